@@ -1,0 +1,200 @@
+#include "data/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace NumberText {
+
+namespace {
+
+// Decodes the code point starting at s[i] (UTF-8); returns its length, or 1 for a stray byte.
+size_t DecodeAt(std::string_view s, size_t i, char32_t& cp) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  if (i + len > s.size()) len = 1;
+  if (len == 1) {
+    cp = c;
+    return 1;
+  }
+  cp = c & (0xFF >> (len + 1));
+  for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return len;
+}
+
+// The length of the UTF-8 sequence that ends at s[end-1].
+size_t LastCodePoint(std::string_view s, size_t end, char32_t& cp) {
+  size_t start = end - 1;
+  while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  size_t len = DecodeAt(s, start, cp);
+  if (start + len != end) {
+    cp = static_cast<unsigned char>(s[end - 1]);
+    return 1;
+  }
+  return len;
+}
+
+bool IsAsciiWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view TrimAscii(std::string_view s) {
+  while (!s.empty() && IsAsciiWhite(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAsciiWhite(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+template <typename T>
+std::optional<T> ParseInteger(std::string_view s) {
+  s = TrimAscii(s);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
+  // Parse the magnitude as unsigned so that the most negative value is accepted.
+  using U = std::make_unsigned_t<T>;
+  U magnitude = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  U limit = negative ? static_cast<U>(std::numeric_limits<T>::max()) + 1u : static_cast<U>(std::numeric_limits<T>::max());
+  if (magnitude > limit) return std::nullopt;
+  return negative ? static_cast<T>(U(0) - magnitude) : static_cast<T>(magnitude);
+}
+
+// Accepts the float text rule and hands a cleaned copy to from_chars.
+template <typename T>
+std::optional<T> ParseReal(std::string_view s) {
+  s = TrimAscii(s);
+  std::string clean;
+  clean.reserve(s.size());
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') clean.push_back('-');
+    ++i;
+  }
+  bool digits = false;
+  // Integer part, where ',' group separators may appear between digits.
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      clean.push_back(s[i]);
+      digits = true;
+    } else if (s[i] == ',' && digits) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  if (i < s.size() && s[i] == '.') {
+    clean.push_back('.');
+    ++i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      clean.push_back(s[i]);
+      digits = true;
+    }
+  }
+  if (!digits) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    clean.push_back('e');
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) clean.push_back(s[i++]);
+    size_t expStart = i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) clean.push_back(s[i]);
+    if (i == expStart) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  T value{};
+  auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+  if (ec != std::errc() || ptr != clean.data() + clean.size()) return std::nullopt;
+  return value;
+}
+
+// General numeric form with the given number of significant digits.
+std::string FormatGeneral(double d, int precision) {
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+  if (d == 0) return "0";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, precision - 1);
+  std::string sci(buf, res.ptr);
+  size_t ePos = sci.find('e');
+  std::string mantissa = sci.substr(0, ePos);
+  int exponent = std::stoi(sci.substr(ePos + 1));
+  bool negative = mantissa.front() == '-';
+  if (negative) mantissa.erase(0, 1);
+  std::string digitsOnly;
+  for (char c : mantissa)
+    if (c != '.') digitsOnly.push_back(c);
+  while (digitsOnly.size() > 1 && digitsOnly.back() == '0') digitsOnly.pop_back();
+
+  std::string out = negative ? "-" : "";
+  if (exponent >= precision || exponent < -4) {
+    out += digitsOnly[0];
+    if (digitsOnly.size() > 1) out += "." + digitsOnly.substr(1);
+    char e[16];
+    std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    out += e;
+  } else if (exponent < 0) {
+    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digitsOnly;
+  } else {
+    size_t intDigits = static_cast<size_t>(exponent) + 1;
+    if (digitsOnly.size() <= intDigits) {
+      out += digitsOnly + std::string(intDigits - digitsOnly.size(), '0');
+    } else {
+      out += digitsOnly.substr(0, intDigits) + "." + digitsOnly.substr(intDigits);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseInt(std::string_view s) { return ParseInteger<int32_t>(s); }
+std::optional<int64_t> ParseLong(std::string_view s) { return ParseInteger<int64_t>(s); }
+std::optional<float> ParseFloat(std::string_view s) { return ParseReal<float>(s); }
+std::optional<double> ParseDouble(std::string_view s) { return ParseReal<double>(s); }
+
+std::string FormatFloat(float f) { return FormatGeneral(static_cast<double>(f), 7); }
+std::string FormatDouble(double d) { return FormatGeneral(d, 15); }
+
+std::string FormatInt(int64_t n) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, res.ptr);
+}
+
+double RoundHalfEven(double d) {
+  double r = std::round(d);
+  if (std::fabs(d - std::trunc(d)) == 0.5) r = 2.0 * std::round(d / 2.0);
+  return r;
+}
+
+bool IsWhiteCodePoint(char32_t c) {
+  switch (c) {
+    case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return (c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200A);
+  }
+}
+
+std::string_view TrimWhite(std::string_view s) {
+  while (!s.empty()) {
+    char32_t cp;
+    size_t len = DecodeAt(s, 0, cp);
+    if (!IsWhiteCodePoint(cp)) break;
+    s.remove_prefix(len);
+  }
+  while (!s.empty()) {
+    char32_t cp;
+    size_t len = LastCodePoint(s, s.size(), cp);
+    if (!IsWhiteCodePoint(cp)) break;
+    s.remove_suffix(len);
+  }
+  return s;
+}
+
+}  // namespace NumberText

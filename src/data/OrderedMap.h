@@ -1,0 +1,108 @@
+#pragma once
+// A string-keyed map that enumerates its entries in insertion order.
+//
+// Entries live in a vector; a hash index gives O(1) lookup. Removing an entry moves the last
+// entry into its place, so order is kept only until the first removal (nothing relies on it after).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+template <typename V>
+class OrderedMap {
+ public:
+  using value_type = std::pair<std::string, V>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  OrderedMap() = default;
+  OrderedMap(std::initializer_list<value_type> init) {
+    for (const auto& kv : init) Set(kv.first, kv.second);
+  }
+
+  size_t size() const { return m_entries.size(); }
+  bool empty() const { return m_entries.empty(); }
+  void clear() {
+    m_entries.clear();
+    m_index.clear();
+  }
+  void reserve(size_t n) {
+    m_entries.reserve(n);
+    m_index.reserve(n);
+  }
+
+  iterator begin() { return m_entries.begin(); }
+  iterator end() { return m_entries.end(); }
+  const_iterator begin() const { return m_entries.begin(); }
+  const_iterator end() const { return m_entries.end(); }
+
+  bool Contains(std::string_view key) const { return m_index.find(key) != m_index.end(); }
+
+  // The value under key, or nullptr.
+  V* Find(std::string_view key) {
+    auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+  }
+  const V* Find(std::string_view key) const {
+    auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+  }
+
+  // Stores value under key, replacing an existing value in place; new keys go to the end.
+  V& Set(std::string_view key, V value) {
+    if (V* existing = Find(key)) {
+      *existing = std::move(value);
+      return *existing;
+    }
+    m_index.emplace(std::string(key), m_entries.size());
+    m_entries.emplace_back(std::string(key), std::move(value));
+    return m_entries.back().second;
+  }
+
+  // The value under key, default-constructed and appended when missing.
+  V& operator[](std::string_view key) {
+    if (V* existing = Find(key)) return *existing;
+    return Set(key, V{});
+  }
+
+  bool Remove(std::string_view key) {
+    auto it = m_index.find(key);
+    if (it == m_index.end()) return false;
+    size_t slot = it->second;
+    m_index.erase(it);
+    if (slot != m_entries.size() - 1) {
+      m_entries[slot] = std::move(m_entries.back());
+      m_index.find(std::string_view(m_entries[slot].first))->second = slot;
+    }
+    m_entries.pop_back();
+    return true;
+  }
+
+  // Keys in order.
+  std::vector<std::string> Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(m_entries.size());
+    for (const auto& kv : m_entries) keys.push_back(kv.first);
+    return keys;
+  }
+
+  bool operator==(const OrderedMap& other) const { return m_entries == other.m_entries; }
+
+ private:
+  std::vector<value_type> m_entries;
+  std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> m_index;
+};
+
+using StringMap = OrderedMap<std::string>;
+
+

@@ -1,0 +1,19 @@
+// Starts the engine, runs the frame loop until the window closes, and shuts down.
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+
+int main() {
+  engine::Engine engine;
+  if (!engine.Init(engine::EngineConfig{})) return 1;
+  double last = engine.Seconds();
+  while (!engine.quitRequested()) {
+    double now = engine.Seconds();
+    double dt = std::clamp(now - last, 0.0, 0.25);
+    last = now;
+    engine.Frame(dt);
+  }
+  engine.Shutdown();
+  return 0;
+}
