@@ -4,18 +4,15 @@
 
 #include <cstring>
 
+#include "engine/EngineInternal.h"
 #include "engine/Log.h"
+
+#include <utility>
+#include <vector>
 
 namespace engine {
 
 Engine* Engine::instance = nullptr;
-
-struct Engine::Impl {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  bool software = false;
-  bool sdlStarted = false;
-};
 
 Engine::Engine() : m_impl(std::make_unique<Impl>()) {}
 
@@ -95,6 +92,7 @@ void Engine::Frame(double /*dt*/) {
 void Engine::PollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    for (auto& [handle, listener] : m_impl->listeners) listener(event);
     if (event.type == SDL_QUIT) m_fQuitRequested = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) m_fQuitRequested = true;
   }
@@ -105,6 +103,24 @@ void Engine::Present() {
   SDL_RenderClear(m_impl->renderer);
   SDL_RenderPresent(m_impl->renderer);
 }
+
+namespace internal {
+
+SDL_Window* NativeWindow(Engine& engine) { return engine.impl()->window; }
+SDL_Renderer* NativeRenderer(Engine& engine) { return engine.impl()->renderer; }
+
+int AddEventListener(Engine& engine, EventListener listener) {
+  int handle = engine.impl()->nextListener++;
+  engine.impl()->listeners.emplace_back(handle, std::move(listener));
+  return handle;
+}
+
+void RemoveEventListener(Engine& engine, int handle) {
+  auto& list = engine.impl()->listeners;
+  std::erase_if(list, [handle](const auto& entry) { return entry.first == handle; });
+}
+
+}  // namespace internal
 
 void FrameDriver::Step(double dt) { m_engine.Frame(dt); }
 

@@ -42,11 +42,14 @@ class Engine {
   // Seconds since SDL started, from the high-resolution counter.
   double Seconds() const;
 
+  // The SDL side of the engine, defined in EngineInternal.h for the engine layer only.
+  struct Impl;
+  Impl* impl() { return m_impl.get(); }
+
  private:
   void PollEvents();
   void Present();
 
-  struct Impl;
   std::unique_ptr<Impl> m_impl;
   bool m_fQuitRequested = false;
   long long m_cFrames = 0;

@@ -1,0 +1,40 @@
+#pragma once
+// SDL-facing access to the engine, for the other parts of the engine layer only (renderer, audio,
+// input). Never include this outside src/engine.
+
+#include <SDL.h>
+
+#include "engine/Engine.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+namespace internal {
+using EventListener = std::function<void(const SDL_Event&)>;
+}
+
+struct Engine::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  bool software = false;
+  bool sdlStarted = false;
+  std::vector<std::pair<int, internal::EventListener>> listeners;
+  int nextListener = 1;
+};
+
+namespace internal {
+
+SDL_Window* NativeWindow(Engine& engine);
+SDL_Renderer* NativeRenderer(Engine& engine);
+
+// Every SDL event polled at the start of a frame is passed to each listener, in registration order.
+int AddEventListener(Engine& engine, EventListener listener);
+void RemoveEventListener(Engine& engine, int handle);
+
+}  // namespace internal
+}  // namespace engine
