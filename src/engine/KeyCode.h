@@ -1,0 +1,152 @@
+#pragma once
+// The engine's key codes: keyboard keys, mouse buttons and controller buttons, each an integer with
+// a fixed name. Key-mapping texts write codes by these names, so the names are data.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class KeyCode : int32_t {
+  None = 0,
+  Backspace = 8,
+  Tab = 9,
+  Return = 13,
+  Pause = 19,
+  Escape = 27,
+  Space = 32,
+  Quote = 39,
+  Comma = 44,
+  Minus = 45,
+  Period = 46,
+  Slash = 47,
+  Digit0 = 48,
+  Digit1,
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+  Semicolon = 59,
+  Equals = 61,
+  LeftBracket = 91,
+  Backslash = 92,
+  RightBracket = 93,
+  BackQuote = 96,
+  A = 97,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Delete = 127,
+  Keypad0 = 256,
+  Keypad1,
+  Keypad2,
+  Keypad3,
+  Keypad4,
+  Keypad5,
+  Keypad6,
+  Keypad7,
+  Keypad8,
+  Keypad9,
+  KeypadPeriod = 266,
+  KeypadDivide,
+  KeypadMultiply,
+  KeypadMinus,
+  KeypadPlus,
+  KeypadEnter,
+  KeypadEquals,
+  UpArrow = 273,
+  DownArrow,
+  RightArrow,
+  LeftArrow,
+  Insert,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  F1 = 282,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  NumLock = 300,
+  CapsLock = 301,
+  ScrollLock = 302,
+  RightShift = 303,
+  LeftShift = 304,
+  RightControl = 305,
+  LeftControl = 306,
+  RightAlt = 307,
+  LeftAlt = 308,
+  RightCommand = 309,
+  LeftCommand = 310,
+  PrintScreen = 316,
+  Menu = 319,
+  Mouse0 = 323,  // left button
+  Mouse1,        // right button
+  Mouse2,        // middle button
+  Mouse3,
+  Mouse4,
+  PadButton0 = 330,  // controller buttons, in the controller's own numbering
+  PadButton1,
+  PadButton2,
+  PadButton3,
+  PadButton4,
+  PadButton5,
+  PadButton6,
+  PadButton7,
+  PadButton8,
+  PadButton9,
+  PadButton10,
+  PadButton11,
+  PadButton12,
+  PadButton13,
+  PadButton14,
+  PadButton15,
+};
+
+namespace KeyCodes {
+
+// The name of a code ("LeftShift", "None"); "" for a value that is not a named code.
+std::string_view Name(KeyCode code);
+// The code with exactly that name (letter case matters); none for an unknown name.
+std::optional<KeyCode> FromName(std::string_view name);
+// Every named code in ascending order, None first.
+const std::vector<KeyCode>& All();
+
+}  // namespace KeyCodes
+}  // namespace engine
