@@ -50,3 +50,17 @@ endforeach()
 
 add_custom_target(gulchward_content ALL DEPENDS ${content_outputs})
 add_dependencies(gulchward gulchward_content)
+
+# Generated sounds: the interface, command and effect sounds (WAV), one ambience and one music loop
+# (Ogg Vorbis), written into the built-in resources by tools/gensounds.cpp.
+pkg_check_modules(GULCH_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+add_executable(gensounds ${CMAKE_SOURCE_DIR}/tools/gensounds.cpp)
+target_link_libraries(gensounds PRIVATE PkgConfig::GULCH_VORBISENC gulch_warnings)
+set_target_properties(gensounds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(gensounds_stamp ${CMAKE_BINARY_DIR}/tools/gensounds.stamp)
+add_custom_command(OUTPUT ${gensounds_stamp}
+  COMMAND gensounds ${GULCH_RUNTIME_DIR}/resources
+  COMMAND ${CMAKE_COMMAND} -E touch ${gensounds_stamp}
+  DEPENDS gensounds VERBATIM)
+add_custom_target(gulchward_sounds DEPENDS ${gensounds_stamp})
+add_dependencies(gulchward_content gulchward_sounds)
