@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -273,7 +271,7 @@ TEST_F(AudioMixerTest, SilentClipOfAFailedDecodeEndsAtOnce) {
 }
 
 TEST_F(AudioMixerTest, OpensTheDummyDeviceAndMixesThere) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
   ASSERT_TRUE(AudioDevice::Open());
   EXPECT_TRUE(AudioDevice::isOpen());
   EXPECT_GT(AudioDevice::frequency(), 0);
@@ -286,7 +284,6 @@ TEST_F(AudioMixerTest, OpensTheDummyDeviceAndMixesThere) {
   AudioDevice::Render(block.data(), 256);  // pulling by hand still works while it is open
   AudioDevice::Close();
   EXPECT_FALSE(AudioDevice::isOpen());
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace
