@@ -13,6 +13,7 @@ int main() {
     double dt = std::clamp(now - last, 0.0, 0.25);
     last = now;
     engine.Frame(dt);
+    engine.Pace();
   }
   engine.Shutdown();
   return 0;

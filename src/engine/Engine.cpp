@@ -2,13 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <utility>
+#include <vector>
 
 #include "engine/EngineInternal.h"
 #include "engine/Log.h"
-
-#include <utility>
-#include <vector>
+#include "engine/core/SceneGraph.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -40,9 +43,15 @@ bool Engine::Init(const EngineConfig& config) {
     return false;
   }
 
+  m_impl->vsync = false;
   if (!m_impl->software) {
     m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_impl->renderer) Log::Warning(std::string("No accelerated renderer, using software: ") + SDL_GetError());
+    if (m_impl->renderer) {
+      SDL_RendererInfo info;
+      m_impl->vsync = SDL_GetRendererInfo(m_impl->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    } else {
+      Log::Warning(std::string("No accelerated renderer, using software: ") + SDL_GetError());
+    }
   }
   if (!m_impl->renderer) {
     m_impl->software = true;
@@ -60,6 +69,10 @@ bool Engine::Init(const EngineConfig& config) {
 }
 
 void Engine::Shutdown() {
+  if (SceneGraph::instance().objectCount() > 0) {
+    SceneGraph::instance().SendApplicationQuit();
+  }
+  SceneGraph::Reset();
   if (m_impl->renderer) SDL_DestroyRenderer(m_impl->renderer);
   if (m_impl->window) SDL_DestroyWindow(m_impl->window);
   m_impl->renderer = nullptr;
@@ -82,26 +95,108 @@ double Engine::Seconds() const {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-void Engine::Frame(double /*dt*/) {
-  if (!isRunning()) return;
-  PollEvents();
-  Present();
+void Engine::Frame(double dt) {
+  Time::BeginFrame(dt);
+  auto& graph = SceneGraph::instance();
+  bool running = isRunning();
+  if (running) PollEvents();
+  RunStage(FrameStage::Input);
+  graph.RunUpdate();
+  graph.RunRoutines();
+  RunStage(FrameStage::Animation);
+  graph.RunLateUpdate();
+  RunStage(FrameStage::PostLateUpdate);
+  if (running) {
+    SDL_SetRenderTarget(m_impl->renderer, nullptr);
+    SDL_SetRenderDrawColor(m_impl->renderer, 0xf4, 0xe9, 0xd2, 0xff);
+    SDL_RenderClear(m_impl->renderer);
+  }
+  RunStage(FrameStage::Render);
+  if (running) SDL_RenderPresent(m_impl->renderer);
+  graph.RunEndOfFrameRoutines();
+  RunStage(FrameStage::EndOfFrame);
+  graph.FlushDestroyed();
   ++m_cFrames;
+}
+
+void Engine::Pace(double fps) {
+  if (fps <= 0) return;
+  if (isRunning() && m_impl->vsync) return;
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 frame = static_cast<Uint64>(static_cast<double>(freq) / fps);
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (m_impl->lastPace != 0 && now - m_impl->lastPace < frame) {
+    Uint64 waitTicks = frame - (now - m_impl->lastPace);
+    Uint32 ms = static_cast<Uint32>(waitTicks * 1000 / freq);
+    if (ms > 0) SDL_Delay(ms);
+    now = SDL_GetPerformanceCounter();
+  }
+  m_impl->lastPace = now;
+}
+
+void Engine::RunStage(FrameStage stage) {
+  auto& stages = m_impl->stages;
+  if (stages.empty()) return;
+  // Handlers may add or remove handlers; run those present when the stage began.
+  std::vector<std::pair<int, std::function<void()>>> run;
+  for (auto& h : stages)
+    if (h.stage == stage) run.emplace_back(h.handle, h.fn);
+  for (auto& [handle, fn] : run) {
+    bool still = std::any_of(stages.begin(), stages.end(), [h = handle](const auto& s) { return s.handle == h; });
+    if (!still) continue;
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Frame stage handler failed: ") + e.what());
+    }
+  }
+}
+
+int Engine::AddStageHandler(FrameStage stage, std::function<void()> handler, int order) {
+  int handle = m_impl->nextStage++;
+  auto& stages = m_impl->stages;
+  stages.push_back({handle, stage, order, std::move(handler)});
+  std::stable_sort(stages.begin(), stages.end(), [](const auto& a, const auto& b) {
+    if (a.stage != b.stage) return a.stage < b.stage;
+    return a.order < b.order;
+  });
+  return handle;
+}
+
+void Engine::RemoveStageHandler(int handle) {
+  std::erase_if(m_impl->stages, [handle](const auto& s) { return s.handle == handle; });
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+  if (paused == m_fPaused) return;
+  m_fPaused = paused;
+  SceneGraph::instance().SendApplicationPause(paused);
 }
 
 void Engine::PollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    for (auto& [handle, listener] : m_impl->listeners) listener(event);
+    auto listeners = m_impl->listeners;
+    for (auto& [handle, listener] : listeners) listener(event);
     if (event.type == SDL_QUIT) m_fQuitRequested = true;
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) m_fQuitRequested = true;
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          m_fQuitRequested = true;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          SetApplicationPaused(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          SetApplicationPaused(false);
+          break;
+        default:
+          break;
+      }
+    }
+    if (event.type == SDL_APP_WILLENTERBACKGROUND) SetApplicationPaused(true);
+    if (event.type == SDL_APP_DIDENTERFOREGROUND) SetApplicationPaused(false);
   }
-}
-
-void Engine::Present() {
-  SDL_SetRenderDrawColor(m_impl->renderer, 0xf4, 0xe9, 0xd2, 0xff);
-  SDL_RenderClear(m_impl->renderer);
-  SDL_RenderPresent(m_impl->renderer);
 }
 
 namespace internal {
@@ -122,10 +217,21 @@ void RemoveEventListener(Engine& engine, int handle) {
 
 }  // namespace internal
 
-void FrameDriver::Step(double dt) { m_engine.Frame(dt); }
+FrameDriver::FrameDriver() : m_engine(Engine::instance) {
+  if (!m_engine) {
+    m_own = std::make_unique<Engine>();
+    m_engine = m_own.get();
+  }
+}
+
+FrameDriver::~FrameDriver() = default;
+
+void FrameDriver::Step(double dt) { m_engine->Frame(dt); }
 
 void FrameDriver::Run(int frames, double dt) {
   for (int i = 0; i < frames; ++i) Step(dt);
 }
+
+void FrameDriver::SetTimeScale(float scale) { Time::SetTimeScale(scale); }
 
 }  // namespace engine

@@ -1,6 +1,17 @@
 #pragma once
 // The engine: owns SDL, the window and the renderer, and runs one frame at a time.
+//
+// A frame, in order:
+//   1. poll SDL events (listeners of EngineInternal.h), then the Input stage
+//   2. deferred work (scene loads), Start of newly enabled components, Update in enable order
+//   3. routines, then the Animation stage
+//   4. LateUpdate, then the PostLateUpdate stage (audio)
+//   5. render: the Render stage between clearing and presenting the window (when it is open)
+//   6. end-of-frame routines, then the EndOfFrame stage
+//   7. deferred destroys
+// Without Init (no window) the same frame runs headless, minus event polling and presenting.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +26,9 @@ struct EngineConfig {
   bool softwareRenderer = false;
 };
 
+// Fixed places in the frame where engine subsystems run.
+enum class FrameStage { Input, Animation, PostLateUpdate, Render, EndOfFrame };
+
 class Engine {
  public:
   Engine();
@@ -26,11 +40,14 @@ class Engine {
 
   // Starts SDL and opens the window; false (with the reason in the log) when that fails.
   bool Init(const EngineConfig& config);
+  // Tells every live component the application quits, destroys every object, closes SDL.
   void Shutdown();
   bool isRunning() const;
 
-  // One frame: poll events, then draw and present. dt is the unscaled frame time in seconds.
+  // One frame (see above). dt is the unscaled frame time in seconds.
   void Frame(double dt);
+  // Sleeps out the rest of a 1/fps frame when nothing else paces the loop (no vsync).
+  void Pace(double fps = 60.0);
 
   bool quitRequested() const { return m_fQuitRequested; }
   void RequestQuit() { m_fQuitRequested = true; }
@@ -42,28 +59,42 @@ class Engine {
   // Seconds since SDL started, from the high-resolution counter.
   double Seconds() const;
 
+  // Runs handler at a stage of every frame; lower order runs first. Returns a handle for removal.
+  int AddStageHandler(FrameStage stage, std::function<void()> handler, int order = 0);
+  void RemoveStageHandler(int handle);
+
+  // Application pause as the window is minimised and restored; repeated notices are dropped.
+  void SetApplicationPaused(bool paused);
+
   // The SDL side of the engine, defined in EngineInternal.h for the engine layer only.
   struct Impl;
   Impl* impl() { return m_impl.get(); }
 
  private:
   void PollEvents();
-  void Present();
+  void RunStage(FrameStage stage);
 
   std::unique_ptr<Impl> m_impl;
   bool m_fQuitRequested = false;
+  bool m_fPaused = false;
   long long m_cFrames = 0;
 };
 
-// Steps the engine's frames with given time steps, for tests and tools that run without real time.
+// Steps frames with given unscaled time steps and a global time scale, for tests and tools that
+// run without real time. Without an engine it runs a headless one of its own.
 class FrameDriver {
  public:
-  explicit FrameDriver(Engine& engine) : m_engine(engine) {}
+  FrameDriver();
+  explicit FrameDriver(Engine& engine) : m_engine(&engine) {}
+  ~FrameDriver();
   void Step(double dt);
   void Run(int frames, double dt);
+  void SetTimeScale(float scale);
+  Engine& engine() { return *m_engine; }
 
  private:
-  Engine& m_engine;
+  std::unique_ptr<Engine> m_own;
+  Engine* m_engine;
 };
 
 }  // namespace engine

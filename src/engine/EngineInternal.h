@@ -16,15 +16,26 @@ class Engine;
 
 namespace internal {
 using EventListener = std::function<void(const SDL_Event&)>;
-}
+
+struct StageHandler {
+  int handle;
+  FrameStage stage;
+  int order;
+  std::function<void()> fn;
+};
+}  // namespace internal
 
 struct Engine::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   bool software = false;
+  bool vsync = false;
   bool sdlStarted = false;
   std::vector<std::pair<int, internal::EventListener>> listeners;
   int nextListener = 1;
+  std::vector<internal::StageHandler> stages;  // sorted by stage, then order, then handle
+  int nextStage = 1;
+  Uint64 lastPace = 0;
 };
 
 namespace internal {

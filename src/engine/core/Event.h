@@ -1,0 +1,60 @@
+#pragma once
+// Multicast events: handlers subscribe and unsubscribe by token; Invoke calls every handler
+// subscribed when it began, in subscription order (handlers removed meanwhile are skipped).
+// Template files bind events to handlers by name (see Reflect.h); those bindings are ordinary
+// subscriptions.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+template <typename... Args>
+class Event {
+ public:
+  using Handler = std::function<void(Args...)>;
+
+  Event() = default;
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  // Returns a token for Unsubscribe (never 0).
+  int Subscribe(Handler handler) {
+    int token = ++m_lastToken;
+    m_entries.push_back(std::make_shared<Entry>(Entry{token, std::move(handler), true}));
+    return token;
+  }
+  void Unsubscribe(int token) {
+    for (auto& e : m_entries)
+      if (e->token == token) e->live = false;
+    std::erase_if(m_entries, [token](const auto& e) { return e->token == token; });
+  }
+  void Clear() {
+    for (auto& e : m_entries) e->live = false;
+    m_entries.clear();
+  }
+  bool empty() const { return m_entries.empty(); }
+  size_t size() const { return m_entries.size(); }
+
+  void Invoke(Args... args) const {
+    if (m_entries.empty()) return;
+    auto snapshot = m_entries;
+    for (auto& e : snapshot)
+      if (e->live && e->handler) e->handler(args...);
+  }
+  void operator()(Args... args) const { Invoke(args...); }
+
+ private:
+  struct Entry {
+    int token;
+    Handler handler;
+    bool live;
+  };
+  std::vector<std::shared_ptr<Entry>> m_entries;
+  int m_lastToken = 0;
+};
+
+}  // namespace engine
