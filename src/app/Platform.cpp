@@ -1,0 +1,14 @@
+#include "app/Platform.h"
+
+#include "app/Achievements.h"
+#include "app/Rumble.h"
+#include "app/SocialOverlay.h"
+
+// The storefront binding needs no manager object here: engine::Storefront is static.
+void Platform::OnStart() {
+  Achievements::OnStart();
+  SocialOverlay::OnStart();
+  Rumble::Init();
+}
+
+void Platform::OnShutdown() { Rumble::Shutdown(); }

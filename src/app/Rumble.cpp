@@ -1,0 +1,39 @@
+#include "app/Rumble.h"
+
+#include "data/DataHooks.h"
+#include "data/MData.h"
+
+std::unique_ptr<Rumble::RumbleImplementation> Rumble::s_rumble;
+std::function<int(std::function<void()>)> Rumble::s_subscribeOptionsChanged;
+std::function<void(int)> Rumble::s_unsubscribeOptionsChanged;
+
+Rumble::RumbleImplementation& Rumble::Instance() {
+  if (!s_rumble) {
+    s_rumble = std::make_unique<RumbleImplementation>();
+    if (s_subscribeOptionsChanged) {
+      s_rumble->m_subscription = s_subscribeOptionsChanged([] { OnOptionsChanged(); });
+      s_rumble->m_fSubscribed = true;
+    }
+    OnOptionsChanged();
+  }
+  return *s_rumble;
+}
+
+void Rumble::OnOptionsChanged() {
+  if (!s_rumble) return;
+  MData* player = PlayerRecordHook::Get();
+  s_rumble->m_fSettingEnabled = player ? player->GetBool("rumble", true) : true;
+}
+
+void Rumble::Init() { Instance(); }
+void Rumble::SetEnabled(bool) { Instance(); }
+void Rumble::Play(const std::string&) { Instance(); }
+void Rumble::Play(const std::string&, bool) { Instance(); }
+
+void Rumble::Shutdown() {
+  if (!s_rumble) return;
+  if (s_rumble->m_fSubscribed && s_unsubscribeOptionsChanged) s_unsubscribeOptionsChanged(s_rumble->m_subscription);
+  s_rumble.reset();
+}
+
+void Rumble::Reset() { Shutdown(); }
