@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -65,6 +66,7 @@ bool Engine::Init(const EngineConfig& config) {
   m_fQuitRequested = false;
   m_cFrames = 0;
   instance = this;
+  Input::instance().Attach(*this);
   return true;
 }
 
@@ -73,6 +75,7 @@ void Engine::Shutdown() {
     SceneGraph::instance().SendApplicationQuit();
   }
   SceneGraph::Reset();
+  if (Input* input = Input::existing()) input->Detach(*this);
   if (m_impl->renderer) SDL_DestroyRenderer(m_impl->renderer);
   if (m_impl->window) SDL_DestroyWindow(m_impl->window);
   m_impl->renderer = nullptr;

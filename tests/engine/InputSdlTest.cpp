@@ -39,17 +39,18 @@ class InputSdlEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     sdl::AllowBackgroundControllerInput();  // a headless window never has the focus
-    ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
     Input::Reset();
-    Input::instance().EnsurePlatformDevice(engine);
+    // Starting the engine attaches the input to its frame, reading SDL.
+    ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
   }
   void TearDown() override {
-    Input::Reset();
     engine.Shutdown();
+    Input::Reset();
   }
   void Frame() {
+    long long before = Input::instance().updates();
     engine::FrameDriver(engine).Step(1.0 / 60.0);
-    Input::instance().Update();
+    ASSERT_EQ(Input::instance().updates(), before + 1);
   }
   engine::Engine engine;
 };
@@ -57,6 +58,7 @@ class InputSdlEngine : public ::testing::Test {
 
 TEST_F(InputSdlEngine, KeyEventsGiveHeldPressedReleased) {
   Input& input = Input::instance();
+  ASSERT_NE(dynamic_cast<SdlInputDevice*>(input.device()), nullptr);
   sdl::PushKey("A", true);
   Frame();
   EXPECT_TRUE(input.GetKeyDown(KeyCode::A));
@@ -119,4 +121,17 @@ TEST_F(InputSdlEngine, VirtualControllerGivesActionsAndDisconnects) {
   EXPECT_EQ(input.joystickCount(), 0);
   EXPECT_FALSE(input.IsConnected(id));
   EXPECT_EQ(input.lastActiveController(), -1);
+}
+
+TEST_F(InputSdlEngine, ShutdownDropsTheSdlDeviceAndAStartAgainMakesANewOne) {
+  sdl::VirtualController pad;
+  Frame();
+  ASSERT_EQ(Input::instance().joystickCount(), 1);
+  pad.Detach();
+  engine.Shutdown();
+  EXPECT_EQ(Input::instance().device(), nullptr);
+  ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
+  Frame();
+  EXPECT_NE(Input::instance().device(), nullptr);
+  EXPECT_EQ(Input::instance().joystickCount(), 0);
 }

@@ -3,6 +3,9 @@
 #include "engine/input/SdlInputDevice.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "engine/Engine.h"
 
 namespace engine {
 
@@ -21,16 +24,42 @@ Input& Input::instance() {
   return *slot;
 }
 
-void Input::Reset() { Slot().reset(); }
+Input* Input::existing() { return Slot().get(); }
+
+void Input::Reset() {
+  if (Input* input = existing(); input && input->m_engine) input->Detach(*input->m_engine);
+  Slot().reset();
+}
+
+void Input::Attach(Engine& engine) {
+  if (m_engine && m_engine != &engine) Detach(*m_engine);
+  if (!m_engine) {
+    m_engine = &engine;
+    m_stageHandler = engine.AddStageHandler(FrameStage::Input, [this] { Update(); }, std::numeric_limits<int>::min());
+  }
+  if (engine.isRunning()) EnsurePlatformDevice(engine);
+}
+
+void Input::Detach(Engine& engine) {
+  if (m_engine != &engine) return;
+  engine.RemoveStageHandler(m_stageHandler);
+  m_stageHandler = 0;
+  m_engine = nullptr;
+  // The SDL device holds SDL's controllers: it must go before SDL quits.
+  if (m_fPlatformDevice) SetDevice(nullptr);
+}
 
 void Input::SetDevice(std::unique_ptr<InputDevice> device) {
+  m_fPlatformDevice = false;
   m_device = std::move(device);
   m_frame = InputFrame{};
   m_padButtonsLast = 0;
 }
 
 void Input::EnsurePlatformDevice(Engine& engine) {
-  if (!m_device) SetDevice(std::make_unique<SdlInputDevice>(engine));
+  if (m_device) return;
+  SetDevice(std::make_unique<SdlInputDevice>(engine));
+  m_fPlatformDevice = true;
 }
 
 void Input::Update() {

@@ -18,8 +18,15 @@ class Engine;
 class Input {
  public:
   static Input& instance();
+  // The instance if it was made, without making it.
+  static Input* existing();
   // Drops the device and all state (tests).
   static void Reset();
+
+  // Runs Update at the engine's Input stage, first of that stage, and reads SDL's events and
+  // controllers when the engine runs SDL and no other device is set. Detach undoes both.
+  void Attach(Engine& engine);
+  void Detach(Engine& engine);
 
   // Replaces the device read by Update; none means no input at all.
   void SetDevice(std::unique_ptr<InputDevice> device);
@@ -65,6 +72,9 @@ class Input {
   }
 
   std::unique_ptr<InputDevice> m_device;
+  Engine* m_engine = nullptr;
+  int m_stageHandler = 0;
+  bool m_fPlatformDevice = false;
   InputFrame m_frame;
   uint32_t m_padButtonsLast = 0;
   std::map<int, ControllerState> m_known;
