@@ -1,0 +1,56 @@
+#pragma once
+// What the rest of the game asks of combat: the running fight's grid, the fight description that
+// scripts build, the fight's command handlers, the combat state and the camera shake.
+// Combat implements it and installs itself; until then the null service answers "no fight".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class MData;
+class MEvalContext;
+class MCommand;
+
+class CombatServices {
+ public:
+  virtual ~CombatServices() = default;
+
+  // CombatManager::instance exists: a fight is running.
+  virtual bool FHasFight() = 0;
+  // The combat actor record on a grid cell (1 to 18), or none.
+  virtual MData* ActorAtGridPosition(int32_t cell) = 0;
+  // A random empty cell near the hints on the current side; -1 when none, 0 outside combat.
+  virtual int32_t EmptySpace(const std::string& column, const std::string& row) = 0;
+
+  // The fight description (no effect without one, except InitFight).
+  virtual void InitFight(const std::string& waa) = 0;
+  virtual void SetWinScript(const std::string& script, const std::optional<std::string>& state) = 0;
+  virtual void SetLoseScript(const std::string& script, const std::optional<std::string>& state) = 0;
+  virtual void SetRunawayScript(const std::string& script, const std::optional<std::string>& state) = 0;
+  virtual void SetWinSound(const std::string& sound) = 0;
+  virtual void SetLoseSound(const std::string& sound) = 0;
+  virtual void AddCombatant(const std::string& actor, int32_t cell) = 0;
+  virtual void AddCombatantProperty(int32_t cell, const std::string& key, const std::string& value) = 0;
+  virtual void RemoveCombatantProperty(int32_t cell, const std::string& key) = 0;
+  virtual void RemoveCombatant(const std::string& actor) = 0;
+  virtual void StartFight() = 0;
+
+  // Command handlers: the fight's scripts, and the two kinds of combat button description.
+  virtual bool HandleCommand(MEvalContext& ctx, MCommand& cmd) = 0;
+  virtual bool HandleCommandButtonDescription(MEvalContext& ctx, MCommand& cmd) = 0;
+  virtual bool HandleCommandActionButtonDescription(MEvalContext& ctx, MCommand& cmd) = 0;
+
+  // The combat game state exists and has neither ended nor been popped.
+  virtual bool FIsCombatStateActive() = 0;
+  virtual void ForceSurrender() = 0;
+
+  // CameraShake::instance->Shake; direction 0 horizontal, 1 vertical, 2 random.
+  virtual void Shake(float scale, float duration, int32_t direction) = 0;
+
+  static CombatServices& Instance();
+  // Installs a service (none restores the null one); returns the previous one.
+  static CombatServices* Set(CombatServices* services);
+
+ private:
+  static inline CombatServices* s_services = nullptr;
+};

@@ -1,0 +1,142 @@
+#include "script/MCommand.h"
+
+#include <array>
+#include <unordered_map>
+
+#include "data/MData.h"
+#include "data/NumberText.h"
+#include "script/MEvalContext.h"
+#include "script/ScriptText.h"
+
+namespace {
+
+constexpr std::array<const char*, MCommand::OP_COUNT> kOpNames = {
+#define MCOMMAND_NAME(name) #name,
+    MCOMMAND_OPS(MCOMMAND_NAME)
+#undef MCOMMAND_NAME
+};
+
+const std::unordered_map<std::string, MCommand::Op>& OpTable() {
+  static const std::unordered_map<std::string, MCommand::Op> table = [] {
+    std::unordered_map<std::string, MCommand::Op> t;
+    for (size_t i = 0; i < kOpNames.size(); ++i) t.emplace(kOpNames[i], static_cast<MCommand::Op>(i));
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+MCommand::MCommand(Op op) : op(op) {}
+
+MCommand::MCommand(Op op, const std::vector<std::string>& chunks) : op(op) {
+  for (const std::string& chunk : chunks) AddArg(chunk);
+}
+
+MCommand::MCommand(std::string_view opName) : op(StringToOp(opName)) {}
+
+MCommand::MCommand(std::string_view opName, const std::vector<std::string>& chunks) : op(StringToOp(opName)) {
+  for (const std::string& chunk : chunks) AddArg(chunk);
+}
+
+MCommand::Op MCommand::StringToOp(std::string_view text) {
+  std::string name = ScriptText::ToUpper(MData::TrimMore(text));
+  const auto& table = OpTable();
+  auto it = table.find(name);
+  if (it != table.end()) return it->second;
+  bool allDigits = !name.empty();
+  for (char c : name) allDigits = allDigits && c >= '0' && c <= '9';
+  if (allDigits) {
+    std::optional<int32_t> value = NumberText::ParseInt(name);
+    if (value && *value >= 0 && *value <= 255) return static_cast<Op>(*value);
+  }
+  return INVALID;
+}
+
+std::string MCommand::OpName(Op op) {
+  if (op < OP_COUNT) return kOpNames[op];
+  return ScriptText::FormatInt(op);
+}
+
+void MCommand::AddArg(std::string_view text) { m_aryStrArg.push_back(MData::TrimMore(text)); }
+
+void MCommand::AddCommand(MCommand cmd) {
+  if (!m_aryCmdBlock) m_aryCmdBlock.emplace();
+  m_aryCmdBlock->push_back(std::move(cmd));
+}
+
+void MCommand::AddCommandElse(MCommand cmd) {
+  if (!m_aryCmdElseBlock) m_aryCmdElseBlock.emplace();
+  m_aryCmdElseBlock->push_back(std::move(cmd));
+}
+
+int MCommand::blockSize() const { return m_aryCmdBlock ? static_cast<int>(m_aryCmdBlock->size()) : 0; }
+
+MCommand* MCommand::CmdBlock(int index) {
+  if (index < 0 || index >= blockSize()) {
+    MEvalContext::LogErrorStatic("tried to get block-command " + ScriptText::FormatInt(index) + ", this command has " +
+                                 ScriptText::FormatInt(blockSize()));
+    return nullptr;
+  }
+  return &(*m_aryCmdBlock)[static_cast<size_t>(index)];
+}
+
+std::optional<std::string> MCommand::argChunk() const {
+  if (m_aryStrArg.empty()) return std::nullopt;
+  return m_aryStrArg.front();
+}
+
+void MCommand::UnresolveArgs() {
+  m_aStrArgSplit.reset();
+  m_strSayArg.reset();
+  m_aStrArgResolved.reset();
+  m_aNArgResolved.reset();
+}
+
+void MCommand::ClearArgs() {
+  m_aryStrArg.clear();
+  UnresolveArgs();
+}
+
+void MCommand::Clear() {
+  op = NOP;
+  m_aryCmdBlock.reset();
+  m_aryCmdElseBlock.reset();
+  isQueuified = false;
+  ClearArgs();
+}
+
+std::string MCommand::OpString() const {
+  std::string out = OpName(op);
+  if (!m_aryStrArg.empty()) {
+    out += "(" + m_aryStrArg.front() + ")";
+    for (size_t i = 1; i < m_aryStrArg.size(); ++i) out += " " + m_aryStrArg[i];
+  }
+  return out;
+}
+
+std::string MCommand::ToString() const {
+  std::string out = OpString();
+  if (m_aryCmdBlock && !m_aryCmdBlock->empty()) {
+    out += "{";
+    for (const MCommand& cmd : *m_aryCmdBlock) out += " " + cmd.ToString();
+    out += " }";
+  }
+  if (m_aryCmdElseBlock && !m_aryCmdElseBlock->empty()) {
+    out += " else { ";
+    for (const MCommand& cmd : *m_aryCmdElseBlock) out += " " + cmd.ToString();
+    out += " }";
+  }
+  return out;
+}
+
+std::string MCommand::DumpIndented(const std::string& indent) const {
+  std::string out = indent + OpString() + "\n";
+  if (m_aryCmdBlock)
+    for (const MCommand& cmd : *m_aryCmdBlock) out += cmd.DumpIndented(indent + "\t");
+  if (m_aryCmdElseBlock) {
+    out += indent + "else\n";
+    for (const MCommand& cmd : *m_aryCmdElseBlock) out += cmd.DumpIndented(indent + "\t");
+  }
+  return out;
+}

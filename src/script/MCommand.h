@@ -1,0 +1,106 @@
+#pragma once
+// One parsed script command: its operation, its argument chunks, the blocks of IF, QUEUE and
+// ASIDE, and the text substitution that every argument goes through.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/MCommandOps.h"
+
+class MRegEx;
+
+class MCommand {
+ public:
+  enum Op : uint8_t {
+#define MCOMMAND_ENUM(name) name,
+    MCOMMAND_OPS(MCOMMAND_ENUM)
+#undef MCOMMAND_ENUM
+  };
+  static constexpr int OP_COUNT = 152;
+
+  enum MadlibType : int32_t { None = 0, Bucket = 1, Property = 2, State = 3, PassThrough = 4 };
+
+  static constexpr bool LEVEL_ONE_SKILL_PER_ADDXP = true;
+  static constexpr const char* KEY_COMMAND_ARGUMENT_NAMESPACE = "__command_args";
+  static constexpr const char* KEY_GOTO_BUFFER = "__command_args.__GOTO";
+  static constexpr const char* KEY_RUNSCRIPT_BUFFER = "__command_args.__RUNSCRIPT";
+  static constexpr const char* KEY_EXIT_FLAG = "__command_args.__EXIT";
+  static constexpr const char* KEY_EXIT_ARGUMENT = "__command_args.__EXIT_ARG";
+  static constexpr const char* KEY_PUSHRANDOM_QUEUE = "__command_args.__PUSHRANDOM_QUEUE";
+  static constexpr const char* KEY_SIZEOFRANDOM = "sizeofrandom";
+  static constexpr const char* KEY_SIZEOFRANDOM_FULL = "dialog_state.sizeofrandom";
+  static constexpr const char* KEY_NUM_OPTIONS = "numoptions";
+  static constexpr const char* KEY_NUM_OPTIONS_FULL = "dialog_state.numoptions";
+  static constexpr const char* KEY_LAST_OPTION = "lastoption";
+  static constexpr const char* KEY_PROMPT_RESPONSE = "promptvalue";
+  static constexpr const char* KEY_PROMPT_RESPONSE_INDEX = "dialvalue";
+  static constexpr int MAX_MADLIB_DEPTH = 100;
+  // Marks an integer argument that has not been evaluated yet.
+  static constexpr int32_t NARG_UNRESOLVED = 2147483647;
+
+  std::optional<std::vector<MCommand>> m_aryCmdBlock;
+  std::optional<std::vector<MCommand>> m_aryCmdElseBlock;
+  std::vector<std::string> m_aryStrArg;
+  std::optional<std::vector<std::string>> m_aStrArgSplit;
+  std::optional<std::string> m_strSayArg;
+  std::optional<std::vector<std::optional<std::string>>> m_aStrArgResolved;
+  std::optional<std::vector<int32_t>> m_aNArgResolved;
+  Op op = NOP;
+  bool isQueuified = false;
+
+  static inline bool isCombatGoingOn = false;
+  static inline int32_t invidLastAdded = 0;
+  static constexpr std::string_view s_strVowels = "AEIOUaeiou";
+  static inline int s_nMadlibDepth = 0;
+
+  MCommand() = default;
+  explicit MCommand(Op op);
+  MCommand(Op op, const std::vector<std::string>& chunks);
+  explicit MCommand(std::string_view opName);
+  MCommand(std::string_view opName, const std::vector<std::string>& chunks);
+
+  // The op of a name (case-insensitive, whitespace escapes resolved) or of a decimal 0..255;
+  // INVALID for anything else.
+  static Op StringToOp(std::string_view text);
+  // The name of an op; values without a name give their decimal text.
+  static std::string OpName(Op op);
+
+  void AddArg(std::string_view text);
+  void AddCommand(MCommand cmd);
+  void AddCommandElse(MCommand cmd);
+  int blockSize() const;
+  // The block's command at index, or none after a report.
+  MCommand* CmdBlock(int index);
+  std::optional<std::string> argChunk() const;
+
+  void Clear();
+  void ClearArgs();
+  // Empties the four argument caches.
+  void UnresolveArgs();
+
+  std::string OpString() const;
+  std::string ToString() const;
+  std::string DumpIndented(const std::string& indent) const;
+
+  // Text substitution.
+  static std::string MadlibString(const std::string& text);
+  static std::string StrModifyText(const std::string& text);
+  static std::string StrMadlibInternal(std::string text);
+  // The first complete token: kind, start and length (bytes); None when there is none.
+  static MadlibType MtFind(std::string_view text, size_t& start, size_t& length);
+  static std::string StrBucket(const std::string& key);
+  static std::string StrProperty(const std::string& key);
+  static std::string StrState(const std::string& key);
+  static std::string StrPassThrough(const std::string& key);
+  static std::string StrModify(std::string text, const std::vector<std::string>& pieces, size_t first);
+  static bool FTryParseBucketIndexing(std::string_view text, int32_t& index);
+  static bool FIsVowel(char32_t c);
+  static const MRegEx& s_mreBucketIndexing();
+
+ private:
+  // How deeply substitutions nest through "eval" and translations.
+  static inline int s_nMadlibNesting = 0;
+};

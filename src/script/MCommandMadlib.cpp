@@ -1,0 +1,265 @@
+// Text substitution: bucket, property, state and pass-through tokens with their modifiers.
+
+#include "data/MBucket.h"
+#include "data/MData.h"
+#include "script/MCommand.h"
+#include "script/MEvalContext.h"
+#include "script/MExpression.h"
+#include "script/MRegEx.h"
+#include "script/ScriptModel.h"
+#include "script/ScriptText.h"
+
+namespace {
+
+constexpr const char* RECURSION_ERROR = "[MADLIB RECURSION ERROR]";
+
+bool FIsDelimiter(char c) { return c == '$' || c == '%' || c == '@' || c == '^'; }
+
+// Nothing to substitute, unescape or trim: the text comes back as it is.
+bool FIsPlain(const std::string& text) {
+  if (text.empty()) return true;
+  for (char c : text)
+    if (FIsDelimiter(c) || c == '\\' || c == '<') return false;
+  char32_t cp;
+  size_t last = ScriptText::PrevStart(text, text.size());
+  ScriptText::Decode(text, last, cp);
+  if (ScriptText::IsWhite(cp)) return false;
+  ScriptText::Decode(text, 0, cp);
+  return !ScriptText::IsWhite(cp);
+}
+
+std::vector<std::string> SplitPieces(std::string_view key, bool slashToo) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t i = 0; i <= key.size(); ++i) {
+    if (i == key.size() || key[i] == ',' || (slashToo && key[i] == '/')) {
+      pieces.emplace_back(key.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return pieces;
+}
+
+std::string TitleCase(std::string_view s) {
+  std::string out;
+  bool atStart = true;
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp;
+    size_t len = ScriptText::Decode(s, i, cp);
+    std::string_view ch = s.substr(i, len);
+    if (ScriptText::IsWhite(cp)) {
+      out += ch;
+      atStart = true;
+    } else {
+      out += atStart ? ScriptText::ToUpper(ch) : std::string(ch);
+      atStart = false;
+    }
+    i += len;
+  }
+  return out;
+}
+
+// Keeps the substitution count of an enclosing call while a nested one runs.
+class MadlibScope {
+ public:
+  explicit MadlibScope(int& count) : m_count(count), m_saved(count) { m_count = 0; }
+  ~MadlibScope() { m_count = m_saved; }
+
+ private:
+  int& m_count;
+  int m_saved;
+};
+
+}  // namespace
+
+std::string MCommand::MadlibString(const std::string& text) {
+  if (FIsPlain(text)) return text;
+  // A nested call (through "eval" or a translation) gets its own limit of substitutions and
+  // leaves the enclosing call's count as it was, so the enclosing loop stays bounded.
+  if (s_nMadlibNesting > MAX_MADLIB_DEPTH) return RECURSION_ERROR;
+  MadlibScope scope(s_nMadlibDepth);
+  ++s_nMadlibNesting;
+  std::string result = StrMadlibInternal(MData::TrimMore(MData::UnescapeQuote(text)));
+  --s_nMadlibNesting;
+  if (result.find("<pct>") != std::string::npos) result = MData::ReplaceAll(result, "<pct>", "%");
+  return result;
+}
+
+std::string MCommand::StrMadlibInternal(std::string text) {
+  if (s_nMadlibDepth > MAX_MADLIB_DEPTH) return text;
+  while (true) {
+    size_t start = 0, length = 0;
+    MadlibType kind = MtFind(text, start, length);
+    if (kind == None) return text;
+    if (++s_nMadlibDepth >= MAX_MADLIB_DEPTH + 1) return RECURSION_ERROR;
+    std::string key = text.substr(start + 1, length - 2);
+    std::string replacement;
+    switch (kind) {
+      case Bucket: replacement = StrBucket(key); break;
+      case Property: replacement = StrProperty(key); break;
+      case State: replacement = StrState(key); break;
+      case PassThrough: replacement = StrPassThrough(key); break;
+      case None: break;
+    }
+    if (replacement.find("\\\"") != std::string::npos) replacement = MData::UnescapeQuote(replacement);
+    text.replace(start, length, replacement);
+  }
+}
+
+MCommand::MadlibType MCommand::MtFind(std::string_view text, size_t& start, size_t& length) {
+  char cur = 0;
+  size_t tokenStart = 0;
+  int carets = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (FIsDelimiter(c)) {
+      if (c == cur) {
+        if (c == '^') {
+          if (++carets == 3) {
+            start = tokenStart;
+            length = i + 1 - tokenStart;
+            return PassThrough;
+          }
+        } else {
+          start = tokenStart;
+          length = i + 1 - tokenStart;
+          return c == '$' ? State : c == '%' ? Bucket : Property;
+        }
+      } else {
+        cur = c;
+        tokenStart = i;
+        carets = 1;
+      }
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    size_t len = ScriptText::Decode(text, i, cp);
+    if (cur != 0 && cur != '^') {
+      bool accepted = cp == '.' || cp == '/' || cp == ':' || cp == '_' || ScriptText::IsLetterOrDigit(cp);
+      if (!accepted) cur = 0;
+    }
+    i += len;
+  }
+  if (cur != 0) {
+    MEvalContext::LogErrorStatic("Madlib string [" + std::string(text) +
+                                 "] doesn't seem to have matching bucket/property/state delimiters!");
+  }
+  return None;
+}
+
+std::string MCommand::StrBucket(const std::string& key) {
+  std::vector<std::string> pieces = SplitPieces(key, true);
+  const std::string& id = pieces[0];
+  MBucket* bucket = ScriptModel::Instance().Bucket(id);
+  if (!bucket) return StrModify(StrMadlibInternal("Unknown bucket [" + id + "]"), pieces, 1);
+  int32_t index = 0;
+  if (pieces.size() > 1 && FTryParseBucketIndexing(pieces[1], index))
+    return StrModify(StrMadlibInternal(bucket->StrIndex(index)), pieces, 2);
+  return StrModify(StrMadlibInternal(bucket->StrRandom()), pieces, 1);
+}
+
+std::string MCommand::StrProperty(const std::string& key) {
+  std::vector<std::string> pieces = SplitPieces(key, true);
+  std::optional<std::string> value = MEvalContext::GetString(pieces[0]);
+  if (!value) return "[property " + key + "]";
+  std::string text = MData::UnescapeQuote(MData::UnescapeWhitespace(*value));
+  return StrModify(StrMadlibInternal(std::move(text)), pieces, 1);
+}
+
+std::string MCommand::StrState(const std::string& key) {
+  std::vector<std::string> pieces = SplitPieces(key, true);
+  std::optional<std::string> value = MEvalContext::GetString("dialog_state." + pieces[0]);
+  if (!value) return "[state " + key + "]";
+  return StrModify(StrMadlibInternal(std::move(*value)), pieces, 1);
+}
+
+std::string MCommand::StrPassThrough(const std::string& key) {
+  size_t caret = key.find('^');
+  if (caret == std::string::npos) return key;
+  return StrModify(key.substr(0, caret), SplitPieces(std::string_view(key).substr(caret + 1), false), 0);
+}
+
+std::string MCommand::StrModifyText(const std::string& text) {
+  size_t slash = text.find('/');
+  if (slash == std::string::npos) return text;
+  return StrModify(text.substr(0, slash), SplitPieces(std::string_view(text).substr(slash + 1), false), 0);
+}
+
+std::string MCommand::StrModify(std::string text, const std::vector<std::string>& pieces, size_t first) {
+  for (size_t i = first; i < pieces.size(); ++i) {
+    const std::string& mod = pieces[i];
+    if (mod.empty()) continue;
+    if (mod.starts_with("translate_")) {
+      if (std::optional<std::string> translated = ScriptModel::Instance().Translate(text, mod.substr(10)))
+        text = std::move(*translated);
+    } else if (mod == "eval" || mod == "evaluate") {
+      text = ScriptText::FormatInt(MExpression::Evaluate(text));
+    } else if (mod == "uppercase") {
+      text = ScriptText::ToUpper(text);
+    } else if (mod == "lowercase") {
+      text = ScriptText::ToLower(text);
+    } else if (mod == "aan") {
+      if (text.empty()) {
+        text = "[/aan was used on an empty string]";
+      } else {
+        char32_t cp;
+        ScriptText::Decode(text, 0, cp);
+        text = (FIsVowel(cp) ? "an " : "a ") + text;
+      }
+    } else if (mod == "capitalize" || mod == "capitalze") {
+      text = ScriptText::ToUpperFirst(text);
+    } else if (mod == "lcfirst") {
+      text = ScriptText::ToLowerFirst(text);
+    } else if (mod == "titlecase") {
+      text = TitleCase(text);
+    }
+  }
+  return text;
+}
+
+bool MCommand::FIsVowel(char32_t c) { return c < 0x80 && s_strVowels.find(static_cast<char>(c)) != std::string_view::npos; }
+
+const MRegEx& MCommand::s_mreBucketIndexing() {
+  static const MRegEx re = [] {
+    MRegEx r;
+    r.AddState();
+    r.AddTransition(MRegEx::Whitespace, MRegEx::NO_GROUP, 0);
+    r.AddTransition(u'-', 0, 1);
+    r.AddTransition(MRegEx::Digit, 0, 2);
+    r.AddState();
+    r.AddTransition(MRegEx::Digit, 0, 2);
+    r.AddState();
+    r.AddTransition(MRegEx::Digit, 0, 2);
+    r.AddTransition(MRegEx::Whitespace, MRegEx::NO_GROUP, MRegEx::ID_SUCCEED);
+    r.AddTransition(MRegEx::Eof, MRegEx::NO_GROUP, MRegEx::ID_SUCCEED);
+    return r;
+  }();
+  return re;
+}
+
+namespace {
+
+struct IndexHandler final : MRegEx::HandleCharacter {
+  bool fNegate = false;
+  uint32_t value = 0;
+  void operator()(char32_t ch, int32_t) override {
+    if (ch == '-')
+      fNegate = true;
+    else
+      value = value * 10u + static_cast<uint32_t>(ScriptText::DigitValue(ch));
+  }
+};
+
+}  // namespace
+
+bool MCommand::FTryParseBucketIndexing(std::string_view text, int32_t& index) {
+  if (text.empty()) return false;
+  IndexHandler handler;
+  if (!s_mreBucketIndexing().FTryMatch(text, &handler)) return false;
+  uint32_t v = handler.fNegate ? 0u - handler.value : handler.value;
+  index = static_cast<int32_t>(v);
+  return true;
+}

@@ -1,0 +1,320 @@
+#include "script/MEvalContext.h"
+
+#include "combat/CombatServices.h"
+#include "data/MData.h"
+#include "data/NumberText.h"
+#include "engine/Log.h"
+#include "script/ScriptModel.h"
+
+namespace {
+
+// Records never redirect this deep; a chain that does is cut here rather than looping.
+constexpr int MAX_SUBDATA_CHAIN = 32;
+
+std::shared_ptr<MData> Unowned(MData* record) { return std::shared_ptr<MData>(std::shared_ptr<MData>(), record); }
+
+}  // namespace
+
+std::vector<std::shared_ptr<MEvalContext>>& MEvalContext::Stack() {
+  static std::vector<std::shared_ptr<MEvalContext>> s_stackEctx;
+  return s_stackEctx;
+}
+
+MEvalContext::MEvalContext(MData* data) : m_dataContext(data), uid(s_uidNext++) {
+  ScriptModel& model = ScriptModel::Instance();
+  MData* player = (data && data->category == MData::PLAYER) ? data : model.Player();
+  if (player) {
+    AddNamespace(KEY_PLAYER, player);
+    if (MData* daily = model.DailyFlags(player)) AddNamespace(KEY_DAILYFLAGS, daily);
+    if (MData* perma = model.PermaFlags(player)) AddNamespace(KEY_PERMAFLAGS, perma);
+  }
+}
+
+MEvalContext* MEvalContext::QueueIdentity() {
+  std::shared_ptr<MEvalContext> queue = ectxQueue.lock();
+  return queue ? queue.get() : this;
+}
+
+void MEvalContext::Push(std::shared_ptr<MEvalContext> ctx) { Stack().push_back(std::move(ctx)); }
+void MEvalContext::Push(MData* data) { Push(std::make_shared<MEvalContext>(data)); }
+void MEvalContext::PushPlayer() { Push(ScriptModel::Instance().Player()); }
+
+std::shared_ptr<MEvalContext> MEvalContext::Pop() {
+  auto& stack = Stack();
+  if (stack.empty()) return nullptr;
+  std::shared_ptr<MEvalContext> top = std::move(stack.back());
+  stack.pop_back();
+  return top;
+}
+
+MEvalContext* MEvalContext::instance() {
+  auto& stack = Stack();
+  return stack.empty() ? nullptr : stack.back().get();
+}
+
+MData* MEvalContext::data() {
+  MEvalContext* top = instance();
+  return top ? top->m_dataContext : ScriptModel::Instance().Player();
+}
+
+void MEvalContext::ResetStatics() {
+  Stack().clear();
+  s_uidNext = 1;
+  s_errorObserver = nullptr;
+}
+
+void MEvalContext::AddNamespace(const std::string& name, MData* record) { m_mpStrNamespaceData.Set(name, Unowned(record)); }
+
+void MEvalContext::AddNamespace(const std::string& name, std::shared_ptr<MData> record) {
+  m_mpStrNamespaceData.Set(name, std::move(record));
+}
+
+void MEvalContext::RemoveNamespace(const std::string& name) { m_mpStrNamespaceData.Remove(name); }
+
+void MEvalContext::EnsureNamespace(const std::string& name) {
+  if (GetNamespace(std::string_view(name))) return;
+  auto record = std::make_shared<MData>(MData::FLAGS, name);
+  record->removeZeroes = false;
+  AddNamespace(name, std::move(record));
+}
+
+MData* MEvalContext::GetNamespace(const std::optional<std::string_view>& name) {
+  if (!name) return m_dataContext;
+  if (std::shared_ptr<MData>* found = m_mpStrNamespaceData.Find(*name)) return found->get();
+  size_t colon = name->find(':');
+  if (colon != std::string_view::npos && colon != 0 && colon != name->size() - 1) {
+    std::string_view type = name->substr(0, colon);
+    if (type == "item" || type == "skill") {
+      if (MData* record = ScriptModel::Instance().Record(type, std::string(name->substr(colon + 1)))) {
+        AddNamespace(std::string(*name), record);
+        return record;
+      }
+    }
+  }
+  return nullptr;
+}
+
+MData* MEvalContext::GetNamespaceStatic(std::string_view name) {
+  MEvalContext* top = instance();
+  return top ? top->GetNamespace(name) : nullptr;
+}
+
+MData* MEvalContext::ResolveTyped(std::string_view key, size_t colon, size_t dot, std::string& strKeyOut, bool& found) {
+  found = false;
+  std::string_view type = key.substr(0, colon);
+  std::string name(key.substr(colon + 1, dot - colon - 1));
+  ScriptModel& model = ScriptModel::Instance();
+  MData* record = nullptr;
+  if (type == "skill" || type == "item" || type == "effect") {
+    record = model.Record(type, name);
+  } else if (type == "element") {
+    if (!model.LoadedWaa()) return nullptr;
+    record = model.LoadedWaaElement(name);
+  } else if (type == "waa") {
+    MData* loaded = model.LoadedWaa();
+    record = (loaded && loaded->id == name) ? loaded : model.Record("waa", name);
+  } else if (type == "actor") {
+    CombatServices& combat = CombatServices::Instance();
+    if (!combat.FHasFight()) {
+      LogErrorStatic("property [" + std::string(key) + "] isn't available because we're not in combat");
+      return nullptr;
+    }
+    std::optional<int32_t> cell = NumberText::ParseInt(name);
+    if (!cell) {
+      LogErrorStatic("property [" + std::string(key) + "] should have a combat postition number instead of [" + name + "]");
+      return nullptr;
+    }
+    record = combat.ActorAtGridPosition(*cell);
+  } else {
+    LogErrorStatic("unknown data type [" + std::string(type) + "] in property [" + std::string(key) + "]");
+    return nullptr;
+  }
+  if (!record) return nullptr;
+  found = true;
+  strKeyOut.assign(key.substr(dot + 1));
+  return record;
+}
+
+MData* MEvalContext::ResolveContext(std::string_view key, std::string& strKeyOut, MData* defaultRecord) {
+  MData* record = nullptr;
+
+  // 1. A typed key: type ':' name '.' rest.
+  size_t colon = key.find(':');
+  if (colon != std::string_view::npos && key.size() >= 3 && colon < key.size() - 3) {
+    size_t dot = key.find('.', colon + 1);
+    if (dot != std::string_view::npos && dot < key.size() - 1) {
+      bool found = false;
+      record = ResolveTyped(key, colon, dot, strKeyOut, found);
+      if (!found) record = nullptr;
+    }
+  }
+
+  if (!record) {
+    // 2. The top context: a namespace prefix, else its default record.
+    if (MEvalContext* top = instance()) {
+      size_t dot = key.find('.');
+      if (dot != std::string_view::npos && dot != 0 && dot != key.size() - 1) {
+        if (MData* ns = top->GetNamespace(key.substr(0, dot))) {
+          record = ns;
+          strKeyOut.assign(key.substr(dot + 1));
+        }
+      }
+      if (!record && top->m_dataContext) {
+        record = top->m_dataContext;
+        strKeyOut.assign(key);
+      }
+    }
+  }
+
+  if (!record) {
+    // 3. No context: "player." reaches the player record; anything else the default record.
+    MData* player = ScriptModel::Instance().Player();
+    if (key.starts_with("player.")) {
+      record = player;
+      strKeyOut.assign(key.substr(7));
+    } else {
+      record = defaultRecord ? defaultRecord : player;
+      strKeyOut.assign(key);
+    }
+  }
+
+  // 4. Sub-records.
+  for (int i = 0; record && i < MAX_SUBDATA_CHAIN; ++i) {
+    std::string rest;
+    MData* next = record->ResolveSubData(strKeyOut, rest);
+    if (!next || next == record) break;
+    record = next;
+    strKeyOut = std::move(rest);
+  }
+  return record;
+}
+
+int32_t MEvalContext::GetInt(const std::string& key, int32_t def, bool warn) {
+  std::string rk;
+  MData* record = ResolveContext(key, rk);
+  return record ? record->GetInt(rk, def, warn) : def;
+}
+
+bool MEvalContext::GetBool(const std::string& key, bool def, bool warn) { return GetInt(key, def ? 1 : 0, warn) != 0; }
+
+std::optional<std::string> MEvalContext::GetString(const std::string& key, const std::optional<std::string>& def, bool warn) {
+  std::string rk;
+  MData* record = ResolveContext(key, rk);
+  if (!record) {
+    LogErrorStatic("Key [" + key + "] doesn't refer to any known context!");
+    return def;
+  }
+  return record->GetString(rk, def, warn);
+}
+
+void MEvalContext::SetInt(const std::string& key, int32_t value) {
+  std::string rk;
+  if (MData* record = ResolveContext(key, rk)) record->SetInt(rk, value);
+}
+
+void MEvalContext::SetBool(const std::string& key, bool value) { SetInt(key, value ? 1 : 0); }
+
+void MEvalContext::SetString(const std::string& key, const std::string& value) {
+  std::string rk;
+  if (MData* record = ResolveContext(key, rk)) record->SetString(rk, value);
+}
+
+bool MEvalContext::HasKey(const std::string& key) {
+  std::string rk;
+  MData* record = ResolveContext(key, rk);
+  return record && record->HasKey(rk);
+}
+
+bool MEvalContext::FIsSet(const std::string& key) {
+  std::string rk;
+  MData* record = ResolveContext(key, rk);
+  if (!record) {
+    LogErrorStatic("Key [" + key + "] doesn't refer to any known context!");
+    return false;
+  }
+  return record->HasKey(rk);
+}
+
+void MEvalContext::RemoveKey(const std::string& key) {
+  std::string rk;
+  if (MData* record = ResolveContext(key, rk)) record->RemoveKey(rk);
+}
+
+std::vector<std::string> MEvalContext::GetArray(const std::string& key) {
+  std::string rk;
+  MData* record = ResolveContext(key, rk);
+  return record ? record->GetArray(rk) : std::vector<std::string>{};
+}
+
+void MEvalContext::SetArray(const std::string& key, const std::vector<std::string>& list) {
+  std::string rk;
+  if (MData* record = ResolveContext(key, rk)) record->SetArray(rk, list);
+}
+
+void MEvalContext::AddToArray(const std::string& key, const std::string& value) {
+  std::string rk;
+  if (MData* record = ResolveContext(key, rk)) record->AddToArray(rk, value);
+}
+
+std::optional<std::string> MEvalContext::GetAndRemoveString(const std::string& key, const std::optional<std::string>& def) {
+  std::string rk;
+  MData* record = ResolveContext(key, rk);
+  if (!record) return def;
+  std::optional<std::string> value = record->GetString(rk, def);
+  record->RemoveKey(rk);
+  return value;
+}
+
+bool MEvalContext::FDoesScriptNodeExistInCurrentContext(const std::string& state) {
+  MEvalContext* top = instance();
+  return top && top->scriptContext && top->scriptContext->FHasState(state);
+}
+
+std::shared_ptr<MEvalContext> MEvalContext::Clone() {
+  auto copy = std::make_shared<MEvalContext>(m_dataContext);
+  for (const auto& [name, record] : m_mpStrNamespaceData) copy->m_mpStrNamespaceData.Set(name, record);
+  copy->reloadWaaAfter = reloadWaaAfter;
+  copy->strScriptContext = strScriptContext;
+  copy->scriptContext = scriptContext;
+  copy->stateContext = stateContext;
+  return copy;
+}
+
+std::shared_ptr<MEvalContext> MEvalContext::CloneChild() {
+  std::shared_ptr<MEvalContext> copy = Clone();
+  copy->handleCommand = handleCommand;
+  copy->ectxQueue = weak_from_this();
+  return copy;
+}
+
+std::shared_ptr<MEvalContext> MEvalContext::CloneAside() {
+  std::shared_ptr<MEvalContext> copy = Clone();
+  copy->handleCommand = handleCommand;
+  return copy;
+}
+
+void MEvalContext::LogError(const std::string& text) {
+  if (s_errorObserver) s_errorObserver(text);
+}
+
+void MEvalContext::LogErrorStatic(const std::string& text) {
+  if (MEvalContext* top = instance()) top->LogError(text);
+}
+
+MEvalContextPusher::MEvalContextPusher(std::shared_ptr<MEvalContext> ctx) : context(std::move(ctx)) {
+  if (context) MEvalContext::Push(context);
+}
+
+MEvalContextPusher::MEvalContextPusher(MData* data) {
+  if (data) {
+    context = std::make_shared<MEvalContext>(data);
+    MEvalContext::Push(context);
+  }
+}
+
+void MEvalContextPusher::Dispose() {
+  if (!context) return;
+  if (MEvalContext::instance() != context.get()) engine::Log::Error("Evaluation context state is broken");
+  context.reset();
+  MEvalContext::Pop();
+}

@@ -1,0 +1,119 @@
+#pragma once
+// An evaluation context decides which record a script's key lands in: the default record, named
+// namespaces ("player", "dailyflags", ...), typed keys ("item:hat.name") and the sub-records that
+// records redirect to. Contexts are kept on one static stack; everything that evaluates a key
+// without being handed a context uses the top one.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/OrderedMap.h"
+#include "script/MScript.h"
+
+class MData;
+class MCommand;
+
+class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
+ public:
+  // A window's or a fight's command handler; true means it took the command.
+  using HandleCommand = std::function<bool(MEvalContext&, MCommand&)>;
+
+  HandleCommand handleCommand;
+  MData* m_dataContext = nullptr;
+  // Namespace records are shared between a context and its clones. Records of the store and the
+  // player are not owned (empty owner); records made by EnsureNamespace are.
+  OrderedMap<std::shared_ptr<MData>> m_mpStrNamespaceData;
+  std::string strScriptContext;
+  MScript* scriptContext = nullptr;
+  MScript::State* stateContext = nullptr;
+  // The context whose command queue this one's queued commands join; empty means this one.
+  std::weak_ptr<MEvalContext> ectxQueue;
+  bool reloadWaaAfter = false;
+  uint32_t uid = 0;
+
+  static constexpr const char* KEY_PLAYER = "player";
+  static constexpr const char* KEY_DAILYFLAGS = "dailyflags";
+  static constexpr const char* KEY_PERMAFLAGS = "permaflags";
+
+  explicit MEvalContext(MData* data = nullptr);
+  MEvalContext(const MEvalContext&) = delete;
+  MEvalContext& operator=(const MEvalContext&) = delete;
+
+  MData* defaultNamespace() const { return m_dataContext; }
+  // The queue identity: ectxQueue while it lives, else this context.
+  MEvalContext* QueueIdentity();
+
+  // The stack.
+  static void Push(std::shared_ptr<MEvalContext> ctx);
+  static void Push(MData* data);
+  static void PushPlayer();
+  static std::shared_ptr<MEvalContext> Pop();
+  static MEvalContext* instance();
+  static MData* data();
+  // Empties the stack and restarts the serial numbers, for tests.
+  static void ResetStatics();
+
+  // Namespaces.
+  void AddNamespace(const std::string& name, MData* record);
+  void AddNamespace(const std::string& name, std::shared_ptr<MData> record);
+  void RemoveNamespace(const std::string& name);
+  void EnsureNamespace(const std::string& name);
+  MData* GetNamespace(const std::optional<std::string_view>& name);
+  static MData* GetNamespaceStatic(std::string_view name);
+
+  // Key access through the top context.
+  static int32_t GetInt(const std::string& key, int32_t def = 0, bool warn = false);
+  static bool GetBool(const std::string& key, bool def = false, bool warn = false);
+  static std::optional<std::string> GetString(const std::string& key, const std::optional<std::string>& def = std::nullopt,
+                                              bool warn = false);
+  static void SetInt(const std::string& key, int32_t value);
+  static void SetBool(const std::string& key, bool value);
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static bool FIsSet(const std::string& key);
+  static void RemoveKey(const std::string& key);
+  static std::vector<std::string> GetArray(const std::string& key);
+  static void SetArray(const std::string& key, const std::vector<std::string>& list);
+  static void AddToArray(const std::string& key, const std::string& value);
+  static std::optional<std::string> GetAndRemoveString(const std::string& key,
+                                                       const std::optional<std::string>& def = std::nullopt);
+  static bool FDoesScriptNodeExistInCurrentContext(const std::string& state);
+
+  // The record a key lands in, and the key within it.
+  static MData* ResolveContext(std::string_view key, std::string& strKeyOut, MData* defaultRecord = nullptr);
+
+  // Copies (see the class comment on namespaces: the records are shared).
+  std::shared_ptr<MEvalContext> Clone();
+  std::shared_ptr<MEvalContext> CloneChild();
+  std::shared_ptr<MEvalContext> CloneAside();
+
+  // The error sink: it discards what it receives. Tests may watch it through s_errorObserver.
+  void LogError(const std::string& text);
+  static void LogErrorStatic(const std::string& text);
+  static inline std::function<void(const std::string&)> s_errorObserver;
+
+  static inline uint32_t s_uidNext = 1;
+
+ private:
+  static std::vector<std::shared_ptr<MEvalContext>>& Stack();
+  static MData* ResolveTyped(std::string_view key, size_t colon, size_t dot, std::string& strKeyOut, bool& found);
+};
+
+// Pushes a context for its lifetime and pops once when disposed.
+class MEvalContextPusher {
+ public:
+  std::shared_ptr<MEvalContext> context;
+
+  explicit MEvalContextPusher(std::shared_ptr<MEvalContext> ctx);
+  explicit MEvalContextPusher(MData* data);
+  ~MEvalContextPusher() { Dispose(); }
+  MEvalContextPusher(const MEvalContextPusher&) = delete;
+  MEvalContextPusher& operator=(const MEvalContextPusher&) = delete;
+
+  void Dispose();
+};

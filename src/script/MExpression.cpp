@@ -1,0 +1,633 @@
+#include "script/MExpression.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+
+#include "combat/CombatServices.h"
+#include "data/MData.h"
+#include "engine/Random.h"
+#include "script/MCommand.h"
+#include "script/MEvalContext.h"
+#include "script/MRegEx.h"
+#include "script/ScriptModel.h"
+#include "script/ScriptText.h"
+
+namespace {
+
+using Re = MRegEx;
+
+// 32-bit two's-complement arithmetic without signed overflow.
+int32_t Wrap(uint32_t u) { return static_cast<int32_t>(u); }
+int32_t AddWrap(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t SubWrap(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+int32_t MulWrap(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t NegWrap(int32_t a) { return Wrap(0u - static_cast<uint32_t>(a)); }
+
+int32_t DivideSafe(int32_t a, int32_t b) {
+  if (b == 0) return a;
+  if (b == -1) return NegWrap(a);  // the smallest value divided by -1 gives itself
+  return a / b;
+}
+
+int32_t ModuloSafe(int32_t a, int32_t b) {
+  if (b == 0) return a;
+  if (b == -1) return 0;
+  return a % b;
+}
+
+// Records, for the split searches, where the characters of each group lie (byte offsets).
+struct GroupSpans final : MRegEx::HandleCharacter {
+  const MRegEx& re;
+  explicit GroupSpans(const MRegEx& re) : re(re) {}
+  static constexpr size_t NONE = static_cast<size_t>(-1);
+  size_t lastEnd[3] = {NONE, NONE, NONE};
+  size_t firstStart[3] = {NONE, NONE, NONE};
+  void operator()(char32_t, int32_t group) override {
+    if (group < 0 || group > 2) return;
+    if (firstStart[group] == NONE) firstStart[group] = re.iChCur;
+    lastEnd[group] = re.iChCur + re.cbChCur;
+  }
+};
+
+std::string_view TrimView(std::string_view s) { return ScriptText::Trim(s); }
+
+enum class Fn {
+  Rand,
+  ItemRoll,
+  HasFlag,
+  HasState,
+  HasProperty,
+  HasSkill,
+  HasItem,
+  HasGear,
+  MatchString,
+  NodeExists,
+  Divisible,
+  EmptySpace,
+  HasNpcStoreItem,
+  HasJournal,
+  HasEffect,
+  HasAchievement,
+  CountFlags,
+  CountDailyFlags,
+  CountPermaFlags,
+};
+
+const std::unordered_map<std::string_view, Fn>& FunctionTable() {
+  static const std::unordered_map<std::string_view, Fn> table = {
+      {MExpression::FUNCTION_RAND, Fn::Rand},
+      {MExpression::FUNCTION_ITEMROLL, Fn::ItemRoll},
+      {MExpression::FUNCTION_HASFLAG, Fn::HasFlag},
+      {MExpression::FUNCTION_HASSTATE, Fn::HasState},
+      {MExpression::FUNCTION_HASPROPERTY, Fn::HasProperty},
+      {MExpression::FUNCTION_ISSET, Fn::HasProperty},
+      {MExpression::FUNCTION_HASSKILL, Fn::HasSkill},
+      {MExpression::FUNCTION_HASITEM, Fn::HasItem},
+      {MExpression::FUNCTION_HASGEAR, Fn::HasGear},
+      {MExpression::FUNCTION_MATCHSTRING, Fn::MatchString},
+      {MExpression::FUNCTION_NODEEXISTS, Fn::NodeExists},
+      {MExpression::FUNCTION_DIVISIBLE, Fn::Divisible},
+      {MExpression::FUNCTION_EMPTYSPACE, Fn::EmptySpace},
+      {MExpression::FUNCTION_HASNPCSTOREITEM, Fn::HasNpcStoreItem},
+      {MExpression::FUNCTION_HASJOURNAL, Fn::HasJournal},
+      {MExpression::FUNCTION_HASEFFECT, Fn::HasEffect},
+      {MExpression::FUNCTION_HASACHIEVEMENT, Fn::HasAchievement},
+      {MExpression::FUNCTION_COUNTFLAGS, Fn::CountFlags},
+      {MExpression::FUNCTION_COUNTDAILYFLAGS, Fn::CountDailyFlags},
+      {MExpression::FUNCTION_COUNTPERMAFLAGS, Fn::CountPermaFlags},
+  };
+  return table;
+}
+
+// A uniform integer in [lo, hi], both included.
+int32_t RandInclusive(int32_t lo, int32_t hi) {
+  if (hi < INT32_MAX) return engine::Random::Range(lo, hi + 1);
+  if (lo > INT32_MIN) return engine::Random::Range(lo - 1, hi) + 1;
+  return engine::Random::Range(lo, hi);
+}
+
+}  // namespace
+
+// ---- automata ---------------------------------------------------------------------------------
+
+const MRegEx& MExpression::s_mreFunction() {
+  static const MRegEx re = [] {
+    MRegEx r;
+    r.AddState();
+    r.AddTransition(Re::Whitespace, 0, 0);
+    r.AddTransition(Re::LetterOrDigit, 0, 1);
+    r.AddState();
+    r.AddTransition(Re::LetterOrDigit, 0, 1);
+    r.AddTransition(Re::Whitespace, 0, 2);
+    r.AddTransition(u'(', 1, 3);
+    r.AddState();
+    r.AddTransition(Re::Whitespace, 0, 2);
+    r.AddTransition(u'(', 1, 3);
+    r.AddState();
+    r.AddTransition(u')', Re::NO_GROUP, Re::ID_SUCCEED);
+    r.AddTransition(Re::AnyCharacter, 2, 3);
+    return r;
+  }();
+  return re;
+}
+
+const MRegEx& MExpression::s_mreBoolean() {
+  static const MRegEx re = [] {
+    MRegEx r;
+    r.AddState();
+    r.AddTransition(Re::Whitespace, 0, 0);
+    r.AddTransition(u'&', Re::NO_GROUP, Re::ID_FAIL);
+    r.AddTransition(u'|', Re::NO_GROUP, Re::ID_FAIL);
+    r.AddTransition(Re::AnyCharacter, 0, 1);
+    r.AddState();
+    r.AddTransition(u'&', 1, 2);
+    r.AddTransition(u'|', 2, 3);
+    r.AddTransition(Re::AnyCharacter, 0, 1);
+    r.AddState();
+    r.AddTransition(u'&', 1, 4);
+    r.AddState();
+    r.AddTransition(u'|', 1, 4);
+    r.AddState();
+    r.AddTransition(Re::AnyCharacter, 2, 4);
+    r.AddTransition(Re::Eof, Re::NO_GROUP, Re::ID_SUCCEED);
+    return r;
+  }();
+  return re;
+}
+
+const MRegEx& MExpression::s_mreComparator() {
+  static const MRegEx re = [] {
+    const char16_t ops[] = {u'=', u'<', u'>', u'!'};
+    MRegEx r;
+    r.AddState();
+    for (char16_t c : ops) r.AddTransition(c, Re::NO_GROUP, Re::ID_FAIL);
+    r.AddTransition(Re::AnyCharacter, 0, 1);
+    r.AddState();
+    for (char16_t c : ops) r.AddTransition(c, 1, 2);
+    r.AddTransition(Re::AnyCharacter, 0, 1);
+    r.AddState();
+    for (char16_t c : ops) r.AddTransition(c, 1, 2);
+    r.AddTransition(Re::AnyCharacter, 2, 3);
+    r.AddState();
+    for (char16_t c : ops) r.AddTransition(c, Re::NO_GROUP, Re::ID_FAIL);
+    r.AddTransition(Re::AnyCharacter, 2, 3);
+    r.AddTransition(Re::Eof, Re::NO_GROUP, Re::ID_SUCCEED);
+    return r;
+  }();
+  return re;
+}
+
+const MRegEx& MExpression::s_mreArithmetic() {
+  static const MRegEx re = [] {
+    MRegEx r;
+    r.AddState();
+    r.AddTransition(u'+', Re::NO_GROUP, Re::ID_FAIL);
+    r.AddTransition(u'-', 0, 0);
+    r.AddTransition(u'*', Re::NO_GROUP, Re::ID_FAIL);
+    r.AddTransition(u'/', Re::NO_GROUP, Re::ID_FAIL);
+    r.AddTransition(u'%', Re::NO_GROUP, Re::ID_FAIL);
+    r.AddTransition(Re::AnyCharacter, 0, 1);
+    for (int state = 1; state <= 3; ++state) {
+      r.AddState();
+      r.AddTransition(u'+', Add, 2);
+      r.AddTransition(u'-', Subtract, 2);
+      r.AddTransition(u'*', Multiply, 2);
+      r.AddTransition(u'/', Divide, 2);
+      r.AddTransition(u'%', Modulo, 2);
+      r.AddTransition(Re::AnyCharacter, 0, state == 1 ? 1 : 3);
+      if (state == 3) r.AddTransition(Re::Eof, Re::NO_GROUP, Re::ID_SUCCEED);
+    }
+    return r;
+  }();
+  return re;
+}
+
+const MRegEx& MExpression::s_mreNumber() {
+  static const MRegEx re = [] {
+    MRegEx r;
+    r.AddState();
+    r.AddTransition(Re::Whitespace, Re::NO_GROUP, 0);
+    r.AddTransition(u'-', 0, 0);
+    r.AddTransition(u'!', 0, 0);
+    r.AddTransition(Re::NO_GROUP, 1);
+    r.AddState();
+    r.AddTransition(Re::Digit, 0, 2);
+    r.AddState();
+    r.AddTransition(Re::Digit, 0, 2);
+    r.AddTransition(Re::NO_GROUP, Re::ID_SUCCEED);
+    return r;
+  }();
+  return re;
+}
+
+const MRegEx& MExpression::s_mreProperty() {
+  static const MRegEx re = [] {
+    MRegEx r;
+    r.AddState();
+    r.AddTransition(Re::Whitespace, 0, 0);
+    r.AddTransition(u'!', 0, 0);
+    r.AddTransition(u'-', 0, 0);
+    r.AddTransition(Re::AnyCharacter, 1, 1);
+    r.AddState();
+    r.AddTransition(Re::Identifier, 1, 1);
+    r.AddTransition(u':', 1, 1);
+    r.AddTransition(Re::AnyCharacter, Re::NO_GROUP, Re::ID_SUCCEED);
+    r.AddTransition(Re::Eof, Re::NO_GROUP, Re::ID_SUCCEED);
+    return r;
+  }();
+  return re;
+}
+
+// ---- splits -----------------------------------------------------------------------------------
+
+bool MExpression::FFindFunction(std::string_view text, std::string_view& name, std::string_view& args) {
+  const MRegEx& re = s_mreFunction();
+  GroupSpans spans(re);
+  if (!re.FTryMatch(text, &spans)) return false;
+  size_t nameEnd = spans.lastEnd[0] == GroupSpans::NONE ? 0 : spans.lastEnd[0];
+  name = TrimView(text.substr(0, nameEnd));
+  if (spans.firstStart[2] == GroupSpans::NONE)
+    args = std::string_view();
+  else
+    args = text.substr(spans.firstStart[2], spans.lastEnd[2] - spans.firstStart[2]);
+  return true;
+}
+
+bool MExpression::FFindBoolean(std::string_view text, OPERATOR& op, std::string_view& left, std::string_view& right) {
+  const MRegEx& re = s_mreBoolean();
+  GroupSpans spans(re);
+  if (!re.FTryMatch(text, &spans)) return false;
+  size_t opStart = spans.lastEnd[0];
+  size_t rightStart = spans.lastEnd[1];
+  if (opStart == GroupSpans::NONE || rightStart == GroupSpans::NONE || opStart >= text.size()) return false;
+  char c = text[opStart];
+  if (c == '&')
+    op = And;
+  else if (c == '|')
+    op = Or;
+  else
+    return false;
+  left = TrimView(text.substr(0, opStart));
+  right = TrimView(text.substr(rightStart));
+  return true;
+}
+
+bool MExpression::FFindComparator(std::string_view text, OPERATOR& op, std::string_view& left, std::string_view& right) {
+  const MRegEx& re = s_mreComparator();
+  GroupSpans spans(re);
+  if (!re.FTryMatch(text, &spans)) return false;
+  size_t opStart = spans.lastEnd[0];
+  size_t opEnd = spans.lastEnd[1];
+  if (opStart == GroupSpans::NONE || opEnd == GroupSpans::NONE || opEnd <= opStart) return false;
+  std::string_view opText = text.substr(opStart, opEnd - opStart);
+  if (opText.size() == 1) {
+    switch (opText[0]) {
+      case '<': op = Less; break;
+      case '=': op = Equal; break;
+      case '>': op = Greater; break;
+      default: return false;
+    }
+  } else if (opText.size() == 2) {
+    if (opText == "<=") op = LessEqual;
+    else if (opText == "<>") op = NotEqual;
+    else if (opText == "==") op = Equal;
+    else if (opText == ">=") op = GreaterEqual;
+    else if (opText == "><") op = NotEqual;
+    else if (opText == "!<") op = GreaterEqual;
+    else if (opText == "!=") op = NotEqual;
+    else if (opText == "!>") op = LessEqual;
+    else return false;
+  } else {
+    return false;
+  }
+  left = TrimView(text.substr(0, opStart));
+  right = TrimView(text.substr(opEnd));
+  return true;
+}
+
+namespace {
+
+struct ArithmeticHandler final : MRegEx::HandleCharacter {
+  const MRegEx& re;
+  explicit ArithmeticHandler(const MRegEx& re) : re(re) {}
+  static constexpr size_t NONE = static_cast<size_t>(-1);
+  int32_t lastOp = 0;
+  size_t lastOpPos = NONE;
+  size_t lastOpEnd = NONE;
+  void operator()(char32_t ch, int32_t group) override {
+    if (group == 0) return;
+    size_t pos = re.iChCur;
+    if (ch == '-' && pos == lastOpEnd) return;  // a sign right after an operator
+    lastOp = group;
+    lastOpPos = pos;
+    lastOpEnd = pos + re.cbChCur;
+  }
+};
+
+struct NumberHandler final : MRegEx::HandleCharacter {
+  bool fNot = false;
+  bool fNegate = false;
+  uint32_t value = 0;
+  void operator()(char32_t ch, int32_t) override {
+    if (ch == '!')
+      fNot = !fNot;
+    else if (ch == '-')
+      fNegate = !fNegate;
+    else
+      value = value * 10u + static_cast<uint32_t>(ScriptText::DigitValue(ch));
+  }
+};
+
+struct PropertyHandler final : MRegEx::HandleCharacter {
+  const MRegEx& re;
+  explicit PropertyHandler(const MRegEx& re) : re(re) {}
+  static constexpr size_t NONE = static_cast<size_t>(-1);
+  bool fNot = false;
+  bool fNegate = false;
+  size_t start = NONE;
+  size_t end = NONE;
+  void operator()(char32_t ch, int32_t group) override {
+    if (group == 0) {
+      if (ch == '!') fNot = !fNot;
+      if (ch == '-') fNegate = !fNegate;
+      return;
+    }
+    if (start == NONE) start = re.iChCur;
+    end = re.iChCur + re.cbChCur;
+  }
+};
+
+}  // namespace
+
+bool MExpression::FFindArithmetic(std::string_view text, OPERATOR& op, std::string_view& left, std::string_view& right) {
+  const MRegEx& re = s_mreArithmetic();
+  ArithmeticHandler handler(re);
+  if (!re.FTryMatch(text, &handler) || handler.lastOpPos == ArithmeticHandler::NONE) return false;
+  op = static_cast<OPERATOR>(handler.lastOp);
+  left = TrimView(text.substr(0, handler.lastOpPos));
+  right = TrimView(text.substr(handler.lastOpEnd));
+  return true;
+}
+
+bool MExpression::FFindNumber(std::string_view text, int32_t& value) {
+  NumberHandler handler;
+  if (!s_mreNumber().FTryMatch(text, &handler)) return false;
+  int32_t n = Wrap(handler.value);
+  if (handler.fNegate) n = NegWrap(n);
+  if (handler.fNot) n = n == 0 ? 1 : 0;
+  value = n;
+  return true;
+}
+
+bool MExpression::FFindProperty(std::string_view text, std::string_view& name, bool& fNot, bool& fNegate) {
+  const MRegEx& re = s_mreProperty();
+  PropertyHandler handler(re);
+  if (!re.FTryMatch(text, &handler) || handler.start == PropertyHandler::NONE) return false;
+  name = text.substr(handler.start, handler.end - handler.start);
+  fNot = handler.fNot;
+  fNegate = handler.fNegate;
+  return true;
+}
+
+// ---- evaluation -------------------------------------------------------------------------------
+
+MExpression& MExpression::s_exprStatic() {
+  static MExpression shared;
+  return shared;
+}
+
+int32_t MExpression::Evaluate(const std::string& text) {
+  MExpression& shared = s_exprStatic();
+  shared.original = text;
+  return shared.Evaluate();
+}
+
+int32_t MExpression::Evaluate() {
+  std::string substituted = MData::TrimMore(MCommand::MadlibString(original));
+  return EvaluateInternalParensFirst(substituted);
+}
+
+int32_t MExpression::EvaluateExpression(const std::string& text) {
+  original = text;
+  return Evaluate();
+}
+
+int32_t MExpression::EvaluateInternal(std::string_view text) { return EvaluateInternalParensFirst(text); }
+
+std::string MExpression::TrimmedSubstring(std::string_view text, int32_t start, int32_t count) {
+  if (start < 0) start = 0;
+  if (static_cast<size_t>(start) > text.size()) return std::string();
+  std::string_view rest = text.substr(static_cast<size_t>(start));
+  if (count >= 0) rest = rest.substr(0, static_cast<size_t>(count));
+  return std::string(TrimView(rest));
+}
+
+std::vector<std::string> MExpression::ParseFunctionArgs(std::string_view text) {
+  std::vector<std::string> args;
+  if (text.empty()) return args;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) {
+        args.emplace_back(text.substr(start, i - start));
+        return args;
+      }
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      args.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  args.emplace_back(text.substr(start));
+  return args;
+}
+
+int32_t MExpression::EvaluateInternalParensFirst(std::string_view text) {
+  if (text.find(')') == std::string_view::npos) return EvaluateInternalOperations(text);
+  std::string buf(text);
+  while (true) {
+    size_t open = std::string::npos;
+    size_t close = std::string::npos;
+    for (size_t i = 0; i < buf.size(); ++i) {
+      if (buf[i] == '(') {
+        open = i;
+      } else if (buf[i] == ')') {
+        close = i;
+        break;
+      }
+    }
+    if (close == std::string::npos || open == std::string::npos) return EvaluateInternalOperations(buf);
+
+    // A run of letters, digits and '_' left of the '(' (across white space) makes it a call.
+    size_t j = open;
+    while (j > 0) {
+      size_t prev = ScriptText::PrevStart(buf, j);
+      char32_t c;
+      ScriptText::Decode(buf, prev, c);
+      if (!ScriptText::IsWhite(c)) break;
+      j = prev;
+    }
+    size_t k = j;
+    while (k > 0) {
+      size_t prev = ScriptText::PrevStart(buf, k);
+      char32_t c;
+      ScriptText::Decode(buf, prev, c);
+      if (!(c == '_' || ScriptText::IsLetterOrDigit(c))) break;
+      k = prev;
+    }
+    int32_t value;
+    size_t start;
+    if (k < j) {
+      start = k;
+      value = EvaluateFunction(std::string_view(buf).substr(k, close + 1 - k));
+    } else {
+      start = open;
+      value = EvaluateInternalOperations(std::string_view(buf).substr(open + 1, close - open - 1));
+    }
+    buf.replace(start, close + 1 - start, ScriptText::FormatInt(value));
+  }
+}
+
+int32_t MExpression::EvaluateInternalOperations(std::string_view text) {
+  OPERATOR op = None;
+  std::string_view left, right;
+  if (FFindBoolean(text, op, left, right)) {
+    bool a = EvaluateInternalParensFirst(left) != 0;
+    bool b = EvaluateInternalParensFirst(right) != 0;
+    return (op == Or ? (a || b) : (a && b)) ? 1 : 0;
+  }
+  if (FFindComparator(text, op, left, right)) {
+    int32_t a = EvaluateInternalParensFirst(left);
+    int32_t b = EvaluateInternalParensFirst(right);
+    bool result = false;
+    switch (op) {
+      case NotEqual: result = a != b; break;
+      case Equal: result = a == b; break;
+      case GreaterEqual: result = a >= b; break;
+      case Greater: result = a > b; break;
+      case LessEqual: result = a <= b; break;
+      case Less: result = a < b; break;
+      default: break;
+    }
+    return result ? 1 : 0;
+  }
+  if (FFindArithmetic(text, op, left, right)) {
+    int32_t a = EvaluateInternalParensFirst(left);
+    int32_t b = EvaluateInternalParensFirst(right);
+    switch (op) {
+      case Add: return AddWrap(a, b);
+      case Subtract: return SubWrap(a, b);
+      case Multiply: return MulWrap(a, b);
+      case Divide: return DivideSafe(a, b);
+      case Modulo: return ModuloSafe(a, b);
+      default: return 0;
+    }
+  }
+  int32_t number;
+  if (FFindNumber(text, number)) return number;
+  std::string_view name;
+  bool fNot = false, fNegate = false;
+  if (FFindProperty(text, name, fNot, fNegate)) {
+    int32_t value = MEvalContext::GetInt(std::string(name), 0, false);
+    if (fNot) value = value == 0 ? 1 : 0;
+    if (fNegate) value = NegWrap(value);
+    return value;
+  }
+  return 0;
+}
+
+void MExpression::ReportArgumentCount(std::string_view name, int expected, size_t count) {
+  MEvalContext::LogErrorStatic("in expression [" + original + "], function " + std::string(name) + " expects " +
+                               ScriptText::FormatInt(expected) + (expected == 1 ? " argument, not " : " arguments, not ") +
+                               ScriptText::FormatInt(static_cast<int32_t>(count)));
+}
+
+int32_t MExpression::EvaluateFunction(std::string_view text) {
+  std::string_view name, argText;
+  if (!FFindFunction(text, name, argText)) return 0;
+  std::vector<std::string> args = ParseFunctionArgs(argText);
+  const auto& table = FunctionTable();
+  auto it = table.find(name);
+  if (it == table.end()) return 0;
+  const Fn fn = it->second;
+
+  int arity = 1;
+  switch (fn) {
+    case Fn::Rand:
+    case Fn::MatchString:
+    case Fn::Divisible:
+    case Fn::HasNpcStoreItem: arity = 2; break;
+    case Fn::EmptySpace:
+    case Fn::CountFlags:
+    case Fn::CountDailyFlags:
+    case Fn::CountPermaFlags: arity = -1; break;
+    default: break;
+  }
+  if (arity > 0 && args.size() != static_cast<size_t>(arity)) {
+    ReportArgumentCount(name, arity, args.size());
+    if (args.size() < static_cast<size_t>(arity)) return 0;
+  }
+
+  ScriptModel& model = ScriptModel::Instance();
+  auto eval = [this](const std::string& s) { return EvaluateInternalParensFirst(s); };
+  switch (fn) {
+    case Fn::Rand: {
+      int32_t a = eval(args[0]);
+      int32_t b = eval(args[1]);
+      return RandInclusive(std::min(a, b), std::max(a, b));
+    }
+    case Fn::ItemRoll:
+      return engine::Random::Range(0, 100) < eval(args[0]) ? 1 : 0;
+    case Fn::HasFlag:
+      return std::max<int32_t>(0, eval(args[0]));
+    case Fn::HasState:
+      return MEvalContext::HasKey("dialog_state." + args[0]) ? 1 : 0;
+    case Fn::HasProperty:
+      return MEvalContext::FIsSet(args[0]) ? 1 : 0;
+    case Fn::HasSkill:
+      return model.NSkillLevel(args[0]);
+    case Fn::HasItem:
+      return model.CItem(args[0]);
+    case Fn::HasGear:
+      return model.FHasGear(args[0]) ? 1 : 0;
+    case Fn::MatchString:
+      return ScriptText::EqualsIgnoreCase(TrimView(args[0]), TrimView(args[1])) ? 1 : 0;
+    case Fn::NodeExists:
+      return MEvalContext::FDoesScriptNodeExistInCurrentContext(std::string(TrimView(args[0]))) ? 1 : 0;
+    case Fn::Divisible: {
+      int32_t a = eval(args[0]);
+      int32_t b = eval(args[1]);
+      if (b == 0) return a == 0 ? 1 : 0;
+      return ModuloSafe(a, b) == 0 ? 1 : 0;
+    }
+    case Fn::EmptySpace:
+      return CombatServices::Instance().EmptySpace(args.size() > 0 ? args[0] : "middle", args.size() > 1 ? args[1] : "middle");
+    case Fn::HasNpcStoreItem:
+      return model.CStoreItem(args[0], args[1]);
+    case Fn::HasJournal: {
+      MData* perma = model.PermaFlags(model.Player());
+      return perma && perma->HasKey("journal_" + args[0]) ? 1 : 0;
+    }
+    case Fn::HasEffect:
+      return model.CEffectStacks(args[0]);
+    case Fn::HasAchievement:
+      return model.FHasAchievement(args[0]) ? 1 : 0;
+    case Fn::CountFlags:
+    case Fn::CountDailyFlags:
+    case Fn::CountPermaFlags: {
+      if (args.size() > 1) ReportArgumentCount(name, 1, args.size());
+      std::string prefix = args.empty() ? std::string() : args[0];
+      MData* player = model.Player();
+      MData* record = fn == Fn::CountFlags        ? player
+                      : fn == Fn::CountDailyFlags ? model.DailyFlags(player)
+                                                  : model.PermaFlags(player);
+      return record ? record->CstrCountFlags(prefix) : 0;
+    }
+  }
+  return 0;
+}

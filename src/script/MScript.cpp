@@ -1,0 +1,65 @@
+#include "script/MScript.h"
+
+#include "script/ScriptText.h"
+
+void MScript::State::Clear() {
+  for (MCommand& cmd : commands) cmd.Clear();
+  commands.clear();
+}
+
+MScript::MScript(std::string name, StringMap values) : MData(SCRIPT, std::move(name), std::move(values)) {}
+
+MScript::State* MScript::NewState(const std::string& name) {
+  State* state = nullptr;
+  if (std::unique_ptr<State>* existing = states.Find(name)) {
+    state = existing->get();
+    state->Clear();
+  } else {
+    state = states.Set(name, std::make_unique<State>(name)).get();
+  }
+  if (states.size() == 1) firstState = state;
+  return state;
+}
+
+MScript::State* MScript::StateForName(const std::string& name) {
+  std::unique_ptr<State>* found = states.Find(name);
+  return found ? found->get() : nullptr;
+}
+
+bool MScript::FHasState(const std::string& name) const { return states.Contains(name); }
+
+void MScript::Clear() {
+  for (auto& [name, state] : states) state->Clear();
+  states.clear();
+  firstState = nullptr;
+  MData::Clear();
+}
+
+std::string MScript::GetCanonicalName(const std::string&, const std::string& fallback) { return fallback; }
+
+std::string MScript::DumpStates(bool brief) {
+  std::string out = MData::Dump();
+  for (auto& [name, state] : states) {
+    out += "\n\t(" + name;
+    for (const MCommand& cmd : state->commands) {
+      std::string text = cmd.ToString();
+      if (brief && cmd.op == MCommand::SAY) {
+        // Cut after 30 characters (code points, not bytes).
+        size_t pos = 0;
+        int count = 0;
+        while (pos < text.size() && count < 30) {
+          char32_t cp;
+          pos += ScriptText::Decode(text, pos, cp);
+          ++count;
+        }
+        if (pos < text.size()) text = text.substr(0, pos) + "...\"";
+      }
+      out += "\n\t\t" + text;
+    }
+    out += "\n\t)";
+  }
+  return out;
+}
+
+std::string MScript::Dump() { return DumpStates(false); }
+std::string MScript::DumpBrief() { return DumpStates(true); }

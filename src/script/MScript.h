@@ -1,0 +1,47 @@
+#pragma once
+// A script: a record with named states, each an ordered list of commands. The entry state is the
+// first state the script got.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/MData.h"
+#include "data/OrderedMap.h"
+#include "script/MCommand.h"
+
+class MScript : public MData {
+ public:
+  class State {
+   public:
+    std::string id;
+    std::vector<MCommand> commands;
+
+    explicit State(std::string id) : id(std::move(id)) {}
+    void AddCommand(MCommand cmd) { commands.push_back(std::move(cmd)); }
+    void Clear();
+  };
+
+  // States by name, in the order they were added. States are held by pointer so that firstState
+  // and callers' references stay valid while states are added.
+  OrderedMap<std::unique_ptr<State>> states;
+  State* firstState = nullptr;
+
+  MScript(std::string name, StringMap values = {});
+
+  // A new empty state under the name; an existing one of that name is emptied and reused in place.
+  State* NewState(const std::string& name);
+  State* StateForName(const std::string& name);
+  bool FHasState(const std::string& name) const;
+
+  void Clear() override;
+  std::string Dump() override;
+  std::string DumpBrief();
+
+  std::string GetCanonicalName() { return name(); }
+  static std::string GetCanonicalName(const std::string& id, const std::string& fallback);
+
+ private:
+  std::string DumpStates(bool brief);
+};

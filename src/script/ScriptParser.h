@@ -1,0 +1,38 @@
+#pragma once
+// Reads the "scripts" section of a game-data file into script records.
+//
+// Each member is a script: its array members are the states (in file order; the first is the
+// entry state), its scalar members the record's values. A state is a list of commands, each an
+// array of the op name and its argument chunks. IF takes the next command as its block and,
+// after an ELSE, the one after that as its else-block; QUEUE and ASIDE take the next command.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include <simdjson.h>
+
+#include "script/MScript.h"
+
+class ScriptParser {
+ public:
+  // An IF, QUEUE or ASIDE still waiting for its blocks while a state is read.
+  struct ScriptParseContext {
+    MCommand* cmd = nullptr;
+    bool haveThen = false;
+    bool haveElse = false;
+  };
+
+  using StoreScript = std::function<void(std::unique_ptr<MScript>)>;
+
+  // Reads every script of the section, in order, and hands each finished one to store (which
+  // applies the record store's overwrite rule). A section that is not an object reads nothing.
+  static void ParseScripts(simdjson::dom::element section, const StoreScript& store);
+  // One script from its definition; none when the value is not an object.
+  static std::unique_ptr<MScript> ParseScript(std::string_view name, simdjson::dom::element value);
+  // Fills a state from its list of command entries.
+  static void ParseState(MScript::State& state, simdjson::dom::array entries);
+
+  // The chunk text of an argument element; none for null, objects and arrays.
+  static std::optional<std::string> ChunkFromJson(simdjson::dom::element element);
+};
