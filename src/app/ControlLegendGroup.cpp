@@ -1,0 +1,5 @@
+#include "app/ControlLegendGroup.h"
+
+#include "app/ControlLegend.h"
+
+void ControlLegendGroup::Awake() { group = ControlLegend::activeGroup(); }

@@ -1,0 +1,5 @@
+#include "app/SimulateKeyButton.h"
+
+void SimulateKeyButton::OnClick() {
+  if (keyHandler) keyHandler(hotkey, false);
+}
