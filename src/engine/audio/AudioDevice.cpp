@@ -7,7 +7,9 @@
 #include <cstring>
 #include <numbers>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/core/Time.h"
 #include "engine/audio/AudioInternal.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
@@ -155,8 +157,34 @@ void SDLCALL AudioCallback(void* userdata, Uint8* stream, int len) {
 
 }  // namespace
 
+namespace {
+
+Engine* s_attached = nullptr;
+int s_stageHandle = 0;
+
+// SDL may have been shut down under an open device (the engine quits SDL as a whole).
+void ForgetDeadDevice(internal::Core& core) {
+  if (core.device && !SDL_WasInit(SDL_INIT_AUDIO)) {
+    core.device = 0;
+    core.audioStarted = false;
+  }
+}
+
+}  // namespace
+
+void AudioDevice::Attach(Engine& engine) {
+  if (s_attached == &engine) return;
+  if (s_attached && Engine::instance == s_attached) s_attached->RemoveStageHandler(s_stageHandle);
+  s_attached = &engine;
+  s_stageHandle = engine.AddStageHandler(FrameStage::PostLateUpdate, [] { Step(Time::unscaledDeltaTime()); });
+  if (engine.isRunning()) Open();
+}
+
+bool AudioDevice::isAttached(const Engine& engine) { return s_attached == &engine; }
+
 bool AudioDevice::Open(const AudioDeviceOptions& options) {
   auto& core = internal::Core::Get();
+  ForgetDeadDevice(core);
   if (core.device) return true;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -199,7 +227,11 @@ void AudioDevice::Close() {
   core.offlineCarry = 0;
 }
 
-bool AudioDevice::isOpen() { return internal::Core::Get().device != 0; }
+bool AudioDevice::isOpen() {
+  auto& core = internal::Core::Get();
+  ForgetDeadDevice(core);
+  return core.device != 0;
+}
 
 int AudioDevice::frequency() { return internal::Core::Get().frequency; }
 
@@ -265,6 +297,7 @@ void AudioDevice::Step(double dt) {
   auto& core = internal::Core::Get();
   for (AudioMixer* mixer : core.mixers) mixer->Step(dt);
   Publish();
+  ForgetDeadDevice(core);
   if (core.device) return;
   // No device: mix this frame's share of sound here, so playback advances with time.
   core.offlineCarry += std::clamp(dt, 0.0, 1.0) * core.frequency;

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Engine;
+
 struct AudioDeviceOptions {
   int frequency = 48000;
   int bufferFrames = 1024;
@@ -25,6 +27,12 @@ class AudioDevice {
 
   // Once a frame, on the main thread; dt in real seconds.
   static void Step(double dt);
+
+  // Steps audio in the engine's PostLateUpdate stage with the frame's unscaled time, and opens the
+  // output device when the engine has started SDL. Meant for the engine that runs the game, once;
+  // attaching again to the same engine does nothing.
+  static void Attach(Engine& engine);
+  static bool isAttached(const Engine& engine);
 
   // Mixes frames of interleaved stereo into out at once, advancing playback (tests, benchmarks).
   static void Render(float* out, int frames);
