@@ -3,6 +3,8 @@
 //
 // Entries live in a vector; a hash index gives O(1) lookup. Removing an entry moves the last
 // entry into its place, so order is kept only until the first removal (nothing relies on it after).
+// Small maps (most records) have no index and are scanned: that saves an allocation and a hash per
+// key when the game data are loaded.
 
 #include <cstddef>
 #include <string>
@@ -38,7 +40,7 @@ class OrderedMap {
   }
   void reserve(size_t n) {
     m_entries.reserve(n);
-    m_index.reserve(n);
+    if (n > INDEX_THRESHOLD) m_index.reserve(n);
   }
 
   iterator begin() { return m_entries.begin(); }
@@ -46,16 +48,16 @@ class OrderedMap {
   const_iterator begin() const { return m_entries.begin(); }
   const_iterator end() const { return m_entries.end(); }
 
-  bool Contains(std::string_view key) const { return m_index.find(key) != m_index.end(); }
+  bool Contains(std::string_view key) const { return Slot(key) != NPOS; }
 
   // The value under key, or nullptr.
   V* Find(std::string_view key) {
-    auto it = m_index.find(key);
-    return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+    size_t slot = Slot(key);
+    return slot == NPOS ? nullptr : &m_entries[slot].second;
   }
   const V* Find(std::string_view key) const {
-    auto it = m_index.find(key);
-    return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+    size_t slot = Slot(key);
+    return slot == NPOS ? nullptr : &m_entries[slot].second;
   }
 
   // Stores value under key, replacing an existing value in place; new keys go to the end.
@@ -64,8 +66,13 @@ class OrderedMap {
       *existing = std::move(value);
       return *existing;
     }
-    m_index.emplace(std::string(key), m_entries.size());
     m_entries.emplace_back(std::string(key), std::move(value));
+    if (m_entries.size() == INDEX_THRESHOLD + 1) {
+      m_index.reserve(m_entries.size() * 2);
+      for (size_t i = 0; i < m_entries.size(); ++i) m_index.emplace(m_entries[i].first, i);
+    } else if (m_entries.size() > INDEX_THRESHOLD + 1) {
+      m_index.emplace(m_entries.back().first, m_entries.size() - 1);
+    }
     return m_entries.back().second;
   }
 
@@ -76,15 +83,16 @@ class OrderedMap {
   }
 
   bool Remove(std::string_view key) {
-    auto it = m_index.find(key);
-    if (it == m_index.end()) return false;
-    size_t slot = it->second;
-    m_index.erase(it);
+    size_t slot = Slot(key);
+    if (slot == NPOS) return false;
+    bool indexed = Indexed();
+    if (indexed) m_index.erase(m_index.find(key));
     if (slot != m_entries.size() - 1) {
       m_entries[slot] = std::move(m_entries.back());
-      m_index.find(std::string_view(m_entries[slot].first))->second = slot;
+      if (indexed) m_index.find(std::string_view(m_entries[slot].first))->second = slot;
     }
     m_entries.pop_back();
+    if (m_entries.size() == INDEX_THRESHOLD) m_index.clear();
     return true;
   }
 
@@ -99,6 +107,20 @@ class OrderedMap {
   bool operator==(const OrderedMap& other) const { return m_entries == other.m_entries; }
 
  private:
+  static constexpr size_t INDEX_THRESHOLD = 12;
+  static constexpr size_t NPOS = static_cast<size_t>(-1);
+
+  bool Indexed() const { return m_entries.size() > INDEX_THRESHOLD; }
+  size_t Slot(std::string_view key) const {
+    if (!Indexed()) {
+      for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].first == key) return i;
+      return NPOS;
+    }
+    auto it = m_index.find(key);
+    return it == m_index.end() ? NPOS : it->second;
+  }
+
   std::vector<value_type> m_entries;
   std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> m_index;
 };

@@ -1,0 +1,94 @@
+// Loading a large game-data file into the record store, beside simdjson's bare parse of the same bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <simdjson.h>
+
+#include "data/ModelManager.h"
+
+namespace {
+
+// Thousands of items, skills, areas with elements, and scripts: tens of megabytes.
+const std::string& LargeDataFile() {
+  static const std::string text = [] {
+    std::string s;
+    s.reserve(40u << 20);
+    s += "{\"items\": {";
+    for (int i = 0; i < 20000; ++i) {
+      if (i) s += ',';
+      std::string n = std::to_string(i);
+      s += "\"item_" + n + "\": {\"name\": \"Item number " + n + "\", \"category\": \"gear\", \"slot\": \"hat\", " +
+           "\"sellvalue\": " + std::to_string(i % 97) + ", \"buyvalue\": 2.5, \"stackable\": 1, " +
+           "\"description\": \"A thing of the frontier, worn and dusty, numbered " + n + ".\", " +
+           "\"damagelow\": 2, \"damagehigh\": 5, \"enchantments\": {\"muscle\": 1, \"moxie\": -1, \"bluetext\": \"Shiny\"}}";
+    }
+    s += "}, \"skills\": {";
+    for (int i = 0; i < 2000; ++i) {
+      if (i) s += ',';
+      s += "\"skill_" + std::to_string(i) + "\": {\"name\": \"Skill\", \"xptype\": \"moxie\", \"levels\": [";
+      for (int l = 1; l <= 5; ++l) {
+        if (l > 1) s += ',';
+        s += "{\"level\": \"" + std::to_string(l) + "\", \"cost\": " + std::to_string(l * 10) +
+             ", \"enchantments\": {\"moxie\": " + std::to_string(l) + "}}";
+      }
+      s += "]}";
+    }
+    s += "}, \"waas\": {";
+    for (int i = 0; i < 3000; ++i) {
+      if (i) s += ',';
+      s += "\"waa_" + std::to_string(i) + "\": {\"name\": \"Area\", \"width\": 3, \"groundtexture\": \"ground_dirt\", " +
+           "\"horizon\": \"hills\", \"elements\": {";
+      for (int e = 0; e < 20; ++e) {
+        if (e) s += ',';
+        s += "\"el_" + std::to_string(e) + "\": {\"asset\": \"barrel\", \"x\": " + std::to_string(e * 100) +
+             ", \"z\": 120.5, \"script\": \"el_script_" + std::to_string(e) + "\", \"condition\": \"\"}";
+      }
+      s += "}}";
+    }
+    s += "}, \"scripts\": {";
+    for (int i = 0; i < 5000; ++i) {
+      if (i) s += ',';
+      s += "\"script_" + std::to_string(i) + "\": {\"start\": [\"SAY Howdy, stranger.\", \"OPTION leave Bye\", " +
+           "\"IF has_flag\", \"ADDITEM beans\", \"ENDIF\", \"GOTO next\"], \"next\": [\"EXIT\"]}";
+    }
+    s += "}, \"buckets\": {";
+    for (int i = 0; i < 2000; ++i) {
+      if (i) s += ',';
+      s += "\"bucket_" + std::to_string(i) + "\": [\"line one\", \"line two\", 3, true]";
+    }
+    s += "}}";
+    return s;
+  }();
+  return text;
+}
+
+void BM_BareParse(benchmark::State& state) {
+  const std::string& text = LargeDataFile();
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element doc;
+    if (parser.parse(text.data(), text.size(), true).get(doc) != simdjson::SUCCESS) state.SkipWithError("parse");
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+
+void BM_LoadIntoStore(benchmark::State& state) {
+  const std::string& text = LargeDataFile();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ModelManager::ResetInstance();
+    state.ResumeTiming();
+    ModelManager::Instance().Parse(text, false);
+    state.PauseTiming();
+    ModelManager::ResetInstance();  // freeing the records is not part of the load
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoadIntoStore)->Unit(benchmark::kMillisecond);
+
+}  // namespace

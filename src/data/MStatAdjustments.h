@@ -1,0 +1,21 @@
+#pragma once
+// A set of stat adjustments (the "enchantments" of the game data) carried by items, skill levels
+// and effects: adjustment key to integer text, plus the optional text "bluetext".
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "data/MData.h"
+
+class MStatAdjustments : public MData {
+ public:
+  MStatAdjustments() : MData(STAT_ADJUSTMENTS, "enchantments") {}
+  MStatAdjustments(std::string id, StringMap&& map) : MData(STAT_ADJUSTMENTS, std::move(id), std::move(map)) {}
+
+  std::unique_ptr<MStatAdjustments> Clone() const;
+  std::optional<std::string> StrBlueText() { return GetString("bluetext", std::nullopt); }
+
+  // Appends the display lines of the adjustments, each value multiplied by nCount.
+  void Format(std::string& builder, int32_t nCount);
+};

@@ -1,0 +1,47 @@
+#include "data/VersionData.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "data/NumberText.h"
+
+const VersionData VersionData::None{};
+
+std::string VersionData::ToString() const {
+  return "d" + NumberText::FormatInt(json) + "/a" + NumberText::FormatInt(assets) + "/s" + NumberText::FormatInt(sfx);
+}
+
+namespace {
+
+// A JSON number truncated to a 32-bit integer; fallback for anything else.
+int32_t TruncatedInt(const nlohmann::json& object, const char* key, int32_t fallback) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number()) return fallback;
+  double d = std::trunc(it->get<double>());
+  if (!(d >= INT32_MIN && d <= INT32_MAX)) return fallback;
+  return static_cast<int32_t>(d);
+}
+
+}  // namespace
+
+VersionData VersionData::FromJsonText(std::string_view text) {
+  nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+  if (object.is_discarded() || !object.is_object()) return None;
+  VersionData v;
+  v.json = TruncatedInt(object, "data", None.json);
+  v.assets = TruncatedInt(object, "assets", None.assets);
+  v.sfx = TruncatedInt(object, "sfx", None.sfx);
+  auto md5 = object.find("datamd5");
+  if (md5 != object.end() && md5->is_string()) v.md5 = md5->get<std::string>();
+  return v;
+}
+
+std::string VersionData::ToJsonText() const {
+  nlohmann::ordered_json object;
+  object["data"] = json;
+  object["assets"] = assets;
+  object["sfx"] = sfx;
+  object["datamd5"] = md5 ? nlohmann::ordered_json(*md5) : nlohmann::ordered_json(nullptr);
+  return object.dump(2);
+}
