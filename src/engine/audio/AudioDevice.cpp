@@ -238,7 +238,7 @@ int AudioDevice::frequency() { return internal::Core::Get().frequency; }
 // Hands the main thread's source and group state to the mixer, and takes back how far each voice got.
 void AudioDevice::Publish() {
   auto& core = internal::Core::Get();
-  const Vector3 listener = AudioListener::position;
+  const Vec3 listener = AudioListener::position;
   std::vector<std::shared_ptr<internal::AudioBus>> buses;
   std::lock_guard lock(core.mutex);
   for (AudioSource* s : core.sources) {

@@ -8,7 +8,7 @@ namespace engine {
 
 bool AudioListener::pause = false;
 float AudioListener::volume = 1;
-Vector3 AudioListener::position;
+Vec3 AudioListener::position;
 
 void AudioListener::Reset() {
   pause = false;

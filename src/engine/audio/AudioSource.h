@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/Vector.h"
+#include "engine/core/Math.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 
@@ -30,7 +30,7 @@ class AudioSource {
 
   // 0: heard the same everywhere; 1: placed at position, fading out with distance to the listener.
   float spatialBlend = 0;
-  Vector3 position;
+  Vec3 position;
   float minDistance = 1;    // full volume up to here
   float maxDistance = 500;  // silent from here on (linear falloff between)
 
@@ -65,7 +65,7 @@ class AudioListener {
  public:
   static bool pause;
   static float volume;
-  static Vector3 position;
+  static Vec3 position;
   static void Reset();
 };
 
