@@ -2,7 +2,6 @@
 
 #include "data/MBucket.h"
 #include "data/MData.h"
-#include "data/MadlibHook.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"
@@ -13,9 +12,6 @@
 namespace {
 
 constexpr const char* RECURSION_ERROR = "[MADLIB RECURSION ERROR]";
-
-// Records expand their texts through the hook of the data layer.
-[[maybe_unused]] const bool s_fHookInstalled = (MadlibHook::s_fn = &MCommand::MadlibString, true);
 
 bool FIsDelimiter(char c) { return c == '$' || c == '%' || c == '@' || c == '^'; }
 

@@ -4,9 +4,13 @@
 #include "data/MData.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
+#include "script/ScriptHooks.h"
 #include "script/ScriptModel.h"
 
 namespace {
+
+// Whatever links the script language in also connects the data layer's hooks to it.
+[[maybe_unused]] const bool s_fHooksInstalled = (ScriptHooks::Install(), true);
 
 // Records never redirect this deep; a chain that does is cut here rather than looping.
 constexpr int MAX_SUBDATA_CHAIN = 32;

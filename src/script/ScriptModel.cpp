@@ -1,20 +1,33 @@
 #include "script/ScriptModel.h"
 
+#include "data/DataHooks.h"
 #include "data/MBucket.h"
 #include "data/MData.h"
+#include "data/MEffect.h"
+#include "data/MItem.h"
+#include "data/MSkill.h"
+#include "data/MWaa.h"
+#include "data/ModelManager.h"
 
 namespace {
 
-// Until the record store and the player record are reachable from here, the default model has
-// no records: every lookup gives none and every count 0.
+// Reads the record store. The player record comes through the data layer's player hook; its
+// flag records, inventory, gear, effects, skills and stores, the loaded area, achievements and
+// translations are answered as absent until their subsystems are reachable from here.
 class DefaultScriptModel final : public ScriptModel {
  public:
-  MData* Player() override { return nullptr; }
+  MData* Player() override { return PlayerRecordHook::Get(); }
   MData* DailyFlags(MData*) override { return nullptr; }
   MData* PermaFlags(MData*) override { return nullptr; }
-  MData* Record(std::string_view, const std::string&) override { return nullptr; }
-  MBucket* Bucket(const std::string&) override { return nullptr; }
-  int32_t LoadCount() override { return 0; }
+  MData* Record(std::string_view type, const std::string& id) override {
+    if (type == "skill") return ModelManager::GetSkill(id);
+    if (type == "item") return ModelManager::GetItem(id);
+    if (type == "effect") return ModelManager::GetEffect(id);
+    if (type == "waa") return ModelManager::GetWaa(id);
+    return nullptr;
+  }
+  MBucket* Bucket(const std::string& id) override { return ModelManager::GetBucket(id); }
+  int32_t LoadCount() override { return ModelManager::Instance().loadCount; }
   MData* LoadedWaa() override { return nullptr; }
   MData* LoadedWaaElement(const std::string&) override { return nullptr; }
   int32_t NSkillLevel(const std::string&) override { return 0; }

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "data/DataHooks.h"
+#include "data/MadlibHook.h"
+#include "data/MWaa.h"
+#include "data/ModelManager.h"
+#include "script/MCommand.h"
+#include "script/MEvalContext.h"
+#include "script/MExpression.h"
+#include "script/MScript.h"
+#include "script/ScriptHooks.h"
+
+namespace {
+
+class ScriptHooksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ScriptHooks::Install();
+    ModelManager::ResetInstance();
+    MEvalContext::ResetStatics();
+  }
+  void TearDown() override {
+    ModelManager::ResetInstance();
+    MEvalContext::ResetStatics();
+  }
+};
+
+TEST_F(ScriptHooksTest, TheStoreReadsScriptsThroughTheScriptLanguage) {
+  ModelManager::Instance().Parse(
+      R"({"scripts":{"door":{"title":"Door","knock":[["SAY","Who's there?"],["IF","1"],["EXIT"]]}},
+          "buckets":{"greeting":["Howdy","Hi"]}})",
+      false);
+  MScript* door = ModelManager::GetScript("door");
+  ASSERT_NE(door, nullptr);
+  ASSERT_NE(door->firstState, nullptr);
+  EXPECT_EQ(door->firstState->id, "knock");
+  EXPECT_EQ(door->firstState->commands.size(), 2u);
+  EXPECT_EQ(door->GetStr("title"), "Door");
+  // A repeated script id with overwriting off fails like any other repeated record.
+  EXPECT_ANY_THROW(ModelManager::Instance().Parse(R"({"scripts":{"door":{"a":[]}}})", false));
+  EXPECT_NO_THROW(ModelManager::Instance().Parse(R"({"scripts":{"door":{"b":[]}}})", true));
+  EXPECT_EQ(ModelManager::GetScript("door")->firstState->id, "b");
+
+  // Substitution reads the store's buckets.
+  EXPECT_EQ(MCommand::MadlibString("%greeting/1%, partner"), "Hi, partner");
+}
+
+TEST_F(ScriptHooksTest, RecordsEvaluateConditionsThroughTheEvaluator) {
+  EXPECT_EQ(ExpressionHook::Evaluate("(1+2)*3"), 9);
+  ModelManager::Instance().Parse(
+      R"({"waas":{"town":{"elements":{"sign_a":{"condition":"1 = 2"},"sign_b":{"condition":"2 > 1"}}}}})", false);
+  MWaa* town = ModelManager::GetWaa("town");
+  ASSERT_NE(town, nullptr);
+  MWaa::MElement* sign = town->ElementConditionedInStartingWithId("sign_");
+  ASSERT_NE(sign, nullptr);
+  EXPECT_EQ(sign->id, "sign_b");
+}
+
+TEST_F(ScriptHooksTest, TypedKeysReachStoreRecords) {
+  ModelManager::Instance().Parse(R"({"items":{"hat":{"name":"Big Hat","enchantments":{"muscle":"2"}}}})", false);
+  MData scratch(MData::FLAGS, "scratch");
+  MEvalContext::Push(&scratch);
+  EXPECT_EQ(MEvalContext::GetString("item:hat.name"), "Big Hat");
+  EXPECT_EQ(MEvalContext::GetInt("item:hat.enchantments.muscle"), 2);
+  EXPECT_EQ(MCommand::MadlibString("@item:hat.name/uppercase@"), "BIG HAT");
+  EXPECT_EQ(MExpression::Evaluate("item:hat.enchantments.muscle + 1"), 3);
+}
+
+TEST_F(ScriptHooksTest, RecordContextsGoOnTheStack) {
+  MData record(MData::FLAGS, "r");
+  record.SetInt("n", 5);
+  std::shared_ptr<void> ctx = EvalContextHook::s_make(record);
+  EvalContextHook::s_push(ctx);
+  EXPECT_EQ(MEvalContext::GetInt("n"), 5);
+  EvalContextHook::s_popIfTop(ctx);
+  EXPECT_EQ(MEvalContext::instance(), nullptr);
+  EvalContextHook::s_popIfTop(ctx);  // not on top: nothing happens
+}
+
+}  // namespace
