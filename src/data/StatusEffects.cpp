@@ -1,0 +1,40 @@
+#include "data/StatusEffects.h"
+
+#include "data/ModelManager.h"
+#include "data/NumberText.h"
+
+OrderedMap<StatusEffectInfo>& StatusEffects::Table() {
+  int32_t loadCount = ModelManager::Instance().loadCount;
+  if (s_mpStrSei && s_nLoadCount == loadCount) return *s_mpStrSei;
+  s_nLoadCount = loadCount;
+  s_mpStrSei.emplace();
+  if (MBucket* bucket = ModelManager::GetBucket(KEY_BUCKET_NAME)) {
+    for (const std::string& line : bucket->lines) {
+      std::vector<std::string> fields;
+      size_t start = 0;
+      while (true) {
+        size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      if (fields.size() != 4) continue;
+      std::string id = fields[0];
+      s_mpStrSei->Set(id, StatusEffectInfo{id, fields[1], fields[2], NumberText::ParseFloat(fields[3]).value_or(0.0f)});
+    }
+  }
+  return *s_mpStrSei;
+}
+
+std::vector<StatusEffectInfo> StatusEffects::effects() {
+  std::vector<StatusEffectInfo> rows;
+  for (const auto& [id, info] : Table()) rows.push_back(info);
+  return rows;
+}
+
+const StatusEffectInfo* StatusEffects::GetInfo(const std::string& id) { return Table().Find(id); }
+
+void StatusEffects::Reset() {
+  s_mpStrSei.reset();
+  s_nLoadCount = -1;
+}
