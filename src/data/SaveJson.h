@@ -1,0 +1,23 @@
+#pragma once
+// The JSON of saves and flag files (nlohmann's ordered form, so fields keep their order) and the
+// conversion of JSON objects to record text maps.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "data/OrderedMap.h"
+
+namespace SaveJson {
+
+using Json = nlohmann::ordered_json;
+
+// The text map of an object: a string keeps its text, a number becomes its decimal text, a truth
+// value "True" or "False"; nested objects, arrays and nulls are left out.
+StringMap MapFromObject(const Json& object);
+
+// Parses text; none, with the parser's message in error, when it is not JSON.
+std::optional<Json> Parse(const std::string& text, std::string& error);
+
+}  // namespace SaveJson

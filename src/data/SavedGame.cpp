@@ -1,0 +1,465 @@
+#include "data/SavedGame.h"
+
+#include <cmath>
+#include <utility>
+
+#include "data/MData.h"
+#include "data/MLog.h"
+#include "data/NumberText.h"
+#include "data/SaveJson.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/platform/DeviceId.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/LocalClock.h"
+#include "engine/platform/UserDataFolder.h"
+
+std::string SavedGame::s_strSavePath;
+SavedGame::WorldHooks SavedGame::s_hooks;
+
+namespace {
+
+using engine::FileKind;
+using engine::FileStatus;
+using engine::FileSystem;
+using SaveJson::Json;
+
+constexpr const char* SAVE_MASK = "save*.json";
+constexpr const char* PERMAFLAGS_MASK = "permaflags*.json";
+constexpr const char* JSON_EXT = ".json";
+// Room left in a file name for "save-", the ticks, ".json" and the longest suffix we add.
+constexpr size_t MAX_NAME_BYTES = 150;
+
+bool EndsWith(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string WithoutJson(const std::string& id) { return EndsWith(id, JSON_EXT) ? id.substr(0, id.size() - 5) : id; }
+
+std::string BaseName(const std::string& fileName) {
+  size_t dot = fileName.rfind('.');
+  return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
+
+// The category switches of the game log live in the permanent flags.
+class PermaflagsLogSource : public MLogFlagSource {
+ public:
+  MData& Permaflags() override;
+  void SavePermaflags() override { SavedGame::SavePermaflags(); }
+};
+
+MData& FallbackPermaflags() {
+  static MData flags = [] {
+    MData f(MData::FLAGS, "permaflags");
+    f.removeZeroes = false;
+    return f;
+  }();
+  return flags;
+}
+
+MData& PermaflagsLogSource::Permaflags() { return FallbackPermaflags(); }
+
+PermaflagsLogSource& LogSource() {
+  static PermaflagsLogSource source;
+  return source;
+}
+
+// The permanent-flags object: every flag but "id", "name" and keys without a letter or digit.
+Json SerializeFlags(MData& flags) {
+  Json json = Json::object();
+  for (const std::string& key : flags.GetDataKeys())
+    if (const std::string* value = flags.data.Find(key)) json[key] = *value;
+  return json;
+}
+
+void DeserializeFlags(MData& flags, const Json& json) {
+  MData fresh(MData::FLAGS, "permaflags", SaveJson::MapFromObject(json));
+  fresh.removeZeroes = false;
+  flags = std::move(fresh);
+}
+
+}  // namespace
+
+MData& SavedGame::Permaflags() { return LogSource().Permaflags(); }
+
+void SavedGame::LogError(const std::string& text) { engine::Log::Error(text); }
+void SavedGame::LogRelease(const std::string& text) { engine::Log::Info(text); }
+
+void SavedGame::Reset() {
+  s_strSavePath.clear();
+  s_hooks = WorldHooks{};
+  MLog::SetFlagSource(nullptr);
+}
+
+void SavedGame::EnsureProperSavePath() {
+  if (s_strSavePath.empty()) s_strSavePath = engine::UserDataFolder::Path();
+  while (s_strSavePath.size() > 1 && (s_strSavePath.back() == '/' || s_strSavePath.back() == '\\')) s_strSavePath.pop_back();
+  MLog::SetFlagSource(&LogSource());
+}
+
+bool SavedGame::FInSaveFolder(const std::string& path) {
+  if (!s_strSavePath.empty() && engine::IsPathInside(s_strSavePath, path)) return true;
+  LogError("Refused a file outside the save folder [" + path + "]");
+  return false;
+}
+
+// ---- File operations ----
+
+bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) {
+  if (!FInSaveFolder(path)) return false;
+  FileSystem& fs = FileSystem::Instance();
+  // A nine-digit random part keeps temporaries of overlapping writes apart.
+  std::string digits = std::to_string(engine::Random::Range(1, 1000000000));
+  const std::string t = path + "_tmp_" + std::string(9 - digits.size(), '0') + digits;
+  const std::string tNew = t + "_new_";
+  const std::string previous = path + "_previous_";
+
+  // 1. The new text goes to the temporary, flushed to the disk and closed; a failure at any of
+  //    these steps is reported before the target is touched.
+  if (FileStatus written = fs.WriteText(tNew, text); !written) {
+    LogError("Failed to write file [" + t + "]: " + written.error);
+    fs.Remove(tNew);
+    return false;
+  }
+  FileKind kind = FileKind::None;
+  if (FileStatus check = fs.Kind(path, kind); !check) {
+    LogError("Failed while checking for file [" + path + "]:\n" + check.error);
+    fs.Remove(tNew);
+    return false;
+  }
+  // 2. A first write moves the temporary into place.
+  if (kind == FileKind::None) {
+    if (FileStatus moved = fs.Move(tNew, path); !moved) {
+      LogError("Failed to move file [" + tNew + "] to [" + path + "]: " + moved.error);
+      fs.Remove(tNew);
+      return false;
+    }
+    return true;
+  }
+  // 3. Otherwise the temporary takes the target's place in one step, and the displaced version
+  //    stays as "_previous_". The target holds the old or the new text at every moment.
+  if (FileStatus replaced = fs.Replace(path, tNew, previous); !replaced) {
+    LogError("Failed to replace file [" + path + "] with [" + tNew + "]: " + replaced.error);
+    // An intact target is the newest good version and stays. Only a target that has gone
+    // missing is restored from the previous version.
+    FileKind after = FileKind::None;
+    if (fs.Kind(path, after) && after == FileKind::None && fs.Exists(previous)) {
+      if (FileStatus restored = fs.Move(previous, path); !restored)
+        LogError("Failed to restore original file [" + path + "]");
+    }
+    fs.Remove(tNew);
+    return false;
+  }
+  return true;
+}
+
+bool SavedGame::FTryReadFile(const std::string& path, std::string& text) {
+  text.clear();
+  if (!FInSaveFolder(path)) return false;
+  if (FileStatus read = FileSystem::Instance().ReadText(path, text); !read) {
+    LogError("Failed to read file [" + path + "]: " + read.error);
+    return false;
+  }
+  return true;
+}
+
+bool SavedGame::FTryDeleteFile(const std::string& path) {
+  if (!FInSaveFolder(path)) return false;
+  if (FileStatus removed = FileSystem::Instance().Remove(path); !removed) {
+    LogError("Failed to delete file [" + path + "]: " + removed.error);
+    return false;
+  }
+  return true;
+}
+
+bool SavedGame::FTryMoveFile(const std::string& from, const std::string& to) {
+  if (!FInSaveFolder(from) || !FInSaveFolder(to)) return false;
+  if (FileStatus moved = FileSystem::Instance().Move(from, to); !moved) {
+    LogError("Failed to move file [" + from + "] to [" + to + "]: " + moved.error);
+    return false;
+  }
+  return true;
+}
+
+bool SavedGame::FTryCopyFile(const std::string& from, const std::string& to) {
+  if (!FInSaveFolder(from) || !FInSaveFolder(to)) return false;
+  if (FileStatus copied = FileSystem::Instance().Copy(from, to); !copied) {
+    LogError("Failed to copy file [" + from + "] to [" + to + "]: " + copied.error);
+    return false;
+  }
+  return true;
+}
+
+// ---- Names and lists ----
+
+std::string SavedGame::StrFileNameSafe(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (unsigned char c : name) {
+    bool bad = c < 0x20 || c == 0x7f || std::string_view("/\\<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos;
+    out += bad ? '_' : static_cast<char>(c);
+  }
+  if (out.size() > MAX_NAME_BYTES) {
+    size_t cut = MAX_NAME_BYTES;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // keep whole code points
+    out.resize(cut);
+  }
+  return out;
+}
+
+bool SavedGame::FIsSaveId(const std::string& id) {
+  std::string base = WithoutJson(id);
+  return base.rfind("save", 0) == 0 && engine::IsPlainFileName(base + JSON_EXT);
+}
+
+std::string SavedGame::StrGenerateCharacterSaveFile(const std::string& name) {
+  return "save-" + StrFileNameSafe(name) + "-" + std::to_string(engine::LocalClock::Instance().Now().Ticks());
+}
+
+std::string SavedGame::StrSavePathFromSaveid(const std::string& id) {
+  return s_strSavePath + "/" + id + (EndsWith(id, JSON_EXT) ? "" : JSON_EXT);
+}
+
+std::string SavedGame::StrPermaflagsSaveFile() { return s_strSavePath + "/permaflags-" + engine::DeviceId::Get() + JSON_EXT; }
+
+std::optional<std::vector<std::string>> SavedGame::AstrGetFileList(const std::string& mask, FileListStyle style) {
+  std::vector<std::string> names;
+  if (FileStatus listed = FileSystem::Instance().List(s_strSavePath, mask, names); !listed) {
+    LogError("Exception while checking for save files:\n" + listed.error);
+    return std::nullopt;
+  }
+  if (names.empty()) return std::nullopt;
+  for (std::string& name : names) name = style == FileListStyle::FullPaths ? s_strSavePath + "/" + name : BaseName(name);
+  return names;
+}
+
+int SavedGame::saveCount() {
+  std::vector<std::string> names;
+  if (FileStatus listed = FileSystem::Instance().List(s_strSavePath, SAVE_MASK, names); !listed) {
+    LogError("Exception while checking for save files:\n" + listed.error);
+    return 0;
+  }
+  return static_cast<int>(names.size());
+}
+
+std::optional<std::vector<std::string>> SavedGame::AstrGetSaveFileList() {
+  return AstrGetFileList(SAVE_MASK, FileListStyle::BaseNames);
+}
+
+std::optional<std::string> SavedGame::StrFindSaveForCharacter(const std::string& name) {
+  FileSystem& fs = FileSystem::Instance();
+  FileKind kind = FileKind::None;
+  if (!fs.Kind(s_strSavePath, kind) || kind != FileKind::Folder) return std::nullopt;
+  std::vector<std::string> names;
+  if (FileStatus listed = fs.List(s_strSavePath, SAVE_MASK, names); !listed) {
+    LogError("Exception while checking for save files:\n" + listed.error);
+    return std::nullopt;
+  }
+  // The whole name part of each file name ("save-" + name + "-" + ticks) must be the name, as the
+  // name is written into file names.
+  const std::string wanted = StrFileNameSafe(name);
+  for (const std::string& file : names) {
+    std::string base = WithoutJson(file);
+    if (base.size() < 5 || (base[4] != '-' && base[4] != '_')) continue;
+    std::string rest = base.substr(5);
+    size_t dash = rest.rfind('-');
+    std::string namePart = dash == std::string::npos ? rest : rest.substr(0, dash);
+    if (namePart == wanted) return file;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SavedGame::StrLastSaved() {
+  FileSystem& fs = FileSystem::Instance();
+  MData& flags = Permaflags();
+  if (const std::string* last = flags.data.Find(LAST_SAVED_NAME_KEY)) {
+    // The flag can come from another device's file: only a save id of this folder counts.
+    if (FIsSaveId(*last) && fs.Exists(StrSavePathFromSaveid(*last))) return *last;
+  }
+  std::optional<std::string> result;
+  std::vector<std::string> names;
+  if (FileStatus listed = fs.List(s_strSavePath, SAVE_MASK, names); !listed) {
+    LogError("Exception while checking for save files:\n" + listed.error);
+  } else {
+    int64_t best = 0;
+    for (const std::string& name : names) {
+      int64_t t = 0;
+      if (FileStatus time = fs.LastWriteTime(s_strSavePath + "/" + name, t); !time) {
+        LogError("Failed while checking for save file [" + s_strSavePath + "/" + name + "]:\n" + time.error);
+        continue;
+      }
+      if (!result || t > best) {
+        best = t;
+        result = WithoutJson(name);
+      }
+    }
+  }
+  if (result)
+    flags.SetString(LAST_SAVED_NAME_KEY, *result);
+  else
+    flags.RemoveKey(LAST_SAVED_NAME_KEY);
+  SavePermaflags();
+  return result;
+}
+
+void SavedGame::SetLastSaved(const std::optional<std::string>& id) {
+  MData& flags = Permaflags();
+  if (id && !FIsSaveId(*id)) {
+    LogError("SavedGame.SetLastSaved called with [" + *id + "], which is not a save id");
+    return;
+  }
+  if (id)
+    flags.SetString(LAST_SAVED_NAME_KEY, *id);
+  else
+    flags.RemoveKey(LAST_SAVED_NAME_KEY);
+  SavePermaflags();
+}
+
+// ---- Deleting and archiving ----
+
+bool SavedGame::DeleteSaveFile(const std::string& id) { return DeleteInternal(id, FileName); }
+
+bool SavedGame::DeleteInternal(const std::string& name, int flags) {
+  std::string id;
+  if (flags & CharacterName) {
+    std::optional<std::string> found = StrFindSaveForCharacter(name);
+    if (!found) {
+      LogError("SavedGame.DeleteInternal called with [" + name + "], but no save file was found for that name!");
+      return false;
+    }
+    id = *found;
+  } else if (flags & FileName) {
+    id = name;
+  } else {
+    LogError("SavedGame.DeleteInternal called with [" + name +
+             "], but didn't say whether that's a file name or a character name.");
+    return false;
+  }
+  if (!FIsSaveId(id)) {
+    LogError("SavedGame.DeleteInternal called with [" + id + "], which is not a save id!");
+    return false;
+  }
+  std::string path = StrSavePathFromSaveid(id);
+  if (!FileSystem::Instance().Exists(path)) {
+    LogError("SavedGame.DeleteInternal called with [" + id + "], but the save file doesn't exist!");
+    return false;
+  }
+  return FTryDeleteFile(path);
+}
+
+std::string SavedGame::StrArchiveFolderName() {
+  engine::LocalDateTime now = engine::LocalClock::Instance().Now();
+  // en-US: short date "M/d/yyyy", long time "h:mm:ss tt".
+  int hour12 = now.hour % 12 == 0 ? 12 : now.hour % 12;
+  auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  std::string date = std::to_string(now.month) + "/" + std::to_string(now.day) + "/" + std::to_string(now.year);
+  std::string time = std::to_string(hour12) + ":" + two(now.minute) + ":" + two(now.second) + (now.hour < 12 ? " AM" : " PM");
+  std::string name = "saves_" + date + "_" + time;
+  for (char& c : name)
+    if (c == '/' || c == '\\') c = '-';
+  return name;
+}
+
+void SavedGame::DeleteSaves() {
+  FileSystem& fs = FileSystem::Instance();
+  FileKind kind = FileKind::None;
+  if (!fs.Kind(s_strSavePath, kind) || kind != FileKind::Folder) return;
+  std::vector<std::string> names;
+  if (FileStatus listed = fs.List(s_strSavePath, SAVE_MASK, names); !listed) {
+    LogError("Exception while checking for save files:\n" + listed.error);
+    return;
+  }
+  if (names.empty()) return;
+  std::string archive = s_strSavePath + "/" + StrArchiveFolderName();
+  if (FileStatus made = fs.CreateFolder(archive); !made) {
+    LogError("Failed to create folder [" + archive + "]: " + made.error);
+    return;
+  }
+  for (const std::string& name : names) FTryMoveFile(s_strSavePath + "/" + name, archive + "/" + name);
+}
+
+// ---- Area text ----
+
+std::string SavedGame::StrWaaSave() {
+  std::optional<std::string> waa;
+  if (s_hooks.gameplayWaa) waa = s_hooks.gameplayWaa();
+  if (!waa && s_hooks.loadedWaa) waa = s_hooks.loadedWaa();
+  if (!waa) {
+    LogError("No current WAA when looking for one to put into the saved game file!");
+    waa = "";
+  }
+  float x = 0, z = 0;
+  if (s_hooks.playerPosition && s_hooks.playerPosition(x, z)) {
+    auto truncated = [](double v) { return NumberText::FormatInt(static_cast<int64_t>(std::trunc(v))); };
+    return *waa + "," + truncated(x) + "," + truncated(z / 1.5);
+  }
+  return *waa;
+}
+
+// ---- Permanent flags ----
+
+void SavedGame::MergePermaflags(MData& flags, const StringMap& other) {
+  static const char* const COPY_WHEN_MISSING[] = {"__combat_speed__", "__dialog_speed__", "__horse_speed__",
+                                                   "combataudiodisabled", "keyboard_mapping", "LAST_SAVED",
+                                                   "musiclevel", "sfxlevel"};
+  static const char* const IGNORED[] = {"id", "nightmodelevel", "nightmodeenabled"};
+  for (const auto& [key, value] : other) {
+    bool ignored = key.rfind("keymap_", 0) == 0;
+    for (const char* k : IGNORED) ignored = ignored || key == k;
+    if (ignored) continue;
+    bool copyOnly = false;
+    for (const char* k : COPY_WHEN_MISSING) copyOnly = copyOnly || key == k;
+    const std::string* current = flags.data.Find(key);
+    if (copyOnly) {
+      if (!current && (key != LAST_SAVED_NAME_KEY || FIsSaveId(value))) flags.data.Set(key, value);
+      continue;
+    }
+    // Counters and one-way marks keep the highest value found on any device. Only integers
+    // compete: a text that is not an integer never replaces anything, nor is it replaced.
+    std::optional<int32_t> theirs = NumberText::ParseInt(value);
+    if (!theirs) continue;
+    if (!current) {
+      flags.data.Set(key, NumberText::FormatInt(*theirs));
+      continue;
+    }
+    std::optional<int32_t> mine = NumberText::ParseInt(*current);
+    if (mine && *theirs > *mine) flags.data.Set(key, NumberText::FormatInt(*theirs));
+  }
+}
+
+bool SavedGame::LoadPermaflags() {
+  std::optional<std::vector<std::string>> files = AstrGetFileList(PERMAFLAGS_MASK, FileListStyle::FullPaths);
+  if (!files) return false;
+  const std::string mine = StrPermaflagsSaveFile();
+  for (size_t i = 1; i < files->size(); ++i)
+    if ((*files)[i] == mine) std::swap((*files)[0], (*files)[i]);
+  bool loaded = false;
+  MData& flags = Permaflags();
+  for (const std::string& path : *files) {
+    std::string text;
+    if (!FTryReadFile(path, text)) continue;
+    std::string error;
+    std::optional<Json> json = SaveJson::Parse(text, error);
+    if (json && !json->is_object()) error = "the file does not hold a JSON object";
+    if (!json || !json->is_object()) {
+      LogError("Failed to parse permaflags file [" + path + "]:\n" + error);
+      continue;
+    }
+    if (!loaded) {
+      DeserializeFlags(flags, *json);
+      loaded = true;
+    } else {
+      MergePermaflags(flags, SaveJson::MapFromObject(*json));
+    }
+  }
+  return loaded;
+}
+
+bool SavedGame::SavePermaflags() {
+  const std::string path = StrPermaflagsSaveFile();
+  if (!FTryWriteFile(path, SerializeFlags(Permaflags()).dump(1, '\t', false, Json::error_handler_t::replace))) {
+    LogError("Failed while saving permaflags to file [" + path + "]");
+    return false;
+  }
+  return true;
+}

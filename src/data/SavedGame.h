@@ -1,0 +1,109 @@
+#pragma once
+// The save system: one JSON file per character in the user data folder, written safely (a flushed
+// temporary replaces the file, whose previous version stays beside it) with one backup per half
+// hour of play; the last saved game; deleting and archiving saves; and the permanent-flags file of
+// this device, merged at start-up with those of other devices found in the same folder.
+//
+// Every file goes through engine::FileSystem, every failure is logged through LogError and turns
+// into a false or none result. Names that come from the player or from files never leave the save
+// folder.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/OrderedMap.h"
+
+class MData;
+class MSaveState;
+
+class SavedGame {
+ public:
+  static constexpr const char* LAST_SAVED_NAME_KEY = "LAST_SAVED";
+  static constexpr const char* PLAYER_KEY = "PLAYER";
+  static constexpr const char* WAA_KEY = "WAA_ID";
+  static constexpr const char* SAVE_ID_KEY = "__save_id";
+  static constexpr int BACKUP_PERIOD_SECONDS = 1800;
+
+  enum LoadFlags : int { None = 0, CharacterName = 1, FileName = 2, DontTeleport = 4 };
+  enum class FileListStyle { BaseNames = 0, FullPaths = 1 };
+
+  // The save folder, without a trailing separator; empty until settled.
+  static std::string s_strSavePath;
+
+  // What the save system needs from the world and the script language, filled in by those layers;
+  // each may be empty.
+  struct WorldHooks {
+    // The area id of the last area request while a gameplay state is on the stack, else none.
+    std::function<std::optional<std::string>()> gameplayWaa;
+    // The id of the loaded area, else none.
+    std::function<std::optional<std::string>()> loadedWaa;
+    // The player character's world x and z, when a player controller exists.
+    std::function<bool(float& x, float& z)> playerPosition;
+    // Puts the player where an area text says (the area loader's saved-area teleport).
+    std::function<void(const std::string& waaText)> teleportToSavedWaa;
+    // Sets the platform flags on the player record.
+    std::function<void()> setPlatformConstants;
+    // Runs a script of the game data from its entry state with the player record as data.
+    std::function<void(const std::string& scriptId)> runPlayerScript;
+  };
+  static WorldHooks s_hooks;
+
+  // Sets the folder to the user data folder when it is not yet set.
+  static void EnsureProperSavePath();
+  static const std::string& strSavePath() { return s_strSavePath; }
+
+  // Permanent flags.
+  static bool LoadPermaflags();
+  static bool SavePermaflags();
+  static std::string StrPermaflagsSaveFile();
+  // Merges another device's flags into flags, key by key (see the rules in the source).
+  static void MergePermaflags(MData& flags, const StringMap& other);
+
+  // Save files.
+  static int saveCount();
+  static std::optional<std::vector<std::string>> AstrGetSaveFileList();
+  static std::optional<std::vector<std::string>> AstrGetFileList(const std::string& mask, FileListStyle style);
+  static std::optional<std::string> StrLastSaved();
+  static void SetLastSaved(const std::optional<std::string>& id);
+  static std::optional<std::string> StrFindSaveForCharacter(const std::string& name);
+  static std::string StrGenerateCharacterSaveFile(const std::string& name);
+  static std::string StrSavePathFromSaveid(const std::string& id);
+  // Whether id (with or without ".json") names a save file of the folder: "save" followed by a
+  // plain file name; anything else (separators, "..", control characters) is refused.
+  static bool FIsSaveId(const std::string& id);
+  // The character name as it goes into a file name: characters that no file name may hold become
+  // "_".
+  static std::string StrFileNameSafe(const std::string& name);
+  static bool DeleteSaveFile(const std::string& id);
+  static bool DeleteInternal(const std::string& name, int flags);
+  static void DeleteSaves();
+  // The archive folder name for the current local time: "saves_" + short date + "_" + long time
+  // (en-US), with slashes and backslashes turned into "-".
+  static std::string StrArchiveFolderName();
+
+  // The area text of the current position.
+  static std::string StrWaaSave();
+
+  // File operations that catch every error, log it and return false.
+  static bool FTryWriteFile(const std::string& path, const std::string& text);
+  static bool FTryReadFile(const std::string& path, std::string& text);
+  static bool FTryDeleteFile(const std::string& path);
+  static bool FTryMoveFile(const std::string& from, const std::string& to);
+  static bool FTryCopyFile(const std::string& from, const std::string& to);
+
+  static void LogError(const std::string& text);
+  static void LogRelease(const std::string& text);
+
+  // Forgets the folder and the hooks (tests).
+  static void Reset();
+
+  // The permanent flags that the flags file holds.
+  static MData& Permaflags();
+
+ private:
+  // Whether path lies in the save folder; logs and refuses otherwise.
+  static bool FInSaveFolder(const std::string& path);
+};
