@@ -71,10 +71,10 @@ bool Engine::Init(const EngineConfig& config) {
 }
 
 void Engine::Shutdown() {
-  if (SceneGraph::instance().objectCount() > 0) {
-    SceneGraph::instance().SendApplicationQuit();
+  if (m_fOwnsScene) {
+    if (SceneGraph::instance().objectCount() > 0) SceneGraph::instance().SendApplicationQuit();
+    SceneGraph::Reset();
   }
-  SceneGraph::Reset();
   if (Input* input = Input::existing()) input->Detach(*this);
   if (m_impl->renderer) SDL_DestroyRenderer(m_impl->renderer);
   if (m_impl->window) SDL_DestroyWindow(m_impl->window);
@@ -223,6 +223,7 @@ void RemoveEventListener(Engine& engine, int handle) {
 FrameDriver::FrameDriver() : m_engine(Engine::instance) {
   if (!m_engine) {
     m_own = std::make_unique<Engine>();
+    m_own->m_fOwnsScene = false;
     m_engine = m_own.get();
   }
 }

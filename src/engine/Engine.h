@@ -74,14 +74,17 @@ class Engine {
   void PollEvents();
   void RunStage(FrameStage stage);
 
+  friend class FrameDriver;
   std::unique_ptr<Impl> m_impl;
+  bool m_fOwnsScene = true;  // false for a frame driver's own headless engine
   bool m_fQuitRequested = false;
   bool m_fPaused = false;
   long long m_cFrames = 0;
 };
 
 // Steps frames with given unscaled time steps and a global time scale, for tests and tools that
-// run without real time. Without an engine it runs a headless one of its own.
+// run without real time. Without an engine it runs a headless one of its own, which leaves the
+// objects in place when the driver goes away.
 class FrameDriver {
  public:
   FrameDriver();

@@ -9,9 +9,10 @@ GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
-GameObject* GameObject::Create(std::string name, Transform* parent) {
+GameObject* GameObject::Create(std::string name, Transform* parent, bool active) {
   auto& graph = SceneGraph::instance();
   auto* go = new GameObject(std::move(name));
+  go->m_fActiveSelf = active;
   auto transform = std::unique_ptr<Transform>(new Transform());
   transform->m_gameObject = go;
   go->m_transform = transform.get();

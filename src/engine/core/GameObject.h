@@ -17,8 +17,9 @@ namespace engine {
 
 class GameObject final : public Object {
  public:
-  // A new active object at the origin, under parent (a root object when none).
-  static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+  // A new object at the origin, under parent (a root object when none). Created inactive, it
+  // wakes only when activated (templates build their trees this way).
+  static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr, bool active = true);
 
   const std::string& name() const { return m_name; }
   void SetName(std::string name) { m_name = std::move(name); }

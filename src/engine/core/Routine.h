@@ -26,11 +26,13 @@ enum class RoutineWait { None, NextFrame, EndOfFrame, Seconds, Condition };
 struct NextFrame {};
 struct EndOfFrame {};
 struct WaitSeconds {
-  double seconds = 0;
   // The clock the wait is measured on; none means the engine's scaled time.
+  explicit WaitSeconds(double s, std::function<double()> c = {}) : seconds(s), clock(std::move(c)) {}
+  double seconds;
   std::function<double()> clock;
 };
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
 };
 

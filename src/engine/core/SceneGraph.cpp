@@ -60,6 +60,7 @@ void SceneGraph::AwakeComponent(Component& c) {
 void SceneGraph::EnableComponent(Component& c) {
   if (c.m_fLive || c.isMarkedForDestroy()) return;
   c.m_fLive = true;
+  if (dynamic_cast<Transform*>(&c)) return;  // placement only: no hooks to run
   c.m_liveIndex = static_cast<int>(m_live.size());
   m_live.push_back(&c);
   if (!c.m_fStarted) m_toStart.emplace_back(&c);

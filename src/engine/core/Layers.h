@@ -1,0 +1,4 @@
+#pragma once
+// The object layers live in engine/Layers.h; this name is kept for code that includes it here.
+
+#include "engine/Layers.h"

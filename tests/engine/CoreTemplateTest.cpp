@@ -1,0 +1,166 @@
+// Templates and scenes: fields, references and event bindings from files, placement under a
+// parent, additive scene loads that finish on a later frame, and bad files that only log.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/Layers.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/core/Template.h"
+
+using namespace engine;
+
+namespace {
+
+class TestCounter : public Component {
+ public:
+  std::string label;
+  int step = 1;
+  Vec3 offset;
+  int total = 0;
+  std::string lastName;
+  bool awakeSawStep = false;
+  void Awake() override { awakeSawStep = step != 1; }
+  void Add() { total += step; }
+  void AddAmount(int amount) { total += amount; }
+  void Rename(const std::string& name) { lastName = name; }
+  void Reflect(Reflector& r) override {
+    r.Field("label", label);
+    r.Field("step", step);
+    r.Field("offset", offset);
+    r.Handler("Add", &TestCounter::Add);
+    r.Handler("AddAmount", &TestCounter::AddAmount);
+    r.Handler("Rename", &TestCounter::Rename);
+  }
+};
+
+class TestButton : public Component {
+ public:
+  Ref<GameObject> target;
+  Ref<TestCounter> counter;
+  Event<> onClick;
+  Event<std::string> onNamed;
+  bool refsSetBeforeAwake = false;
+  void Awake() override { refsSetBeforeAwake = target && counter; }
+  void Reflect(Reflector& r) override {
+    r.Ref("target", target);
+    r.Ref("counter", counter);
+    r.Event("onClick", onClick);
+    r.Event("onNamed", onNamed);
+  }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class TemplateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SceneGraph::Reset();
+    ComponentRegistry::Register<TestCounter>("TestCounter");
+    ComponentRegistry::Register<TestButton>("TestButton");
+    previous = Log::SetSink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
+  }
+  void TearDown() override {
+    Log::SetSink(previous);
+    SceneGraph::Reset();
+  }
+  Log::Sink previous;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST_F(TemplateTest, NestedTemplateWithValueReferenceAndBindingsRunsItsHandlers) {
+  auto tmpl = Template::Parse(ReadFile(GULCH_FIXTURES_DIR "/templates/panel.prefab"), "panel");
+  ASSERT_TRUE(tmpl);
+  GameObject* parent = GameObject::Create("ui");
+  parent->transform().SetLocalPosition({100, 0, 0});
+  GameObject* panel = Instantiate(*tmpl, &parent->transform());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(lines.empty()) << lines.front();
+
+  // Local placement kept under the parent; layer by name.
+  EXPECT_EQ(panel->transform().parent(), &parent->transform());
+  EXPECT_EQ(panel->transform().localPosition(), (Vec3{10, 20, 0}));
+  EXPECT_EQ(panel->layer(), 5);
+
+  auto* counter = panel->GetComponent<TestCounter>();
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->label, "root counter");
+  EXPECT_EQ(counter->offset, (Vec3{1, 2, 3}));
+  EXPECT_TRUE(counter->awakeSawStep);
+
+  GameObject* button = GameObject::Find("ui/panel/body/button");
+  ASSERT_NE(button, nullptr);
+  auto* b = button->GetComponent<TestButton>();
+  EXPECT_TRUE(b->refsSetBeforeAwake);
+  EXPECT_EQ(b->target.get(), GameObject::Find("ui/panel/body"));
+  EXPECT_EQ(b->counter.get(), counter);
+
+  auto* hidden = panel->transform().Find("body/hidden")->gameObject().GetComponent<TestCounter>();
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_FALSE(hidden->gameObject().activeSelf());
+
+  b->onClick.Invoke();
+  EXPECT_EQ(counter->total, 3 + 10);  // Add with its step, then AddAmount with the fixed argument
+  EXPECT_EQ(hidden->total, 100);      // bindings reach inactive objects too
+  b->onNamed.Invoke("sheriff");      // the event's own argument is passed on
+  EXPECT_EQ(counter->lastName, "sheriff");
+
+  // A binding whose target is gone does nothing.
+  Destroy(panel->transform().Find("body/hidden")->gameObject());
+  FrameDriver().Step(0.016);
+  b->onClick.Invoke();
+  EXPECT_EQ(counter->total, 26);
+}
+
+TEST_F(TemplateTest, BadFilesAndFieldsLogAndGoOn) {
+  EXPECT_EQ(Template::Parse("{ not json", "broken"), nullptr);
+  auto tmpl = Template::Parse(R"({"name": "x", "components": [
+      {"type": "Missing"},
+      {"type": "TestCounter", "step": "three", "nosuch": 1},
+      {"type": "TestButton", "target": "no/where", "onClick": [{"target": "", "handler": "Nope"}]}]})",
+                              "x");
+  ASSERT_TRUE(tmpl);
+  GameObject* go = Instantiate(*tmpl);
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->GetComponent<TestCounter>()->step, 1);
+  EXPECT_FALSE(go->GetComponent<TestButton>()->target);
+  auto has = [&](const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("unknown component type [Missing]"));
+  EXPECT_TRUE(has("field [step]"));
+  EXPECT_TRUE(has("no field [nosuch]"));
+  EXPECT_TRUE(has("no object at path [no/where]"));
+  EXPECT_TRUE(has("no handler [Nope]"));
+}
+
+TEST_F(TemplateTest, SceneLoadsAdditivelyOnALaterFrameWithPathsFromRootNames) {
+  auto scene = Template::Parse(R"({"objects": [
+      {"name": "Main", "components": [{"type": "TestButton", "target": "Other/child"}]},
+      {"name": "Other", "children": [{"name": "child"}]}]})",
+                               "TestScene");
+  ASSERT_TRUE(scene && scene->isScene());
+  GameObject::Create("existing");
+  auto op = LoadSceneAdditiveAsync(scene);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(GameObject::Find("Main"), nullptr);
+  FrameDriver driver;
+  driver.Step(0.016);
+  ASSERT_TRUE(op->isDone);
+  ASSERT_EQ(op->roots.size(), 2u);
+  EXPECT_NE(GameObject::Find("existing"), nullptr);  // additive
+  auto* b = GameObject::Find("Main")->GetComponent<TestButton>();
+  EXPECT_EQ(b->target.get(), GameObject::Find("Other/child"));
+}
