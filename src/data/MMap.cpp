@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "data/ArgSplit.h"
-#include "data/DataHooks.h"
 #include "data/MLog.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
+#include "script/MExpression.h"
 
 const MMap::Node MMap::Node::Nil{};
 
@@ -92,7 +92,7 @@ std::string MMap::StrBackground(int i) const {
   std::string name = background + NumberText::FormatInt(static_cast<int64_t>(i) + 1);
   const std::string* replacement = nullptr;
   for (const BackgroundReplacement& rep : m_aryBgrep)
-    if (rep.spriteOrig == name && ExpressionHook::Evaluate(rep.expr) != 0) replacement = &rep.spriteReplace;
+    if (rep.spriteOrig == name && MExpression::Evaluate(rep.expr) != 0) replacement = &rep.spriteReplace;
   return replacement ? *replacement : name;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/Constants.h"
 #include "data/WorldConstants.h"
 #include "engine/Layers.h"
 
@@ -25,6 +26,7 @@ TEST(WorldConstants, DerivedValuesAndLayers) {
   EXPECT_EQ(WorldConstants::COLLIDER_LAYER_MASK, 1u << WorldConstants::COLLIDER_LAYER);
   EXPECT_EQ(WorldConstants::TRIGGER_LAYER_MASK, 1u << WorldConstants::TRIGGER_LAYER);
   EXPECT_NE(WorldConstants::COLLIDER_LAYER, WorldConstants::TRIGGER_LAYER);
+  EXPECT_EQ(Constants::SPEECH_BUBBLE_OFFSET, engine::Vec3(0, 40, 0));
 }
 
 TEST(Layers, NamesAndMasks) {
