@@ -1,5 +1,6 @@
 #include "data/DataHooks.h"
 
+#include "data/MPlayer.h"
 #include "data/NumberText.h"
 
 ExpressionHook::Fn ExpressionHook::s_fn = nullptr;
@@ -11,6 +12,8 @@ EvalContextHook::PopIfTopFn EvalContextHook::s_popIfTop = nullptr;
 PermaflagsSaveHook::Fn PermaflagsSaveHook::s_fn = nullptr;
 PersistentDataHook::Fn PersistentDataHook::s_fn = nullptr;
 PlayerRecordHook::Fn PlayerRecordHook::s_fn = nullptr;
+
+MData* PlayerRecordHook::Get() { return s_fn ? s_fn() : &MPlayer::instance(); }
 
 int32_t ExpressionHook::Evaluate(const std::string& text) {
   if (s_fn) return s_fn(text);

@@ -30,7 +30,9 @@ struct ScriptSectionHook {
 
 // Runs a script from its entry state for a text collector, with the given data record and an
 // optional extra namespace. The runner installs a command handler that sends each SAY text to
-// MPlayer::CollectParagraphLine and takes every other display or world command without effect.
+// MPlayer::CollectParagraphLine and takes every other display or world command without effect,
+// reporting it to the context's error sink as "Unhandled script command [" + command + "]!". The
+// run does not count toward the scripts-run count; a failure passes to the caller.
 struct ParagraphHook {
   using Fn = void (*)(const std::string& script, MData* dataContext, const std::optional<std::string>& extraName,
                       MData* extraData);
@@ -73,10 +75,12 @@ struct PersistentDataHook {
   static void Reset() { s_fn = nullptr; }
 };
 
-// The player record that the player's combat actor falls back to.
+
+// The player record, for layers that reach it through the hooks; without a replacement it is
+// MPlayer::instance().
 struct PlayerRecordHook {
   using Fn = MData* (*)();
   static Fn s_fn;
-  static MData* Get() { return s_fn ? s_fn() : nullptr; }
+  static MData* Get();
   static void Reset() { s_fn = nullptr; }
 };

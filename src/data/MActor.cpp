@@ -3,13 +3,13 @@
 #include <atomic>
 
 #include "data/ExtensionMethods.h"
+#include "data/MPlayer.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
-#include "data/DataHooks.h"
 
 MActor::MActor(std::string id, StringMap&& map) : MData(ACTOR, std::move(id), std::move(map)) {}
 
-MData* MActor::PlayerRecord() const { return isPlayer ? PlayerRecordHook::Get() : nullptr; }
+MData* MActor::PlayerRecord() const { return isPlayer ? &MPlayer::instance() : nullptr; }
 
 std::unique_ptr<MActor> MActor::CreateInstance(const std::string& id) {
   MActor* stored = ModelManager::GetActor(id);

@@ -1,6 +1,8 @@
 #include "data/MEffect.h"
 
 #include "data/DataJson.h"
+#include "data/DescriptionText.h"
+#include "data/MadlibHook.h"
 
 MEffect::MEffect(std::string id, simdjson::dom::object json) : MData(EFFECT, std::move(id), DataJson::MapFromObject(json)) {
   simdjson::dom::object nested;
@@ -16,4 +18,21 @@ MData* MEffect::ResolveSubData(const std::string& key, std::string& strKeyOut) {
     return code.get();
   }
   return MData::ResolveSubData(key, strKeyOut);
+}
+
+std::optional<std::string> MEffect::StrEnchantments(int32_t count) {
+  if (!code) return std::nullopt;
+  std::string text;
+  code->Format(text, count);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::string MEffect::StrFullDescriptionInternal(int32_t count, bool fName) {
+  std::string text;
+  if (fName) text = "<b>" + name() + "</b>";
+  DescriptionText::AddParagraph(text, StrDescription());
+  if (std::optional<std::string> ench = StrEnchantments(count)) DescriptionText::AddBlue(text, *ench);
+  if (std::optional<std::string> blue = StrBlueText()) DescriptionText::AddBlue(text, *blue);
+  return MadlibHook::Expand(text);
 }

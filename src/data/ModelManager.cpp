@@ -5,6 +5,7 @@
 #include "data/DataHooks.h"
 #include "data/DataJson.h"
 #include "data/EnchantmentsLookup.h"
+#include "data/MSlotDescription.h"
 
 std::unique_ptr<ModelManager> ModelManager::s_instance;
 
@@ -65,7 +66,12 @@ ModelManager& ModelManager::Instance() {
   return *s_instance;
 }
 
-void ModelManager::ResetInstance() { s_instance.reset(); }
+void ModelManager::ResetInstance() {
+  s_instance.reset();
+  // A new store starts its load counter again, so the tables built from the old one go too.
+  EnchantmentsLookup::Clear();
+  MSlotDescription::Reset();
+}
 
 MScript* ModelManager::GetScript(const std::string& id) { return Lookup(Instance().scripts, id); }
 MWaa* ModelManager::GetWaa(const std::string& id) { return Lookup(Instance().waas, id); }

@@ -2,7 +2,6 @@
 // Finds a text file by name: first among the built-in resources (by name without extension),
 // then in the asset packs (by name + extension).
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,15 +14,12 @@ class TextLoader {
   static std::optional<std::string> Load(const std::string& name, const std::string& extension);
   static std::optional<std::string> LoadBytes(const std::string& name) { return Load(name, ".bytes"); }
 
-  // Replaces the built-in resource lookup (tests); an empty source restores the resource folder.
+  // Replaces the built-in resource lookup (tests); empty restores the engine's resources.
   static void SetResourceSource(Source source);
-  // Sets the asset-pack lookup; empty means no packs.
+  // Sets the asset-pack lookup (the asset-pack manager installs it); empty means no packs.
   static void SetPackSource(Source source);
-  // The built-in resource folder; by default "resources" beside the executable.
-  static void SetResourceFolder(const std::filesystem::path& folder);
-  static std::filesystem::path ResourceFolder();
   static void Reset();
 
-  // The built-in resource of that name without extension, read from the resource folder.
+  // The built-in text resource of that name, from the engine's resource tree (mounted on first use).
   static std::optional<std::string> LoadResource(const std::string& name);
 };

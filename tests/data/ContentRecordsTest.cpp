@@ -5,6 +5,7 @@
 #include "data/DataHooks.h"
 #include "data/MActor.h"
 #include "data/MParticleSystem.h"
+#include "data/MPlayer.h"
 #include "data/MProjectile.h"
 #include "data/MWaa.h"
 #include "data/ModelManager.h"
@@ -17,7 +18,7 @@ class ContentRecordsTest : public ::testing::Test {
   void TearDown() override {
     ModelManager::ResetInstance();
     ExpressionHook::Reset();
-    PlayerRecordHook::Reset();
+    MPlayer::ResetInstance();
   }
   static MParticleSystem Emitter(std::initializer_list<std::pair<std::string, std::string>> fields) {
     StringMap map;
@@ -25,8 +26,6 @@ class ContentRecordsTest : public ::testing::Test {
     return MParticleSystem("p", std::move(map));
   }
 };
-
-MData* s_player = nullptr;
 
 }  // namespace
 
@@ -61,13 +60,11 @@ TEST_F(ContentRecordsTest, ActorInstancesAreDistinctClones) {
 }
 
 TEST_F(ContentRecordsTest, PlayerActorFallsBackToPlayerRecord) {
-  MData player(MData::PLAYER, "PLAYER");
+  MPlayer& player = MPlayer::instance();
   player.SetInt("hp", 12);
   player.SetInt("moxie", 4);
   player.SetString("favorite", "beans");
   player.SetInt("ap", 9);
-  s_player = &player;
-  PlayerRecordHook::s_fn = [] { return s_player; };
 
   MActor actor("player", StringMap{});
   EXPECT_EQ(actor.hp(), 0);  // not the player's actor yet
