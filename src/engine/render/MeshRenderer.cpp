@@ -1,0 +1,12 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+void MeshRenderer::Submit(Renderer& renderer) {
+  if (!mesh || color.a <= 0.0f) return;
+  renderer.SubmitMesh(*mesh, transform().localToWorldMatrix(), texture, color, sortingLayerID(), sortingOrder(), blend);
+}
+
+}  // namespace engine

@@ -1,0 +1,376 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/EngineInternal.h"
+#include "engine/Log.h"
+#include "engine/render/RenderInternal.h"
+
+namespace engine {
+
+Renderer* Renderer::instance = nullptr;
+
+struct Renderer::Native {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* offscreen = nullptr;  // the picture of an offscreen renderer, which it owns
+  bool owned = false;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<SDL_Vertex> split;
+  bool software = false;
+
+  ~Native() {
+    if (owned && renderer) SDL_DestroyRenderer(renderer);
+    if (offscreen) SDL_FreeSurface(offscreen);
+  }
+};
+
+namespace {
+
+Uint8 ToByte(float c) { return static_cast<Uint8>(std::clamp(std::lround(c * 255.0f), 0L, 255L)); }
+
+SDL_BlendMode ToSdl(BlendMode blend) {
+  switch (blend) {
+    case BlendMode::None: return SDL_BLENDMODE_NONE;
+    case BlendMode::Add: return SDL_BLENDMODE_ADD;
+    case BlendMode::Modulate: return SDL_BLENDMODE_MOD;
+    case BlendMode::Blend: break;
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Vertex ToSdl(const ScreenVertex& v) {
+  return {{v.x, v.y}, {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)}, {v.u, v.v}};
+}
+
+// The SDL texture of a picture on this renderer, uploading it on first use.
+SDL_Texture* Upload(Texture& texture, const std::shared_ptr<RendererToken>& token) {
+  Texture::Native& n = texture.native();
+  auto owner = n.owner.lock();
+  if (n.texture && owner == token) return n.texture;
+  if (n.texture && owner && owner->Alive()) SDL_DestroyTexture(n.texture);  // uploaded to another renderer
+  n.texture = nullptr;
+  n.owner.reset();
+  if (!n.surface || !token || !token->renderer) return nullptr;
+  n.texture = SDL_CreateTextureFromSurface(token->renderer, n.surface);
+  if (!n.texture) {
+    Log::Error("Could not upload picture [" + texture.name() + "]: " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(n.texture, SDL_ScaleModeLinear);
+  n.owner = token;
+  return n.texture;
+}
+
+}  // namespace
+
+Renderer::Renderer(Engine& engine) : m_native(std::make_unique<Native>()), m_token(std::make_shared<RendererToken>()) {
+  m_native->renderer = internal::NativeRenderer(engine);
+  m_token->renderer = m_native->renderer;
+  m_token->engine = &engine;
+  if (m_native->renderer) SDL_SetRenderDrawBlendMode(m_native->renderer, SDL_BLENDMODE_BLEND);
+  m_native->software = isSoftware();
+  instance = this;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
+  std::unique_ptr<Renderer> r(new Renderer());
+  r->m_native = std::make_unique<Native>();
+  r->m_token = std::make_shared<RendererToken>();
+  r->m_native->offscreen =
+      SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (r->m_native->offscreen) r->m_native->renderer = SDL_CreateSoftwareRenderer(r->m_native->offscreen);
+  if (!r->m_native->renderer) {
+    Log::Error(std::string("Could not create an offscreen renderer: ") + SDL_GetError());
+  } else {
+    r->m_native->owned = true;
+    r->m_native->software = true;
+    SDL_SetRenderDrawBlendMode(r->m_native->renderer, SDL_BLENDMODE_BLEND);
+  }
+  r->m_token->renderer = r->m_native->renderer;
+  instance = r.get();
+  return r;
+}
+
+Renderer::~Renderer() {
+  m_queue.clear();
+  m_target.reset();
+  // Textures still holding SDL textures of this renderer see the token expire and let go of them.
+  m_token.reset();
+  m_native.reset();
+  if (instance == this) instance = nullptr;
+}
+
+bool Renderer::isValid() const { return m_native && m_native->renderer && m_token && m_token->Alive(); }
+
+bool Renderer::isSoftware() const {
+  SDL_RendererInfo info;
+  if (!isValid() || SDL_GetRendererInfo(m_native->renderer, &info) != 0) return false;
+  return (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, const std::string& name) {
+  if (!isValid() || width <= 0 || height <= 0) return nullptr;
+  SDL_Texture* t =
+      SDL_CreateTexture(m_native->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!t) {
+    Log::Error("Could not create render texture [" + name + "]: " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  auto texture = std::make_shared<Texture>();
+  texture->m_native->texture = t;
+  texture->m_native->owner = m_token;
+  texture->m_width = width;
+  texture->m_height = height;
+  texture->m_fTarget = true;
+  texture->m_name = name;
+  // Start transparent, then go back to what was drawn into before.
+  SDL_Texture* previous = SDL_GetRenderTarget(m_native->renderer);
+  SDL_SetRenderTarget(m_native->renderer, t);
+  SDL_SetRenderDrawColor(m_native->renderer, 0, 0, 0, 0);
+  SDL_RenderClear(m_native->renderer);
+  SDL_SetRenderTarget(m_native->renderer, previous);
+  return texture;
+}
+
+bool Renderer::SetRenderTarget(std::shared_ptr<Texture> target) {
+  if (!isValid()) return false;
+  SDL_Texture* t = nullptr;
+  if (target) {
+    if (!target->isRenderTarget() || target->m_native->owner.lock() != m_token) {
+      Log::Error("Cannot draw into [" + target->name() + "]: not a render texture of this renderer");
+      return false;
+    }
+    t = target->m_native->texture;
+  }
+  if (SDL_SetRenderTarget(m_native->renderer, t) != 0) {
+    Log::Error(std::string("Could not change the render target: ") + SDL_GetError());
+    return false;
+  }
+  m_target = std::move(target);
+  return true;
+}
+
+int Renderer::outputWidth() const {
+  if (m_target) return m_target->width();
+  int w = 0, h = 0;
+  if (isValid()) SDL_GetRendererOutputSize(m_native->renderer, &w, &h);
+  return w;
+}
+
+int Renderer::outputHeight() const {
+  if (m_target) return m_target->height();
+  int w = 0, h = 0;
+  if (isValid()) SDL_GetRendererOutputSize(m_native->renderer, &w, &h);
+  return h;
+}
+
+void Renderer::Clear(Color color) {
+  if (!isValid()) return;
+  SDL_SetRenderDrawColor(m_native->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+  SDL_RenderClear(m_native->renderer);
+}
+
+Pixel Renderer::ReadPixel(int x, int y) {
+  if (!isValid() || x < 0 || y < 0 || x >= outputWidth() || y >= outputHeight()) return {};
+  SDL_Rect rect{x, y, 1, 1};
+  Uint8 rgba[4] = {0, 0, 0, 0};
+  if (SDL_RenderReadPixels(m_native->renderer, &rect, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return {};
+  return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+void Renderer::Present() {
+  if (isValid()) SDL_RenderPresent(m_native->renderer);
+}
+
+void Renderer::DrawTexture(Texture& texture, Rect src, Rect dst, Color tint, BlendMode blend) {
+  if (src.width <= 0 || src.height <= 0) src = {0, 0, static_cast<float>(texture.width()), static_cast<float>(texture.height())};
+  float w = std::max(1, texture.width()), h = std::max(1, texture.height());
+  float u0 = src.x / w, u1 = (src.x + src.width) / w, v0 = src.y / h, v1 = (src.y + src.height) / h;
+  std::vector<ScreenVertex> quad{{dst.x, dst.y, tint, u0, v0},
+                                 {dst.x + dst.width, dst.y, tint, u1, v0},
+                                 {dst.x + dst.width, dst.y + dst.height, tint, u1, v1},
+                                 {dst.x, dst.y + dst.height, tint, u0, v1}};
+  static const std::vector<int> indices{0, 1, 2, 0, 2, 3};
+  DrawGeometry(&texture, quad, indices, blend);
+}
+
+void Renderer::DrawTriangles(Texture* texture, const std::vector<ScreenVertex>& vertices, BlendMode blend) {
+  static const std::vector<int> none;
+  DrawGeometry(texture, vertices, none, blend);
+}
+
+void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& vertices,
+                            const std::vector<int>& indices, BlendMode blend) {
+  if (!isValid() || vertices.empty()) return;
+  // Untextured triangles are drawn with a white texture, so that every blend mode goes through
+  // the same textured path on every renderer.
+  bool solid = texture == nullptr;
+  if (solid) {
+    if (!m_white) m_white = Texture::FromPixels(1, 1, {Pixel{255, 255, 255, 255}}, "white");
+    texture = m_white.get();
+  }
+  if (!texture) return;
+  if (texture->isRenderTarget() && texture->m_native->owner.lock() != m_token) return;
+  SDL_Texture* t = texture->isRenderTarget() ? texture->m_native->texture : Upload(*texture, m_token);
+  if (!t) return;
+  SDL_SetTextureBlendMode(t, ToSdl(blend));
+  auto& sdl = m_native->vertices;
+  sdl.clear();
+  sdl.reserve(vertices.size());
+  for (const auto& v : vertices) {
+    sdl.push_back(ToSdl(v));
+    if (solid) sdl.back().tex_coord = {0.5f, 0.5f};
+  }
+  // SDL's software renderer takes two triangles in a row that make an upright rectangle in one
+  // colour for a rectangle copy, and draws that copy without the add and modulate blend modes.
+  // For those modes, put an empty triangle off the picture after each one.
+  const std::vector<int>* used = &indices;
+  if ((blend == BlendMode::Add || blend == BlendMode::Modulate) && m_native->software) {
+    auto& split = m_native->split;
+    split.clear();
+    std::size_t count = indices.empty() ? sdl.size() : indices.size();
+    SDL_Vertex away = sdl[0];
+    away.position = {-16.0f, -16.0f};
+    for (std::size_t i = 0; i + 2 < count; i += 3) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        int index = indices.empty() ? static_cast<int>(i + k) : indices[i + k];
+        if (index < 0 || static_cast<std::size_t>(index) >= sdl.size()) return;
+        split.push_back(sdl[static_cast<std::size_t>(index)]);
+      }
+      split.insert(split.end(), {away, away, away});
+    }
+    sdl.swap(split);
+    static const std::vector<int> none;
+    used = &none;
+  }
+  int result = SDL_RenderGeometry(m_native->renderer, t, sdl.data(), static_cast<int>(sdl.size()),
+                                  used->empty() ? nullptr : used->data(), static_cast<int>(used->size()));
+  if (result != 0) Log::Warning(std::string("Drawing triangles failed: ") + SDL_GetError());
+}
+
+void Renderer::FillRect(Rect rect, Color color, BlendMode blend) {
+  std::vector<ScreenVertex> quad{{rect.x, rect.y, color, 0, 0},
+                                 {rect.x + rect.width, rect.y, color, 0, 0},
+                                 {rect.x + rect.width, rect.y + rect.height, color, 0, 0},
+                                 {rect.x, rect.y + rect.height, color, 0, 0}};
+  static const std::vector<int> indices{0, 1, 2, 0, 2, 3};
+  DrawGeometry(nullptr, quad, indices, blend);
+}
+
+void Renderer::SubmitSprite(const Sprite& sprite, const Mat4& localToWorld, Color color, int sortingLayer,
+                            int sortingOrder, bool flipX, bool flipY, BlendMode blend) {
+  if (!sprite.texture()) return;
+  WorldItem item;
+  item.texture = sprite.texture();
+  item.blend = blend;
+  item.sortingLayer = sortingLayer;
+  item.sortingOrder = sortingOrder;
+  item.sortPoint = render::Translation(localToWorld);
+  auto corners = sprite.vertices();
+  auto uv = sprite.uv();
+  item.vertices.resize(4);
+  for (int k = 0; k < 4; ++k) {
+    Vec2 c = corners[k];
+    Vec3 local{flipX ? -c.x : c.x, flipY ? -c.y : c.y, 0};
+    item.vertices[k] = {localToWorld.MultiplyPoint(local), uv[k], color};
+  }
+  item.indices = sprite.triangles();
+  Submit(std::move(item));
+}
+
+void Renderer::SubmitQuad(const WorldVertex corners[4], std::shared_ptr<Texture> texture, int sortingLayer,
+                          int sortingOrder, BlendMode blend) {
+  WorldItem item;
+  item.texture = std::move(texture);
+  item.blend = blend;
+  item.sortingLayer = sortingLayer;
+  item.sortingOrder = sortingOrder;
+  item.vertices.assign(corners, corners + 4);
+  item.sortPoint = (corners[0].position + corners[1].position + corners[2].position + corners[3].position) * 0.25f;
+  item.indices = {0, 1, 2, 0, 2, 3};
+  Submit(std::move(item));
+}
+
+void Renderer::SubmitMesh(const Mesh& mesh, const Mat4& localToWorld, std::shared_ptr<Texture> texture, Color color,
+                          int sortingLayer, int sortingOrder, BlendMode blend) {
+  if (mesh.vertices.empty() || mesh.triangles.size() < 3) return;
+  WorldItem item;
+  item.texture = std::move(texture);
+  item.blend = blend;
+  item.sortingLayer = sortingLayer;
+  item.sortingOrder = sortingOrder;
+  item.sortPoint = render::Translation(localToWorld);
+  item.vertices.resize(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    Vec2 uv = i < mesh.uv.size() ? mesh.uv[i] : Vec2{};
+    Color c = i < mesh.colors.size() ? render::Multiply(mesh.colors[i], color) : color;
+    item.vertices[i] = {localToWorld.MultiplyPoint(mesh.vertices[i]), uv, c};
+  }
+  item.indices = mesh.triangles;
+  Submit(std::move(item));
+}
+
+void Renderer::Submit(WorldItem item) { m_queue.push_back(std::move(item)); }
+
+void Renderer::FlushBatch(Texture* texture, BlendMode blend, std::vector<ScreenVertex>& batch, RenderStats& stats) {
+  if (batch.empty()) return;
+  DrawTriangles(texture, batch, blend);
+  stats.triangles += static_cast<int>(batch.size() / 3);
+  ++stats.batches;
+  batch.clear();
+}
+
+RenderStats Renderer::RenderWorld(const CameraView& camera) {
+  RenderStats stats;
+  std::vector<WorldItem> items = std::move(m_queue);
+  m_queue.clear();
+  if (!isValid()) return stats;
+
+  // Back to front: layer, then order, then distance along the view direction (far first), then
+  // the order of submission.
+  struct Key {
+    int layer, order;
+    float depth;
+    std::size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(items.size());
+  Vec3 eye = camera.position(), forward = camera.forward();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    keys.push_back({items[i].sortingLayer, items[i].sortingOrder, Vec3::Dot(items[i].sortPoint - eye, forward), i});
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.index < b.index;
+  });
+
+  WorldProjector projector(camera);
+  Texture* batchTexture = nullptr;
+  BlendMode batchBlend = BlendMode::Blend;
+  auto& batch = m_scratch;
+  batch.clear();
+  for (const Key& key : keys) {
+    WorldItem& item = items[key.index];
+    std::size_t before = batch.size();
+    if (item.texture.get() != batchTexture || item.blend != batchBlend) {
+      FlushBatch(batchTexture, batchBlend, batch, stats);
+      before = 0;
+      batchTexture = item.texture.get();
+      batchBlend = item.blend;
+    }
+    projector.AddTriangles(item.vertices.data(), item.vertices.size(), item.indices.data(), item.indices.size(),
+                           batch);
+    if (batch.size() > before) ++stats.items;
+  }
+  FlushBatch(batchTexture, batchBlend, batch, stats);
+  // Keep the textures alive until their triangles are drawn, then let them go.
+  items.clear();
+  return stats;
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+// The renderer over SDL's 2D renderer. It draws into the screen or a render target, either
+// directly (pictures, triangles and rectangles in pixels) or as the world: sprites, quads and
+// meshes placed in 3D are queued during the frame, then sorted by sorting layer, sorting order
+// and distance (far first), projected through a camera on the CPU and drawn back to front.
+// Only the standard blend modes are used, so the software renderer draws the same picture.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/CameraView.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderMath.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/render/WorldProjector.h"
+
+namespace engine {
+
+class Engine;
+struct RendererToken;
+
+enum class BlendMode { None, Blend, Add, Modulate };
+
+struct RenderStats {
+  int items = 0;      // world items drawn
+  int triangles = 0;  // triangles sent to SDL
+  int batches = 0;    // SDL geometry calls
+};
+
+class Renderer {
+ public:
+  struct Native;  // SDL side
+
+  // Draws with the engine's SDL renderer (accelerated, or software when headless).
+  explicit Renderer(Engine& engine);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // A software renderer drawing into a picture of its own, with no window: for tests and tools.
+  static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
+
+  // The renderer in use; set by the latest construction, cleared by its destruction.
+  static Renderer* instance;
+
+  bool isValid() const;
+  bool isSoftware() const;
+
+  // --- Targets -------------------------------------------------------------------------------
+  // A render target of the given pixel size, cleared to transparent; none when it cannot be made.
+  std::shared_ptr<Texture> CreateRenderTexture(int width, int height, const std::string& name);
+  // Draw into the target from now on; none means the screen (or the offscreen picture).
+  bool SetRenderTarget(std::shared_ptr<Texture> target);
+  const std::shared_ptr<Texture>& renderTarget() const { return m_target; }
+  // Pixel size of what is drawn into now.
+  int outputWidth() const;
+  int outputHeight() const;
+  void Clear(Color color);
+  // Reads back a pixel of the current target (x from the left, y from the top).
+  Pixel ReadPixel(int x, int y);
+  void Present();
+
+  // --- Direct drawing, in pixels of the current target from its top-left corner ---------------
+  // src in texture pixels from the texture's top-left corner; an empty src means the whole texture.
+  void DrawTexture(Texture& texture, Rect src, Rect dst, Color tint = render::kWhite,
+                   BlendMode blend = BlendMode::Blend);
+  // Triangles of three vertices each; a none texture fills with the vertex colours.
+  void DrawTriangles(Texture* texture, const std::vector<ScreenVertex>& vertices, BlendMode blend = BlendMode::Blend);
+  // Indexed triangles.
+  void DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& vertices, const std::vector<int>& indices,
+                    BlendMode blend = BlendMode::Blend);
+  void FillRect(Rect rect, Color color, BlendMode blend = BlendMode::Blend);
+
+  // --- The world -------------------------------------------------------------------------------
+  struct WorldItem {
+    std::shared_ptr<Texture> texture;  // none: filled with the vertex colours
+    BlendMode blend = BlendMode::Blend;
+    int sortingLayer = 0;  // SortingLayer id
+    int sortingOrder = 0;
+    Vec3 sortPoint;        // the world point whose distance breaks ties (far first)
+    std::vector<WorldVertex> vertices;
+    std::vector<int> indices;
+  };
+
+  // A sprite on the z = 0 plane of localToWorld, tinted, optionally mirrored about its pivot.
+  void SubmitSprite(const Sprite& sprite, const Mat4& localToWorld, Color color, int sortingLayer, int sortingOrder,
+                    bool flipX = false, bool flipY = false, BlendMode blend = BlendMode::Blend);
+  // A quad with its corners in order around its edge, in world space.
+  void SubmitQuad(const WorldVertex corners[4], std::shared_ptr<Texture> texture, int sortingLayer, int sortingOrder,
+                  BlendMode blend = BlendMode::Blend);
+  // A mesh placed by localToWorld and tinted.
+  void SubmitMesh(const Mesh& mesh, const Mat4& localToWorld, std::shared_ptr<Texture> texture, Color color,
+                  int sortingLayer, int sortingOrder, BlendMode blend = BlendMode::Blend);
+  void Submit(WorldItem item);
+  std::size_t queuedItems() const { return m_queue.size(); }
+  void ClearQueue() { m_queue.clear(); }
+
+  // Draws the queued world into the current target through the camera and empties the queue.
+  // The camera's pixel size should match the target's.
+  RenderStats RenderWorld(const CameraView& camera);
+
+ private:
+  Renderer() = default;
+  void FlushBatch(Texture* texture, BlendMode blend, std::vector<ScreenVertex>& batch, RenderStats& stats);
+
+  std::unique_ptr<Native> m_native;
+  std::shared_ptr<RendererToken> m_token;
+  std::shared_ptr<Texture> m_target;
+  std::shared_ptr<Texture> m_white;  // for untextured drawing
+  std::vector<WorldItem> m_queue;
+  std::vector<ScreenVertex> m_scratch;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// A sprite: a rectangle of a texture with a pivot and a pixels-per-unit scale, drawn as a quad
+// in the local plane (z = 0) of whatever shows it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderMath.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// Tight sprites hug their picture, full-rectangle ones cover the whole rectangle; both are drawn
+// as the rectangle's quad here, the kind is kept for the code that asks.
+enum class SpriteMeshType { FullRect, Tight };
+
+class Sprite {
+ public:
+  // rect: texture pixels measured from the texture's bottom-left corner (y up); pivot: a fraction
+  // of the rectangle from its bottom-left corner. None when the rectangle leaves the texture, has
+  // a negative size, or the scale is not positive.
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot,
+                                        float pixelsPerUnit, SpriteMeshType meshType = SpriteMeshType::Tight);
+
+  const std::shared_ptr<Texture>& texture() const { return m_texture; }
+  // The sprite's full rectangle in the texture.
+  const Rect& rect() const { return m_rect; }
+  // The drawn part of the rectangle and its offset inside the full rectangle (the same rectangle
+  // with no offset for every sprite made here).
+  const Rect& textureRect() const { return m_rect; }
+  Vec2 textureRectOffset() const { return {}; }
+  // The pivot in pixels from the rectangle's bottom-left corner.
+  Vec2 pivot() const { return {m_pivot.x * m_rect.width, m_pivot.y * m_rect.height}; }
+  // The pivot as a fraction of the rectangle, as made.
+  Vec2 pivotFraction() const { return m_pivot; }
+  float pixelsPerUnit() const { return m_pixelsPerUnit; }
+  SpriteMeshType meshType() const { return m_meshType; }
+
+  const std::string& name() const { return m_name; }
+  void setName(std::string name) { m_name = std::move(name); }
+  // The text form used in messages: the name and the kind.
+  std::string ToString() const { return m_name + " (Sprite)"; }
+
+  // Local bounds in units: the lower-left and upper-right corners around the pivot.
+  Vec2 boundsMin() const;
+  Vec2 boundsMax() const;
+  Vec2 size() const { return boundsMax() - boundsMin(); }
+
+  // The local mesh: corner positions in units (lower-left, lower-right, upper-right, upper-left),
+  // their texture coordinates (0..1, v down the texture, as the renderer reads them) and the
+  // triangle index list.
+  std::vector<Vec2> vertices() const;
+  std::vector<Vec2> uv() const;
+  const std::vector<int>& triangles() const;
+
+ private:
+  std::shared_ptr<Texture> m_texture;
+  Rect m_rect;
+  Vec2 m_pivot;  // fraction of the rectangle
+  float m_pixelsPerUnit = 100;
+  SpriteMeshType m_meshType = SpriteMeshType::Tight;
+  std::string m_name;
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+void SpriteRenderer::Submit(Renderer& renderer) {
+  if (!sprite || color.a <= 0.0f) return;
+  renderer.SubmitSprite(*sprite, transform().localToWorldMatrix(), color, sortingLayerID(), sortingOrder(), flipX,
+                        flipY, blend);
+}
+
+namespace {
+void Corners(const SpriteRenderer& r, Vec3& lo, Vec3& hi) {
+  Mat4 m = r.transform().localToWorldMatrix();
+  if (!r.sprite) {
+    lo = hi = render::Translation(m);
+    return;
+  }
+  lo = {1e30f, 1e30f, 1e30f};
+  hi = {-1e30f, -1e30f, -1e30f};
+  for (Vec2 c : r.sprite->vertices()) {
+    Vec3 w = m.MultiplyPoint({r.flipX ? -c.x : c.x, r.flipY ? -c.y : c.y, 0});
+    lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+    hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+  }
+}
+}  // namespace
+
+Vec3 SpriteRenderer::boundsMin() const {
+  Vec3 lo, hi;
+  Corners(*this, lo, hi);
+  return lo;
+}
+
+Vec3 SpriteRenderer::boundsMax() const {
+  Vec3 lo, hi;
+  Corners(*this, lo, hi);
+  return hi;
+}
+
+}  // namespace engine

@@ -1,0 +1,240 @@
+// The software renderer draws a small world scene (sprites on layers with orders, a tilted
+// textured quad, a mesh, a render target) and pixel probes find each where it belongs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/SortingLayer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 320;
+constexpr int H = 240;
+
+std::shared_ptr<Texture> Solid(Pixel p, int w = 4, int h = 4) {
+  return Texture::FromPixels(w, h, std::vector<Pixel>(static_cast<std::size_t>(w) * h, p), "solid");
+}
+
+const Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
+const Pixel kPaper{240, 230, 210, 255};
+
+// A square sprite of `units` world units, centred on its pivot.
+std::shared_ptr<Sprite> Square(Pixel colour, float units) {
+  return Sprite::Create(Solid(colour), {0, 0, 4, 4}, {0.5f, 0.5f}, 4.0f / units);
+}
+
+bool Near(Pixel a, Pixel b, int tolerance = 8) {
+  auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+  return d(a.r, b.r) <= tolerance && d(a.g, b.g) <= tolerance && d(a.b, b.b) <= tolerance;
+}
+
+std::string Show(Pixel p) {
+  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
+         std::to_string(p.a) + ")";
+}
+
+class RenderScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    renderer = Renderer::CreateOffscreen(W, H);
+    ASSERT_TRUE(renderer->isValid());
+    ASSERT_TRUE(renderer->isSoftware());
+    camera.SetPixelSize(W, H);
+    // Ten units back from the plane z = 0, looking straight ahead: at z = 0 one unit is
+    // (H / 2) / tan(30 deg) / 10 = 20.78 pixels.
+    camera.SetPose({0, 0, -10}, {0, 0, 0});
+    renderer->Clear(render::FromBytes(kPaper.r, kPaper.g, kPaper.b));
+  }
+
+  // The pixel where a world point lands.
+  Pixel At(Vec3 world) {
+    Vec3 s = camera.WorldToScreenPoint(world);
+    return renderer->ReadPixel(static_cast<int>(s.x), static_cast<int>(H - s.y));
+  }
+
+  void Sprite(const std::shared_ptr<engine::Sprite>& sprite, Vec3 at, const char* layer, int order,
+              Color colour = render::kWhite) {
+    renderer->SubmitSprite(*sprite, render::TRS(at, {0, 0, 0}), colour, SortingLayer::NameToID(layer), order);
+  }
+
+  std::unique_ptr<Renderer> renderer;
+  CameraView camera;
+};
+
+}  // namespace
+
+TEST_F(RenderScene, LayersThenOrdersDecideWhatIsInFront) {
+  struct Case {
+    const char* what;
+    Pixel back;
+    const char* backLayer;
+    int backOrder;
+    Pixel front;
+    const char* frontLayer;
+    int frontOrder;
+    float x;
+  };
+  // Each pair is submitted front first, so only sorting can put the back one behind.
+  const Case cases[] = {
+      {"higher order on one layer", kRed, "Elements", 5, kGreen, "Elements", 10, -4},
+      {"later layer beats a higher order", kBlue, "Elements", 1000, kYellow, "Foreground", -1000, 0},
+      {"background under terrain", kGreen, "Background", 0, kRed, "Terrain", 0, 4},
+  };
+  for (const auto& c : cases) {
+    Sprite(Square(c.front, 2), {c.x, 0, 0}, c.frontLayer, c.frontOrder);
+    Sprite(Square(c.back, 2), {c.x, 0, 0}, c.backLayer, c.backOrder);
+  }
+  RenderStats stats = renderer->RenderWorld(camera);
+  EXPECT_EQ(stats.items, 6);
+  for (const auto& c : cases) EXPECT_TRUE(Near(At({c.x, 0, 0}), c.front)) << c.what << " " << Show(At({c.x, 0, 0}));
+  EXPECT_TRUE(Near(At({0, 3, 0}), kPaper));
+}
+
+TEST_F(RenderScene, SameLayerAndOrderDrawsFarThingsFirst) {
+  Sprite(Square(kRed, 2), {0, 0, 0}, "Elements", 0);
+  Sprite(Square(kBlue, 4), {0, 0, 5}, "Elements", 0);  // further away, bigger, submitted last
+  renderer->RenderWorld(camera);
+  EXPECT_TRUE(Near(At({0, 0, 0}), kRed)) << Show(At({0, 0, 0}));
+  EXPECT_TRUE(Near(At({1.7f, 0, 5}), kBlue));
+}
+
+TEST_F(RenderScene, PivotTintAndFlip) {
+  // A 2 x 1 unit sprite with its pivot at the bottom-left corner, tinted half grey.
+  auto wide = Sprite::Create(Solid(kYellow, 8, 4), {0, 0, 8, 4}, {0, 0}, 4);
+  ASSERT_TRUE(wide);
+  renderer->SubmitSprite(*wide, render::TRS({-3, -2, 0}, {0, 0, 0}), {0.5f, 0.5f, 0.5f, 1}, 0, 0);
+  // The same sprite flipped in x extends to the left of its pivot.
+  renderer->SubmitSprite(*wide, render::TRS({3, -2, 0}, {0, 0, 0}), render::kWhite, 0, 0, true);
+  renderer->RenderWorld(camera);
+  EXPECT_TRUE(Near(At({-2, -1.5f, 0}), {128, 128, 0, 255})) << Show(At({-2, -1.5f, 0}));
+  EXPECT_TRUE(Near(At({-3.5f, -1.5f, 0}), kPaper));  // left of the pivot: nothing
+  EXPECT_TRUE(Near(At({2, -1.5f, 0}), kYellow));
+  EXPECT_TRUE(Near(At({3.5f, -1.5f, 0}), kPaper));
+}
+
+TEST_F(RenderScene, TiltedFloorQuadIsDrawnInPerspective) {
+  // A floor from z = 0 to z = 40 under a camera 4 units up: near half red, far half blue.
+  camera.SetPose({0, 4, -6}, {10, 0, 0});
+  auto tex = Texture::FromPixels(1, 2, {kBlue, kRed}, "floor");  // top row far, bottom row near
+  WorldVertex floor[4] = {{{-20, 0, 0}, {0, 1}, render::kWhite},
+                          {{20, 0, 0}, {1, 1}, render::kWhite},
+                          {{20, 0, 40}, {1, 0}, render::kWhite},
+                          {{-20, 0, 40}, {0, 0}, render::kWhite}};
+  renderer->SubmitQuad(floor, tex, SortingLayer::NameToID("Terrain"), 0);
+  RenderStats stats = renderer->RenderWorld(camera);
+  EXPECT_GT(stats.triangles, 2);  // cut into pieces
+  // z = 12 lies in the near half; an affine mapping of the whole quad would put it in the blue
+  // half on screen (it projects above the screen midpoint of the quad's near and far edges).
+  Vec3 nearEdge = camera.WorldToScreenPoint({0, 0, 0}), farEdge = camera.WorldToScreenPoint({0, 0, 40}),
+       probe = camera.WorldToScreenPoint({0, 0, 12});
+  ASSERT_GT(probe.y, (nearEdge.y + farEdge.y) / 2);
+  EXPECT_TRUE(Near(At({0, 0, 12}), kRed)) << Show(At({0, 0, 12}));
+  EXPECT_TRUE(Near(At({0, 0, 28}), kBlue)) << Show(At({0, 0, 28}));
+  EXPECT_TRUE(Near(At({0, 6, 20}), kPaper));  // the sky above the horizon
+}
+
+TEST_F(RenderScene, EdgeOnAndBehindTheCameraDrawNothing) {
+  auto sprite = Square(kRed, 4);
+  // Turned 90 degrees about y: seen edge-on from straight ahead.
+  renderer->SubmitSprite(*sprite, render::TRS({0, 0, 0}, {0, 90, 0}), render::kWhite, 0, 0);
+  // Behind the camera.
+  renderer->SubmitSprite(*sprite, render::TRS({0, 0, -20}, {0, 0, 0}), render::kWhite, 0, 0);
+  RenderStats stats = renderer->RenderWorld(camera);
+  EXPECT_EQ(stats.triangles, 0);
+  EXPECT_EQ(stats.items, 0);
+  EXPECT_TRUE(Near(At({0, 0, 0}), kPaper));
+}
+
+TEST_F(RenderScene, MeshWithVertexColours) {
+  Mesh mesh;
+  mesh.vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  mesh.colors = {render::kWhite, render::kWhite, render::kWhite, render::kWhite};
+  mesh.triangles = {0, 1, 2, 0, 2, 3};
+  renderer->SubmitMesh(mesh, render::TRS({-4, 2, 0}, {0, 0, 45}), nullptr, {0, 0.5f, 1, 1},
+                       SortingLayer::NameToID("Elements"), 0);
+  renderer->RenderWorld(camera);
+  EXPECT_TRUE(Near(At({-4, 2, 0}), {0, 128, 255, 255})) << Show(At({-4, 2, 0}));
+  // Turned 45 degrees: the corner (x + 0.9, y + 0.9) of the unturned square is now outside.
+  EXPECT_TRUE(Near(At({-3.1f, 2.9f, 0}), kPaper));
+  EXPECT_TRUE(Near(At({-2.7f, 2, 0}), {0, 128, 255, 255}));
+}
+
+TEST_F(RenderScene, RenderTargetDrawnBackIntoTheWorld) {
+  auto target = renderer->CreateRenderTexture(64, 64, "world");
+  ASSERT_TRUE(target);
+  ASSERT_TRUE(renderer->SetRenderTarget(target));
+  EXPECT_EQ(renderer->outputWidth(), 64);
+  // A camera for the target: orthographic, 64 pixels showing 4 units.
+  CameraView small;
+  small.projection = CameraView::Projection::Orthographic;
+  small.orthographicSize = 2;
+  small.SetPixelSize(64, 64);
+  small.SetPose({0, 0, -10}, {0, 0, 0});
+  renderer->Clear(render::kClear);
+  renderer->SubmitSprite(*Square(kGreen, 2), render::TRS({-1, 0, 0}, {0, 0, 0}), render::kWhite, 0, 0);
+  renderer->RenderWorld(small);
+  EXPECT_TRUE(Near(renderer->ReadPixel(16, 32), kGreen));
+  EXPECT_EQ(renderer->ReadPixel(48, 32).a, 0);
+
+  ASSERT_TRUE(renderer->SetRenderTarget(nullptr));
+  EXPECT_EQ(renderer->outputWidth(), W);
+  // Show the target as a 4 x 4 unit sprite at (3, 0): its left half green, its right half clear.
+  auto shown = Sprite::Create(target, {0, 0, 64, 64}, {0.5f, 0.5f}, 16);
+  ASSERT_TRUE(shown);
+  renderer->SubmitSprite(*shown, render::TRS({3, 0, 0}, {0, 0, 0}), render::kWhite, 0, 0);
+  renderer->RenderWorld(camera);
+  EXPECT_TRUE(Near(At({2, 0, 0}), kGreen)) << Show(At({2, 0, 0}));
+  EXPECT_TRUE(Near(At({4, 0, 0}), kPaper)) << Show(At({4, 0, 0}));
+
+  // Direct drawing in pixels, over everything.
+  renderer->FillRect({0, 0, 10, 10}, render::FromBytes(0, 0, 255));
+  EXPECT_TRUE(Near(renderer->ReadPixel(5, 5), kBlue));
+}
+
+TEST_F(RenderScene, AddAndModulateBlendModes) {
+  renderer->Clear(render::FromBytes(100, 100, 100));
+  renderer->FillRect({0, 0, 10, 10}, render::FromBytes(100, 0, 0), BlendMode::Add);
+  renderer->FillRect({20, 0, 10, 10}, render::FromBytes(128, 255, 0), BlendMode::Modulate);
+  EXPECT_TRUE(Near(renderer->ReadPixel(5, 5), {200, 100, 100, 255})) << Show(renderer->ReadPixel(5, 5));
+  EXPECT_TRUE(Near(renderer->ReadPixel(25, 5), {50, 100, 0, 255})) << Show(renderer->ReadPixel(25, 5));
+}
+
+TEST(RenderTexture, PngAndSvgPicturesDecode) {
+  auto png = Texture::FromFile(GULCH_FIXTURES_DIR "/sprites/core/assets/assetbundleassets/sprites/quads.png");
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width(), 8);
+  EXPECT_EQ(png->height(), 4);
+  EXPECT_EQ(png->GetPixel(0, 0), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(png->GetPixel(7, 3), (Pixel{255, 255, 255, 255}));
+  auto svg = Texture::FromFile(GULCH_FIXTURES_DIR "/sprites/core/assets/assetbundleassets/sprites/door.svg");
+  ASSERT_TRUE(svg);
+  EXPECT_EQ(svg->width(), 20);
+  EXPECT_EQ(svg->height(), 40);
+  EXPECT_EQ(svg->GetPixel(10, 20).a, 255);
+  // Garbage is refused with a message, not a crash.
+  const char junk[] = "not a picture";
+  EXPECT_FALSE(Texture::FromMemory(junk, sizeof junk, "junk"));
+  EXPECT_FALSE(Texture::FromMemory(nullptr, 0, "empty"));
+}
+
+TEST(RenderTexture, SpriteRegionPivotAndScale) {
+  auto tex = Texture::FromFile(GULCH_FIXTURES_DIR "/sprites/core/assets/assetbundleassets/sprites/quads.png");
+  ASSERT_TRUE(tex);
+  // The top-left quarter (red), in texture pixels measured from the bottom.
+  auto red = Sprite::Create(tex, {0, 2, 4, 2}, {0.5f, 0}, 2);
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->pivot(), (Vec2{2, 0}));
+  EXPECT_EQ(red->boundsMin(), (Vec2{-1, 0}));
+  EXPECT_EQ(red->boundsMax(), (Vec2{1, 1}));
+  auto uv = red->uv();
+  EXPECT_EQ(uv[0], (Vec2{0, 0.5f}));  // lower-left corner is halfway down the texture
+  EXPECT_EQ(uv[2], (Vec2{0.5f, 0}));
+  EXPECT_FALSE(Sprite::Create(tex, {0, 0, 9, 4}, {0, 0}, 1));  // leaves the texture
+  EXPECT_FALSE(Sprite::Create(tex, {0, 0, 4, 4}, {0, 0}, 0));  // no scale
+}
