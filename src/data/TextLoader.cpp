@@ -1,5 +1,6 @@
 #include "data/TextLoader.h"
 
+#include "app/AssetBundleManager.h"
 #include "engine/assets/Assets.h"
 
 namespace {
@@ -30,5 +31,7 @@ std::optional<std::string> TextLoader::Load(const std::string& name, const std::
   std::optional<std::string> text = s.resource ? s.resource(name) : LoadResource(name);
   if (text) return text;
   if (s.pack) return s.pack(name + extension);
+  // The asset packs, once their manager exists (looking does not start their loads).
+  if (AssetBundleManager::s_abm) return AssetBundleManager::LoadText(name + extension);
   return std::nullopt;
 }

@@ -16,7 +16,7 @@ class TextLoader {
 
   // Replaces the built-in resource lookup (tests); empty restores the engine's resources.
   static void SetResourceSource(Source source);
-  // Sets the asset-pack lookup (the asset-pack manager installs it); empty means no packs.
+  // Replaces the asset-pack lookup (tests); empty restores the asset-pack manager's.
   static void SetPackSource(Source source);
   static void Reset();
 

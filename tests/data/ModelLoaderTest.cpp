@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AssetBundleManager.h"
 #include "data/DataJson.h"
 #include "data/MLog.h"
 #include "data/ModelLoader.h"
@@ -28,6 +29,8 @@ class ModelLoaderTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Log::SetSink(m_previousSink);
+    AssetBundleManager::Reset();
+    AssetBundleManager::SetPackFolder(std::nullopt);
     engine::Assets::Shutdown();
     TextLoader::Reset();
     ModelManager::ResetInstance();
@@ -119,6 +122,19 @@ TEST_F(ModelLoaderTest, VersionRecord) {
   EXPECT_EQ(ModelLoader::Instance(), &loader);
 }
 
+TEST_F(ModelLoaderTest, DataFileFromAPack) {
+  ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_FIXTURES_DIR) + "/data/static_only"));
+  AssetBundleManager::SetPackFolder(std::string(GULCH_FIXTURES_DIR) + "/data");
+  AssetBundleManager::Init();
+  for (int poll = 0; poll < 100 && !AssetBundleManager::FTryCompleteInit(); ++poll) {
+  }
+  ModelLoader loader;
+  loader.LoadLocal();
+  EXPECT_NE(ModelManager::GetBucket("only"), nullptr);  // "game/static_data" from the resources
+  EXPECT_NE(ModelManager::GetItem("packed"), nullptr);  // "game/data.json" from the core pack
+  EXPECT_EQ(ModelManager::Instance().loadCount, 2);
+}
+
 TEST_F(ModelLoaderTest, InstanceBeforeCreation) {
   EXPECT_EQ(ModelLoader::Instance(), nullptr);
 }
@@ -159,9 +175,14 @@ TEST_F(ModelLoaderTest, VersionFileRoundTrip) {
   EXPECT_EQ(h, 0);
 }
 
-// The demo game's data, read through the built-in resources beside the test binary.
+// The demo game's data, read through the built-in resources and the packs beside the test binary.
 TEST_F(ModelLoaderTest, DemoContentLoadsWithoutErrors) {
   ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
+  AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
+  AssetBundleManager::Init();
+  for (int poll = 0; poll < 100 && !AssetBundleManager::FTryCompleteInit(); ++poll) {
+  }
+  ASSERT_TRUE(AssetBundleManager::FTryCompleteInit());
   ModelLoader loader;
   EXPECT_GT(loader.versionResources().json, 0);
   ASSERT_NO_THROW(loader.LoadLocal());
