@@ -1,0 +1,34 @@
+#pragma once
+// What having a game state on the stack does to the rest of the game (see GameStateMachine).
+
+#include <cstdint>
+
+enum class GameStateFlags : int32_t {
+  None = 0,
+  AllowDebugOverlay = 1,
+  BlurWorld = 2,
+  FadeWorld = 4,
+  FadeUI = 8,
+  HideWorldAtPush = 16,
+  HideUIAtPush = 32,
+  PauseWorld = 64,
+  PauseDialog = 128,
+  IsTransition = 256,
+  DisableUIInput = 512,
+  RunApplicationInBackground = 1024,
+  NewControlLegendGroup = 2048,
+  Default = 2049,
+  DefaultTransition = 256,
+};
+
+constexpr GameStateFlags operator|(GameStateFlags a, GameStateFlags b) {
+  return static_cast<GameStateFlags>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
+}
+constexpr GameStateFlags operator&(GameStateFlags a, GameStateFlags b) {
+  return static_cast<GameStateFlags>(static_cast<int32_t>(a) & static_cast<int32_t>(b));
+}
+constexpr GameStateFlags operator~(GameStateFlags a) { return static_cast<GameStateFlags>(~static_cast<int32_t>(a)); }
+constexpr GameStateFlags& operator|=(GameStateFlags& a, GameStateFlags b) { return a = a | b; }
+constexpr GameStateFlags& operator&=(GameStateFlags& a, GameStateFlags b) { return a = a & b; }
+// True when every bit of want is set in flags.
+constexpr bool FHasFlags(GameStateFlags flags, GameStateFlags want) { return (flags & want) == want; }
