@@ -182,6 +182,13 @@ void AudioDevice::Attach(Engine& engine) {
 
 bool AudioDevice::isAttached(const Engine& engine) { return s_attached == &engine; }
 
+void AudioDevice::Detach(Engine& engine) {
+  if (s_attached != &engine) return;
+  engine.RemoveStageHandler(s_stageHandle);
+  s_attached = nullptr;
+  s_stageHandle = 0;
+}
+
 bool AudioDevice::Open(const AudioDeviceOptions& options) {
   auto& core = internal::Core::Get();
   ForgetDeadDevice(core);
@@ -341,6 +348,8 @@ void AudioDevice::StopCapture() {
 
 void AudioDevice::Reset() {
   Close();
+  s_attached = nullptr;
+  s_stageHandle = 0;
   auto& core = internal::Core::Get();
   core.frequency = 48000;
   StopCapture();

@@ -33,6 +33,8 @@ class AudioDevice {
   // attaching again to the same engine does nothing.
   static void Attach(Engine& engine);
   static bool isAttached(const Engine& engine);
+  // Stops stepping in that engine's frames (before the engine goes away).
+  static void Detach(Engine& engine);
 
   // Mixes frames of interleaved stereo into out at once, advancing playback (tests, benchmarks).
   static void Render(float* out, int frames);
@@ -42,7 +44,7 @@ class AudioDevice {
   static std::vector<float> TakeCaptured();
   static void StopCapture();
 
-  // Closes the device and forgets captured sound (tests).
+  // Closes the device, forgets captured sound and any attached engine (tests).
   static void Reset();
 
  private:

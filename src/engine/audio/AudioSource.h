@@ -46,6 +46,8 @@ class AudioSource {
   // Playing, not paused, and not held by the listener's pause.
   bool isPlaying() const;
   bool isPaused() const { return m_fPaused; }
+  // Started and not yet stopped or ended, even while paused or held by the listener's pause.
+  bool isStarted() const { return m_fPlaying; }
   // Seconds into the clip, as of the last audio step.
   float time() const;
 
