@@ -1,6 +1,8 @@
 #include "script/ScriptModel.h"
 
-#include "data/DataHooks.h"
+#include "app/Achievements.h"
+#include "data/MLanguage.h"
+#include "data/MPlayer.h"
 #include "data/MBucket.h"
 #include "data/MData.h"
 #include "data/MEffect.h"
@@ -11,14 +13,19 @@
 
 namespace {
 
-// Reads the record store. The player record comes through the data layer's player hook; its
-// flag records, inventory, gear, effects, skills and stores, the loaded area, achievements and
-// translations are answered as absent until their subsystems are reachable from here.
+// Reads the record store and the player record. The inventory, gear and store queries and the
+// loaded area are answered as absent until their subsystems are reachable from here.
 class DefaultScriptModel final : public ScriptModel {
  public:
-  MData* Player() override { return PlayerRecordHook::Get(); }
-  MData* DailyFlags(MData*) override { return nullptr; }
-  MData* PermaFlags(MData*) override { return nullptr; }
+  MData* Player() override { return &MPlayer::instance(); }
+  MData* DailyFlags(MData* player) override {
+    auto* p = dynamic_cast<MPlayer*>(player);
+    return p ? p->dailyflags.get() : nullptr;
+  }
+  MData* PermaFlags(MData* player) override {
+    auto* p = dynamic_cast<MPlayer*>(player);
+    return p ? p->permaflags.get() : nullptr;
+  }
   MData* Record(std::string_view type, const std::string& id) override {
     if (type == "skill") return ModelManager::GetSkill(id);
     if (type == "item") return ModelManager::GetItem(id);
@@ -30,13 +37,18 @@ class DefaultScriptModel final : public ScriptModel {
   int32_t LoadCount() override { return ModelManager::Instance().loadCount; }
   MData* LoadedWaa() override { return nullptr; }
   MData* LoadedWaaElement(const std::string&) override { return nullptr; }
-  int32_t NSkillLevel(const std::string&) override { return 0; }
+  int32_t NSkillLevel(const std::string& skill) override { return MPlayer::instance().NSkillLevel(skill); }
   int32_t CItem(const std::string&) override { return 0; }
   bool FHasGear(const std::string&) override { return false; }
-  int32_t CEffectStacks(const std::string&) override { return 0; }
+  int32_t CEffectStacks(const std::string& effect) override {
+    const int32_t* stacks = MPlayer::instance().effects.Find(effect);
+    return stacks ? *stacks : 0;
+  }
   int32_t CStoreItem(const std::string&, const std::string&) override { return 0; }
-  bool FHasAchievement(const std::string&) override { return false; }
-  std::optional<std::string> Translate(const std::string&, const std::string&) override { return std::nullopt; }
+  bool FHasAchievement(const std::string& name) override { return Achievements::HasAchievement(name) == 1; }
+  std::optional<std::string> Translate(const std::string& text, const std::string& language) override {
+    return MLanguage::TranslateString(language, text);
+  }
 };
 
 }  // namespace

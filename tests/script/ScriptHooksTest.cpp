@@ -2,6 +2,7 @@
 
 #include "data/DataHooks.h"
 #include "data/MadlibHook.h"
+#include "data/MPlayer.h"
 #include "data/MWaa.h"
 #include "data/ModelManager.h"
 #include "script/MCommand.h"
@@ -64,6 +65,24 @@ TEST_F(ScriptHooksTest, TypedKeysReachStoreRecords) {
   EXPECT_EQ(MEvalContext::GetInt("item:hat.enchantments.muscle"), 2);
   EXPECT_EQ(MCommand::MadlibString("@item:hat.name/uppercase@"), "BIG HAT");
   EXPECT_EQ(MExpression::Evaluate("item:hat.enchantments.muscle + 1"), 3);
+}
+
+TEST_F(ScriptHooksTest, ThePlayerRecordAndItsFlags) {
+  MPlayer::ResetInstance();
+  MPlayer& player = MPlayer::instance();
+  player.SetString("name", "Tex");
+  player.dailyflags->SetInt("seen", 1);
+  player.permaflags->SetInt("journal_mine", 1);
+  player.skills.Set("rope", 2);
+  player.effects.Set("drunk", 3);
+  EXPECT_EQ(MEvalContext::GetString("player.name"), "Tex");
+  MEvalContext::PushPlayer();
+  EXPECT_EQ(MEvalContext::GetInt("dailyflags.seen"), 1);
+  EXPECT_EQ(MExpression::Evaluate("hasskill(rope) + haseffect(drunk) + hasjournal(mine)"), 6);
+  EXPECT_EQ(MExpression::Evaluate("countdailyflags(se)"), 1);
+  EXPECT_EQ(MCommand::MadlibString("@name/uppercase@"), "TEX");
+  MEvalContext::ResetStatics();
+  MPlayer::ResetInstance();
 }
 
 TEST_F(ScriptHooksTest, RecordContextsGoOnTheStack) {

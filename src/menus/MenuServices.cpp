@@ -1,0 +1,33 @@
+#include "menus/MenuServices.h"
+
+#include "data/MWaa.h"
+#include "data/ModelManager.h"
+
+namespace {
+
+// No map screen and no journal page yet; the root area is read from the records.
+class DefaultMenuServices final : public MenuServices {
+ public:
+  bool FIsMapAvailable() override { return false; }
+  std::string StrRootWaa(const std::string& waa) override {
+    if (MWaa* record = ModelManager::GetWaa(waa)) {
+      std::string parent = record->GetStr("parentwaa");
+      if (!parent.empty()) return parent;
+    }
+    return waa.substr(0, waa.find('_'));
+  }
+  bool JournalHandleCommand(MEvalContext&, MCommand&) override { return true; }
+};
+
+}  // namespace
+
+MenuServices& MenuServices::Instance() {
+  static DefaultMenuServices fallback;
+  return s_services ? *s_services : fallback;
+}
+
+MenuServices* MenuServices::Set(MenuServices* services) {
+  MenuServices* previous = s_services;
+  s_services = services;
+  return previous;
+}

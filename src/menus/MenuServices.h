@@ -1,0 +1,30 @@
+#pragma once
+// What the rest of the game asks of the menu screens: whether the travel map can open, the root
+// area of an area id, and the journal's command handler. The menu subsystem implements it and
+// installs itself; the default answers from the records alone.
+
+#include <string>
+
+class MEvalContext;
+class MCommand;
+
+class MenuServices {
+ public:
+  virtual ~MenuServices() = default;
+
+  // MapState::isMapAvailable: an area is loaded, it does not suppress the map, and the player's
+  // "map" string is not empty.
+  virtual bool FIsMapAvailable() = 0;
+  // MapScroll::StrRootWaa: the area record's "parentwaa" when not empty, else the id up to its
+  // first underscore.
+  virtual std::string StrRootWaa(const std::string& waa) = 0;
+  // Journal::HandleCommand: a SAY adds a line to the journal page; true for every op.
+  virtual bool JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) = 0;
+
+  static MenuServices& Instance();
+  // Installs a service (none restores the default); returns the previous one.
+  static MenuServices* Set(MenuServices* services);
+
+ private:
+  static inline MenuServices* s_services = nullptr;
+};

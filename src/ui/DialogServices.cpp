@@ -1,0 +1,38 @@
+#include "ui/DialogServices.h"
+
+namespace {
+
+// No window exists: handlers take nothing and texts come back unchanged.
+class NullDialogServices final : public DialogServices {
+ public:
+  bool FExists(Window) override { return false; }
+  bool FIsTriggered(Window) override { return false; }
+  ScriptContext* Context(Window) override { return nullptr; }
+  bool HandleCommand(Window, MEvalContext&, MCommand&) override { return false; }
+  void PostRunScript(Window) override {}
+  void ForceUntrigger(Window) override {}
+  bool FIsScriptTriggered(Window, const std::string&) override { return false; }
+  void PrimePopup(const engine::Vec3&, engine::GameObject*, bool) override {}
+  void OnPlayerMoved() override {}
+  void OnPlayerExitTrigger() override {}
+  void CloseAnyPopup() override {}
+  bool HandleSaveFile(MEvalContext&, MCommand&) override { return false; }
+  std::string StrNoBold(const std::string& text) override { return text; }
+  std::optional<std::string> StrResolveTooltip(const std::string&) override { return std::nullopt; }
+  void UnforceTooltip() override {}
+  void PushConfirm(const std::string&, const std::string&, const std::string&, const std::string&,
+                   std::function<void(bool)>) override {}
+};
+
+}  // namespace
+
+DialogServices& DialogServices::Instance() {
+  static NullDialogServices null;
+  return s_services ? *s_services : null;
+}
+
+DialogServices* DialogServices::Set(DialogServices* services) {
+  DialogServices* previous = s_services;
+  s_services = services;
+  return previous;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// What the rest of the game asks of the dialog windows and the text interface: the five script
+// windows (their command handler, open state and running script context), the popup's trigger
+// bookkeeping, the saved-game slot description handler, rich-text helpers and the yes/no box.
+// The dialog subsystem implements it and installs itself; until then the null service has no
+// windows.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/Math.h"
+
+class MEvalContext;
+class MCommand;
+class ScriptContext;
+
+namespace engine {
+class GameObject;
+}
+
+class DialogServices {
+ public:
+  // Dialog::instance, Popup::instance, InventoryPopup::instance, SilentMovieDialog::instance,
+  // TopTitlePopup::instance.
+  enum class Window { Main, Popup, InventoryPopup, SilentMovie, TopTitle };
+
+  virtual ~DialogServices() = default;
+
+  virtual bool FExists(Window window) = 0;
+  // isTriggered: open on a script.
+  virtual bool FIsTriggered(Window window) = 0;
+  // m_context: the script context the window shows, or none.
+  virtual ScriptContext* Context(Window window) = 0;
+  // Dialog::HandleCommand: shows page and reward commands (true for those), then sets
+  // "dialog_state.numoptions" to the number of option buttons shown.
+  virtual bool HandleCommand(Window window, MEvalContext& ctx, MCommand& cmd) = 0;
+  virtual void PostRunScript(Window window) = 0;
+  virtual void ForceUntrigger(Window window) = 0;
+  // Dialog::FIsScriptTriggered (Main) and Popup::FIsScriptTriggered (Popup).
+  virtual bool FIsScriptTriggered(Window window, const std::string& scriptId) = 0;
+
+  // The popup's trigger bookkeeping.
+  virtual void PrimePopup(const engine::Vec3& position, engine::GameObject* object, bool fUntriggerOnMovement) = 0;
+  virtual void OnPlayerMoved() = 0;
+  virtual void OnPlayerExitTrigger() = 0;
+  virtual void CloseAnyPopup() = 0;
+
+  // LoadMenuItem::HandleSaveFile: the save-slot description script "ui_charslot".
+  virtual bool HandleSaveFile(MEvalContext& ctx, MCommand& cmd) = 0;
+
+  // GulText::StrNoBold, Tooltip::StrResolveTooltip, Link::UnforceTooltip.
+  virtual std::string StrNoBold(const std::string& text) = 0;
+  virtual std::optional<std::string> StrResolveTooltip(const std::string& key) = 0;
+  virtual void UnforceTooltip() = 0;
+
+  // Pushes the "confirm" game state with its four texts; the answer action gets true for yes.
+  virtual void PushConfirm(const std::string& title, const std::string& message, const std::string& yes,
+                           const std::string& no, std::function<void(bool)> answer) = 0;
+
+  static DialogServices& Instance();
+  // Installs a service (none restores the null one); returns the previous one.
+  static DialogServices* Set(DialogServices* services);
+
+ private:
+  static inline DialogServices* s_services = nullptr;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// A dialog service for tests: windows that are open or not, each with its script id, a handler
+// that takes display ops, and a log of the calls it received.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/MCommand.h"
+#include "script/MEvalContext.h"
+#include "ui/DialogServices.h"
+
+class FakeDialogServices : public DialogServices {
+ public:
+  std::map<Window, std::string> open;  // open windows and the script they show
+  std::vector<std::string> calls;
+  std::vector<std::string> said;
+  int numOptions = 0;
+
+  bool FExists(Window w) override { return open.count(w) > 0; }
+  bool FIsTriggered(Window w) override { return open.count(w) > 0; }
+  ScriptContext* Context(Window) override { return nullptr; }
+  bool HandleCommand(Window, MEvalContext&, MCommand& cmd) override {
+    bool taken = cmd.op == MCommand::NOGUTTERS || (cmd.op >= MCommand::OPTION && cmd.op <= MCommand::PROMPTDIALS);
+    if (cmd.op == MCommand::SAY && !cmd.m_aryStrArg.empty()) said.push_back(cmd.m_aryStrArg[0]);
+    if (cmd.op >= MCommand::OPTION && cmd.op <= MCommand::ANYKEYOPTION) ++numOptions;
+    MEvalContext::SetInt(MCommand::KEY_NUM_OPTIONS_FULL, numOptions);
+    return taken;
+  }
+  void PostRunScript(Window) override { calls.push_back("PostRunScript"); }
+  void ForceUntrigger(Window w) override {
+    calls.push_back("ForceUntrigger");
+    open.erase(w);
+  }
+  bool FIsScriptTriggered(Window w, const std::string& id) override {
+    auto it = open.find(w);
+    return it != open.end() && it->second == id;
+  }
+  void PrimePopup(const engine::Vec3&, engine::GameObject*, bool fUntrigger) override {
+    calls.push_back(std::string("PrimePopup ") + (fUntrigger ? "1" : "0"));
+  }
+  void OnPlayerMoved() override { calls.push_back("OnPlayerMoved"); }
+  void OnPlayerExitTrigger() override { calls.push_back("OnPlayerExitTrigger"); }
+  void CloseAnyPopup() override { open.erase(Window::Popup); }
+  bool HandleSaveFile(MEvalContext&, MCommand& cmd) override { return cmd.op == MCommand::SAY; }
+  std::string StrNoBold(const std::string& text) override {
+    std::string out = MData::ReplaceAll(text, "<b>", "");
+    return MData::ReplaceAll(out, "</b>", "");
+  }
+  std::optional<std::string> StrResolveTooltip(const std::string& key) override {
+    if (key.starts_with("literal:")) return key.substr(8);
+    return std::nullopt;
+  }
+  void UnforceTooltip() override { calls.push_back("UnforceTooltip"); }
+  void PushConfirm(const std::string& title, const std::string&, const std::string&, const std::string&,
+                   std::function<void(bool)> answer) override {
+    calls.push_back("PushConfirm " + title);
+    if (answer) answer(true);
+  }
+};
