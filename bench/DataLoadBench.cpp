@@ -6,7 +6,9 @@
 
 #include <simdjson.h>
 
+#include "data/DataHooks.h"
 #include "data/ModelManager.h"
+#include "script/ScriptHooks.h"
 
 namespace {
 
@@ -76,8 +78,14 @@ void BM_BareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
+// The whole load as the game does it, scripts included (range 1), or without the script reader.
 void BM_LoadIntoStore(benchmark::State& state) {
   const std::string& text = LargeDataFile();
+  if (state.range(0)) {
+    ScriptHooks::Install();
+  } else {
+    ScriptSectionHook::Reset();
+  }
   for (auto _ : state) {
     state.PauseTiming();
     ModelManager::ResetInstance();
@@ -89,6 +97,6 @@ void BM_LoadIntoStore(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_LoadIntoStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIntoStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
