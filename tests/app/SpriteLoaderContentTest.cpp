@@ -1,0 +1,39 @@
+// The demo game's pictures: every sprite the demo data names loads from the built "core" pack
+// and shows some line art.
+
+#include <gtest/gtest.h>
+
+#include "app/AssetBundleManager.h"
+#include "app/SpriteLoader.h"
+#include "engine/assets/Assets.h"
+
+TEST(SpriteLoaderContent, EverySpriteTheDemoDataNamesLoads) {
+  AssetBundleManager::Reset();
+  engine::Assets::Shutdown();
+  ASSERT_TRUE(engine::Assets::Init(GULCH_RUNTIME_DIR "/resources"));
+  AssetBundleManager::SetPackFolder(GULCH_RUNTIME_DIR "/packs");
+  AssetBundleManager::Init();
+  for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
+  }
+  SpriteLoader::Reset();
+  const char* names[] = {"barrel",      "barrel_broken",  "chair",       "door_saloon",    "door_store",
+                         "horse_biscuit", "npc_deputy",   "npc_pardner", "tumbleweed",     "ground_dirt",
+                         "ground_sand", "skill_haymaker", "skill_hex",   "skill_quickdraw", "wall_fence",
+                         "hills_far",   "bullet",         "dynamite"};
+  for (const char* name : names) {
+    auto sprite = SpriteLoader::SpriteForName(name, -1);
+    ASSERT_TRUE(sprite) << name;
+    const auto& tex = *sprite->texture();
+    EXPECT_GT(tex.width(), 0) << name;
+    EXPECT_LE(tex.width(), 1024) << name;
+    int inked = 0;
+    for (int y = 0; y < tex.height(); y += 2)
+      for (int x = 0; x < tex.width(); x += 2)
+        if (tex.GetPixel(x, y).a > 128) ++inked;
+    EXPECT_GT(inked, 3) << name;
+  }
+  SpriteLoader::Reset();
+  AssetBundleManager::Reset();
+  AssetBundleManager::SetPackFolder(std::nullopt);
+  engine::Assets::Shutdown();
+}
