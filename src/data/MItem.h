@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
 #include <simdjson.h>
 
 #include "data/MData.h"
@@ -34,6 +35,12 @@ class MItem : public MData {
   static void SetNextTimestamp(int32_t n) { s_timestampNext = n; }
 
   std::unique_ptr<MItem> Clone() const;
+
+  // The save form (MItemSaveForm.cpp): the map, then the enchantments. Deserialize also reads the
+  // short form naming a data item as "parent"; none when that item does not exist, or when the
+  // object cannot be an item at all (then *fUnrestorable is set).
+  nlohmann::ordered_json Serialize() const;
+  static std::unique_ptr<MItem> Deserialize(const nlohmann::ordered_json& json, bool* fUnrestorable = nullptr);
 
   // "enchantments." + key resolves into the enchantment set (made empty when missing).
   MData* ResolveSubData(const std::string& key, std::string& strKeyOut) override;

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "data/InsertionMap.h"
 #include "data/MData.h"
 #include "data/MItem.h"
 #include "data/OrderedMap.h"
+#include "data/TFN.h"
 
 class Store;
 
@@ -199,6 +202,31 @@ class MPlayer : public MData {
   static void CollectParagraphLine(const std::string& sayText);
   std::string StrCharSheetStats() { return StrParagraph(CHARSHEET_STATS_SCRIPT, this); }
   std::string StrInventoryStats() { return StrParagraph(INVENTORY_STATS_SCRIPT, this); }
+
+  // Inventory and gear (MPlayerInventory.cpp).
+  int32_t AddItem(MItem* item, int32_t count, TFN equip);
+  int32_t AddItem(const std::string& id, int32_t count, TFN equip);
+  void RemoveItem(int32_t invid, int32_t count);
+  void RemoveItem(const std::string& id, int32_t count);
+  int32_t CItem(const std::string& id);
+  bool hasNewItems() const { return m_fHasNewItems; }
+  void hasNewItems(bool f);
+  void OnAcquire(MItem& item);
+  void HandleEquipPreference(MItem& item, int32_t invid, TFN equip);
+  void EquipItem(const std::string& slot, int32_t invid);
+  void UnequipItem(const std::string& slot);
+  int32_t InvidGetGear(const std::string& slot);
+  MItem* ItemGetGear(const std::string& slot);
+  bool FHasGear(const std::string& slot);
+  bool FIsSlotCursed(const std::string& slot);
+
+  // The save form (MPlayerSaveForm.cpp). Deserialize takes the player object over only when all
+  // of it could be read; otherwise it changes nothing, gives the reason and returns false.
+  nlohmann::ordered_json Serialize();
+  bool Deserialize(const nlohmann::ordered_json& player, std::string* error = nullptr);
+  nlohmann::ordered_json SerializePermaflags();
+  void DeserializePermaflags(const nlohmann::ordered_json& json);
+  void PortFlagFromPermaflags(const std::string& key);
 
   // The keys of the own map, in map order.
   std::vector<std::string> flags() const { return data.Keys(); }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <utility>
 
+#include "data/DataHooks.h"
 #include "data/MData.h"
-#include "data/MLog.h"
+#include "data/MPlayer.h"
+#include "data/MSaveState.h"
 #include "data/NumberText.h"
 #include "data/SaveJson.h"
 #include "engine/Log.h"
@@ -41,46 +43,9 @@ std::string BaseName(const std::string& fileName) {
   return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
 }
 
-// The category switches of the game log live in the permanent flags.
-class PermaflagsLogSource : public MLogFlagSource {
- public:
-  MData& Permaflags() override;
-  void SavePermaflags() override { SavedGame::SavePermaflags(); }
-};
-
-MData& FallbackPermaflags() {
-  static MData flags = [] {
-    MData f(MData::FLAGS, "permaflags");
-    f.removeZeroes = false;
-    return f;
-  }();
-  return flags;
-}
-
-MData& PermaflagsLogSource::Permaflags() { return FallbackPermaflags(); }
-
-PermaflagsLogSource& LogSource() {
-  static PermaflagsLogSource source;
-  return source;
-}
-
-// The permanent-flags object: every flag but "id", "name" and keys without a letter or digit.
-Json SerializeFlags(MData& flags) {
-  Json json = Json::object();
-  for (const std::string& key : flags.GetDataKeys())
-    if (const std::string* value = flags.data.Find(key)) json[key] = *value;
-  return json;
-}
-
-void DeserializeFlags(MData& flags, const Json& json) {
-  MData fresh(MData::FLAGS, "permaflags", SaveJson::MapFromObject(json));
-  fresh.removeZeroes = false;
-  flags = std::move(fresh);
-}
-
 }  // namespace
 
-MData& SavedGame::Permaflags() { return LogSource().Permaflags(); }
+MData& SavedGame::Permaflags() { return *MPlayer::instance().permaflags; }
 
 void SavedGame::LogError(const std::string& text) { engine::Log::Error(text); }
 void SavedGame::LogRelease(const std::string& text) { engine::Log::Info(text); }
@@ -88,13 +53,14 @@ void SavedGame::LogRelease(const std::string& text) { engine::Log::Info(text); }
 void SavedGame::Reset() {
   s_strSavePath.clear();
   s_hooks = WorldHooks{};
-  MLog::SetFlagSource(nullptr);
+  PermaflagsSaveHook::Reset();
 }
 
 void SavedGame::EnsureProperSavePath() {
   if (s_strSavePath.empty()) s_strSavePath = engine::UserDataFolder::Path();
   while (s_strSavePath.size() > 1 && (s_strSavePath.back() == '/' || s_strSavePath.back() == '\\')) s_strSavePath.pop_back();
-  MLog::SetFlagSource(&LogSource());
+  // The player record (the game log's flag source) writes its flags file through the save system.
+  PermaflagsSaveHook::s_fn = [] { SavePermaflags(); };
 }
 
 bool SavedGame::FInSaveFolder(const std::string& path) {
@@ -434,7 +400,6 @@ bool SavedGame::LoadPermaflags() {
   for (size_t i = 1; i < files->size(); ++i)
     if ((*files)[i] == mine) std::swap((*files)[0], (*files)[i]);
   bool loaded = false;
-  MData& flags = Permaflags();
   for (const std::string& path : *files) {
     std::string text;
     if (!FTryReadFile(path, text)) continue;
@@ -446,10 +411,10 @@ bool SavedGame::LoadPermaflags() {
       continue;
     }
     if (!loaded) {
-      DeserializeFlags(flags, *json);
+      MPlayer::instance().DeserializePermaflags(*json);
       loaded = true;
     } else {
-      MergePermaflags(flags, SaveJson::MapFromObject(*json));
+      MergePermaflags(Permaflags(), SaveJson::MapFromObject(*json));
     }
   }
   return loaded;
@@ -457,9 +422,165 @@ bool SavedGame::LoadPermaflags() {
 
 bool SavedGame::SavePermaflags() {
   const std::string path = StrPermaflagsSaveFile();
-  if (!FTryWriteFile(path, SerializeFlags(Permaflags()).dump(1, '\t', false, Json::error_handler_t::replace))) {
+  if (!FTryWriteFile(path, MPlayer::instance().SerializePermaflags().dump(1, '\t', false, Json::error_handler_t::replace))) {
     LogError("Failed while saving permaflags to file [" + path + "]");
     return false;
   }
   return true;
+}
+
+// ---- Saving and loading ----
+
+std::optional<std::string> SavedGame::NewGame(const std::string& firstName, const std::string& lastName,
+                                              const std::string& fullName, bool isCowgirl, int32_t meatReward,
+                                              const std::string& animal) {
+  MPlayer& player = MPlayer::instance();
+  player.Clear();
+  player.AddProperty("name", fullName);
+  player.AddProperty("firstname", firstName);
+  player.AddProperty("lastname", lastName);
+  player.AddProperty("gender", isCowgirl ? 2 : 1);
+  player.AddProperty("reward", meatReward);
+  if (!animal.empty()) player.AddProperty("favoriteanimal", animal);
+  return SaveInternal(std::string("create_character"));
+}
+
+bool SavedGame::Save() { return SaveInternal(std::nullopt).has_value(); }
+
+std::optional<std::string> SavedGame::SaveInternal(const std::optional<std::string>& waaOverride) {
+  MPlayer& player = MPlayer::instance();
+  FileSystem& fs = FileSystem::Instance();
+  std::string text;
+  try {
+    Json save = Json::object();
+    save[PLAYER_KEY] = player.Serialize();
+    std::string waa = waaOverride ? *waaOverride : StrWaaSave();
+    if (EndsWith(waa, ",0,0")) LogError("BOOOOOOOOO");
+    save[WAA_KEY] = waa;
+    text = save.dump(2, ' ', false, Json::error_handler_t::replace);
+  } catch (const std::exception& e) {
+    LogError(std::string("Failed to serialize save data, something is wrong!\n") + e.what());
+    return std::nullopt;
+  }
+  if (text.empty()) {
+    LogError("Failed to serialize save data, something is wrong!");
+    return std::nullopt;
+  }
+
+  std::string id = player.GetStr(SAVE_ID_KEY, "");
+  if (!id.empty() && !FIsSaveId(id)) {
+    // Never write where a damaged id points; the character gets a save of its own instead.
+    LogError("The save id [" + id + "] is not a save file name; saving under a new id");
+    id.clear();
+  }
+  if (id.empty()) id = StrGenerateCharacterSaveFile(player.name());
+  id = WithoutJson(id);
+  const std::string path = StrSavePathFromSaveid(id);
+
+  // One backup per started half hour of play, holding the save as it was before the first save of
+  // that half hour. It is written safely, like the save itself.
+  FileKind kind = FileKind::None;
+  if (FileStatus check = fs.Kind(path, kind); !check) {
+    LogError("Failed while checking for save file [" + path + "]:\n" + check.error);
+  } else if (kind == FileKind::File) {
+    const std::string backup = path + ".bak" + NumberText::FormatInt(player.secondsPlayed() / BACKUP_PERIOD_SECONDS);
+    FileKind backupKind = FileKind::None;
+    if (FileStatus backupCheck = fs.Kind(backup, backupKind); !backupCheck) {
+      LogError("Failed while checking for backup save file [" + backup + "]:\n" + backupCheck.error);
+    } else if (backupKind == FileKind::None) {
+      std::string old;
+      if (FTryReadFile(path, old)) FTryWriteFile(backup, old);
+    }
+  }
+
+  if (!FTryWriteFile(path, text)) {
+    LogError("Failed while saving [" + player.name() + "] to file [" + path + "]");
+    return std::nullopt;
+  }
+  // Later saves of this character replace the same file.
+  player.SetString(SAVE_ID_KEY, id);
+  Permaflags().SetString(LAST_SAVED_NAME_KEY, id);
+  if (!SavePermaflags()) return std::nullopt;
+  return id;
+}
+
+bool SavedGame::Load() {
+  std::optional<std::string> last = StrLastSaved();
+  return last && LoadInternal(*last, FileName);
+}
+
+bool SavedGame::LoadFile(const std::string& id) { return LoadInternal(id, FileName); }
+
+bool SavedGame::LoadFileNoTeleport(const std::string& id) { return LoadInternal(id, FileName | DontTeleport); }
+
+bool SavedGame::LoadCharacter(const std::string& name) { return LoadInternal(name, CharacterName); }
+
+bool SavedGame::LoadInternal(const std::string& name, int flags) {
+  std::string id;
+  if (flags & CharacterName) {
+    std::optional<std::string> found = StrFindSaveForCharacter(name);
+    if (!found) {
+      LogError("SavedGame.LoadInternal called with [" + name + "], but no matching save files were found!");
+      return false;
+    }
+    id = *found;
+  } else if (flags & FileName) {
+    id = name;
+  } else {
+    LogError("SavedGame.LoadInternal called with [" + name +
+             "], but didn't say whether that's a file name or a character name.");
+    return false;
+  }
+  if (!FIsSaveId(id)) {
+    LogError("SavedGame.LoadInternal called with [" + id + "], which is not a save id!");
+    return false;
+  }
+  const std::string path = StrSavePathFromSaveid(id);
+  id = WithoutJson(id);
+
+  std::string text;
+  if (!FTryReadFile(path, text)) {
+    LogError("Failed to load save [" + name + "] from file [" + path + "]");
+    return false;
+  }
+  if (text.empty()) {
+    LogError("Suspicious save file [" + path + "] contains nothing!");
+    return false;
+  }
+  std::string error;
+  std::optional<Json> save = SaveJson::Parse(text, error);
+  if (!save) {
+    LogError("Failed to parse text from file [" + path + "] as JSON");
+    return false;
+  }
+  auto playerJson = save->is_object() ? save->find(PLAYER_KEY) : save->end();
+  if (!save->is_object() || playerJson == save->end()) {
+    LogError("Suspicious: save file [" + path + "] contains no player data!");
+    return false;
+  }
+  MPlayer& player = MPlayer::instance();
+  if (!player.Deserialize(*playerJson, &error)) {
+    LogError("Suspicious: save file [" + path + "] holds player data that cannot be restored: " + error);
+    return false;
+  }
+
+  const bool teleport = !(flags & DontTeleport);
+  if (teleport) {
+    auto waa = save->find(WAA_KEY);
+    if (waa != save->end() && waa->is_string() && s_hooks.teleportToSavedWaa) s_hooks.teleportToSavedWaa(waa->get<std::string>());
+  }
+  if (s_hooks.setPlatformConstants) s_hooks.setPlatformConstants();
+  player.SetString(SAVE_ID_KEY, id);
+  if (teleport) {
+    Permaflags().SetString(LAST_SAVED_NAME_KEY, id);
+    SavePermaflags();
+  }
+  if (s_hooks.runPlayerScript) s_hooks.runPlayerScript("patchflags");
+  return true;
+}
+
+std::optional<std::string> SavedGame::NewGameFromSaveState(MSaveState& savestate) {
+  std::string id = StrGenerateCharacterSaveFile(savestate.name());
+  if (!FTryWriteFile(StrSavePathFromSaveid(id), savestate.savedata)) return std::nullopt;
+  return id;
 }

@@ -62,6 +62,21 @@ class SavedGame {
   // Merges another device's flags into flags, key by key (see the rules in the source).
   static void MergePermaflags(MData& flags, const StringMap& other);
 
+  // Saving and loading the current game.
+  static std::optional<std::string> NewGame(const std::string& firstName, const std::string& lastName,
+                                            const std::string& fullName, bool isCowgirl, int32_t meatReward,
+                                            const std::string& animal);
+  static bool Save();
+  // Saves with an area text in place of the current position's; the save id, or none on failure.
+  static std::optional<std::string> SaveInternal(const std::optional<std::string>& waaOverride);
+  static bool Load();
+  static bool LoadFile(const std::string& id);
+  static bool LoadFileNoTeleport(const std::string& id);
+  static bool LoadCharacter(const std::string& name);
+  static bool LoadInternal(const std::string& name, int flags);
+  // Writes a ready-made save of the game data as a new save file; its id, or none on failure.
+  static std::optional<std::string> NewGameFromSaveState(MSaveState& savestate);
+
   // Save files.
   static int saveCount();
   static std::optional<std::vector<std::string>> AstrGetSaveFileList();
