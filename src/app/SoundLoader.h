@@ -3,10 +3,10 @@
 // out clips not used for some area loads.
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "app/ObjectCache.h"
 #include "engine/audio/AudioClip.h"
 
 class SoundLoader {
@@ -30,17 +30,10 @@ class SoundLoader {
   // Drops the single loader and restores the default lookups (tests).
   static void Reset();
 
-  bool IsCached(const std::string& name) const { return m_mpStrAc.count(name) > 0; }
-  int32_t checkpoint() const { return m_nCheckpointCur; }
+  ObjectCache<Clip> m_cacheAc;
 
  private:
   Clip FindClip(const std::string& name) const;
-
-  // The cache of clips with the checkpoint of each one's last use.
-  std::map<std::string, Clip> m_mpStrAc;
-  std::map<std::string, int32_t> m_mpStrCheckpointLastUsed;
-  int32_t m_nCheckpointCur = 0;
-  int32_t m_cCheckpointKeepObjects = 10;
 
   static std::unique_ptr<SoundLoader> s_soundloader;
 };
