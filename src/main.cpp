@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/assets/Assets.h"
 
 int main() {
   engine::Engine engine;
   if (!engine.Init(engine::EngineConfig{})) return 1;
+  engine::Assets::Init();  // the built-in resources beside the executable
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
     double now = engine.Seconds();
@@ -16,5 +18,6 @@ int main() {
     engine.Pace();
   }
   engine.Shutdown();
+  engine::Assets::Shutdown();
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "app/ClockState.h"
 #include "engine/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 
@@ -115,4 +116,22 @@ TEST_F(ClockStateTest, DestroyingTheClockObjectStartsAFreshClockOnNextUse) {
   EXPECT_EQ(ClockState::s_cs, nullptr);
   EXPECT_EQ(ClockState::T(Clock::Realtime), 0.0);
   EXPECT_EQ(ClockState::instance().pauseCount(Clock::World), 0);
+}
+
+TEST_F(ClockStateTest, ARoutineWaitingOnThePausedWorldClockDoesNotResume) {
+  struct Waiter : engine::Component {
+    int resumed = 0;
+    engine::Routine Wait() {
+      co_await engine::WaitSeconds{0.5, [] { return ClockState::T(Clock::World); }};
+      ++resumed;
+    }
+  };
+  auto* waiter = engine::GameObject::Create("waiter")->AddComponent<Waiter>();
+  waiter->StartRoutine(waiter->Wait());
+  ClockState::PushPause(Clock::World);
+  for (int i = 0; i < 100; ++i) Frame(0.05);
+  EXPECT_EQ(waiter->resumed, 0);
+  ClockState::PopPause(Clock::World);
+  for (int i = 0; i < 12; ++i) Frame(0.05);
+  EXPECT_EQ(waiter->resumed, 1);
 }

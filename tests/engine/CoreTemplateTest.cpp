@@ -41,6 +41,11 @@ class TestCounter : public Component {
 
 class TestButton : public Component {
  public:
+  struct Slot {
+    std::string key;
+    Ref<GameObject> art;
+  };
+  std::vector<Slot> slots;
   Ref<GameObject> target;
   Ref<TestCounter> counter;
   Event<> onClick;
@@ -52,6 +57,10 @@ class TestButton : public Component {
     r.Ref("counter", counter);
     r.Event("onClick", onClick);
     r.Event("onNamed", onNamed);
+    r.List("slots", slots, [](Reflector& r, Slot& s) {
+      r.Field("key", s.key);
+      r.Ref("art", s.art);
+    });
   }
 };
 
@@ -148,7 +157,8 @@ TEST_F(TemplateTest, BadFilesAndFieldsLogAndGoOn) {
 
 TEST_F(TemplateTest, SceneLoadsAdditivelyOnALaterFrameWithPathsFromRootNames) {
   auto scene = Template::Parse(R"({"objects": [
-      {"name": "Main", "components": [{"type": "TestButton", "target": "Other/child"}]},
+      {"name": "Main", "components": [{"type": "TestButton", "target": "Other/child",
+                                       "slots": [{"key": "left", "art": "Other"}, {"key": "right"}]}]},
       {"name": "Other", "children": [{"name": "child"}]}]})",
                                "TestScene");
   ASSERT_TRUE(scene && scene->isScene());
@@ -163,4 +173,9 @@ TEST_F(TemplateTest, SceneLoadsAdditivelyOnALaterFrameWithPathsFromRootNames) {
   EXPECT_NE(GameObject::Find("existing"), nullptr);  // additive
   auto* b = GameObject::Find("Main")->GetComponent<TestButton>();
   EXPECT_EQ(b->target.get(), GameObject::Find("Other/child"));
+  ASSERT_EQ(b->slots.size(), 2u);
+  EXPECT_EQ(b->slots[0].key, "left");
+  EXPECT_EQ(b->slots[0].art.get(), GameObject::Find("Other"));
+  EXPECT_EQ(b->slots[1].key, "right");
+  EXPECT_FALSE(b->slots[1].art);
 }

@@ -11,6 +11,10 @@
 //     r.Ref("target", target);            // Ref<GameObject> or Ref<SomeComponent>, by path
 //     r.Event("onClick", onClick);        // engine::Event<...> bound to handlers by name
 //     r.Handler("OnPlay", &MyComp::OnPlay);  // a handler other objects' events may bind to
+//     r.List("backgrounds", backgrounds, [](engine::Reflector& r, Background& b) {
+//       r.Field("entryPoint", b.entryPoint);
+//       r.Ref("art", b.art);
+//     });                                 // records (Struct for one) with their own members
 //   }
 //
 // A reference in a file is the path of an object in the same file (see Template.h); for a
@@ -222,6 +226,36 @@ class Reflector {
       for (const auto& b : *j) Bind(name, event, b);
     } else {
       Warn(name, "an event binding is an object or a list of them");
+    }
+  }
+
+  // A value record of the file (a JSON object) whose members are named by reflect(r, value);
+  // its members may be references and events as well.
+  template <typename S, typename Fn>
+  void Struct(std::string_view name, S& value, Fn&& reflect) {
+    const nlohmann::json* j = Take(name);
+    if (!j) return;
+    if (!j->is_object()) {
+      Warn(name, "a record is a JSON object");
+      return;
+    }
+    Reflector child(m_target, *j, *m_ctx);
+    reflect(child, value);
+  }
+  // A list of value records, each read as by Struct.
+  template <typename S, typename Fn>
+  void List(std::string_view name, std::vector<S>& values, Fn&& reflect) {
+    const nlohmann::json* j = Take(name);
+    if (!j) return;
+    if (!j->is_array()) {
+      Warn(name, "a list of records is a JSON array");
+      return;
+    }
+    values.assign(j->size(), S{});  // sized once: deferred references point into it
+    for (size_t i = 0; i < j->size(); ++i) {
+      if (!(*j)[i].is_object()) continue;
+      Reflector child(m_target, (*j)[i], *m_ctx);
+      reflect(child, values[i]);
     }
   }
 
