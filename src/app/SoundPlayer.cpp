@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ClockState.h"
 #include "app/Rumble.h"
 #include "app/SoundLoader.h"
+#include "data/MPlayer.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "engine/assets/Assets.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 SoundPlayer* SoundPlayer::s_soundplayer = nullptr;
@@ -85,22 +87,41 @@ void SoundPlayer::OnWaaLoaded() {
   if (s_soundplayer) s_soundplayer->ComputeSfxDisabled();
 }
 
+bool SoundPlayer::FWorldPaused() {
+  return hooks.worldPaused ? hooks.worldPaused() : ClockState::IsPaused(ClockState::Clock::World);
+}
+
 namespace {
 
-bool WorldPaused() { return SoundPlayer::hooks.worldPaused ? SoundPlayer::hooks.worldPaused() : engine::Time::timeScale() <= 1e-8f; }
-double WorldTime() { return SoundPlayer::hooks.worldTime ? SoundPlayer::hooks.worldTime() : engine::Time::time(); }
-double Realtime() { return SoundPlayer::hooks.realtime ? SoundPlayer::hooks.realtime() : engine::Time::unscaledTime(); }
+using Clock = ClockState::Clock;
+
+bool WorldPaused() { return SoundPlayer::FWorldPaused(); }
+double WorldTime() { return SoundPlayer::hooks.worldTime ? SoundPlayer::hooks.worldTime() : ClockState::T(Clock::World); }
+double Realtime() { return SoundPlayer::hooks.realtime ? SoundPlayer::hooks.realtime() : ClockState::T(Clock::Realtime); }
 float RealtimeDt() {
-  return SoundPlayer::hooks.realtimeDt ? SoundPlayer::hooks.realtimeDt()
-                                       : static_cast<float>(engine::Time::unscaledDeltaTime());
+  return SoundPlayer::hooks.realtimeDt ? SoundPlayer::hooks.realtimeDt() : ClockState::Dt(Clock::Realtime);
 }
 bool StateOnStack(const std::string& name) {
   return SoundPlayer::hooks.isStateOnStack && SoundPlayer::hooks.isStateOnStack(name);
 }
+int32_t SfxLevel() { return SoundPlayer::hooks.sfxLevel ? SoundPlayer::hooks.sfxLevel() : MPlayer::instance().sfxLevel(); }
+int32_t MusicLevel() {
+  return SoundPlayer::hooks.musicLevel ? SoundPlayer::hooks.musicLevel() : MPlayer::instance().musicLevel();
+}
+bool CombatAudioDisabled() {
+  return SoundPlayer::hooks.combatAudioDisabled ? SoundPlayer::hooks.combatAudioDisabled()
+                                                : MPlayer::instance().combatAudioDisabled();
+}
 
+// The game's mixer: the built-in resource "audio/mixer" when it reads, else the standard layout.
 std::shared_ptr<engine::AudioMixer> Mixer() {
   if (SoundPlayer::hooks.audioMixer) return SoundPlayer::hooks.audioMixer();
-  if (!s_defaultMixer) s_defaultMixer = engine::AudioMixer::CreateDefault("gulchward_mixer");
+  if (!s_defaultMixer) {
+    if (engine::Assets::isInitialised())
+      if (auto text = engine::Assets::ReadResourceText("audio/mixer"))
+        s_defaultMixer = engine::AudioMixer::FromJson("audio/mixer", *text);
+    if (!s_defaultMixer) s_defaultMixer = engine::AudioMixer::CreateDefault("gulchward_mixer");
+  }
   return s_defaultMixer;
 }
 
@@ -455,7 +476,7 @@ void SoundPlayer::PopAudioRate() {
 
 void SoundPlayer::ComputeSfxDisabled() {
   sfxDisabled = (m_cPushAudioRate > 0 && m_gAudioRate > 2.001f) ||
-                (StateOnStack("combat") && Call(hooks.combatAudioDisabled, false));
+                (StateOnStack("combat") && CombatAudioDisabled());
 }
 
 // --- each frame -------------------------------------------------------------------------------
@@ -469,12 +490,12 @@ void SoundPlayer::DriveMixer() {
     if (snapshot) snapshot->TransitionTo(Call(hooks.defaultMixerFadeTime, 0.0f));
   }
   const float zero = Call(hooks.zeroVolume, -85.0f);
-  m_mixer->SetFloat(MIXER_LEVEL_SFX, LevelToDb(Call(hooks.sfxLevel, 100), zero, 0));
+  m_mixer->SetFloat(MIXER_LEVEL_SFX, LevelToDb(SfxLevel(), zero, 0));
   float current = 0;
   if (m_mixer->GetFloat(MIXER_LEVEL_MUSIC, current)) {
     const bool options = StateOnStack("options");
     const float ceiling = WorldPaused() && !options ? Call(hooks.uiMusicVolume, -20.0f) : 0.0f;
-    float target = LevelToDb(Call(hooks.musicLevel, 100), zero, ceiling);
+    float target = LevelToDb(MusicLevel(), zero, ceiling);
     if (!options && !m_fFirstUpdate)
       target = MoveTowards(current, target, Call(hooks.volumeFadeRate, 50.0f) * RealtimeDt());
     m_mixer->SetFloat(MIXER_LEVEL_MUSIC, target);

@@ -108,6 +108,8 @@ class SoundPlayer : public engine::Component {
   };
   static Hooks hooks;
   static void ResetHooks();
+  // The World clock is paused (through the hook when one is set).
+  static bool FWorldPaused();
   // Called after each area load, to recompute whether sound effects are off.
   static void OnWaaLoaded();
 

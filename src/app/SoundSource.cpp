@@ -3,16 +3,7 @@
 #include "app/SoundPlayer.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-
-namespace {
-
-bool WorldPaused() {
-  return SoundPlayer::hooks.worldPaused ? SoundPlayer::hooks.worldPaused() : engine::Time::timeScale() <= 1e-8f;
-}
-
-}  // namespace
 
 void SoundSource::PlaySoundPositional(const std::string& name, float volume, float pitch, bool pauseWithWorld) {
   engine::AudioSourceComponent* positional = SoundPlayer::instance()->AsrcGetPositional(name, RANGE);
@@ -36,7 +27,7 @@ void SoundSource::StopSounds() {
 }
 
 void SoundSource::Update() {
-  const bool paused = WorldPaused();
+  const bool paused = SoundPlayer::FWorldPaused();
   for (size_t k = m_aryAsrc.size(); k-- > 0;) {
     engine::AudioSourceComponent* positional = m_aryAsrc[k].get();
     if (!positional) {

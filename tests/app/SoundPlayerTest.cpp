@@ -1,6 +1,9 @@
 // The sound player, heard through the mixer without a device: one-shots, music, ambience, the
 // mixer's levels and snapshots, the sound tables, handles, sequences and the audio rate.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "SoundTestFixture.h"
@@ -442,6 +445,60 @@ TEST_F(SoundPlayerTest, PositionalSourcesComeFromAPoolOfAtMostThirtyTwo) {
   auto* again = player()->AsrcGetPositional("step01", -1);
   EXPECT_EQ(again, taken[31]);  // the last pooled one
   EXPECT_EQ(again->source.maxDistance, 500.0f);  // a negative range keeps the distance
+}
+
+}  // namespace
+
+// --- the demo game's content ----------------------------------------------------------------
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SoundContent, MixerHasTheGroupsParametersAndDefaultSnapshot) {
+  auto mixer = engine::AudioMixer::FromJson("mixer", ReadText(GULCH_CONTENT_DIR "/resources/audio/mixer.json"));
+  ASSERT_TRUE(mixer);
+  EXPECT_FALSE(mixer->FindMatchingGroups(SoundPlayer::MIXER_GROUP_SFX).empty());
+  EXPECT_FALSE(mixer->FindMatchingGroups(SoundPlayer::MIXER_GROUP_MUSIC).empty());
+  float value = 0;
+  for (const char* name : {SoundPlayer::MIXER_LEVEL_SFX, SoundPlayer::MIXER_LEVEL_MUSIC, SoundPlayer::MIXER_PITCH_SHIFT})
+    EXPECT_TRUE(mixer->GetFloat(name, value)) << name;
+  EXPECT_TRUE(mixer->FindSnapshot(SoundPlayer::DEFAULT_MIXER_SNAPSHOT));
+}
+
+// Every sound the demo data's tables name is made by the build, each variant included.
+class SoundContentTables : public SoundTest {};
+
+TEST_F(SoundContentTables, EverySoundTheTablesNameExists) {
+  ModelManager::Instance().Parse(ReadText(GULCH_CONTENT_DIR "/resources/game/static_data.json"), false);
+  ModelManager::Instance().IncrementLoadCount();
+  std::vector<std::string> names;
+  for (int op = 0; op < MCommand::OP_COUNT; ++op)
+    for (bool popup : {false, true})
+      if (auto* sound = player()->FindCommandSound(static_cast<MCommand::Op>(op), popup)) names.push_back(sound->strSnd + "#" + std::to_string(sound->nVariants));
+  for (int i = 0; i <= static_cast<int>(UISound::STORESELLITEM); ++i)
+    if (auto* sound = player()->FindUISound(static_cast<UISound>(i))) names.push_back(sound->strSnd + "#" + std::to_string(sound->nVariants));
+  EXPECT_GE(names.size(), 30u);
+  EXPECT_TRUE(player()->FindUISound(UISound::BUTTONCLICK));
+  EXPECT_GT(player()->commandSoundMinInterval(), 0.0f);
+  for (const std::string& entry : names) {
+    std::string name = entry.substr(0, entry.find('#'));
+    int variants = std::stoi(entry.substr(entry.find('#') + 1));
+    std::vector<std::string> files;
+    if (variants > 0)
+      for (int k = 1; k <= variants; ++k) files.push_back(name + (k < 10 ? "0" : "") + std::to_string(k));
+    else
+      files.push_back(name);
+    for (const std::string& file : files)
+      EXPECT_TRUE(std::filesystem::exists(std::string(GULCH_RUNTIME_DIR) + "/resources/sounds/" + file + ".wav")) << file;
+  }
+  for (const char* loop : {"/resources/sounds/wind.ogg", "/resources/music/town_theme.ogg"})
+    EXPECT_TRUE(std::filesystem::exists(std::string(GULCH_RUNTIME_DIR) + loop)) << loop;
+  for (const auto& rico : SoundPlayer::s_aStrRicochet)
+    EXPECT_TRUE(std::filesystem::exists(std::string(GULCH_RUNTIME_DIR) + "/resources/sounds/" + rico + ".wav")) << rico;
 }
 
 }  // namespace
