@@ -11,6 +11,7 @@
 #include "app/UserInfo.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneGraph.h"
 
 namespace {
 class PlatformFacades : public ::testing::Test {
@@ -22,6 +23,7 @@ class PlatformFacades : public ::testing::Test {
     Rumble::s_subscribeOptionsChanged = nullptr;
     Rumble::s_unsubscribeOptionsChanged = nullptr;
     Tracking::Reset();
+    engine::SceneGraph::Reset();
   }
 };
 }  // namespace
