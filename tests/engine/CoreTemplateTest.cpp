@@ -103,6 +103,13 @@ TEST_F(TemplateTest, NestedTemplateWithValueReferenceAndBindingsRunsItsHandlers)
   EXPECT_EQ(panel->transform().localPosition(), (Vec3{10, 20, 0}));
   EXPECT_EQ(panel->layer(), 5);
 
+  // Or keeping the file's placement in the world.
+  GameObject* world = Instantiate(*tmpl, &parent->transform(), true);
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(world->transform().position(), (Vec3{10, 20, 0}));
+  EXPECT_EQ(world->transform().localPosition(), (Vec3{-90, 20, 0}));
+  Destroy(world);
+
   auto* counter = panel->GetComponent<TestCounter>();
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(counter->label, "root counter");

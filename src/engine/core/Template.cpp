@@ -261,7 +261,7 @@ bool NodeActive(const nlohmann::json& node) {
 
 using internal::InstantiateContext;
 
-GameObject* Instantiate(const Template& tmpl, Transform* parent) {
+GameObject* Instantiate(const Template& tmpl, Transform* parent, bool worldPositionStays) {
   if (tmpl.isScene()) {
     Log::Error("Template [" + tmpl.name() + "] is a scene; load it as one");
     return nullptr;
@@ -271,8 +271,9 @@ GameObject* Instantiate(const Template& tmpl, Transform* parent) {
   GameObject* root = nullptr;
   try {
     // The root stays inactive until every field and reference of the tree is set.
-    root = BuildNode(ctx, tmpl.root(), parent, true);
+    root = BuildNode(ctx, tmpl.root(), worldPositionStays ? nullptr : parent, true);
     if (!root) return nullptr;
+    if (worldPositionStays && parent) root->transform().SetParent(parent, true);
     RunDeferred(ctx);
   } catch (const std::exception& e) {
     Log::Error("Template [" + tmpl.name() + "] could not be instantiated: " + e.what());

@@ -55,10 +55,11 @@ class Template {
 using TemplateHandle = std::shared_ptr<const Template>;
 
 // Creates the template's objects under parent (a root object when none); the root, or none
-// when the template is a scene or holds no node.
-GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+// when the template is a scene or holds no node. The root's placement in the file is local to
+// the parent, or with worldPositionStays its placement in the world.
+GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr, bool worldPositionStays = false);
 template <typename T>
-T* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+T* Instantiate(const Template& tmpl, Transform* parent = nullptr, bool worldPositionStays = false);
 
 // Creates a scene's root objects now.
 std::vector<GameObject*> InstantiateScene(const Template& scene);
@@ -87,8 +88,8 @@ struct AssetLoader<TemplateHandle> {
 
 namespace engine {
 template <typename T>
-T* Instantiate(const Template& tmpl, Transform* parent) {
-  GameObject* go = Instantiate(tmpl, parent);
+T* Instantiate(const Template& tmpl, Transform* parent, bool worldPositionStays) {
+  GameObject* go = Instantiate(tmpl, parent, worldPositionStays);
   return go ? go->GetComponent<T>() : nullptr;
 }
 }  // namespace engine
