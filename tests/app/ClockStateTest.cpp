@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ClockState.h"
+#include "app/FpsReporter.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
@@ -134,4 +135,24 @@ TEST_F(ClockStateTest, ARoutineWaitingOnThePausedWorldClockDoesNotResume) {
   ClockState::PopPause(Clock::World);
   for (int i = 0; i < 12; ++i) Frame(0.05);
   EXPECT_EQ(waiter->resumed, 1);
+}
+
+TEST_F(ClockStateTest, FpsReporterAveragesTheLastFramesOfTheRealtimeClock) {
+  struct Case {
+    int history;
+    const char* expected;
+  } cases[] = {{2, "fps: 17.78"}, {0, "fps: 16.00"}, {3, "fps: 18.46"}};
+  for (const auto& c : cases) {
+    engine::SceneGraph::Reset();
+    ClockState::instance();
+    auto* fps = engine::GameObject::Create("fps")->AddComponent<FpsReporter>();
+    fps->history = c.history;
+    std::string shown;
+    fps->displayText = [&](const std::string& s) { shown = s; };
+    Frame(0.05);
+    Frame(0.05);
+    Frame(0.0625);  // 20, 20, then 16 frames per second
+    EXPECT_EQ(shown, c.expected) << c.history;
+    EXPECT_GE(fps->history, 1);
+  }
 }
