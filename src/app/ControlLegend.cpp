@@ -5,6 +5,7 @@
 #include "app/ControlLegendGroup.h"
 #include "app/GamepadGlyph.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 
 int ControlLegend::activeGroup() { return s_aryNPushed.empty() ? 0 : s_aryNPushed.back(); }
 
@@ -76,6 +77,13 @@ void ControlLegend::Awake() {
 }
 
 void ControlLegend::OnDestroy() { Unregister(); }
+
+void ControlLegend::Reflect(engine::Reflector& r) {
+  engine::Component::Reflect(r);
+  r.Field("showForKeyboardOnly", showForKeyboardOnly);
+  r.Field("enableSelf", m_fEnableSelf);
+  r.Handler("UpdateEnabled", &ControlLegend::UpdateEnabled);
+}
 
 ControlLegend::~ControlLegend() { Unregister(); }
 

@@ -37,6 +37,7 @@ class ControlLegend : public engine::Component {
 
   void Awake() override;
   void OnDestroy() override;
+  void Reflect(engine::Reflector& r) override;
   ~ControlLegend() override;
 
  private:

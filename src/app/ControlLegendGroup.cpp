@@ -1,5 +1,11 @@
 #include "app/ControlLegendGroup.h"
 
 #include "app/ControlLegend.h"
+#include "engine/core/Reflect.h"
 
 void ControlLegendGroup::Awake() { group = ControlLegend::activeGroup(); }
+
+void ControlLegendGroup::Reflect(engine::Reflector& r) {
+  engine::Component::Reflect(r);
+  r.Field("group", group);
+}

@@ -8,4 +8,5 @@ class ControlLegendGroup : public engine::Component {
   int group = 0;
   void SetGroup(int id) { group = id; }
   void Awake() override;
+  void Reflect(engine::Reflector& r) override;
 };

@@ -1,6 +1,7 @@
 #include "app/GlyphTextures.h"
 
 #include "app/GamepadGlyph.h"
+#include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
 
 void GlyphTextures::Awake() {
@@ -12,6 +13,11 @@ void GlyphTextures::Awake() {
       if (sprite) byName[sprite->name()] = sprite;  // a later sprite of the same name wins
     m_mpStrguidMpStrSprite[set.guid] = std::move(byName);  // a later set of the same identifier wins
   }
+}
+
+void GlyphTextures::Reflect(engine::Reflector& r) {
+  engine::Component::Reflect(r);
+  r.Field("glyphTextures", glyphTextures);
 }
 
 void GlyphTextures::OnDestroy() {

@@ -3,6 +3,7 @@
 // controller in hand.
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ class GlyphTextures : public engine::Component {
     std::string guid;  // the controller identifier this set is for; empty for play without one
     std::shared_ptr<engine::Texture> texture;
     std::vector<std::shared_ptr<engine::Sprite>> sprites;
+
+    // A template gives the name and identifier of a set; its sprites are given in code.
+    friend void from_json(const nlohmann::json& j, GamepadGlyphTexture& set) {
+      set.name = j.value("name", std::string());
+      set.guid = j.value("guid", std::string());
+    }
   };
 
   // Set before creation (by the template).
@@ -33,6 +40,7 @@ class GlyphTextures : public engine::Component {
 
   void Awake() override;
   void OnDestroy() override;
+  void Reflect(engine::Reflector& r) override;
   ~GlyphTextures() override;
 
  private:

@@ -1,5 +1,13 @@
 #include "app/SimulateKeyButton.h"
 
+#include "engine/core/Reflect.h"
+
 void SimulateKeyButton::OnClick() {
   if (keyHandler) keyHandler(hotkey, false);
+}
+
+void SimulateKeyButton::Reflect(engine::Reflector& r) {
+  engine::Component::Reflect(r);
+  r.Field("hotkey", hotkey);
+  r.Handler("OnClick", &SimulateKeyButton::OnClick);
 }

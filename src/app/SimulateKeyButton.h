@@ -16,4 +16,5 @@ class SimulateKeyButton : public engine::Component {
 
   // Bound to the button's click.
   void OnClick();
+  void Reflect(engine::Reflector& r) override;
 };

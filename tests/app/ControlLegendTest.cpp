@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ControlComponents.h"
 #include "app/ControlLegend.h"
 #include "app/ControlLegendGroup.h"
 #include "app/GamepadGlyph.h"
 #include "app/GlyphTextures.h"
 #include "app/HotkeySprites.h"
+#include "app/SimulateKeyButton.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/core/Template.h"
 #include "engine/input/FakeInputDevice.h"
 #include "engine/input/Input.h"
 #include "engine/render/Sprite.h"
@@ -238,4 +241,38 @@ TEST_F(ControlLegendTest, HotkeySpritesByIndex) {
       {0, false, d0}, {1, false, d1}, {2, false, dd}, {-1, false, dd}, {0, true, p0}, {1, true, pd}, {-1, true, pd},
   };
   for (const auto& [i, popup, expected] : cases) EXPECT_EQ(HotkeySprites::SpriteForIndex(i, popup), expected) << i;
+}
+
+TEST_F(ControlLegendTest, TemplatesPlaceLegendsAndGlyphSets) {
+  RegisterControlComponents();
+  auto tmpl = engine::Template::Parse(R"({
+    "name": "hints",
+    "components": [{"type": "GlyphTextures", "glyphTextures": [{"name": "kb", "guid": ""}, {"name": "pad", "guid": "g1"}]}],
+    "children": [
+      {"name": "kb", "components": [{"type": "ControlLegend", "showForKeyboardOnly": true}]},
+      {"name": "pad", "components": [{"type": "ControlLegend", "enableSelf": false}]},
+      {"name": "key", "components": [{"type": "SimulateKeyButton", "hotkey": 9}]}
+    ]})", "hints");
+  ASSERT_NE(tmpl, nullptr);
+  GameObject* root = engine::Instantiate(*tmpl);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(GlyphTextures::instance(), nullptr);
+  ASSERT_EQ(GlyphTextures::instance()->glyphTextures.size(), 2u);
+  EXPECT_EQ(GlyphTextures::instance()->glyphTextures[1].guid, "g1");
+  auto legends = root->GetComponentsInChildren<ControlLegend>(true);
+  ASSERT_EQ(legends.size(), 2u);
+  EXPECT_TRUE(legends[0]->showForKeyboardOnly);
+  EXPECT_TRUE(Shown(legends[0]));
+  EXPECT_FALSE(legends[1]->enableSelf());
+  auto* button = root->GetComponentInChildren<SimulateKeyButton>(true);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->hotkey, Key::Menus_Map);
+  std::vector<Key> pressed;
+  SimulateKeyButton::keyHandler = [&](Key k, bool fromPad) {
+    pressed.push_back(k);
+    EXPECT_FALSE(fromPad);
+  };
+  button->OnClick();
+  SimulateKeyButton::keyHandler = nullptr;
+  EXPECT_EQ(pressed, std::vector<Key>{Key::Menus_Map});
 }
