@@ -21,10 +21,15 @@ void Selectable::OnEnable() {
   if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
-void Selectable::OnDisable() {
+void Selectable::OnDisable() { Unlist(); }
+
+void Selectable::Unlist() {
   auto& list = List();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
+
+// Never left in the list, even when destroyed without being disabled first.
+Selectable::~Selectable() { Unlist(); }
 
 Vec3 Selectable::WorldCenter() const {
   Vec2 c = rect.center();

@@ -46,6 +46,10 @@ class Selectable : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  ~Selectable() override;
+
+ private:
+  void Unlist();
 };
 
 }  // namespace engine
