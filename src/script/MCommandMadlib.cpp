@@ -80,7 +80,8 @@ std::string MCommand::MadlibString(const std::string& text) {
   if (s_nMadlibNesting > MAX_MADLIB_DEPTH) return RECURSION_ERROR;
   MadlibScope scope(s_nMadlibDepth);
   ++s_nMadlibNesting;
-  std::string result = StrMadlibInternal(MData::TrimMore(MData::UnescapeQuote(text)));
+  std::string result = StrMadlibInternal(text.find('\\') == std::string::npos ? std::string(ScriptText::Trim(text))
+                                                                             : MData::TrimMore(MData::UnescapeQuote(text)));
   --s_nMadlibNesting;
   if (result.find("<pct>") != std::string::npos) result = MData::ReplaceAll(result, "<pct>", "%");
   return result;
@@ -165,7 +166,8 @@ std::string MCommand::StrProperty(const std::string& key) {
   std::vector<std::string> pieces = SplitPieces(key, true);
   std::optional<std::string> value = MEvalContext::GetString(pieces[0]);
   if (!value) return "[property " + key + "]";
-  std::string text = MData::UnescapeQuote(MData::UnescapeWhitespace(*value));
+  std::string text = value->find('\\') == std::string::npos ? std::move(*value)
+                                                             : MData::UnescapeQuote(MData::UnescapeWhitespace(*value));
   return StrModify(StrMadlibInternal(std::move(text)), pieces, 1);
 }
 

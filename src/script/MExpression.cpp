@@ -52,6 +52,15 @@ struct GroupSpans final : MRegEx::HandleCharacter {
 
 std::string_view TrimView(std::string_view s) { return ScriptText::Trim(s); }
 
+// Whether text holds one of the ASCII characters of set (a quick test before running an automaton).
+bool FContainsAny(std::string_view text, std::string_view set) {
+  bool table[128] = {};
+  for (char c : set) table[static_cast<unsigned char>(c)] = true;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 128 && table[static_cast<unsigned char>(c)]) return true;
+  return false;
+}
+
 enum class Fn {
   Rand,
   ItemRoll,
@@ -255,6 +264,8 @@ bool MExpression::FFindFunction(std::string_view text, std::string_view& name, s
 }
 
 bool MExpression::FFindBoolean(std::string_view text, OPERATOR& op, std::string_view& left, std::string_view& right) {
+  // The automaton can only succeed on a doubled '&' or '|'.
+  if (text.find("&&") == std::string_view::npos && text.find("||") == std::string_view::npos) return false;
   const MRegEx& re = s_mreBoolean();
   GroupSpans spans(re);
   if (!re.FTryMatch(text, &spans)) return false;
@@ -274,6 +285,7 @@ bool MExpression::FFindBoolean(std::string_view text, OPERATOR& op, std::string_
 }
 
 bool MExpression::FFindComparator(std::string_view text, OPERATOR& op, std::string_view& left, std::string_view& right) {
+  if (!FContainsAny(text, "=<>!")) return false;  // no operator character
   const MRegEx& re = s_mreComparator();
   GroupSpans spans(re);
   if (!re.FTryMatch(text, &spans)) return false;
@@ -361,6 +373,7 @@ struct PropertyHandler final : MRegEx::HandleCharacter {
 }  // namespace
 
 bool MExpression::FFindArithmetic(std::string_view text, OPERATOR& op, std::string_view& left, std::string_view& right) {
+  if (!FContainsAny(text, "+-*/%")) return false;  // no operator character
   const MRegEx& re = s_mreArithmetic();
   ArithmeticHandler handler(re);
   if (!re.FTryMatch(text, &handler) || handler.lastOpPos == ArithmeticHandler::NONE) return false;
@@ -404,8 +417,10 @@ int32_t MExpression::Evaluate(const std::string& text) {
 }
 
 int32_t MExpression::Evaluate() {
-  std::string substituted = MData::TrimMore(MCommand::MadlibString(original));
-  return EvaluateInternalParensFirst(substituted);
+  std::string substituted = MCommand::MadlibString(original);
+  // TrimMore without its escape pass when there is no backslash to resolve.
+  if (substituted.find('\\') != std::string::npos) substituted = MData::TrimMore(substituted);
+  return EvaluateInternalParensFirst(ScriptText::Trim(substituted));
 }
 
 int32_t MExpression::EvaluateExpression(const std::string& text) {

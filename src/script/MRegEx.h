@@ -51,7 +51,7 @@ class MRegEx {
 
   std::vector<State> m_aryState;
   std::vector<Transition> m_aryTransition;
-  // Byte position of the character last examined, and its length in bytes.
+  // Byte position and length of the character being handed to the handler.
   mutable size_t iChCur = 0;
   mutable size_t cbChCur = 0;
 
@@ -65,4 +65,11 @@ class MRegEx {
  private:
   void Append(Transition t);
   static bool FMatches(const Transition& t, char32_t c);
+  // Per state, the first transition taken on each ASCII character and at the end of the input
+  // (-1 for none), built on first match; the automaton itself stays the ordered list above.
+  void Compile() const;
+  static constexpr int ASCII = 128;
+  mutable std::vector<int32_t> m_aryAsciiFirst;
+  mutable std::vector<int32_t> m_aryEndFirst;
+  mutable bool m_fCompiled = false;
 };
