@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DataHookGuard.h"
 #include "data/DataHooks.h"
 #include "data/MActor.h"
 #include "data/MParticleSystem.h"
@@ -14,10 +15,10 @@ namespace {
 
 class ContentRecordsTest : public ::testing::Test {
  protected:
+  DataHookGuard m_hooks;
   void SetUp() override { ModelManager::ResetInstance(); }
   void TearDown() override {
     ModelManager::ResetInstance();
-    ExpressionHook::Reset();
     MPlayer::ResetInstance();
   }
   static MParticleSystem Emitter(std::initializer_list<std::pair<std::string, std::string>> fields) {

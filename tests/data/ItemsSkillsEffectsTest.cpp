@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/DataHookGuard.h"
 #include "data/DescMethods.h"
 #include "data/EnchantmentsLookup.h"
 #include "data/MPlayer.h"
@@ -17,6 +18,7 @@ namespace {
 
 class RecordsTest : public ::testing::Test {
  protected:
+  DataHookGuard m_hooks;
   void SetUp() override {
     ModelManager::ResetInstance();
     MPlayer::ResetInstance();
@@ -24,7 +26,6 @@ class RecordsTest : public ::testing::Test {
   void TearDown() override {
     ModelManager::ResetInstance();
     MPlayer::ResetInstance();
-    MadlibHook::Reset();
   }
   static void Load(const char* json) { ModelManager::Instance().Parse(json, false); }
   static const char* Buckets() {

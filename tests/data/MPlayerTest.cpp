@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "data/DataHookGuard.h"
 #include "data/DataHooks.h"
 #include "data/MLog.h"
 #include "data/MPlayer.h"
@@ -15,6 +16,7 @@ namespace {
 
 class MPlayerTest : public ::testing::Test {
  protected:
+  DataHookGuard m_hooks;
   void SetUp() override {
     ModelManager::ResetInstance();
     MPlayer::ResetInstance();
@@ -24,9 +26,6 @@ class MPlayerTest : public ::testing::Test {
     ModelManager::ResetInstance();
     MPlayer::ResetInstance();
     MLog::ResetInstance();
-    MadlibHook::Reset();
-    ParagraphHook::Reset();
-    EvalContextHook::Reset();
   }
   static MPlayer& player() { return MPlayer::instance(); }
   static void Load(const char* json) { ModelManager::Instance().Parse(json, false); }
@@ -288,5 +287,4 @@ TEST_F(MPlayerTest, PermanentFlagsSwitchLogCategories) {
   PermaflagsSaveHook::s_fn = [] { ++s_saves; };
   MLog::Instance().ToggleCategorySetting(MLog::DATA);
   EXPECT_EQ(s_saves, 1);
-  PermaflagsSaveHook::Reset();
 }

@@ -6,19 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "data/DataHookGuard.h"
 #include "app/AssetBundleManager.h"
 #include "data/DataJson.h"
+#include "data/MadlibHook.h"
 #include "data/MLog.h"
 #include "data/ModelLoader.h"
 #include "data/ModelManager.h"
 #include "data/TextLoader.h"
 #include "engine/Log.h"
+#include "script/ScriptHooks.h"
 #include "engine/assets/Assets.h"
 
 namespace {
 
 class ModelLoaderTest : public ::testing::Test {
  protected:
+  DataHookGuard m_hooks;
   void SetUp() override {
     ModelManager::ResetInstance();
     MLog::ResetInstance();
@@ -183,6 +187,7 @@ TEST_F(ModelLoaderTest, DemoContentLoadsWithoutErrors) {
   for (int poll = 0; poll < 100 && !AssetBundleManager::FTryCompleteInit(); ++poll) {
   }
   ASSERT_TRUE(AssetBundleManager::FTryCompleteInit());
+  ScriptHooks::Install();  // the game loads with the script language's reader of "scripts"
   ModelLoader loader;
   EXPECT_GT(loader.versionResources().json, 0);
   ASSERT_NO_THROW(loader.LoadLocal());
@@ -201,4 +206,14 @@ TEST_F(ModelLoaderTest, DemoContentLoadsWithoutErrors) {
     EXPECT_NE(ModelManager::GetBucket(bucket), nullptr) << bucket;
   EXPECT_NE(ModelManager::GetActor("coyote"), nullptr);
   EXPECT_NE(MWaa::ElementFromColdStorage("pardner_"), nullptr);
+
+  // The demo's enchantment and slot tables at work.
+  MadlibHook::Reset();
+  EXPECT_EQ(ModelManager::GetItem("hat")->StrFullDescriptionNoName(),
+            "It has seen better days.\n\nGoes on your head.\n\n"
+            "<b><color=blue><link=ench:glamour>Glamour +1</link></color></b>");
+  EXPECT_EQ(ModelManager::GetEffect("scared")->StrEnchantments(2),
+            "<link=ench:moxie>Moxie -2</link>\n<link=ench:scared>Shaking in your boots</link>");
+  EXPECT_EQ(ModelManager::GetSkill("thick_hide")->StrEnchantments(1),
+            "<link=ench:damagereduction>Damage reduced by 1</link>");
 }

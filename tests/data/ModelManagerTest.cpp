@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DataHookGuard.h"
 #include "data/DataJson.h"
 #include "data/ModelManager.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 class ModelManagerTest : public ::testing::Test {
  protected:
+  DataHookGuard m_hooks;
   void SetUp() override { ModelManager::ResetInstance(); }
   void TearDown() override { ModelManager::ResetInstance(); }
   ModelManager& store() { return ModelManager::Instance(); }
