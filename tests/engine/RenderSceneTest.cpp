@@ -205,6 +205,15 @@ TEST_F(RenderScene, AddAndModulateBlendModes) {
   EXPECT_TRUE(Near(renderer->ReadPixel(25, 5), {50, 100, 0, 255})) << Show(renderer->ReadPixel(25, 5));
 }
 
+TEST_F(RenderScene, TextureCoordinatesJustOutsideTheTextureStillDraw) {
+  // Interpolation leaves coordinates like -1e-7 or 1.0000001; SDL would refuse the whole call.
+  auto tex = Solid(kBlue);
+  std::vector<ScreenVertex> tri{{10, 10, render::kWhite, -1e-7f, 0}, {60, 10, render::kWhite, 1.0000001f, 0},
+                                {10, 60, render::kWhite, 0, 1.0000001f}};
+  renderer->DrawTriangles(tex.get(), tri);
+  EXPECT_TRUE(Near(renderer->ReadPixel(20, 20), kBlue)) << Show(renderer->ReadPixel(20, 20));
+}
+
 TEST(RenderTexture, PngAndSvgPicturesDecode) {
   auto png = Texture::FromFile(GULCH_FIXTURES_DIR "/sprites/core/assets/assetbundleassets/sprites/quads.png");
   ASSERT_TRUE(png);

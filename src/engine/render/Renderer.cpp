@@ -41,8 +41,14 @@ SDL_BlendMode ToSdl(BlendMode blend) {
   return SDL_BLENDMODE_BLEND;
 }
 
+// SDL refuses a whole call when one texture coordinate leaves 0..1, which interpolation can do by
+// a rounding error: keep them inside.
+float Unit(float t) { return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f; }
+
 SDL_Vertex ToSdl(const ScreenVertex& v) {
-  return {{v.x, v.y}, {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)}, {v.u, v.v}};
+  return {{v.x, v.y},
+          {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)},
+          {Unit(v.u), Unit(v.v)}};
 }
 
 // The SDL texture of a picture on this renderer, uploading it on first use.
