@@ -12,6 +12,7 @@
 #include "app/DelayState.h"
 #include "app/GameStateHooks.h"
 #include "app/GameStateMachine.h"
+#include "app/MenuOverlayState.h"
 #include "engine/Engine.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
@@ -259,4 +260,16 @@ TEST_F(GameStateTest, DelayWithInterfaceFadeWaitsForTheCoverAndRunsItsAction) {
   EXPECT_TRUE(machine.IsState("title"));
   EXPECT_EQ(fader.ui, 0);
   GameStateHooks::SetFades(nullptr);
+}
+
+TEST_F(GameStateTest, MenuOverlayRunsTheMenuHotKeysEachFrameOnTop) {
+  int handled = 0;
+  MenuOverlayState::s_handleMenuKeys = [&] { ++handled; };
+  machine.Push(std::make_shared<MenuOverlayState>("journal", F::Default));
+  machine.OnUpdate();
+  machine.OnUpdate();
+  machine.Push(Make("above"));
+  machine.OnUpdate();
+  EXPECT_EQ(handled, 2);
+  MenuOverlayState::s_handleMenuKeys = nullptr;
 }

@@ -1,0 +1,5 @@
+#include "app/MenuOverlayState.h"
+
+void MenuOverlayState::OnUpdate() {
+  if (s_handleMenuKeys) s_handleMenuKeys();
+}
