@@ -103,6 +103,11 @@ void ReflectWarning(InstantiateContext& ctx, const std::string& text);
 HandlerInvoker FindHandler(GameObject& go, std::string_view componentType, std::string_view handler);
 
 template <typename T>
+struct IsOptional : std::false_type {};
+template <typename U>
+struct IsOptional<std::optional<U>> : std::true_type {};
+
+template <typename T>
 HandlerValue ToHandlerValue(const T& v) {
   using D = std::decay_t<T>;
   if constexpr (std::is_same_v<D, bool>)
@@ -155,7 +160,14 @@ class Reflector {
     const nlohmann::json* j = Take(name);
     if (!j) return;
     try {
-      value = j->get<T>();
+      if constexpr (internal::IsOptional<T>::value) {
+        if (j->is_null())
+          value = std::nullopt;
+        else
+          value = j->get<typename T::value_type>();
+      } else {
+        value = j->get<T>();
+      }
     } catch (const std::exception& e) {
       Warn(name, e.what());
     }
