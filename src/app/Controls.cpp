@@ -337,8 +337,8 @@ void Controls::UpdateButtonsCommon(uint64_t word) {
   bool rsLeft = has(CE::StickRLeft), rsRight = has(CE::StickRRight);
   bool rsDown = has(CE::StickRDown), rsUp = has(CE::StickRUp);
 
-  auto R = [this](Key k, bool on) { SetDownWithRepeat(k, on); };
-  auto N = [this](Key k, bool on) { SetDownNoRepeat(k, on); };
+  auto R = [this](Key k, bool on) { SetDownInternal(k, on, true); };
+  auto N = [this](Key k, bool on) { SetDownInternal(k, on, false); };
 
   R(Key::Combat_Action_Left, left), N(Key::Map_ScrollLeft, left), R(Key::UI_Left, left);
   R(Key::Combat_Action_Right, right), N(Key::Map_ScrollRight, right), R(Key::UI_Right, right);

@@ -143,8 +143,8 @@ class Controls : public engine::Component {
 
   static bool GetKeyPlatform(Key key);
   static bool GetKeyDownPlatform(Key key);
-  void SetDownWithRepeat(Key key, bool down) { SetDownInternal(key, down, true); }
-  void SetDownNoRepeat(Key key, bool down) { SetDownInternal(key, down, false); }
+  static void SetDownWithRepeat(Key key, bool down) { instance().SetDownInternal(key, down, true); }
+  static void SetDownNoRepeat(Key key, bool down) { instance().SetDownInternal(key, down, false); }
 
   static void SetNoController();
   // Escape and the digit keys of the main row and keypad cannot be bound.
