@@ -9,7 +9,14 @@
 const VersionData VersionData::None{};
 
 std::string VersionData::ToString() const {
-  return "d" + NumberText::FormatInt(json) + "/a" + NumberText::FormatInt(assets) + "/s" + NumberText::FormatInt(sfx);
+  // Appended piece by piece: g++ 12 warns wrongly about "literal" + text at -O3.
+  std::string text("d");
+  text += NumberText::FormatInt(json);
+  text += "/a";
+  text += NumberText::FormatInt(assets);
+  text += "/s";
+  text += NumberText::FormatInt(sfx);
+  return text;
 }
 
 namespace {
