@@ -132,18 +132,25 @@ std::string FormatGeneral(double d, int precision) {
   std::string out = negative ? "-" : "";
   if (exponent >= precision || exponent < -4) {
     out += digitsOnly[0];
-    if (digitsOnly.size() > 1) out += "." + digitsOnly.substr(1);
+    if (digitsOnly.size() > 1) {
+      out += '.';
+      out.append(digitsOnly, 1);
+    }
     char e[16];
     std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     out += e;
   } else if (exponent < 0) {
-    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digitsOnly;
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out += digitsOnly;
   } else {
     size_t intDigits = static_cast<size_t>(exponent) + 1;
     if (digitsOnly.size() <= intDigits) {
       out += digitsOnly + std::string(intDigits - digitsOnly.size(), '0');
     } else {
-      out += digitsOnly.substr(0, intDigits) + "." + digitsOnly.substr(intDigits);
+      out.append(digitsOnly, 0, intDigits);
+      out += '.';
+      out.append(digitsOnly, intDigits);
     }
   }
   return out;
