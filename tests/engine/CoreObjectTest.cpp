@@ -33,6 +33,7 @@ class Probe : public Component {
   void OnDisable() override { Note(tag + ".OnDisable"); }
   void OnDestroy() override { Note(tag + ".OnDestroy"); }
   void OnTransformChildrenChanged() override { Note(tag + ".ChildrenChanged"); }
+  void OnTransformParentChanged() override { Note(tag + ".ParentChanged"); }
   void OnApplicationQuit() override { Note(tag + ".Quit"); }
   void OnApplicationPause(bool p) override { Note(tag + (p ? ".Pause" : ".Resume")); }
 };
@@ -269,8 +270,10 @@ TEST_F(CoreTest, ChildrenChangedQuitAndPauseReachComponents) {
   AddProbe(parent, "p");
   log.clear();
   GameObject* child = GameObject::Create("c", &parent->transform());
+  AddProbe(GameObject::Create("g", &child->transform()), "g");
+  log.clear();
   child->transform().SetParent(nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"p.ChildrenChanged", "p.ChildrenChanged"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"g.ParentChanged", "p.ChildrenChanged"}));
   log.clear();
 
   Engine engine;
@@ -278,7 +281,8 @@ TEST_F(CoreTest, ChildrenChangedQuitAndPauseReachComponents) {
   engine.SetApplicationPaused(true);  // repeated notices are dropped
   engine.SetApplicationPaused(false);
   engine.Shutdown();
-  EXPECT_EQ(log, (std::vector<std::string>{"p.Pause", "p.Resume", "p.Quit", "p.OnDisable", "p.OnDestroy"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"p.Pause", "g.Pause", "p.Resume", "g.Resume", "p.Quit", "g.Quit",
+                                            "p.OnDisable", "p.OnDestroy", "g.OnDisable", "g.OnDestroy"}));
   EXPECT_EQ(SceneGraph::instance().objectCount(), 0u);
 }
 

@@ -132,6 +132,13 @@ TEST_F(TemplateTest, NestedTemplateWithValueReferenceAndBindingsRunsItsHandlers)
   EXPECT_EQ(hidden->total, 100);      // bindings reach inactive objects too
   b->onNamed.Invoke("sheriff");      // the event's own argument is passed on
   EXPECT_EQ(counter->lastName, "sheriff");
+  // Calls by name, as animation events make them.
+  HandlerInvoker byName = FindHandlerByName(*panel, "AddAmount");
+  ASSERT_TRUE(byName);
+  byName({HandlerValue(5.0)});
+  EXPECT_EQ(counter->total, 18);
+  EXPECT_FALSE(FindHandlerByName(*panel, "Add", "TestButton"));
+  counter->total = 13;
 
   // A binding whose target is gone does nothing.
   Destroy(panel->transform().Find("body/hidden")->gameObject());

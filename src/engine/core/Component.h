@@ -7,7 +7,7 @@
 //   LateUpdate   each frame, after routines and animators
 //   OnDisable    when it stops being enabled or its object becomes inactive (routines stop)
 //   OnDestroy    when it is destroyed at the end of a frame (only if it was awoken)
-// plus contact, hierarchy and application notices. Reflect names the fields that templates set.
+// plus contact, hierarchy (children changed, parent changed) and application notices. Reflect names the fields that templates set.
 
 #include <string>
 #include <string_view>
@@ -49,6 +49,8 @@ class Component : public Object {
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnTransformChildrenChanged() {}
+  // This object or one of its ancestors moved to another parent.
+  virtual void OnTransformParentChanged() {}
   virtual void OnApplicationQuit() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
 

@@ -93,6 +93,11 @@ class ComponentRegistry {
   static std::string NameOf(const Component& component);
 };
 
+// The handler of that name on the object's components (only those of the registered type
+// componentType, when given), ready to call; empty when there is none. Animation events and
+// other calls by name use it.
+HandlerInvoker FindHandlerByName(GameObject& go, std::string_view handler, std::string_view componentType = {});
+
 namespace internal {
 struct InstantiateContext;
 // Resolves a path of the file to an object (none with a warning when there is none).

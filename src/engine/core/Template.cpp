@@ -162,6 +162,10 @@ HandlerInvoker FindHandler(GameObject& go, std::string_view componentType, std::
 
 }  // namespace internal
 
+HandlerInvoker FindHandlerByName(GameObject& go, std::string_view handler, std::string_view componentType) {
+  return internal::FindHandler(go, componentType, handler);
+}
+
 namespace {
 
 using internal::InstantiateContext;

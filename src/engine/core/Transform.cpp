@@ -51,8 +51,30 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     else
       graph.DeactivateTree(go);
   }
+  NotifyParentChanged();
   if (oldParent) oldParent->NotifyChildrenChanged();
   if (parent) parent->NotifyChildrenChanged();
+}
+
+void Transform::NotifyParentChanged() {
+  std::vector<Ref<Component>> targets;
+  std::vector<Transform*> stack{this};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    for (const auto& c : t->gameObject().components())
+      if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
+    for (Transform* child : t->m_children) stack.push_back(child);
+  }
+  for (auto& ref : targets) {
+    Component* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    try {
+      c->OnTransformParentChanged();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("OnTransformParentChanged failed: ") + e.what());
+    }
+  }
 }
 
 void Transform::NotifyChildrenChanged() {

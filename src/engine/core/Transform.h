@@ -59,6 +59,7 @@ class Transform final : public Component {
   friend class GameObject;
   friend class SceneGraph;
   void NotifyChildrenChanged();
+  void NotifyParentChanged();
 
   Transform* m_parent = nullptr;
   std::vector<Transform*> m_children;
