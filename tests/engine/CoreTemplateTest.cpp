@@ -193,3 +193,37 @@ TEST_F(TemplateTest, SceneLoadsAdditivelyOnALaterFrameWithPathsFromRootNames) {
   EXPECT_EQ(b->slots[1].key, "right");
   EXPECT_FALSE(b->slots[1].art);
 }
+
+TEST_F(TemplateTest, CopiesOfLiveObjectsCopyFieldsAndPointReferencesIntoTheCopy) {
+  auto tmpl = Template::Parse(ReadFile(GULCH_FIXTURES_DIR "/templates/panel.prefab"), "panel");
+  ASSERT_TRUE(tmpl);
+  GameObject* outside = GameObject::Create("outside");
+  GameObject* panel = Instantiate(*tmpl);
+  auto* counter = panel->GetComponent<TestCounter>();
+  counter->label = "changed at run time";
+  auto* button = panel->transform().Find("body/button")->gameObject().GetComponent<TestButton>();
+  button->slots = {{"in", Ref<GameObject>(panel)}, {"out", Ref<GameObject>(outside)}};
+
+  GameObject* holder = GameObject::Create("holder");
+  holder->transform().SetLocalPosition({0, 100, 0});
+  GameObject* copy = Instantiate(*panel, &holder->transform());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, panel);
+  EXPECT_EQ(copy->name(), "panel");
+  EXPECT_EQ(copy->transform().localPosition(), (Vec3{10, 20, 0}));
+  auto* counterCopy = copy->GetComponent<TestCounter>();
+  ASSERT_NE(counterCopy, nullptr);
+  EXPECT_EQ(counterCopy->label, "changed at run time");
+  EXPECT_EQ(counterCopy->step, 3);
+  EXPECT_TRUE(counterCopy->awakeSawStep);  // fields were copied before Awake
+
+  auto* buttonCopy = copy->transform().Find("body/button")->gameObject().GetComponent<TestButton>();
+  ASSERT_NE(buttonCopy, nullptr);
+  EXPECT_EQ(buttonCopy->target.get(), &copy->transform().Find("body")->gameObject());
+  EXPECT_EQ(buttonCopy->counter.get(), counterCopy);
+  ASSERT_EQ(buttonCopy->slots.size(), 2u);
+  EXPECT_EQ(buttonCopy->slots[0].art.get(), copy);      // inside: the copy
+  EXPECT_EQ(buttonCopy->slots[1].art.get(), outside);   // outside: kept
+  EXPECT_TRUE(buttonCopy->onClick.empty());             // subscriptions are not copied
+  EXPECT_FALSE(copy->transform().Find("body/hidden")->gameObject().activeSelf());
+}

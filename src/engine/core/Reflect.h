@@ -33,6 +33,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -100,6 +101,29 @@ HandlerInvoker FindHandlerByName(GameObject& go, std::string_view handler, std::
 
 namespace internal {
 struct InstantiateContext;
+
+// Copying a component's reflected fields onto a copy of it (Instantiate of a live object).
+struct CloneContext {
+  struct Captured {
+    std::string name;
+    std::type_index type;
+    const void* field;
+    std::vector<const Object*> targets;  // for references
+  };
+  std::vector<Captured> captured;
+  // Objects and components of the original tree -> their copies.
+  std::unordered_map<const Object*, Object*> copies;
+  const Captured* Find(std::string_view name, std::type_index type) const {
+    for (const auto& c : captured)
+      if (c.name == name && c.type == type) return &c;
+    return nullptr;
+  }
+  Object* Map(const Object* original) const {
+    if (!original) return nullptr;
+    auto it = copies.find(original);
+    return it == copies.end() ? const_cast<Object*>(original) : it->second;
+  }
+};
 // Resolves a path of the file to an object (none with a warning when there is none).
 GameObject* ResolvePath(InstantiateContext& ctx, const std::string& path, std::string_view field);
 void Defer(InstantiateContext& ctx, std::function<void()> fn);
@@ -147,12 +171,17 @@ T FromHandlerValue(const HandlerValue& v) {
 
 class Reflector {
  public:
-  enum class Mode { Read, FindHandler };
+  // Read: apply a file's fields. FindHandler: look for a handler by name. Capture, Apply and
+  // Remap copy fields from an original component to its copy.
+  enum class Mode { Read, FindHandler, Capture, Apply, Remap };
 
   // Read mode: applies fields of a file to a component.
   Reflector(Component& target, const nlohmann::json& fields, internal::InstantiateContext& ctx)
       : m_mode(Mode::Read), m_target(target), m_fields(&fields), m_ctx(&ctx) {}
   // Handler mode: looks for one handler by name.
+  // Copy modes.
+  Reflector(Component& target, internal::CloneContext& clone, Mode mode)
+      : m_mode(mode), m_target(target), m_clone(&clone) {}
   Reflector(Component& target, std::string_view handler)
       : m_mode(Mode::FindHandler), m_target(target), m_wanted(handler) {}
 
@@ -162,6 +191,7 @@ class Reflector {
 
   template <typename T>
   void Field(std::string_view name, T& value) {
+    if (Copy(name, value)) return;
     const nlohmann::json* j = Take(name);
     if (!j) return;
     try {
@@ -180,6 +210,7 @@ class Reflector {
 
   template <typename T>
   void Asset(std::string_view name, T& value) {
+    if (Copy(name, value)) return;
     const nlohmann::json* j = Take(name);
     if (!j) return;
     if (j->is_null()) {
@@ -195,6 +226,16 @@ class Reflector {
 
   template <typename T>
   void Ref(std::string_view name, engine::Ref<T>& ref) {
+    if (m_clone) {
+      if (m_mode == Mode::Capture) {
+        m_clone->captured.push_back({std::string(name), typeid(engine::Ref<T>), &ref, {ref.get()}});
+      } else if (m_mode == Mode::Remap) {
+        ref.reset(dynamic_cast<T*>(m_clone->Map(ref.get())));
+      } else if (auto* c = m_clone->Find(name, typeid(engine::Ref<T>))) {
+        ref.reset(dynamic_cast<T*>(m_clone->Map(c->targets.front())));
+      }
+      return;
+    }
     const nlohmann::json* j = Take(name);
     if (!j) return;
     if (j->is_null()) {
@@ -214,6 +255,19 @@ class Reflector {
 
   template <typename T>
   void Ref(std::string_view name, std::vector<engine::Ref<T>>& refs) {
+    if (m_clone) {
+      if (m_mode == Mode::Capture) {
+        internal::CloneContext::Captured c{std::string(name), typeid(std::vector<engine::Ref<T>>), &refs, {}};
+        for (auto& r : refs) c.targets.push_back(r.get());
+        m_clone->captured.push_back(std::move(c));
+      } else if (m_mode == Mode::Remap) {
+        for (auto& r : refs) r.reset(dynamic_cast<T*>(m_clone->Map(r.get())));
+      } else if (auto* c = m_clone->Find(name, typeid(std::vector<engine::Ref<T>>))) {
+        refs.clear();
+        for (const Object* t : c->targets) refs.emplace_back(dynamic_cast<T*>(m_clone->Map(t)));
+      }
+      return;
+    }
     const nlohmann::json* j = Take(name);
     if (!j) return;
     if (!j->is_array()) {
@@ -250,6 +304,15 @@ class Reflector {
   // its members may be references and events as well.
   template <typename S, typename Fn>
   void Struct(std::string_view name, S& value, Fn&& reflect) {
+    if (m_clone) {
+      if (m_mode == Mode::Apply && Copy(name, value)) {
+        Reflector remap(m_target, *m_clone, Mode::Remap);
+        reflect(remap, value);
+      } else if (m_mode == Mode::Capture) {
+        Copy(name, value);
+      }
+      return;
+    }
     const nlohmann::json* j = Take(name);
     if (!j) return;
     if (!j->is_object()) {
@@ -262,6 +325,15 @@ class Reflector {
   // A list of value records, each read as by Struct.
   template <typename S, typename Fn>
   void List(std::string_view name, std::vector<S>& values, Fn&& reflect) {
+    if (m_clone) {
+      if (m_mode == Mode::Apply && Copy(name, values)) {
+        Reflector remap(m_target, *m_clone, Mode::Remap);
+        for (auto& v : values) reflect(remap, v);
+      } else if (m_mode == Mode::Capture) {
+        Copy(name, values);
+      }
+      return;
+    }
     const nlohmann::json* j = Take(name);
     if (!j) return;
     if (!j->is_array()) {
@@ -293,6 +365,22 @@ class Reflector {
   static void Call(C* c, void (C::*fn)(A...), const std::vector<HandlerValue>& args, std::index_sequence<I...>) {
     static const HandlerValue none;
     (c->*fn)(internal::FromHandlerValue<std::decay_t<A>>(I < args.size() ? args[I] : none)...);
+  }
+
+  // In the copy modes: records the original field or assigns it to the copy; true when handled.
+  template <typename T>
+  bool Copy(std::string_view name, T& value) {
+    if (!m_clone) return false;
+    if (m_mode == Mode::Capture) {
+      m_clone->captured.push_back({std::string(name), typeid(T), &value, {}});
+    } else if (m_mode == Mode::Apply) {
+      if (auto* c = m_clone->Find(name, typeid(T))) {
+        if constexpr (std::is_copy_assignable_v<T>) value = *static_cast<const T*>(c->field);
+        return true;
+      }
+      return false;
+    }
+    return true;
   }
 
   template <typename T>
@@ -353,6 +441,7 @@ class Reflector {
   Component& m_target;
   const nlohmann::json* m_fields = nullptr;
   internal::InstantiateContext* m_ctx = nullptr;
+  internal::CloneContext* m_clone = nullptr;
   std::string m_wanted;
   HandlerInvoker m_found;
   std::set<std::string, std::less<>> m_seen;

@@ -289,6 +289,67 @@ GameObject* Instantiate(const Template& tmpl, Transform* parent, bool worldPosit
   return ref.get();
 }
 
+namespace {
+
+GameObject* CloneNode(internal::CloneContext& ctx, std::vector<std::pair<Component*, Component*>>& pairs,
+                      GameObject& src, Transform* parent, bool active) {
+  GameObject* dst = GameObject::Create(src.name(), parent, active);
+  ctx.copies[&src] = dst;
+  ctx.copies[&src.transform()] = &dst->transform();
+  dst->SetLayer(src.layer());
+  dst->transform().SetLocalPosition(src.transform().localPosition());
+  dst->transform().SetLocalRotation(src.transform().localRotation());
+  dst->transform().SetLocalScale(src.transform().localScale());
+  for (const auto& c : src.components()) {
+    if (c.get() == &src.transform() || c->isMarkedForDestroy()) continue;
+    std::string type = ComponentRegistry::NameOf(*c);
+    std::unique_ptr<Component> made = type.empty() ? nullptr : ComponentRegistry::Create(type);
+    if (!made) {
+      Log::Warning("A copy of [" + src.name() + "] leaves out a component of an unregistered type");
+      continue;
+    }
+    Component* copy = dst->AddComponent(std::move(made));
+    copy->SetEnabled(c->enabled());
+    ctx.copies[c.get()] = copy;
+    pairs.emplace_back(c.get(), copy);
+  }
+  for (Transform* child : src.transform().children())
+    if (!child->gameObject().isMarkedForDestroy())
+      CloneNode(ctx, pairs, child->gameObject(), &dst->transform(), child->gameObject().activeSelf());
+  return dst;
+}
+
+}  // namespace
+
+GameObject* Instantiate(GameObject& original, Transform* parent, bool worldPositionStays) {
+  internal::CloneContext ctx;
+  std::vector<std::pair<Component*, Component*>> pairs;
+  GameObject* root = nullptr;
+  try {
+    root = CloneNode(ctx, pairs, original, worldPositionStays ? nullptr : parent, false);
+    if (worldPositionStays) {
+      root->transform().SetPosition(original.transform().position());
+      root->transform().SetRotation(original.transform().rotation());
+      root->transform().SetLocalScale(original.transform().lossyScale());
+      if (parent) root->transform().SetParent(parent, true);
+    }
+    for (auto& [from, to] : pairs) {
+      ctx.captured.clear();
+      Reflector capture(*from, ctx, Reflector::Mode::Capture);
+      from->Reflect(capture);
+      Reflector apply(*to, ctx, Reflector::Mode::Apply);
+      to->Reflect(apply);
+    }
+  } catch (const std::exception& e) {
+    Log::Error("Could not copy [" + original.name() + "]: " + e.what());
+    if (root) Destroy(root);
+    return nullptr;
+  }
+  Ref<GameObject> ref(root);
+  if (original.activeSelf()) root->SetActive(true);
+  return ref.get();
+}
+
 std::vector<GameObject*> InstantiateScene(const Template& scene) {
   std::vector<GameObject*> out;
   const auto& objects = scene.root().contains("objects") ? scene.root()["objects"] : nlohmann::json();

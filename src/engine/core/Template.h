@@ -61,6 +61,12 @@ GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr, bool 
 template <typename T>
 T* Instantiate(const Template& tmpl, Transform* parent = nullptr, bool worldPositionStays = false);
 
+// Copies a live object with its children and components: every reflected field is copied, and
+// references into the copied tree point to the copies (others are kept). Components of
+// unregistered types and event subscriptions are not copied. The copy keeps the original's
+// name and its local placement under parent (or its world placement with worldPositionStays).
+GameObject* Instantiate(GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+
 // Creates a scene's root objects now.
 std::vector<GameObject*> InstantiateScene(const Template& scene);
 
