@@ -9,6 +9,7 @@
 #include "data/NumberText.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
+#include "engine/render/RenderReflect.h"
 
 namespace {
 
@@ -46,8 +47,16 @@ bool FitsPivot(const engine::Sprite& sprite, const SpriteMetadata& meta) {
 
 SpriteLoader& SpriteLoader::instance() {
   static std::unique_ptr<SpriteLoader> s_instance;
-  if (!s_instance) s_instance = std::make_unique<SpriteLoader>();
+  if (!s_instance) {
+    s_instance = std::make_unique<SpriteLoader>();
+    InstallSpriteAssets();
+  }
   return *s_instance;
+}
+
+void SpriteLoader::InstallSpriteAssets() {
+  // A sprite named in a template is a ready sprite: centred, at the default scale.
+  engine::SpriteAssets::SetResolver([](const std::string& name) { return SpriteCenteredForName(name, -1); });
 }
 
 void SpriteLoader::Reset() {

@@ -37,7 +37,10 @@ class SpriteLoader {
   static constexpr const char* LOCAL_PATH_PREFIX = "sprites_local/";
   static constexpr const char* SERVER_PATH_PREFIX = "sprites/";
 
+  // The loader, made on first use; making it also makes it the finder of sprites named in
+  // templates (InstallSpriteAssets), which start-up calls before any template loads.
   static SpriteLoader& instance();
+  static void InstallSpriteAssets();
   // Drops the single instance (its cache and the pictures it remembers); for tests.
   static void Reset();
 

@@ -12,6 +12,11 @@
 #include "app/SpriteLoader.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/core/Template.h"
+#include "engine/render/RenderReflect.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace fs = std::filesystem;
 using Sprite = SpriteLoader::SpritePtr;
@@ -224,4 +229,35 @@ TEST_F(SpriteLoaderTest, CheckpointsAgeTheCache) {
   EXPECT_EQ(again->texture(), first->texture());  // the picture is still shared
   SpriteLoader::Flush();
   EXPECT_FALSE(Cached("barrel::3000@500x500"));
+}
+
+TEST_F(SpriteLoaderTest, TemplatesNameSpritesForTheirSpriteRenderers) {
+  engine::SceneGraph::Reset();
+  engine::RegisterRenderComponents();
+  SpriteLoader::InstallSpriteAssets();
+  auto tmpl = engine::Template::Parse(R"({
+    "name": "sign",
+    "children": [{"name": "board", "position": [0, 10, 0], "components": [
+      {"type": "SpriteRenderer", "sprite": "tree", "color": [1, 0.5, 0.5, 1], "flipX": true,
+       "sortingLayerName": "Foreground", "sortingOrder": 21000}]},
+      {"name": "missing", "components": [{"type": "SpriteRenderer", "sprite": "no_such_picture"}]}]
+  })", "sign");
+  ASSERT_TRUE(tmpl);
+  engine::GameObject* go = engine::Instantiate(*tmpl);
+  ASSERT_TRUE(go);
+  auto* sr = go->transform().Find("board")->gameObject().GetComponent<engine::SpriteRenderer>();
+  ASSERT_TRUE(sr);
+  ASSERT_TRUE(sr->sprite);
+  EXPECT_EQ(sr->sprite, SpriteLoader::SpriteCenteredForName("tree", -1));
+  EXPECT_EQ(sr->color, (engine::Color{1, 0.5f, 0.5f, 1}));
+  EXPECT_TRUE(sr->flipX);
+  EXPECT_EQ(sr->sortingLayerName(), "Foreground");
+  EXPECT_EQ(sr->sortingOrder(), 21000);
+  // A missing picture leaves the renderer empty and the rest of the template standing.
+  auto* empty = go->transform().Find("missing")->gameObject().GetComponent<engine::SpriteRenderer>();
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(empty->sprite);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "Sprite not found [no_such_picture]");
+  engine::SceneGraph::Reset();
 }

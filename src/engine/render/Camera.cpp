@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderComponent.h"
 #include "engine/render/RenderPipeline.h"
@@ -33,6 +34,23 @@ void Camera::Unlist() {
   auto& live = Live();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   m_fListed = false;
+}
+
+void Camera::Reflect(Reflector& r) {
+  Component::Reflect(r);
+  bool orthographic = projection == CameraView::Projection::Orthographic;
+  r.Field("orthographic", orthographic);
+  projection = orthographic ? CameraView::Projection::Orthographic : CameraView::Projection::Perspective;
+  r.Field("fieldOfView", fieldOfView);
+  r.Field("orthographicSize", orthographicSize);
+  r.Field("nearClipPlane", nearClipPlane);
+  r.Field("farClipPlane", farClipPlane);
+  r.Field("depth", depth);
+  r.Field("cullingMask", cullingMask);
+  bool clear = clearFlags == ClearFlags::SolidColor;
+  r.Field("clearColor", clear);
+  clearFlags = clear ? ClearFlags::SolidColor : ClearFlags::Nothing;
+  r.Field("backgroundColor", backgroundColor);
 }
 
 std::vector<Camera*> Camera::allCameras() {

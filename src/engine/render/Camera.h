@@ -41,6 +41,11 @@ class Camera : public Component {
   // Draws what this camera sees with the renderer (target, clear, world).
   void Render(Renderer& renderer);
 
+  // Template fields: "orthographic", "fieldOfView", "orthographicSize", "nearClipPlane",
+  // "farClipPlane", "depth", "cullingMask", "clearColor" (false: keep what is there),
+  // "backgroundColor".
+  void Reflect(Reflector& r) override;
+
   void OnEnable() override;
   void OnDisable() override;
   ~Camera() override;

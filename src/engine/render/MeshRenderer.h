@@ -17,6 +17,8 @@ class MeshRenderer : public RenderComponent {
   BlendMode blend = BlendMode::Blend;
 
   void Submit(Renderer& renderer) override;
+  // Template fields: "color" and the sorting fields (meshes are built by code).
+  void Reflect(Reflector& r) override;
 };
 
 }  // namespace engine

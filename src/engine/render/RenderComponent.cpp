@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Reflect.h"
 #include "engine/render/SortingLayer.h"
 
 namespace engine {
@@ -18,6 +19,14 @@ RenderComponent::~RenderComponent() { Unlist(); }
 std::string RenderComponent::sortingLayerName() const { return SortingLayer::IDToName(m_sortingLayer); }
 
 void RenderComponent::SetSortingLayerName(const std::string& name) { m_sortingLayer = SortingLayer::NameToID(name); }
+
+void RenderComponent::Reflect(Reflector& r) {
+  Component::Reflect(r);
+  std::string layer = sortingLayerName();
+  r.Field("sortingLayerName", layer);
+  SetSortingLayerName(layer);
+  r.Field("sortingOrder", m_sortingOrder);
+}
 
 void RenderComponent::OnEnable() {
   if (m_fListed) return;

@@ -25,6 +25,9 @@ class RenderComponent : public Component {
   // Queues what this renderer draws this frame.
   virtual void Submit(Renderer& renderer) = 0;
 
+  // Template fields: "sortingLayerName", "sortingOrder".
+  void Reflect(Reflector& r) override;
+
   void OnEnable() override;
   void OnDisable() override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Transform.h"
+#include "engine/render/RenderReflect.h"
 
 namespace engine {
 
@@ -10,6 +11,14 @@ void SpriteRenderer::Submit(Renderer& renderer) {
   if (!sprite || color.a <= 0.0f) return;
   renderer.SubmitSprite(*sprite, transform().localToWorldMatrix(), color, sortingLayerID(), sortingOrder(), flipX,
                         flipY, blend);
+}
+
+void SpriteRenderer::Reflect(Reflector& r) {
+  RenderComponent::Reflect(r);
+  r.Asset("sprite", sprite);
+  r.Field("color", color);
+  r.Field("flipX", flipX);
+  r.Field("flipY", flipY);
 }
 
 namespace {

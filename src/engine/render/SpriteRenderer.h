@@ -18,6 +18,8 @@ class SpriteRenderer : public RenderComponent {
   BlendMode blend = BlendMode::Blend;
 
   void Submit(Renderer& renderer) override;
+  // Template fields: "sprite" (an asset name), "color", "flipX", "flipY", and the sorting fields.
+  void Reflect(Reflector& r) override;
 
   // The world-space box around the sprite's corners; the object's position when it has no sprite.
   Vec3 boundsMin() const;
