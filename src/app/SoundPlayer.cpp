@@ -192,6 +192,11 @@ void SoundPlayer::Awake() {
   s_soundplayer = this;
 }
 
+// Sources fall silent with their object, as when a scene's sound player replaces this one.
+void SoundPlayer::OnDisable() {
+  for (auto& source : m_aSourceStore) source->Stop();
+}
+
 void SoundPlayer::OnDestroy() {
   if (s_soundplayer == this) s_soundplayer = nullptr;
 }

@@ -145,6 +145,7 @@ class SoundPlayer : public engine::Component {
 
   void Awake() override;
   void LateUpdate() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   // Read access for tests and the options screen.

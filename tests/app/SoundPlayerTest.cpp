@@ -170,8 +170,10 @@ TEST_F(SoundPlayerTest, AmbientSlotsKeepTheirSoundAcrossRepeatedRequests) {
 
 TEST_F(SoundPlayerTest, SceneInstanceReplacesTheOneMadeOnDemandAndKeepsItsAmbience) {
   AddClip("wind", 0.3f, 0.5);
+  AddClip("tune", 0.1f, 5.0, "music", ".ogg");
   SoundPlayer* onDemand = player();
   onDemand->SetAmbientSound(0, "wind", 1);
+  onDemand->SetMusic("tune", 1, -1);  // falls silent with the old instance
   Frames(5);
   auto* object = engine::GameObject::Create("scene_sound_player");
   auto* scene = object->AddComponent<SoundPlayer>();
