@@ -12,6 +12,8 @@
 namespace {
 
 constexpr const char* RECURSION_ERROR = "[MADLIB RECURSION ERROR]";
+// Substitutions nested through modifiers deeper than this stop, so that the stack stays bounded.
+constexpr int MAX_MADLIB_NESTING = 16;
 
 bool FIsDelimiter(char c) { return c == '$' || c == '%' || c == '@' || c == '^'; }
 
@@ -61,13 +63,21 @@ std::string TitleCase(std::string_view s) {
 }
 
 // Keeps the substitution count of an enclosing call while a nested one runs.
+// Also counts the nesting, so that the state is restored even when a nested step throws.
 class MadlibScope {
  public:
-  explicit MadlibScope(int& count) : m_count(count), m_saved(count) { m_count = 0; }
-  ~MadlibScope() { m_count = m_saved; }
+  MadlibScope(int& count, int& nesting) : m_count(count), m_nesting(nesting), m_saved(count) {
+    m_count = 0;
+    ++m_nesting;
+  }
+  ~MadlibScope() {
+    m_count = m_saved;
+    --m_nesting;
+  }
 
  private:
   int& m_count;
+  int& m_nesting;
   int m_saved;
 };
 
@@ -77,12 +87,10 @@ std::string MCommand::MadlibString(const std::string& text) {
   if (FIsPlain(text)) return text;
   // A nested call (through "eval" or a translation) gets its own limit of substitutions and
   // leaves the enclosing call's count as it was, so the enclosing loop stays bounded.
-  if (s_nMadlibNesting > MAX_MADLIB_DEPTH) return RECURSION_ERROR;
-  MadlibScope scope(s_nMadlibDepth);
-  ++s_nMadlibNesting;
+  if (s_nMadlibNesting >= MAX_MADLIB_NESTING) return RECURSION_ERROR;
+  MadlibScope scope(s_nMadlibDepth, s_nMadlibNesting);
   std::string result = StrMadlibInternal(text.find('\\') == std::string::npos ? std::string(ScriptText::Trim(text))
                                                                              : MData::TrimMore(MData::UnescapeQuote(text)));
-  --s_nMadlibNesting;
   if (result.find("<pct>") != std::string::npos) result = MData::ReplaceAll(result, "<pct>", "%");
   return result;
 }

@@ -123,6 +123,19 @@ TEST_F(MadlibTest, NestedSubstitutionKeepsTheOuterCount) {
   EXPECT_EQ(MCommand::s_nMadlibDepth, 0);
 }
 
+TEST_F(MadlibTest, SubstitutionsNestedThroughModifiersStop) {
+  // A translation that substitutes a text asking for the same translation again.
+  struct LoopingModel final : FakeScriptModel {
+    std::optional<std::string> Translate(const std::string& text, const std::string&) override {
+      return MCommand::MadlibString("^" + text + "^translate_loop^");
+    }
+  } looping;
+  ScriptModel::Set(&looping);
+  EXPECT_EQ(M("^ham^translate_loop^"), "[MADLIB RECURSION ERROR]");
+  EXPECT_EQ(M("%%"), "Unknown bucket []");  // the counts are back to normal afterwards
+  ScriptModel::Set(&model);
+}
+
 TEST_F(MadlibTest, PlainTextAndEscapes) {
   EXPECT_EQ(M("plain text"), "plain text");
   EXPECT_EQ(M("  padded\\n "), "padded");
