@@ -205,6 +205,50 @@ TEST_F(RenderScene, AddAndModulateBlendModes) {
   EXPECT_TRUE(Near(renderer->ReadPixel(25, 5), {50, 100, 0, 255})) << Show(renderer->ReadPixel(25, 5));
 }
 
+TEST_F(RenderScene, OneFrameWithSpritesATiltedQuadAMeshAndARenderTarget) {
+  // An inset picture drawn first into a render target: a green square on clear ground.
+  auto inset = renderer->CreateRenderTexture(32, 32, "inset");
+  ASSERT_TRUE(inset);
+  CameraView insetCamera;
+  insetCamera.projection = CameraView::Projection::Orthographic;
+  insetCamera.orthographicSize = 1;
+  insetCamera.SetPixelSize(32, 32);
+  insetCamera.SetPose({0, 0, -5}, {0, 0, 0});
+  ASSERT_TRUE(renderer->SetRenderTarget(inset));
+  renderer->Clear(render::kClear);
+  renderer->SubmitSprite(*Square(kGreen, 2), render::TRS({0, 0, 0}, {0, 0, 0}), render::kWhite, 0, 0);
+  renderer->RenderWorld(insetCamera);
+  ASSERT_TRUE(renderer->SetRenderTarget(nullptr));
+
+  // The world, seen from a little above: a floor tilted away, sprites on layers, a mesh and the
+  // inset shown as a sprite.
+  camera.SetPose({0, 2, -10}, {5, 0, 0});
+  WorldVertex floor[4] = {{{-12, -3, -2}, {0, 1}, render::kWhite},
+                          {{12, -3, -2}, {1, 1}, render::kWhite},
+                          {{12, -3, 30}, {1, 0}, render::kWhite},
+                          {{-12, -3, 30}, {0, 0}, render::kWhite}};
+  renderer->SubmitQuad(floor, Solid(kYellow), SortingLayer::NameToID("Terrain"), 600);
+  Sprite(Square(kRed, 2), {-4, 0, 0}, "Elements", 2);
+  Sprite(Square(kBlue, 2), {-4, 0, 0}, "Elements", 1);  // under the red one
+  Sprite(Square(kBlue, 1), {0, 1, 0}, "Foreground", 0);
+  Mesh tri;
+  tri.vertices = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+  tri.triangles = {0, 1, 2};
+  renderer->SubmitMesh(tri, render::TRS({4, 0, 0}, {0, 0, 0}), nullptr, {1, 0, 1, 1},
+                       SortingLayer::NameToID("Elements"), 0);
+  renderer->SubmitSprite(*Sprite::Create(inset, {0, 0, 32, 32}, {0.5f, 0.5f}, 16), render::TRS({0, -1.5f, 0}, {0, 0, 0}),
+                         render::kWhite, SortingLayer::NameToID("Elements"), 0);
+  RenderStats stats = renderer->RenderWorld(camera);
+  EXPECT_EQ(stats.items, 6);
+
+  EXPECT_TRUE(Near(At({-4, 0, 0}), kRed)) << Show(At({-4, 0, 0}));
+  EXPECT_TRUE(Near(At({0, 1, 0}), kBlue)) << Show(At({0, 1, 0}));
+  EXPECT_TRUE(Near(At({4, -0.5f, 0}), {255, 0, 255, 255})) << Show(At({4, -0.5f, 0}));
+  EXPECT_TRUE(Near(At({0, -1.5f, 0}), kGreen)) << Show(At({0, -1.5f, 0}));
+  EXPECT_TRUE(Near(At({-7, -3, 3}), kYellow)) << Show(At({-7, -3, 3}));  // the floor, off to the side
+  EXPECT_TRUE(Near(At({-6, 4, 0}), kPaper)) << Show(At({-6, 4, 0}));      // nothing up there
+}
+
 TEST_F(RenderScene, TextureCoordinatesJustOutsideTheTextureStillDraw) {
   // Interpolation leaves coordinates like -1e-7 or 1.0000001; SDL would refuse the whole call.
   auto tex = Solid(kBlue);
