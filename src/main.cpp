@@ -11,6 +11,11 @@ int main() {
   engine::Assets::Init();  // the built-in resources beside the executable
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
+    if (!engine.runsFrames()) {
+      engine.Idle();
+      last = engine.Seconds();
+      continue;
+    }
     double now = engine.Seconds();
     double dt = std::clamp(now - last, 0.0, 0.25);
     last = now;

@@ -137,6 +137,13 @@ void Engine::Pace(double fps) {
   m_impl->lastPace = now;
 }
 
+bool Engine::runsFrames() const { return m_fFocused || Application::runInBackground; }
+
+void Engine::Idle() {
+  if (isRunning()) PollEvents();
+  SDL_Delay(30);
+}
+
 void Engine::RunStage(FrameStage stage) {
   auto& stages = m_impl->stages;
   if (stages.empty()) return;
@@ -186,6 +193,12 @@ void Engine::PollEvents() {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           m_fQuitRequested = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          m_fFocused = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          m_fFocused = true;
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           SetApplicationPaused(true);

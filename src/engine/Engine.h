@@ -66,6 +66,12 @@ class Engine {
   // Application pause as the window is minimised and restored; repeated notices are dropped.
   void SetApplicationPaused(bool paused);
 
+  // False while the window is in the background and the game does not run there
+  // (Application::runInBackground); the loop then calls Idle instead of Frame.
+  bool runsFrames() const;
+  // Polls events (so focus can come back) and sleeps a little.
+  void Idle();
+
   // The SDL side of the engine, defined in EngineInternal.h for the engine layer only.
   struct Impl;
   Impl* impl() { return m_impl.get(); }
@@ -79,6 +85,7 @@ class Engine {
   bool m_fOwnsScene = true;  // false for a frame driver's own headless engine
   bool m_fQuitRequested = false;
   bool m_fPaused = false;
+  bool m_fFocused = true;
   long long m_cFrames = 0;
 };
 
