@@ -68,7 +68,8 @@ class OrderedMap {
     }
     m_entries.emplace_back(std::string(key), std::move(value));
     if (m_entries.size() == INDEX_THRESHOLD + 1) {
-      m_index.reserve(m_entries.size() * 2);
+      // Keeps a larger table that reserve() made already: asking for less would shrink it.
+      if (m_index.bucket_count() < m_entries.size() * 2) m_index.reserve(m_entries.size() * 2);
       for (size_t i = 0; i < m_entries.size(); ++i) m_index.emplace(m_entries[i].first, i);
     } else if (m_entries.size() > INDEX_THRESHOLD + 1) {
       m_index.emplace(m_entries.back().first, m_entries.size() - 1);
