@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "data/DataHooks.h"
 #include "data/DataJson.h"
 #include "data/EnchantmentsLookup.h"
@@ -15,6 +17,29 @@ template <typename T>
 auto* Lookup(OrderedMap<T>& map, const std::string& id) {
   T* found = map.Find(id);
   return found ? found->get() : nullptr;
+}
+
+// Where a text stops being valid JSON, as " at line L, column C", when the reader can tell.
+// Only used after a failed parse, so reading the text a second time costs nothing in the game.
+std::string StrErrorPosition(std::string_view text) {
+  try {
+    nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end());
+    (void)parsed;
+  } catch (const nlohmann::json::parse_error& e) {
+    size_t end = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < end; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return " at line " + std::to_string(line) + ", column " + std::to_string(column);
+  } catch (const std::exception&) {
+  }
+  return "";
 }
 
 // Clears a flag when leaving scope, also by an exception.
@@ -133,7 +158,8 @@ void ModelManager::Parse(std::string_view text, bool fOverwriteOk) {
   static simdjson::dom::parser parser;
   simdjson::dom::element document;
   simdjson::error_code error = parser.parse(text.data(), text.size(), true).get(document);
-  if (error != simdjson::SUCCESS) throw DataParseError(std::string("Invalid JSON: ") + simdjson::error_message(error));
+  if (error != simdjson::SUCCESS)
+    throw DataParseError("Invalid JSON" + StrErrorPosition(text) + ": " + simdjson::error_message(error));
   ParseJson(document);
 }
 

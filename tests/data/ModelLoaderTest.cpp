@@ -85,7 +85,8 @@ TEST_F(ModelLoaderTest, InvalidJsonNamesTheFile) {
     loader.LoadLocal();
     FAIL() << "the broken file was not reported";
   } catch (const DataParseError& e) {
-    EXPECT_NE(std::string(e.what()).find("Failed to load game data [game/data]: Invalid JSON"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("Failed to load game data [game/data]: Invalid JSON at line 3, column 1: "),
+              std::string::npos)
         << e.what();
   }
   EXPECT_NE(ModelManager::GetItem("hat"), nullptr);
