@@ -22,6 +22,8 @@ class PlayerFlagSource : public MLogFlagSource {
 };
 
 PlayerFlagSource s_flagSource;
+// The log reads its switches from the player record from the start, not only once it is made.
+const bool s_fFlagSourceSet = (MLog::SetFlagSource(&s_flagSource), true);
 
 int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
