@@ -10,11 +10,12 @@
 #include "data/MSkill.h"
 #include "data/MWaa.h"
 #include "data/ModelManager.h"
+#include "data/Store.h"
 
 namespace {
 
-// Reads the record store and the player record. The inventory, gear and store queries and the
-// loaded area are answered as absent until their subsystems are reachable from here.
+// Reads the record store, the player record and the store stock. The loaded area is answered as
+// absent until the area subsystem is reachable from here.
 class DefaultScriptModel final : public ScriptModel {
  public:
   MData* Player() override { return &MPlayer::instance(); }
@@ -38,13 +39,13 @@ class DefaultScriptModel final : public ScriptModel {
   MData* LoadedWaa() override { return nullptr; }
   MData* LoadedWaaElement(const std::string&) override { return nullptr; }
   int32_t NSkillLevel(const std::string& skill) override { return MPlayer::instance().NSkillLevel(skill); }
-  int32_t CItem(const std::string&) override { return 0; }
-  bool FHasGear(const std::string&) override { return false; }
+  int32_t CItem(const std::string& item) override { return MPlayer::instance().CItem(item); }
+  bool FHasGear(const std::string& slot) override { return MPlayer::instance().FHasGear(slot); }
   int32_t CEffectStacks(const std::string& effect) override {
     const int32_t* stacks = MPlayer::instance().effects.Find(effect);
     return stacks ? *stacks : 0;
   }
-  int32_t CStoreItem(const std::string&, const std::string&) override { return 0; }
+  int32_t CStoreItem(const std::string& store, const std::string& item) override { return Store::CItem(store, item); }
   bool FHasAchievement(const std::string& name) override { return Achievements::HasAchievement(name) == 1; }
   std::optional<std::string> Translate(const std::string& text, const std::string& language) override {
     return MLanguage::TranslateString(language, text);

@@ -81,6 +81,16 @@ TEST_F(ScriptHooksTest, ThePlayerRecordAndItsFlags) {
   EXPECT_EQ(MExpression::Evaluate("hasskill(rope) + haseffect(drunk) + hasjournal(mine)"), 6);
   EXPECT_EQ(MExpression::Evaluate("countdailyflags(se)"), 1);
   EXPECT_EQ(MCommand::MadlibString("@name/uppercase@"), "TEX");
+
+  ModelManager::Instance().Parse(R"({"items":{"hat":{"name":"Hat","slot":"head","qty":1}}})", false);
+  int32_t invid = player.AddItem("hat", 1, TFN::False);
+  EXPECT_EQ(MExpression::Evaluate("hasitem(hat)"), player.CItem("hat"));
+  EXPECT_GE(MExpression::Evaluate("hasitem(hat)"), 1);
+  EXPECT_EQ(MExpression::Evaluate("hasgear(head)"), 0);
+  player.SetString("gear.head", std::to_string(invid));  // makes the slot and wears the hat
+  EXPECT_EQ(MExpression::Evaluate("hasgear(head)"), 1);
+  EXPECT_EQ(MCommand::MadlibString("@gear.head.name@"), "Hat");
+  EXPECT_EQ(MExpression::Evaluate("hasnpcstoreitem(nostore,hat)"), 0);
   MEvalContext::ResetStatics();
   MPlayer::ResetInstance();
 }
