@@ -1,0 +1,12 @@
+#include "app/SoundComponents.h"
+
+#include "app/SoundPlayer.h"
+#include "app/SoundSource.h"
+#include "app/UISoundTrigger.h"
+#include "engine/core/Reflect.h"
+
+void RegisterSoundComponents() {
+  engine::ComponentRegistry::Register<SoundPlayer>("SoundPlayer");
+  engine::ComponentRegistry::Register<SoundSource>("SoundSource");
+  engine::ComponentRegistry::Register<UISoundTrigger>("UISoundTrigger");
+}
