@@ -4,6 +4,7 @@
 
 #include "app/ControlLegend.h"
 #include "app/GlyphTextures.h"
+#include "engine/render/RenderReflect.h"
 
 void GamepadGlyph::Awake() {
   if (!m_fRegistered) s_aryGg.push_back(this);
@@ -15,6 +16,11 @@ void GamepadGlyph::Awake() {
 }
 
 void GamepadGlyph::OnDestroy() { Unregister(); }
+
+void GamepadGlyph::Reflect(engine::Reflector& r) {
+  engine::Component::Reflect(r);
+  r.Asset("sprite", editorSprite);
+}
 
 GamepadGlyph::~GamepadGlyph() { Unregister(); }
 

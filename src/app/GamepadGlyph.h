@@ -34,6 +34,7 @@ class GamepadGlyph : public engine::Component {
 
   void Awake() override;
   void OnDestroy() override;
+  void Reflect(engine::Reflector& r) override;
   ~GamepadGlyph() override;
 
  private:

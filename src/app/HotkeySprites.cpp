@@ -2,11 +2,18 @@
 
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/RenderReflect.h"
 
 void HotkeySprites::Awake() {
   if (s_hks && s_hks != this)
     engine::Log::Error("More than one HotkeySprites object exists. " + name() + " is replacing " + s_hks->name());
   s_hks = this;
+}
+
+void HotkeySprites::Reflect(engine::Reflector& r) {
+  engine::Component::Reflect(r);
+  r.Asset("dialogDefaultSprite", dialogDefaultSprite);
+  r.Asset("popupDefaultSprite", popupDefaultSprite);
 }
 
 void HotkeySprites::OnDestroy() {

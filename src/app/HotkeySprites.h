@@ -21,6 +21,7 @@ class HotkeySprites : public engine::Component {
 
   void Awake() override;
   void OnDestroy() override;
+  void Reflect(engine::Reflector& r) override;
   ~HotkeySprites() override;
 
  private:

@@ -16,6 +16,7 @@
 #include "engine/core/Template.h"
 #include "engine/input/FakeInputDevice.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderReflect.h"
 #include "engine/render/Sprite.h"
 
 using engine::GameObject;
@@ -251,8 +252,12 @@ TEST_F(ControlLegendTest, TemplatesPlaceLegendsAndGlyphSets) {
     "children": [
       {"name": "kb", "components": [{"type": "ControlLegend", "showForKeyboardOnly": true}]},
       {"name": "pad", "components": [{"type": "ControlLegend", "enableSelf": false}]},
-      {"name": "key", "components": [{"type": "SimulateKeyButton", "hotkey": 9}]}
+      {"name": "key", "components": [{"type": "SimulateKeyButton", "hotkey": 9}]},
+      {"name": "glyph", "components": [{"type": "GamepadGlyph", "sprite": "a"}]},
+      {"name": "hotkeys", "components": [{"type": "HotkeySprites", "dialogDefaultSprite": "a"}]}
     ]})", "hints");
+  auto spriteA = MakeSprite("a");
+  engine::SpriteAssets::SetResolver([&](const std::string& name) { return name == "a" ? spriteA : nullptr; });
   ASSERT_NE(tmpl, nullptr);
   GameObject* root = engine::Instantiate(*tmpl);
   ASSERT_NE(root, nullptr);
@@ -275,4 +280,9 @@ TEST_F(ControlLegendTest, TemplatesPlaceLegendsAndGlyphSets) {
   button->OnClick();
   SimulateKeyButton::keyHandler = nullptr;
   EXPECT_EQ(pressed, std::vector<Key>{Key::Menus_Map});
+  auto* glyph = root->GetComponentInChildren<GamepadGlyph>(true);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->spriteName(), "a");
+  EXPECT_EQ(HotkeySprites::SpriteForIndex(3, false), spriteA);
+  engine::SpriteAssets::SetResolver(nullptr);
 }
