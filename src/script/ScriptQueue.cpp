@@ -104,7 +104,7 @@ ScriptQueue::QueueEntry& ScriptQueue::QeEnsure(MEvalContext* identity) {
   for (auto& qe : m_aryQeAdd)
     if (qe->ectx.get() == identity) return *qe;
   auto qe = std::make_shared<QueueEntry>();
-  qe->ectx = identity->shared_from_this();
+  qe->ectx = identity->weak_from_this().lock();
   m_aryQeAdd.push_back(qe);
   return *qe;
 }
@@ -115,7 +115,10 @@ void ScriptQueue::StartOrAppendQueue(const MCommand& cmd, const std::shared_ptr<
 
 void ScriptQueue::StartOrAppendQueue(const std::vector<MCommand>& cmds, const std::shared_ptr<MEvalContext>& ectx) {
   if (!ectx || cmds.empty()) return;
-  QueueEntry& qe = instance().QeEnsure(ectx->QueueIdentity());
+  // The identity must be shared to be kept alive; one that is not falls back to the context.
+  MEvalContext* identity = ectx->QueueIdentity();
+  if (identity->weak_from_this().expired()) identity = ectx.get();
+  QueueEntry& qe = instance().QeEnsure(identity);
   for (const MCommand& cmd : cmds) qe.queueCmd.push_back(CommandEntry{cmd, ectx});
 }
 
