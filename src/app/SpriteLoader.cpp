@@ -142,11 +142,13 @@ SpriteLoader::SpritePtr SpriteLoader::SpriteLocalForName(const Name& name, float
   return instance().Request(name, ppu, PIVOT_PART, true, true);
 }
 SpriteLoader::SpritePtr SpriteLoader::SpriteForNameLocalFallback(const Name& name, float ppu) {
-  if (auto sprite = SpriteCenteredForName(name, ppu)) return sprite;
+  // Missing from the content pictures is no news while the local one may still be found.
+  if (auto sprite = instance().Request(name, ppu, PIVOT_PART, false, true, false)) return sprite;
   return SpriteLocalForName(name, ppu);
 }
 
-SpriteLoader::SpritePtr SpriteLoader::Request(const Name& name, float ppu, engine::Vec2 pivot, bool local, bool tight) {
+SpriteLoader::SpritePtr SpriteLoader::Request(const Name& name, float ppu, engine::Vec2 pivot, bool local, bool tight,
+                                              bool report) {
   if (!name) return nullptr;
   SpriteMetadata meta = ParseName(*name, pivot, tight);
   if (!local && ppu < 0) ppu = DefaultPixelsPerUnit(*name);
@@ -162,7 +164,7 @@ SpriteLoader::SpritePtr SpriteLoader::Request(const Name& name, float ppu, engin
   sprite = local ? LoadLocal(meta, *name) : LoadNormal(meta, ppu);
   if (sprite) {
     m_cacheSpr.AddToCache(key, sprite);
-  } else if (!meta.baseName.empty() && m_setMissingReported.insert(meta.baseName).second) {
+  } else if (report && !meta.baseName.empty() && m_setMissingReported.insert(meta.baseName).second) {
     // Reported once per picture; every later request looks again, quietly.
     engine::Log::Warning("Sprite not found [" + meta.baseName + "]");
   }

@@ -74,7 +74,8 @@ class SpriteLoader {
   ObjectCache<SpritePtr> m_cacheSpr;
 
  private:
-  SpritePtr Request(const Name& name, float pixelsPerUnit, engine::Vec2 pivot, bool local, bool tight);
+  SpritePtr Request(const Name& name, float pixelsPerUnit, engine::Vec2 pivot, bool local, bool tight,
+                    bool report = true);
   SpritePtr LoadLocal(const SpriteMetadata& meta, const std::string& rawName);
   SpritePtr LoadNormal(const SpriteMetadata& meta, float pixelsPerUnit);
   // A ready sprite (or a picture serving as one) in a folder, by the lookup order of the loader.

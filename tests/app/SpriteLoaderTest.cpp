@@ -158,6 +158,10 @@ TEST_F(SpriteLoaderTest, ScaleDefaultsLocalPicturesAndLookups) {
   // Only in the local folder: the fallback finds it there.
   EXPECT_FALSE(SpriteLoader::SpriteCenteredForName("nowhere", -1));
   EXPECT_EQ(SpriteLoader::SpriteForNameLocalFallback("smoke", -1)->texture()->width(), 4);
+  log.clear();
+  ASSERT_TRUE(SpriteLoader::SpriteForNameLocalFallback("cloud", -1));  // only a local picture
+  EXPECT_EQ(SpriteLoader::SpriteForNameLocalFallback("cloud", -1)->texture()->width(), 2);
+  EXPECT_TRUE(log.empty());
 
   // Capital letters find the lower-case pack file; SVG line art stands in for a PNG; a picture
   // only among the built-in resources is found there.
