@@ -54,6 +54,7 @@ void SavedGame::Reset() {
   s_strSavePath.clear();
   s_hooks = WorldHooks{};
   PermaflagsSaveHook::Reset();
+  PersistentDataHook::Reset();
 }
 
 void SavedGame::EnsureProperSavePath() {
@@ -61,6 +62,7 @@ void SavedGame::EnsureProperSavePath() {
   while (s_strSavePath.size() > 1 && (s_strSavePath.back() == '/' || s_strSavePath.back() == '\\')) s_strSavePath.pop_back();
   // The player record (the game log's flag source) writes its flags file through the save system.
   PermaflagsSaveHook::s_fn = [] { SavePermaflags(); };
+  PersistentDataHook::s_fn = [] { return engine::UserDataFolder::Path(); };
 }
 
 bool SavedGame::FInSaveFolder(const std::string& path) {
