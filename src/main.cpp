@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Bootstraps.h"
 #include "engine/Engine.h"
 #include "engine/assets/Assets.h"
 
@@ -9,6 +10,7 @@ int main() {
   engine::Engine engine;
   if (!engine.Init(engine::EngineConfig{})) return 1;
   engine::Assets::Init();  // the built-in resources beside the executable
+  if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
     if (!engine.runsFrames()) {

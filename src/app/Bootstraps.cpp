@@ -1,0 +1,51 @@
+#include "app/Bootstraps.h"
+
+#include "app/ControlComponents.h"
+#include "app/Gulchward.h"
+#include "app/StartupComponents.h"
+#include "app/StartupState.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Template.h"
+#include "engine/render/RenderReflect.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+
+bool Bootstraps::LoadFirstScene() {
+  engine::RegisterRenderComponents();
+  RegisterControlComponents();
+  RegisterStartupComponents();
+  std::optional<std::string> text = engine::Assets::ReadResourceText(FIRST_SCENE);
+  auto scene = text ? engine::Template::Parse(*text, FIRST_SCENE) : nullptr;
+  if (!scene || !scene->isScene()) {
+    engine::Log::Error(std::string("Bootstrap failed: the first scene [") + FIRST_SCENE + "] is missing or broken.");
+    return false;
+  }
+  engine::InstantiateScene(*scene);
+  return true;
+}
+
+void Bootstraps::Awake() {
+  m_statemachine = std::make_unique<GameStateMachine>();
+  m_statemachine->Push(std::make_shared<StartupState>([this] { OnStartupComplete(); }));
+}
+
+void Bootstraps::Update() {
+  if (m_statemachine) m_statemachine->OnUpdate();
+}
+
+void Bootstraps::OnStartupComplete() {
+  if (!Gulchward::instance) {
+    engine::Log::Error("Bootstrap failed: no instance of Gulchward was found.");
+    if (engine::Engine::instance) engine::Engine::instance->RequestQuit();
+    return;
+  }
+  Gulchward::instance->autoSaveInterval = static_cast<float>(autoSaveIntervalSeconds);
+  Gulchward::instance->OnStartupComplete();
+  engine::Log::Info("Start-up complete: the title is up.");
+  // The machine and the start-up state go with the object, without being popped.
+  engine::Destroy(gameObject());
+}
+
+void Bootstraps::Reflect(engine::Reflector& r) { r.Field("autoSaveIntervalSeconds", autoSaveIntervalSeconds); }

@@ -1,0 +1,29 @@
+#include "combat/CreatorServices.h"
+
+namespace {
+
+class NullCreatorServices final : public CreatorServices {
+ public:
+  bool FFindGallery(engine::GameObject*) override { return false; }
+  void ActivateGallery() override {}
+  int SubscribeGalleryFinished(std::function<void(bool)>) override { return 0; }
+  void UnsubscribeGalleryFinished(int) override {}
+  Character GalleryCharacter() override { return {}; }
+  int SubscribeShootAnything(std::function<void(const engine::Vec3&)>) override { return 0; }
+  void UnsubscribeShootAnything(int) override {}
+};
+
+NullCreatorServices& Null() {
+  static NullCreatorServices s_null;
+  return s_null;
+}
+
+}  // namespace
+
+CreatorServices& CreatorServices::Instance() { return s_services ? *s_services : Null(); }
+
+CreatorServices* CreatorServices::Set(CreatorServices* services) {
+  CreatorServices* previous = s_services;
+  s_services = services;
+  return previous;
+}

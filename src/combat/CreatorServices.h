@@ -1,0 +1,50 @@
+#pragma once
+// What the application states ask of combat's shooting: the character creator's shooting gallery
+// among the children of the title area (its activation, finished event and the character it
+// made) and the event raised by every pointer shot that hits a shootable shape. Combat
+// implements it and installs itself; until then the null service has no gallery and no shots.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class GameObject;
+}
+
+class CreatorServices {
+ public:
+  // What the gallery made of the new character.
+  struct Character {
+    std::string firstName;
+    std::string lastName;
+    std::string fullName;
+    bool isCowgirl = false;
+    std::optional<std::string> animal;
+    int32_t meatReward = 0;
+  };
+
+  virtual ~CreatorServices() = default;
+
+  // CharacterCreatorShootingGallery among the children of the area object: whether one exists,
+  // Activate, a subscription to onFinished (a token for Unsubscribe) and its character.
+  virtual bool FFindGallery(engine::GameObject* areaObject) = 0;
+  virtual void ActivateGallery() = 0;
+  virtual int SubscribeGalleryFinished(std::function<void(bool fAccepted)> handler) = 0;
+  virtual void UnsubscribeGalleryFinished(int token) = 0;
+  virtual Character GalleryCharacter() = 0;
+
+  // Shootable::onShootAnything.
+  virtual int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) = 0;
+  virtual void UnsubscribeShootAnything(int token) = 0;
+
+  static CreatorServices& Instance();
+  // Installs a service (none restores the null one); returns the previous one.
+  static CreatorServices* Set(CreatorServices* services);
+
+ private:
+  static inline CreatorServices* s_services = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// What the application states ask of the interface screens that the dialog subsystem builds: the
+// interface root and its parents, the title screen, the saved-game list, the class chooser and
+// the yes/no box. The states instantiate the screens' templates themselves and hand the objects
+// here. The dialog subsystem implements it and installs itself; until then the null service
+// places screens at the top of the scene, binds nothing and reports no controller press.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+class ScreenServices {
+ public:
+  virtual ~ScreenServices() = default;
+
+  // UI::instance, UI::dialogParent and UI::worldTrayParent (none: at the top of the scene).
+  virtual engine::Transform* UIRoot() = 0;
+  virtual engine::Transform* DialogParent() = 0;
+  virtual engine::Transform* WorldTrayParent() = 0;
+
+  // TitleScreenUI::isActingOnGamepadPress of the title screen object.
+  virtual bool FTitleActingOnGamepadPress(engine::GameObject& titleScreen) = 0;
+
+  // LoadMenu on the saved-game list object: TrySelectSaveFile, its onButton event, and whether
+  // its content still holds entries.
+  virtual void LoadMenuTrySelectSaveFile(engine::GameObject& loadMenu, const std::optional<std::string>& saveId) = 0;
+  virtual void LoadMenuOnButton(engine::GameObject& loadMenu, std::function<void(const std::string&)> handler) = 0;
+  virtual bool FLoadMenuHasEntries(engine::GameObject& loadMenu) = 0;
+
+  // ChooseClass on the class chooser object: its onChose event.
+  virtual void ChooseClassOnChose(engine::GameObject& chooser, std::function<void()> handler) = 0;
+
+  // ConfirmDialog on a yes/no box object: Init with the four texts, the state name it reads keys
+  // under, whether it takes input always, its answer; and a later change of its message text.
+  virtual void ConfirmDialogInit(engine::GameObject& box, const std::string& title, const std::string& message,
+                                 const std::string& yes, const std::string& no, const std::string& stateName,
+                                 bool alwaysGetInput, std::function<void(bool)> onConfirm) = 0;
+  virtual void ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) = 0;
+
+  static ScreenServices& Instance();
+  // Installs a service (none restores the null one); returns the previous one.
+  static ScreenServices* Set(ScreenServices* services);
+
+ private:
+  static inline ScreenServices* s_services = nullptr;
+};

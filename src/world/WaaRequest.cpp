@@ -1,0 +1,3 @@
+#include "world/WaaRequest.h"
+
+const WaaRequest WaaRequest::None{};
