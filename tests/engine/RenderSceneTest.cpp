@@ -249,6 +249,16 @@ TEST_F(RenderScene, OneFrameWithSpritesATiltedQuadAMeshAndARenderTarget) {
   EXPECT_TRUE(Near(At({-6, 4, 0}), kPaper)) << Show(At({-6, 4, 0}));      // nothing up there
 }
 
+TEST_F(RenderScene, OpaquePicturesReplaceAndFadedOnesStillBlend) {
+  renderer->Clear(render::FromBytes(0, 0, 0));
+  auto red = Solid(kRed);
+  ASSERT_TRUE(red->isOpaque());
+  renderer->DrawTexture(*red, {}, {0, 0, 10, 10});
+  renderer->DrawTexture(*red, {}, {20, 0, 10, 10}, {1, 1, 1, 0.5f});
+  EXPECT_TRUE(Near(renderer->ReadPixel(5, 5), kRed));
+  EXPECT_TRUE(Near(renderer->ReadPixel(25, 5), {128, 0, 0, 255})) << Show(renderer->ReadPixel(25, 5));
+}
+
 TEST_F(RenderScene, TextureCoordinatesJustOutsideTheTextureStillDraw) {
   // Interpolation leaves coordinates like -1e-7 or 1.0000001; SDL would refuse the whole call.
   auto tex = Solid(kBlue);
@@ -265,6 +275,10 @@ TEST(RenderTexture, PngAndSvgPicturesDecode) {
   EXPECT_EQ(png->height(), 4);
   EXPECT_EQ(png->GetPixel(0, 0), (Pixel{255, 0, 0, 255}));
   EXPECT_EQ(png->GetPixel(7, 3), (Pixel{255, 255, 255, 255}));
+  EXPECT_TRUE(png->isOpaque());
+  auto smoke = Texture::FromFile(GULCH_FIXTURES_DIR "/sprites/core/assets/assetbundleassets/sprites/ph_smoke.png");
+  ASSERT_TRUE(smoke);
+  EXPECT_FALSE(smoke->isOpaque());
   auto svg = Texture::FromFile(GULCH_FIXTURES_DIR "/sprites/core/assets/assetbundleassets/sprites/door.svg");
   ASSERT_TRUE(svg);
   EXPECT_EQ(svg->width(), 20);

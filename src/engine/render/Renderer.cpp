@@ -223,6 +223,11 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
   if (texture->isRenderTarget() && texture->m_native->owner.lock() != m_token) return;
   SDL_Texture* t = texture->isRenderTarget() ? texture->m_native->texture : Upload(*texture, m_token);
   if (!t) return;
+  // Blending an opaque picture with opaque vertex colours replaces what is behind it: say so,
+  // which the software renderer draws much faster.
+  if (blend == BlendMode::Blend && texture->isOpaque() &&
+      std::all_of(vertices.begin(), vertices.end(), [](const ScreenVertex& v) { return v.color.a >= 1.0f; }))
+    blend = BlendMode::None;
   SDL_SetTextureBlendMode(t, ToSdl(blend));
   auto& sdl = m_native->vertices;
   sdl.clear();

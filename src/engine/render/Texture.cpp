@@ -9,6 +9,15 @@ namespace engine {
 
 namespace {
 
+bool AllOpaque(const SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (row[x * 4 + 3] != 255) return false;
+  }
+  return true;
+}
+
 // Takes a decoded surface, converts it to RGBA32 and wraps it; frees the input.
 std::shared_ptr<Texture> WrapSurface(SDL_Surface* decoded, const std::string& name) {
   if (!decoded) return nullptr;
@@ -45,6 +54,7 @@ std::shared_ptr<Texture> Texture::FromMemory(const void* data, std::size_t size,
   if (texture) {
     texture->m_width = texture->m_native->surface->w;
     texture->m_height = texture->m_native->surface->h;
+    texture->m_fOpaque = AllOpaque(texture->m_native->surface);
   }
   return texture;
 }
@@ -59,6 +69,7 @@ std::shared_ptr<Texture> Texture::FromFile(const std::string& path) {
   if (texture) {
     texture->m_width = texture->m_native->surface->w;
     texture->m_height = texture->m_native->surface->h;
+    texture->m_fOpaque = AllOpaque(texture->m_native->surface);
   }
   return texture;
 }
@@ -86,6 +97,7 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::v
   }
   auto texture = std::make_shared<Texture>();
   texture->m_native->surface = surface;
+  texture->m_fOpaque = AllOpaque(surface);
   texture->m_width = width;
   texture->m_height = height;
   texture->m_name = name;

@@ -34,6 +34,8 @@ class Texture {
   const std::string& name() const { return m_name; }
   void setName(std::string name) { m_name = std::move(name); }
   bool isRenderTarget() const { return m_fTarget; }
+  // Every pixel of the decoded picture is fully opaque (never true for render targets).
+  bool isOpaque() const { return m_fOpaque; }
 
   // A pixel of the decoded picture (x from the left, y from the top); transparent outside it and
   // for render targets, whose pictures live on the renderer (read them with Renderer::ReadPixel).
@@ -49,6 +51,7 @@ class Texture {
   int m_width = 0;
   int m_height = 0;
   bool m_fTarget = false;
+  bool m_fOpaque = false;
   std::string m_name;
 };
 
