@@ -19,7 +19,8 @@ TEST(SpriteLoaderContent, EverySpriteTheDemoDataNamesLoads) {
   const char* names[] = {"barrel",      "barrel_broken",  "chair",       "door_saloon",    "door_store",
                          "horse_biscuit", "npc_deputy",   "npc_pardner", "tumbleweed",     "ground_dirt",
                          "ground_sand", "skill_haymaker", "skill_hex",   "skill_quickdraw", "wall_fence",
-                         "hills_far",   "bullet",         "dynamite"};
+                         "hills_far",   "bullet",         "dynamite",    "dust_1",          "dust_2",
+                         "flash_1"};
   for (const char* name : names) {
     auto sprite = SpriteLoader::SpriteForName(name, -1);
     ASSERT_TRUE(sprite) << name;
