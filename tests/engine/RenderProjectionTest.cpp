@@ -62,9 +62,12 @@ TEST(RenderProjection, WorldToScreenThenScreenToRayLandsOnThePoint) {
       EXPECT_NEAR(back.x, p.x, tolerance) << c.what;
       EXPECT_NEAR(back.y, p.y, tolerance) << c.what;
       EXPECT_NEAR(back.z, p.z, tolerance) << c.what;
-      // And screen-to-world at the screen depth gives the point itself.
+      // And screen-to-world at the screen depth gives the point itself, as the viewport does.
       Vec3 world = camera.ScreenToWorldPoint(screen);
       EXPECT_NEAR((world - p).Length(), 0.0f, tolerance) << c.what;
+      Vec3 viewport = camera.WorldToViewportPoint(p);
+      EXPECT_NEAR(viewport.x, screen.x / 1280, 1e-5) << c.what;
+      EXPECT_NEAR((camera.ViewportToWorldPoint(viewport) - p).Length(), 0.0f, tolerance) << c.what;
     }
   }
 }

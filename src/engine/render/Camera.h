@@ -37,6 +37,8 @@ class Camera : public Component {
   Vec3 WorldToScreenPoint(Vec3 world) const { return view().WorldToScreenPoint(world); }
   Vec3 ScreenToWorldPoint(Vec3 screen) const { return view().ScreenToWorldPoint(screen); }
   Ray ScreenPointToRay(Vec2 screen) const { return view().ScreenPointToRay(screen); }
+  Vec3 WorldToViewportPoint(Vec3 world) const { return view().WorldToViewportPoint(world); }
+  Vec3 ViewportToWorldPoint(Vec3 viewport) const { return view().ViewportToWorldPoint(viewport); }
 
   // Draws what this camera sees with the renderer (target, clear, world).
   void Render(Renderer& renderer);

@@ -54,6 +54,15 @@ Vec3 CameraView::ScreenToWorldPoint(Vec3 screen) const {
   return m_cameraToWorld.MultiplyPoint(c);
 }
 
+Vec3 CameraView::WorldToViewportPoint(Vec3 world) const {
+  Vec3 s = WorldToScreenPoint(world);
+  return {s.x / m_width, s.y / m_height, s.z};
+}
+
+Vec3 CameraView::ViewportToWorldPoint(Vec3 viewport) const {
+  return ScreenToWorldPoint({viewport.x * m_width, viewport.y * m_height, viewport.z});
+}
+
 Ray CameraView::ScreenPointToRay(Vec2 screen) const {
   Vec3 nearPoint = ScreenToWorldPoint({screen.x, screen.y, nearClipPlane});
   if (projection == Projection::Orthographic) return {nearPoint, forward()};

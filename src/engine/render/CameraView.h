@@ -46,6 +46,9 @@ class CameraView {
   Vec3 WorldToScreenPoint(Vec3 world) const { return CameraToScreenPoint(WorldToCameraPoint(world)); }
   // The world point at screen (x, y) and distance z in front of the camera.
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  // Viewport points: the picture's corners at (0, 0) bottom-left and (1, 1) top-right, z as above.
+  Vec3 WorldToViewportPoint(Vec3 world) const;
+  Vec3 ViewportToWorldPoint(Vec3 viewport) const;
   // The ray from the near plane through a screen point, away from the camera.
   Ray ScreenPointToRay(Vec2 screen) const;
 
