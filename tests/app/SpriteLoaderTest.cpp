@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AssetBundleManager.h"
+#include "app/SpriteIndex.h"
 #include "app/SpriteLoader.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
@@ -264,4 +265,31 @@ TEST_F(SpriteLoaderTest, TemplatesNameSpritesForTheirSpriteRenderers) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0], "Sprite not found [no_such_picture]");
   engine::SceneGraph::Reset();
+}
+
+TEST(SpriteIndexTest, LaterEntriesWinAndTheListRoundTrips) {
+  auto tex = engine::Texture::FromPixels(2, 2, std::vector<engine::Pixel>(4, engine::Pixel{0, 0, 0, 255}), "t");
+  auto make = [&](const char* name) {
+    auto s = engine::Sprite::Create(tex, {0, 0, 2, 2}, {0.5f, 0.5f}, 1);
+    s->setName(name);
+    return s;
+  };
+  auto hat1 = make("hat"), hat2 = make("hat"), boot = make("boot");
+  SpriteIndex index;
+  index.prefixes = {"hat_", "boot_"};
+  index.sprites = std::vector<Sprite>{hat1, nullptr, boot, hat2};
+  index.OnEnable();
+  EXPECT_FALSE(index.sprites);
+  EXPECT_EQ(index.SprForName("hat"), hat2);
+  EXPECT_EQ(index.SprForName("boot"), boot);
+  EXPECT_FALSE(index.SprForName("spur"));
+  EXPECT_EQ(index.aStrPrefix().size(), 2u);
+  index.OnBeforeSerialize();
+  ASSERT_TRUE(index.sprites);
+  EXPECT_EQ(index.sprites->size(), 2u);
+  SpriteIndex empty;
+  empty.sprites = std::vector<Sprite>{};
+  empty.OnEnable();
+  empty.OnBeforeSerialize();
+  EXPECT_FALSE(empty.sprites);
 }
