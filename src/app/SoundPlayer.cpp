@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/ClockState.h"
+#include "app/Gulchward.h"
 #include "app/Rumble.h"
 #include "app/SoundLoader.h"
 #include "data/MPlayer.h"
@@ -15,6 +16,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 
 SoundPlayer* SoundPlayer::s_soundplayer = nullptr;
@@ -102,7 +104,22 @@ float RealtimeDt() {
   return SoundPlayer::hooks.realtimeDt ? SoundPlayer::hooks.realtimeDt() : ClockState::Dt(Clock::Realtime);
 }
 bool StateOnStack(const std::string& name) {
-  return SoundPlayer::hooks.isStateOnStack && SoundPlayer::hooks.isStateOnStack(name);
+  if (SoundPlayer::hooks.isStateOnStack) return SoundPlayer::hooks.isStateOnStack(name);
+  return Gulchward::instance && Gulchward::instance->state_machine().HasState(name);
+}
+
+// The main component's tunables, with their defaults while it is absent.
+float Tunable(const std::function<float()>& hook, float Gulchward::*field, float def) {
+  if (hook) return hook();
+  return Gulchward::instance ? Gulchward::instance->*field : def;
+}
+float MusicFadeTime() { return Tunable(SoundPlayer::hooks.musicFadeTime, &Gulchward::musicFadeTime, 1.0f); }
+float VolumeFadeRate() { return Tunable(SoundPlayer::hooks.volumeFadeRate, &Gulchward::volumeFadeRate, 50.0f); }
+float UIMusicVolume() { return Tunable(SoundPlayer::hooks.uiMusicVolume, &Gulchward::uiMusicVolume, -20.0f); }
+float ZeroVolume() { return Tunable(SoundPlayer::hooks.zeroVolume, &Gulchward::zeroVolume, -85.0f); }
+float MixerFadeTime() {
+  return SoundPlayer::hooks.defaultMixerFadeTime ? SoundPlayer::hooks.defaultMixerFadeTime()
+                                                 : Gulchward::DEFAULT_MIXER_FADE_TIME();
 }
 int32_t SfxLevel() { return SoundPlayer::hooks.sfxLevel ? SoundPlayer::hooks.sfxLevel() : MPlayer::instance().sfxLevel(); }
 int32_t MusicLevel() {
@@ -113,14 +130,23 @@ bool CombatAudioDisabled() {
                                                 : MPlayer::instance().combatAudioDisabled();
 }
 
-// The game's mixer: the built-in resource "audio/mixer" when it reads, else the standard layout.
+std::shared_ptr<engine::AudioMixer> LoadMixer(const std::string& name) {
+  if (!engine::Assets::isInitialised()) return nullptr;
+  auto text = engine::Assets::ReadResourceText(name);
+  return text ? engine::AudioMixer::FromJson(name, *text) : nullptr;
+}
+
+// The game's mixer: the one the main component names (none when it names none); without a main
+// component the built-in resource "audio/mixer", else the standard layout.
 std::shared_ptr<engine::AudioMixer> Mixer() {
   if (SoundPlayer::hooks.audioMixer) return SoundPlayer::hooks.audioMixer();
-  if (!s_defaultMixer) {
-    if (engine::Assets::isInitialised())
-      if (auto text = engine::Assets::ReadResourceText("audio/mixer"))
-        s_defaultMixer = engine::AudioMixer::FromJson("audio/mixer", *text);
-    if (!s_defaultMixer) s_defaultMixer = engine::AudioMixer::CreateDefault("gulchward_mixer");
+  static std::string s_strMixerName;
+  std::string name = Gulchward::instance ? Gulchward::instance->audioMixer.value_or("") : "audio/mixer";
+  if (name.empty()) return nullptr;
+  if (!s_defaultMixer || name != s_strMixerName) {
+    s_strMixerName = name;
+    s_defaultMixer = LoadMixer(name);
+    if (!s_defaultMixer && !Gulchward::instance) s_defaultMixer = engine::AudioMixer::CreateDefault("gulchward_mixer");
   }
   return s_defaultMixer;
 }
@@ -401,7 +427,7 @@ void SoundPlayer::AdvanceMusicFades() {
     if (static_cast<int32_t>(i) == m_iAsrcMusicCur) continue;
     engine::AudioSource* source = m_aAsrcMusic[i];
     if (!source->isStarted()) continue;
-    float fade = m_aDtFadeMusic[i] < 0 ? Call(hooks.musicFadeTime, 1.0f) : m_aDtFadeMusic[i];
+    float fade = m_aDtFadeMusic[i] < 0 ? MusicFadeTime() : m_aDtFadeMusic[i];
     if (fade < 0.015f) {
       source->Stop();
       continue;
@@ -443,9 +469,16 @@ engine::AudioSourceComponent* SoundPlayer::AsrcGetPositional(const std::string& 
     m_aryAsrcPositionalFree.pop_back();
   }
   if (!positional) {
-    engine::GameObject* object = engine::GameObject::Create("positional_sound", &transform());
-    positional = object->AddComponent<engine::AudioSourceComponent>();
-    positional->source.minDistance = POSITIONAL_MIN_DISTANCE;
+    // A copy of the main component's template of a positional source, else a plain one.
+    engine::GameObject* object = nullptr;
+    if (Gulchward::instance && Gulchward::instance->positionalAudioPrefab)
+      object = engine::Instantiate(*Gulchward::instance->positionalAudioPrefab, &transform());
+    if (object) positional = object->GetComponent<engine::AudioSourceComponent>();
+    if (!object) object = engine::GameObject::Create("positional_sound", &transform());
+    if (!positional) {
+      positional = object->AddComponent<engine::AudioSourceComponent>();
+      positional->source.minDistance = POSITIONAL_MIN_DISTANCE;
+    }
   }
   positional->source.setClip(clip);
   if (range >= 0) positional->source.maxDistance = std::max(range * POSITIONAL_SOUND_FALLOFF_MULTIPLIER, 1.0f);
@@ -492,17 +525,17 @@ void SoundPlayer::DriveMixer() {
   if (!snapshotName.empty()) {
     engine::AudioMixerSnapshot* snapshot = m_mixer->FindSnapshot(snapshotName);
     if (!snapshot && snapshotName != DEFAULT_MIXER_SNAPSHOT) snapshot = m_mixer->FindSnapshot(DEFAULT_MIXER_SNAPSHOT);
-    if (snapshot) snapshot->TransitionTo(Call(hooks.defaultMixerFadeTime, 0.0f));
+    if (snapshot) snapshot->TransitionTo(MixerFadeTime());
   }
-  const float zero = Call(hooks.zeroVolume, -85.0f);
+  const float zero = ZeroVolume();
   m_mixer->SetFloat(MIXER_LEVEL_SFX, LevelToDb(SfxLevel(), zero, 0));
   float current = 0;
   if (m_mixer->GetFloat(MIXER_LEVEL_MUSIC, current)) {
     const bool options = StateOnStack("options");
-    const float ceiling = WorldPaused() && !options ? Call(hooks.uiMusicVolume, -20.0f) : 0.0f;
+    const float ceiling = WorldPaused() && !options ? UIMusicVolume() : 0.0f;
     float target = LevelToDb(MusicLevel(), zero, ceiling);
     if (!options && !m_fFirstUpdate)
-      target = MoveTowards(current, target, Call(hooks.volumeFadeRate, 50.0f) * RealtimeDt());
+      target = MoveTowards(current, target, VolumeFadeRate() * RealtimeDt());
     m_mixer->SetFloat(MIXER_LEVEL_MUSIC, target);
   }
   m_mixer->SetFloat(MIXER_PITCH_SHIFT, 1.0f / std::max(audioRate(), 0.5f));

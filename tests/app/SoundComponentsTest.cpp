@@ -43,4 +43,18 @@ TEST_F(SoundComponentsTest, SceneSoundPlayerBecomesTheInstance) {
   EXPECT_EQ(SoundPlayer::instance(), placed);
 }
 
+TEST_F(SoundComponentsTest, PositionalSourceTemplateSetsItsSource) {
+  RegisterSoundComponents();
+  auto tmpl = engine::Template::Parse(R"({"name": "positional", "components": [{"type": "AudioSource",
+      "volume": 0.5, "minDistance": 32, "maxDistance": 900, "loop": true}]})", "positional");
+  ASSERT_TRUE(tmpl);
+  auto* source = engine::Instantiate(*tmpl)->GetComponent<engine::AudioSourceComponent>();
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->source.volume, 0.5f);
+  EXPECT_EQ(source->source.minDistance, 32.0f);
+  EXPECT_EQ(source->source.maxDistance, 900.0f);
+  EXPECT_TRUE(source->source.loop);
+  EXPECT_EQ(source->source.spatialBlend, 1.0f);
+}
+
 }  // namespace

@@ -17,6 +17,8 @@ class AudioSourceComponent : public Component {
   void Play();
   void LateUpdate() override;
   void OnDisable() override;
+  // Template fields: volume, pitch, loop, ignoreListenerPause, spatialBlend, minDistance, maxDistance.
+  void Reflect(Reflector& r) override;
 };
 
 }  // namespace engine
