@@ -33,7 +33,7 @@ class ControlLegend : public engine::Component {
   static void ResetStatics();
 
   // Takes the group of the nearest legend group among the ancestors, if any.
-  void OnTransformParentChanged();
+  void OnTransformParentChanged() override;
 
   void Awake() override;
   void OnDestroy() override;

@@ -136,7 +136,6 @@ TEST_F(ControlLegendTest, LegendTakesTheGroupOfItsAncestorGroup) {
   ControlLegend* legend = Legend();
   EXPECT_EQ(legend->group(), 2);
   legend->transform().SetParent(&marker->transform());
-  legend->OnTransformParentChanged();
   EXPECT_EQ(legend->group(), 1);
   EXPECT_FALSE(Shown(legend));  // group 2 owns the input
 }
