@@ -268,6 +268,29 @@ TEST_F(RenderScene, TextureCoordinatesJustOutsideTheTextureStillDraw) {
   EXPECT_TRUE(Near(renderer->ReadPixel(20, 20), kBlue)) << Show(renderer->ReadPixel(20, 20));
 }
 
+TEST(RenderTexture, TightSpritesTrimTheirMeshToTheVisiblePixels) {
+  // 8 x 8, visible only in columns 2..5 and rows 1..2 from the top.
+  std::vector<Pixel> px(64);
+  for (int y = 1; y <= 2; ++y)
+    for (int x = 2; x <= 5; ++x) px[static_cast<std::size_t>(y) * 8 + x] = {0, 0, 0, 255};
+  auto tex = Texture::FromPixels(8, 8, px, "trim");
+  auto tight = Sprite::Create(tex, {0, 0, 8, 8}, {0.5f, 0}, 1, SpriteMeshType::Tight);
+  auto full = Sprite::Create(tex, {0, 0, 8, 8}, {0.5f, 0}, 1, SpriteMeshType::FullRect);
+  ASSERT_TRUE(tight && full);
+  EXPECT_EQ(tight->meshRect(), (Rect{2, 5, 4, 2}));  // from the bottom: rows 5..6
+  EXPECT_EQ(tight->vertices()[0], (Vec2{-2, 5}));
+  EXPECT_EQ(tight->vertices()[2], (Vec2{2, 7}));
+  EXPECT_EQ(tight->uv()[0], (Vec2{0.25f, 0.375f}));
+  EXPECT_EQ(full->vertices()[0], (Vec2{-4, 0}));
+  // The bounds stay the whole rectangle either way.
+  EXPECT_EQ(tight->boundsMin(), full->boundsMin());
+  // Nothing visible: no mesh at all.
+  auto blank = Sprite::Create(Texture::FromPixels(2, 2, std::vector<Pixel>(4), "blank"), {0, 0, 2, 2}, {0, 0}, 1);
+  ASSERT_TRUE(blank);
+  EXPECT_TRUE(blank->vertices().empty());
+  EXPECT_TRUE(blank->triangles().empty());
+}
+
 TEST(RenderTexture, PngAndSvgPicturesDecode) {
   auto png = Texture::FromFile(GULCH_FIXTURES_DIR "/sprites/core/assets/assetbundleassets/sprites/quads.png");
   ASSERT_TRUE(png);

@@ -275,13 +275,14 @@ void Renderer::FillRect(Rect rect, Color color, BlendMode blend) {
 void Renderer::SubmitSprite(const Sprite& sprite, const Mat4& localToWorld, Color color, int sortingLayer,
                             int sortingOrder, bool flipX, bool flipY, BlendMode blend) {
   if (!sprite.texture()) return;
+  auto corners = sprite.vertices();
+  if (corners.size() != 4) return;  // nothing visible
   WorldItem item;
   item.texture = sprite.texture();
   item.blend = blend;
   item.sortingLayer = sortingLayer;
   item.sortingOrder = sortingOrder;
   item.sortPoint = render::Translation(localToWorld);
-  auto corners = sprite.vertices();
   auto uv = sprite.uv();
   item.vertices.resize(4);
   for (int k = 0; k < 4; ++k) {

@@ -11,8 +11,9 @@
 
 namespace engine {
 
-// Tight sprites hug their picture, full-rectangle ones cover the whole rectangle; both are drawn
-// as the rectangle's quad here, the kind is kept for the code that asks.
+// Tight sprites hug their picture: their quad is trimmed to the box around the pixels that are not
+// fully transparent (less to draw, and a hit shape without the empty margins). Full-rectangle
+// ones cover the whole rectangle.
 enum class SpriteMeshType { FullRect, Tight };
 
 class Sprite {
@@ -49,14 +50,18 @@ class Sprite {
 
   // The local mesh: corner positions in units (lower-left, lower-right, upper-right, upper-left),
   // their texture coordinates (0..1, v down the texture, as the renderer reads them) and the
-  // triangle index list.
+  // triangle index list. A tight sprite with no visible pixel has an empty mesh.
   std::vector<Vec2> vertices() const;
   std::vector<Vec2> uv() const;
+  // The mesh's box in texture pixels from the bottom (the whole rectangle unless trimmed).
+  const Rect& meshRect() const { return m_mesh; }
   const std::vector<int>& triangles() const;
 
  private:
+  Rect VisibleBox() const;
   std::shared_ptr<Texture> m_texture;
   Rect m_rect;
+  Rect m_mesh;  // the part of m_rect the mesh covers, in texture pixels from the bottom
   Vec2 m_pivot;  // fraction of the rectangle
   float m_pixelsPerUnit = 100;
   SpriteMeshType m_meshType = SpriteMeshType::Tight;

@@ -30,7 +30,9 @@ void Corners(const SpriteRenderer& r, Vec3& lo, Vec3& hi) {
   }
   lo = {1e30f, 1e30f, 1e30f};
   hi = {-1e30f, -1e30f, -1e30f};
-  for (Vec2 c : r.sprite->vertices()) {
+  // The sprite's whole rectangle, as its bounds are measured (not its trimmed mesh).
+  Vec2 a = r.sprite->boundsMin(), b = r.sprite->boundsMax();
+  for (Vec2 c : {a, Vec2{b.x, a.y}, b, Vec2{a.x, b.y}}) {
     Vec3 w = m.MultiplyPoint({r.flipX ? -c.x : c.x, r.flipY ? -c.y : c.y, 0});
     lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
     hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
