@@ -17,9 +17,10 @@
 namespace engine {
 namespace internal {
 
+// Never destroyed: mixers and sources held by other statics may outlive any static of ours.
 Core& Core::Get() {
-  static Core core;
-  return core;
+  static Core* core = new Core();
+  return *core;
 }
 
 namespace {
