@@ -2,33 +2,21 @@
 
 #include <algorithm>
 #include <exception>
-#include <string_view>
 
 #include "app/ClockState.h"
+#include "data/ArgSplit.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 
 namespace {
 
-std::vector<std::string> SplitAtCommas(std::string_view text) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (true) {
-    size_t comma = text.find(',', start);
-    parts.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return parts;
-}
-
 std::vector<std::string> ArgsOf(MCommand& cmd) {
   if (ScriptQueue::hooks.args) return ScriptQueue::hooks.args(cmd);
   if (cmd.m_aStrArgSplit) return *cmd.m_aStrArgSplit;
   std::optional<std::string> chunk = cmd.argChunk();
   if (!chunk || chunk->empty()) return {};
-  return SplitAtCommas(*chunk);
+  return ArgSplitHook::SplitArgs(*chunk);
 }
 
 double DtArg0(MCommand& cmd) {

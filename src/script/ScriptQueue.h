@@ -40,7 +40,7 @@ class ScriptQueue : public engine::Component {
     // Runs a script from the given state (none: its entry state) in a new script context that
     // borrows the evaluation context.
     std::function<void(const std::string&, const std::optional<std::string>&, std::shared_ptr<MEvalContext>)> runScript;
-    // The frozen arguments of a command; unset: its argument chunks split at commas.
+    // The frozen arguments of a command; unset: its argument text split as command arguments are.
     std::function<std::vector<std::string>(MCommand&)> args;
     // The duration of argument 0 in seconds; unset: text with '.' is seconds, otherwise milliseconds.
     std::function<double(MCommand&)> dtArg0;
