@@ -29,7 +29,9 @@ constexpr const char* MAIN_SCENE = "Gulchward";
 StartupState::StartupState(std::function<void()> onComplete)
     : GameState(NAME, GameStateFlags::RunApplicationInBackground), m_onComplete(std::move(onComplete)) {}
 
-void StartupState::OnPush() {
+void StartupState::OnPush() { FindSplash(); }
+
+void StartupState::FindSplash() {
   if (engine::GameObject* go = engine::GameObject::Find("splash_screen")) m_splash = go->GetComponent<SplashScreen>();
 }
 
@@ -81,6 +83,9 @@ void StartupState::Enter(State state) {
       SavedGame::EnsureProperSavePath();
       break;
     case State::ShowSplash:
+      // The bootstrap may be made before the splash object of its own scene.
+      if (!splash) FindSplash();
+      splash = m_splash.get();
       if (splash) splash->show = true;
       break;
     case State::LoadPermaFlags:

@@ -54,6 +54,7 @@ class StartupState : public GameState {
 
  private:
   void SetState(State state);
+  void FindSplash();
   void Enter(State state);
   bool FStepDone();
   double TimeInState() const;

@@ -1,0 +1,284 @@
+// The main component: the tunables with and without it, opening screens by name, the menu
+// hot-keys, time played, autosave and its conditions, returning to the title, the demo edition's
+// end and quitting.
+
+#include <gtest/gtest.h>
+
+#include "app/AppStateFakes.h"
+#include "app/DelayState.h"
+#include "app/GameplayState.h"
+#include "app/TitleStateWaa.h"
+
+using namespace apptest;
+using F = GameStateFlags;
+using Window = DialogServices::Window;
+using engine::KeyCode;
+
+namespace {
+
+// A gameplay stand-in that runs the menu hot-keys each frame, as gameplay does.
+class FakeGameplay : public CountingState {
+ public:
+  FakeGameplay() : CountingState("gameplay") {}
+  void OnUpdate() override { Gulchward::HandleMenuKeys(); }
+};
+
+class GulchwardTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    MakeMain();
+  }
+  // Builds a stack from names: "gameplay" and "title_waa" are plain states, the rest the
+  // screens that PushStateByName makes.
+  void Stack(const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+      if (name == "gameplay")
+        sm().Push(std::make_shared<FakeGameplay>());
+      else if (auto s = ScreenStates::Create(name))
+        sm().Push(s);
+      else
+        sm().Push(std::make_shared<CountingState>(name));
+    }
+  }
+  static void MapKeys() {
+    KeyMapping m;
+    m.name = "test";
+    m.FMapKey(Key::Menus_Inventory, KeyCode::I);
+    m.FMapKey(Key::Menus_CharacterSheet, KeyCode::C);
+    m.FMapKey(Key::Menus_Options, KeyCode::O);
+    KeyMapping::current = m;
+  }
+  void Tap(KeyCode code) {
+    fake->Hold(code);
+    Frames();
+    fake->Release(code);
+    Frames();
+  }
+  static void NamePlayer() { MPlayer::instance().AddProperty("name", "Wade Dusty"); }
+};
+
+}  // namespace
+
+TEST_F(GulchwardTest, TunablesReadTheComponentAndFixedValuesWithoutIt) {
+  main->dontShadowUpward = true;
+  main->shadowGroupYMaxSinkRate = 1;
+  main->objectCacheCheckpointCount = 7;
+  main->defaultAudioSnapshotFadeTime = 0.5f;
+  EXPECT_TRUE(Gulchward::DONT_SHADOW_UPWARD());
+  EXPECT_FLOAT_EQ(Gulchward::SHADOW_GROUP_Y_MAX_SINK_RATE(), 1);
+  EXPECT_EQ(Gulchward::RESOURCE_CACHE_CHECKPOINT_COUNT(), 7);
+  EXPECT_FLOAT_EQ(Gulchward::MIN_LIGHT_XZ_FROM_SHADOW_CASTER(), 10);
+  EXPECT_FLOAT_EQ(Gulchward::DEFAULT_MIXER_FADE_TIME(), 0.5f);
+
+  engine::Destroy(main->gameObject());
+  Frames();
+  ASSERT_EQ(Gulchward::instance, nullptr);
+  EXPECT_FALSE(Gulchward::DONT_SHADOW_UPWARD());
+  EXPECT_FLOAT_EQ(Gulchward::SHADOW_GROUP_Y_MAX_SINK_RATE(), 50);
+  EXPECT_EQ(Gulchward::RESOURCE_CACHE_CHECKPOINT_COUNT(), 10);
+  EXPECT_FLOAT_EQ(Gulchward::MIN_LIGHT_XZ_FROM_SHADOW_CASTER(), 0);
+  EXPECT_FLOAT_EQ(Gulchward::DEFAULT_MIXER_FADE_TIME(), 0);
+  EXPECT_EQ(Gulchward::MAX_SAVES(), 0);
+  main = nullptr;
+}
+
+TEST_F(GulchwardTest, PushStateByNameFollowsTheScreenTable) {
+  struct Case {
+    std::vector<std::string> before;
+    std::string name;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {{"gameplay"}, "inventory", {"gameplay", "inventory"}},
+      {{"gameplay", "inventory"}, "inventory", {"gameplay"}},                         // toggles closed
+      {{"gameplay", "character_sheet"}, "inventory", {"gameplay", "inventory"}},       // pops down first
+      {{"gameplay", "journal", "store"}, "map", {"gameplay", "map"}},
+      {{"gameplay", "journal"}, "charsheet", {"gameplay", "character_sheet"}},
+      {{"gameplay", "choose_class"}, "choose_class", {"gameplay", "choose_class"}},  // stays open
+      {{"gameplay", "inventory"}, "combat", {"gameplay", "inventory", "delay"}},     // menus stay
+      {{"gameplay"}, "no_such_screen", {"gameplay"}},
+      {{"gameplay", "inventory"}, "close:journal", {"gameplay", "inventory"}},
+      // Without gameplay nothing is popped: the title stays under the new screen.
+      {{"title_waa"}, "options", {"title_waa", "options"}},
+      {{}, "journal", {"journal"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sm().PopAll();
+    Stack(c.before);
+    main->PushStateByName(c.name);
+    EXPECT_EQ(Names(), c.after);
+  }
+}
+
+TEST_F(GulchwardTest, CombatArrivesThroughAZeroDelayWithAnInterfaceFade) {
+  Stack({"gameplay", "inventory"});
+  main->PushStateByName("combat");
+  ASSERT_EQ(sm().state()->name, "delay");
+  EXPECT_TRUE(sm().state()->F(F::FadeUI));
+  GameStateHooks::fades().HideUIImmediately();  // the cover is on at once
+  Frames(3);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "inventory", "combat"}));
+}
+
+TEST_F(GulchwardTest, CloseSendsOnCloseToTheNamedStateAnywhereOnTheStack) {
+  auto map = std::make_shared<CountingState>("map");
+  sm().Push(std::make_shared<FakeGameplay>());
+  sm().Push(map);
+  sm().Push(std::make_shared<CountingState>("journal"));
+  main->PushStateByName("close:map");
+  EXPECT_EQ(map->closes, 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "map", "journal"}));
+}
+
+TEST_F(GulchwardTest, EscapeOpensOptionsOrClosesTheMenuOnTop) {
+  MapKeys();
+  Stack({"gameplay"});
+  Tap(KeyCode::Escape);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "options"}));
+  EXPECT_FALSE(Gulchward::lastMenuKeyWasFromGamepad);
+  Tap(KeyCode::Escape);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
+}
+
+TEST_F(GulchwardTest, MenuKeysRunTheOpeningScriptOrToggleTheirScreen) {
+  MapKeys();
+  std::vector<std::string> scripts;
+  Gulchward::s_runScriptNoSideEffects = [&](const std::string& s) {
+    scripts.push_back(s);
+    if (s == "ui_button_inventory") main->PushStateByName("inventory");
+  };
+  Stack({"gameplay"});
+  Tap(KeyCode::I);
+  EXPECT_EQ(scripts, (std::vector<std::string>{"ui_button_inventory"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "inventory"}));
+  Tap(KeyCode::I);  // the inventory's own key closes it
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
+  EXPECT_EQ(scripts.size(), 1u);
+}
+
+TEST_F(GulchwardTest, MenuKeysOtherThanOptionsAndCloseNeedGameplay) {
+  MapKeys();
+  std::vector<std::string> scripts;
+  Gulchward::s_runScriptNoSideEffects = [&](const std::string& s) { scripts.push_back(s); };
+  // A menu overlay over the title runs the hot-keys, but there is no gameplay below it.
+  sm().Push(std::make_shared<CountingState>("title_waa"));
+  sm().Push(std::make_shared<MenuOverlayState>("journal", F::Default));
+  Tap(KeyCode::C);
+  EXPECT_TRUE(scripts.empty());
+  Tap(KeyCode::O);  // options closes the journal and opens itself
+  EXPECT_EQ(Names(), (std::vector<std::string>{"title_waa", "options"}));
+}
+
+TEST_F(GulchwardTest, TimePlayedTakesWholeDialogSeconds) {
+  ClockState::SetClockRatio(4, ClockState::Clock::Dialog);  // 0.375 s of Dialog time a frame
+  Stack({"gameplay"});
+  Frames(2, 0.09375);
+  EXPECT_EQ(MPlayer::instance().GetInt(MPlayer::KEY_SECONDS_PLAYED, 0), 0);
+  Frames(1, 0.09375);
+  EXPECT_EQ(MPlayer::instance().GetInt(MPlayer::KEY_SECONDS_PLAYED, 0), 1);
+  EXPECT_NEAR(main->m_dTAccum, 0.125, 1e-4);
+
+  sm().PopAll();  // leaving gameplay drops the remainder and the autosave count
+  Frames(1, 0.09375);
+  EXPECT_EQ(main->m_dTAccum, 0);
+  EXPECT_EQ(main->m_dTLastSave, 0);
+}
+
+TEST_F(GulchwardTest, AutosaveRunsOnRealTimeAndSkipsCombatAndOpenDialogs) {
+  NamePlayer();
+  main->autoSaveInterval = 3;
+  Stack({"gameplay"});
+  ClockState::PushPause(ClockState::Clock::World);
+  ClockState::PushPause(ClockState::Clock::Dialog);
+  Frames(31, 0.09375);  // 2.906 s
+  EXPECT_EQ(SavedGame::saveCount(), 0);
+  Frames(1, 0.09375);  // 3 s: saves although the World and Dialog clocks stand still
+  EXPECT_EQ(SavedGame::saveCount(), 1);
+  EXPECT_EQ(main->m_dTLastSave, 0);
+
+  // Each blocker skips the save and the count starts again.
+  SavedGame::DeleteSaves();
+  ASSERT_EQ(SavedGame::saveCount(), 0);
+  for (Window w : {Window::Main, Window::InventoryPopup}) {
+    dialogs.open = {w};
+    Frames(32, 0.09375);
+    EXPECT_EQ(SavedGame::saveCount(), 0);
+    EXPECT_LT(main->m_dTLastSave, 0.1f);
+  }
+  dialogs.open.clear();
+  sm().Push(std::make_shared<CountingState>("combat"));
+  Frames(32, 0.09375);
+  EXPECT_EQ(SavedGame::saveCount(), 0);
+  sm().Pop("combat");
+  Frames(32, 0.09375);
+  EXPECT_EQ(SavedGame::saveCount(), 1);
+}
+
+TEST_F(GulchwardTest, AnIntervalBelowOneSecondTurnsAutosaveOff) {
+  NamePlayer();
+  main->autoSaveInterval = 0.5f;
+  Stack({"gameplay"});
+  Frames(40, 0.09375);
+  EXPECT_EQ(SavedGame::saveCount(), 0);
+}
+
+TEST_F(GulchwardTest, ReturnToTitleClosesTheWindowsAndLeavesOnlyTheTitle) {
+  Stack({"gameplay", "inventory"});
+  dialogs.open = {Window::Main, Window::Popup};
+  main->ReturnToTitle();
+  EXPECT_EQ(dialogs.untriggered, (std::vector<Window>{Window::Main, Window::Popup, Window::SilentMovie,
+                                                      Window::TopTitle, Window::InventoryPopup}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{TitleStateWaa::NAME}));
+}
+
+TEST_F(GulchwardTest, DemoCompleteReturnsToTheTitleInTheDemoEdition) {
+  main->showfloorDemo = true;
+  Stack({"gameplay"});
+  Frames();
+  EXPECT_EQ(sm().state()->name, "gameplay");
+  MPlayer::instance().SetBool("demo_complete", true);
+  Frames();
+  EXPECT_EQ(Names(), (std::vector<std::string>{TitleStateWaa::NAME}));
+}
+
+TEST_F(GulchwardTest, PlatformConstantsGoOnThePlayer) {
+  Gulchward::SetPlatformConstantsOnPlayer();
+  MPlayer& p = MPlayer::instance();
+  EXPECT_TRUE(p.GetBool("haskeyboard", false));
+  EXPECT_TRUE(p.GetBool("releasebuild", false));
+  EXPECT_FALSE(p.GetBool("showfloordemo"));
+  EXPECT_FALSE(p.GetBool("platformswitch"));
+  Gulchward::SHOWFLOORDEMO = true;
+  Gulchward::SetPlatformConstantsOnPlayer();
+  EXPECT_TRUE(p.GetBool("showfloordemo"));
+}
+
+TEST_F(GulchwardTest, QuitSavesOnceAndNeverAgain) {
+  NamePlayer();
+  Stack({"gameplay"});
+  Gulchward::OnQuit();
+  EXPECT_EQ(SavedGame::saveCount(), 1);
+  EXPECT_TRUE(Gulchward::s_fQuitting);
+  SavedGame::DeleteSaves();
+  Gulchward::OnQuit();    // the engine's quit callback after a quit request
+  main->MaybeSave();      // and a pause notice while quitting
+  EXPECT_EQ(SavedGame::saveCount(), 0);
+}
+
+TEST_F(GulchwardTest, AQuitRequestWhileQuittingDoesNotSaveTwice) {
+  NamePlayer();
+  Stack({"gameplay"});
+  Gulchward::s_fInOnQuit = true;  // the quit callback is running
+  Gulchward::OnQuit();
+  EXPECT_EQ(SavedGame::saveCount(), 0);
+  EXPECT_FALSE(Gulchward::s_fQuitting);
+}
+
+TEST_F(GulchwardTest, QuitGameAsksTheApplicationToQuit) {
+  engine::Engine::instance = &driver.engine();
+  main->QuitGame();
+  EXPECT_TRUE(driver.engine().quitRequested());
+  engine::Engine::instance = nullptr;
+}
