@@ -118,6 +118,23 @@ TEST_F(RenderScene, PivotTintAndFlip) {
   EXPECT_TRUE(Near(At({3.5f, -1.5f, 0}), kPaper));
 }
 
+TEST_F(RenderScene, MirroredPicturesShowTheirSidesSwapped) {
+  // quads.png: top rows red on the left and green on the right; bottom rows blue and white.
+  auto tex = Texture::FromFile(GULCH_FIXTURES_DIR "/sprites/core/assets/assetbundleassets/sprites/quads.png");
+  ASSERT_TRUE(tex);
+  auto sprite = Sprite::Create(tex, {0, 0, 8, 4}, {0.5f, 0.5f}, 2);  // 4 x 2 units
+  renderer->SubmitSprite(*sprite, render::TRS({-3, 0, 0}, {0, 0, 0}), render::kWhite, 0, 0);
+  renderer->SubmitSprite(*sprite, render::TRS({3, 0, 0}, {0, 0, 0}), render::kWhite, 0, 0, true);
+  renderer->SubmitSprite(*sprite, render::TRS({0, 3, 0}, {0, 0, 0}), render::kWhite, 0, 0, false, true);
+  renderer->RenderWorld(camera);
+  EXPECT_TRUE(Near(At({-4, 0.5f, 0}), kRed)) << Show(At({-4, 0.5f, 0}));
+  EXPECT_TRUE(Near(At({-2, 0.5f, 0}), kGreen));
+  EXPECT_TRUE(Near(At({2, 0.5f, 0}), kGreen)) << Show(At({2, 0.5f, 0}));
+  EXPECT_TRUE(Near(At({4, 0.5f, 0}), kRed));
+  EXPECT_TRUE(Near(At({-1, 2.5f, 0}), kRed)) << Show(At({-1, 2.5f, 0}));  // upside down: red below
+  EXPECT_TRUE(Near(At({-1, 3.5f, 0}), kBlue)) << Show(At({-1, 3.5f, 0}));
+}
+
 TEST_F(RenderScene, TiltedFloorQuadIsDrawnInPerspective) {
   // A floor from z = 0 to z = 40 under a camera 4 units up: near half red, far half blue.
   camera.SetPose({0, 4, -6}, {10, 0, 0});

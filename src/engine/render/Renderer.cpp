@@ -20,6 +20,7 @@ struct Renderer::Native {
   std::vector<SDL_Vertex> vertices;
   std::vector<SDL_Vertex> split;
   bool software = false;
+  bool warned = false;
 
   ~Native() {
     if (owned && renderer) SDL_DestroyRenderer(renderer);
@@ -260,7 +261,10 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
   }
   int result = SDL_RenderGeometry(m_native->renderer, t, sdl.data(), static_cast<int>(sdl.size()),
                                   used->empty() ? nullptr : used->data(), static_cast<int>(used->size()));
-  if (result != 0) Log::Warning(std::string("Drawing triangles failed: ") + SDL_GetError());
+  if (result != 0 && !m_native->warned) {
+    m_native->warned = true;  // once, not every frame
+    Log::Warning(std::string("Drawing triangles failed: ") + SDL_GetError());
+  }
 }
 
 void Renderer::FillRect(Rect rect, Color color, BlendMode blend) {
