@@ -3,11 +3,13 @@
 // ASIDE, and the text substitution that every argument goes through.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "script/MCommandOps.h"
 
 class MRegEx;
@@ -100,7 +102,54 @@ class MCommand {
   static bool FIsVowel(char32_t c);
   static const MRegEx& s_mreBucketIndexing();
 
+  // Arguments (MCommandArgs.cpp). Argument i counts the comma arguments of the first chunk from 0;
+  // the caches are filled on first use and emptied by UnresolveArgs after every execution.
+  void ResolveArgs();
+  const std::optional<std::vector<std::string>>& argsSplit();
+  int argCount();
+  const std::optional<std::string>& sayArg();
+  std::string StrArgSay(const std::string& def = "");
+  std::optional<std::string> StrArg(int i);
+  std::optional<std::string> StrArgRaw(int i);
+  int32_t NArg(int i);
+  bool FArg(int i) { return NArg(i) != 0; }
+  float DtArg(int i);
+  float GArg(int i);
+  std::string StrArgRest(int i);
+  std::string StrArgRestRaw(int i);
+  std::string StrArgRestSay(int i);
+  bool FTryParsePartAndOffset(int i, std::optional<std::string>& part, engine::Vec3& offset);
+  // The freeze signature of the op, or none.
+  std::optional<std::string> StrArgInfo() const;
+  // The copy for the command queue, with the arguments that must keep their present value frozen.
+  MCommand CmdQueuify();
+  static std::vector<std::string> SplitArgs(const std::string& text);
+  // Reports "Command [...] " + text to the top evaluation context's error sink.
+  void LogError(const std::string& text) const;
+  static std::string StrSay(const std::string& text);
+  static std::string StrProcessPickOne(const std::string& text);
+  static std::string StrProcessPopRandom(const std::string& text);
+  static std::string StrProcessTranslate(const std::string& text);
+  static std::string StrProcessArgFunctions(const std::string& text) {
+    return StrProcessTranslate(StrProcessPopRandom(StrProcessPickOne(text)));
+  }
+
+  // Execution (MCommandExecute.cpp). The callback is the running context's command callback: it
+  // gets every command this stage does not finish, and the reward commands after their effect.
+  using Callback = std::function<void(MCommand&)>;
+  // False only for STOP, EXIT, GOTO, RUNSCRIPT and an IF whose branch stopped.
+  bool Execute(const Callback* callback);
+  // One step of automatic levelling after experience was added.
+  static void AutoLevel(const Callback* callback);
+  static void DeleteFlag(const std::string& text, const char* prefix);
+  void SetFlagFromArgs(int i, bool increment, const char* prefix);
+  void SetPropertyFromArgs(int i, const char* prefix);
+
  private:
+  bool ExecuteInternal(const Callback* callback);
+  // An IF's branch; false when one of its commands stopped it.
+  static bool ExecuteBlock(std::optional<std::vector<MCommand>>& block, const Callback* callback);
+
   // How deeply substitutions nest through "eval" and translations.
   static inline int s_nMadlibNesting = 0;
 };

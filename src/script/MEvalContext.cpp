@@ -25,6 +25,7 @@ std::vector<std::shared_ptr<MEvalContext>>& MEvalContext::Stack() {
 }
 
 MEvalContext::MEvalContext(MData* data) : m_dataContext(data), uid(s_uidNext++) {
+  ScriptHooks::EnsureSaveHooks();
   ScriptModel& model = ScriptModel::Instance();
   MData* player = (data && data->category == MData::PLAYER) ? data : model.Player();
   if (player) {
@@ -295,6 +296,11 @@ std::shared_ptr<MEvalContext> MEvalContext::CloneAside() {
   std::shared_ptr<MEvalContext> copy = Clone();
   copy->handleCommand = handleCommand;
   return copy;
+}
+
+void MEvalContext::CommandCallback(MCommand& cmd) {
+  if (handleCommand && handleCommand(*this, cmd)) return;
+  if (s_worldSide) s_worldSide(*this, cmd);
 }
 
 void MEvalContext::LogError(const std::string& text) {

@@ -7,6 +7,11 @@ void MScript::State::Clear() {
   commands.clear();
 }
 
+void MScript::State::Execute(const MCommand::Callback* callback) {
+  for (MCommand& cmd : commands)
+    if (!cmd.Execute(callback)) return;
+}
+
 MScript::MScript(std::string name, StringMap values) : MData(SCRIPT, std::move(name), std::move(values)) {}
 
 MScript::State* MScript::NewState(const std::string& name) {

@@ -21,6 +21,8 @@ class MScript : public MData {
     explicit State(std::string id) : id(std::move(id)) {}
     void AddCommand(MCommand cmd) { commands.push_back(std::move(cmd)); }
     void Clear();
+    // Runs the commands in order and stops at the first that returns false.
+    void Execute(const MCommand::Callback* callback);
   };
 
   // States by name, in the order they were added. States are held by pointer so that firstState

@@ -1,0 +1,425 @@
+// Command arguments: splitting, the say text, the argument functions, the typed accessors with
+// their per-execution caches, and the frozen copy that goes into the command queue.
+
+#include <cmath>
+
+#include "data/MData.h"
+#include "data/NumberText.h"
+#include "engine/Random.h"
+#include "script/MCommand.h"
+#include "script/MEvalContext.h"
+#include "script/MExpression.h"
+#include "script/ScriptModel.h"
+#include "script/ScriptText.h"
+
+namespace {
+
+bool FIsSayOnlyOp(MCommand::Op op) {
+  switch (op) {
+    case MCommand::LOG:
+    case MCommand::DISABLESKILL:
+    case MCommand::SUPERDISABLESKILL:
+    case MCommand::SPEECHBUBBLE:
+    case MCommand::THOUGHTBUBBLE:
+      return true;
+    default:
+      return op >= MCommand::SAY && op <= MCommand::SPEAKRIGHT;
+  }
+}
+
+std::string_view SkipWhite(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp;
+    size_t n = ScriptText::Decode(s, i, cp);
+    if (!ScriptText::IsWhite(cp)) break;
+    i += n;
+  }
+  return s.substr(i);
+}
+
+// A decimal text with a '.', read as seconds; none for anything else.
+std::optional<float> SecondsFromDecimalText(const std::string& text) {
+  if (text.find('.') == std::string::npos) return std::nullopt;
+  return NumberText::ParseFloat(ScriptText::Trim(text));
+}
+
+}  // namespace
+
+void MCommand::ResolveArgs() {
+  if (m_aStrArgSplit || m_strSayArg) return;
+  if (m_aryStrArg.empty()) return;
+  if (m_aryStrArg.size() >= 2) {
+    m_aStrArgSplit = SplitArgs(m_aryStrArg[0]);
+    m_strSayArg = StrSay(m_aryStrArg[1]);
+  } else if (FIsSayOnlyOp(op)) {
+    m_strSayArg = StrSay(m_aryStrArg[0]);
+  } else {
+    m_aStrArgSplit = SplitArgs(m_aryStrArg[0]);
+  }
+  if (m_aStrArgSplit && !m_aStrArgSplit->empty()) {
+    m_aStrArgResolved.emplace(m_aStrArgSplit->size());
+    m_aNArgResolved.emplace(m_aStrArgSplit->size(), NARG_UNRESOLVED);
+  }
+}
+
+const std::optional<std::vector<std::string>>& MCommand::argsSplit() {
+  ResolveArgs();
+  return m_aStrArgSplit;
+}
+
+int MCommand::argCount() {
+  ResolveArgs();
+  return m_aStrArgSplit ? static_cast<int>(m_aStrArgSplit->size()) : 0;
+}
+
+const std::optional<std::string>& MCommand::sayArg() {
+  ResolveArgs();
+  return m_strSayArg;
+}
+
+std::string MCommand::StrArgSay(const std::string& def) {
+  const std::optional<std::string>& say = sayArg();
+  return (say && !say->empty()) ? *say : def;
+}
+
+std::string MCommand::StrSay(const std::string& text) {
+  std::string out = text;
+  if (out.starts_with("<p>")) out.erase(0, 3);
+  out = MData::ReplaceAll(out, "<p>", "\n");
+  return MadlibString(out);
+}
+
+std::vector<std::string> MCommand::SplitArgs(const std::string& text) {
+  std::vector<std::string> pieces;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == ',' && depth <= 0) {
+      pieces.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) pieces.push_back(text.substr(start));
+  for (std::string& piece : pieces) piece = StrProcessArgFunctions(piece);
+  return pieces;
+}
+
+std::string MCommand::StrProcessPickOne(const std::string& text) {
+  std::string_view rest = SkipWhite(text);
+  if (!rest.starts_with("pickone")) return text;
+  rest = SkipWhite(rest.substr(7));
+  if (rest.empty() || rest.front() != '(') return text;
+  rest.remove_prefix(1);
+  // Items are split at commas outside nested parentheses; the list ends at its closing ')'.
+  std::optional<std::string> choice;
+  int k = 0;
+  int depth = 0;
+  size_t start = 0;
+  size_t i = 0;
+  bool closed = false;
+  auto candidate = [&](std::string_view item, bool last) {
+    if (last && item.empty()) return;
+    ++k;
+    if (engine::Random::Range(0, k) == 0) choice = std::string(item);
+  };
+  for (; i < rest.size(); ++i) {
+    char c = rest[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) {
+        closed = true;
+        break;
+      }
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      candidate(rest.substr(start, i - start), false);
+      start = i + 1;
+    }
+  }
+  (void)closed;
+  candidate(rest.substr(start, i - start), true);
+  return choice.value_or(std::string());
+}
+
+std::string MCommand::StrProcessPopRandom(const std::string& text) {
+  std::string_view rest = SkipWhite(text);
+  if (!rest.starts_with("poprandom")) return text;
+  rest = SkipWhite(rest.substr(9));
+  if (!rest.empty()) {
+    if (rest.front() != '(') return text;
+    rest = SkipWhite(rest.substr(1));
+    if (rest.empty() || rest.front() != ')') return text;
+    rest = SkipWhite(rest.substr(1));
+    if (!rest.empty()) return text;
+  }
+  std::vector<std::string> list = MEvalContext::GetArray(KEY_PUSHRANDOM_QUEUE);
+  if (list.empty()) return "none";
+  size_t pick = static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())));
+  std::string chosen = list[pick];
+  list[pick] = list.back();
+  list.pop_back();
+  MEvalContext::SetArray(KEY_PUSHRANDOM_QUEUE, list);
+  MEvalContext::SetInt(KEY_SIZEOFRANDOM_FULL, static_cast<int32_t>(list.size()));
+  return chosen;
+}
+
+std::string MCommand::StrProcessTranslate(const std::string& text) {
+  std::string_view rest = SkipWhite(text);
+  if (!rest.starts_with("translate(")) return text;
+  rest.remove_prefix(10);
+  size_t comma = rest.find(',');
+  if (comma == std::string_view::npos) return text;
+  size_t close = rest.find(')', comma + 1);
+  if (close == std::string_view::npos) return text;
+  std::string language(ScriptText::Trim(rest.substr(0, comma)));
+  std::string body(rest.substr(comma + 1, close - comma - 1));
+  return ScriptModel::Instance().Translate(body, language).value_or(body);
+}
+
+void MCommand::LogError(const std::string& text) const {
+  MEvalContext::LogErrorStatic("Command [" + ToString() + "] " + text);
+}
+
+std::optional<std::string> MCommand::StrArgRaw(int i) {
+  int count = argCount();
+  if (i < 0 || i >= count) {
+    MEvalContext::LogErrorStatic("tried to get argument " + ScriptText::FormatInt(i) + " from [" + ToString() +
+                                 "], which has " + ScriptText::FormatInt(count) + " arguments");
+    return std::nullopt;
+  }
+  return (*m_aStrArgSplit)[static_cast<size_t>(i)];
+}
+
+std::optional<std::string> MCommand::StrArg(int i) {
+  std::optional<std::string> raw = StrArgRaw(i);
+  if (!raw) return std::nullopt;
+  std::optional<std::string>& cached = (*m_aStrArgResolved)[static_cast<size_t>(i)];
+  if (!cached) cached = MadlibString(StrProcessArgFunctions(*raw));
+  return cached;
+}
+
+int32_t MCommand::NArg(int i) {
+  std::optional<std::string> raw = StrArgRaw(i);
+  if (!raw) return 0;
+  int32_t& cached = (*m_aNArgResolved)[static_cast<size_t>(i)];
+  if (cached == NARG_UNRESOLVED) cached = MExpression::Evaluate(StrProcessArgFunctions(*raw));
+  return cached;
+}
+
+float MCommand::DtArg(int i) {
+  std::optional<std::string> text = StrArg(i);
+  if (!text) return 0;
+  if (std::optional<float> seconds = SecondsFromDecimalText(*text)) return *seconds;
+  return static_cast<float>(NArg(i)) * 0.001f;
+}
+
+float MCommand::GArg(int i) {
+  std::optional<std::string> text = StrArg(i);
+  if (!text) return 0;
+  if (std::optional<float> value = NumberText::ParseFloat(ScriptText::Trim(*text)); value && std::isfinite(*value))
+    return *value;
+  LogError("tried to read argument [" + *text + "] as a number, didn't work");
+  return 0;
+}
+
+std::string MCommand::StrArgRest(int i) {
+  std::string out;
+  int count = argCount();
+  for (int k = i; k < count; ++k) {
+    if (k > i) out += ",";
+    out += StrArg(k).value_or("");
+  }
+  return out;
+}
+
+std::string MCommand::StrArgRestRaw(int i) {
+  std::string out;
+  int count = argCount();
+  for (int k = i; k < count; ++k) {
+    if (k > i) out += ",";
+    out += StrArgRaw(k).value_or("");
+  }
+  return out;
+}
+
+std::string MCommand::StrArgRestSay(int i) {
+  if (m_aryStrArg.empty()) return "";
+  const std::string& chunk = m_aryStrArg[0];
+  size_t start = 0;
+  for (int k = 0; k < i; ++k) {
+    size_t comma = chunk.find(',', start);
+    if (comma == std::string::npos) return "";
+    start = comma + 1;
+  }
+  return MadlibString(StrProcessArgFunctions(chunk.substr(start)));
+}
+
+bool MCommand::FTryParsePartAndOffset(int i, std::optional<std::string>& part, engine::Vec3& offset) {
+  part.reset();
+  offset = engine::Vec3{0, 0, 0};
+  int count = argCount();
+  if (i < 0 || i >= count) return false;
+  int next = i;
+  if (!NumberText::ParseInt((*m_aStrArgSplit)[static_cast<size_t>(i)])) {
+    part = StrArg(i);
+    next = i + 1;
+  }
+  float* axes[3] = {&offset.x, &offset.y, &offset.z};
+  for (int k = 0; k < 3 && next + k < count; ++k) {
+    const std::string& text = (*m_aStrArgSplit)[static_cast<size_t>(next + k)];
+    std::optional<int32_t> n = NumberText::ParseInt(text);
+    if (!n) {
+      MEvalContext::LogErrorStatic("Command [" + ToString() + "]: parameter " + ScriptText::FormatInt(next + k) +
+                                   " should be an integer, but is [" + text + "].");
+      break;
+    }
+    *axes[k] = static_cast<float>(*n);
+  }
+  return true;
+}
+
+std::optional<std::string> MCommand::StrArgInfo() const {
+  switch (op) {
+    case EXIT: case RUNSCRIPT: case LEFTSAY: case RIGHTSAY: case SAYLEFT: case SAYRIGHT: case LEFTSPEAK:
+    case RIGHTSPEAK: case SPEAKLEFT: case SPEAKRIGHT: case LEFTPORTRAIT: case RIGHTPORTRAIT: case DELFLAG:
+    case DELDAILYFLAG: case DELPERMAFLAG: case ADDEFFECT: case REMOVEEFFECT: case ADDSKILL: case RESETANIMATION:
+    case RESETANIMATIONS: case PUSHRANDOM: case WINFIGHT: case LOSEFIGHT: case RUNAWAYFIGHT: case REMOVECOMBATANT:
+    case TARGET: case TARGETFRIENDLY: case REPLACEME: case NPCSTORE: case FIREPROJECTILE: case LOOPOVERTARGETS:
+    case WINSOUND: case LOSESOUND:
+      return "s";
+    case GOTO:
+      return "g";
+    case NOGUTTERS: case ADDMUSXP: case ADDMYSXP: case ADDMYSTXP: case ADDMOXXP: case ADDMEAT:
+    case DISABLEPLAYERINPUT: case MOVETOSPACE: case TELEPORTTOSPACE:
+      return "e";
+    case LOG: case SAY: case SAYCENTER: case SAYCENTERED: case SAYCOLUMN: case SAYCOLUMNS: case DISABLESKILL:
+    case SUPERDISABLESKILL:
+      return "s,s";
+    case OPTION: case SAYOPTION: case GREYOPTION: case GRAYOPTION: case GREYSAYOPTION: case GRAYSAYOPTION:
+    case ANYKEYOPTION:
+      return "ss,s";
+    case SPEECHBUBBLE: case THOUGHTBUBBLE:
+      return isCombatGoingOn ? "ss,s" : "sees,s";
+    case PICTURE: case LEFTPICTURE: case RIGHTPICTURE: case PICTURELEFT: case PICTURERIGHT: case ADDSTATE:
+    case ANIMATE: case ANIMATESNAP: case IDLE: case POPTEXT: case REMOVEACTORPROP: case REMOVEELEMENTPROP:
+    case REMOVEELEMENTDECAL:
+      return "ss";
+    case PROMPT:
+      return "sss,s";
+    case PROMPTDIALS: case ADDFLAG: case INCFLAG: case ADDDAILYFLAG: case INCDAILYFLAG: case ADDPERMAFLAG:
+    case INCPERMAFLAG: case INCSTATE: case REMOVEITEM:
+      return "se";
+    case PLAYEREXPRESSION:
+      // 'd': a duration, frozen so that a decimal text such as "0.5" keeps its value.
+      return "sd";
+    case ADDITEM:
+      return "sec";
+    case ADDPROPERTY:
+      return "sssssssss";
+    case SOUND: case PLAYSOUND: case PLAYSOUNDLOCAL:
+      return "ssse";
+    case PLAYSOUNDS:
+      return "s*";
+    case SCREENSHAKE:
+      return "eds";
+    case CHANGEWAAPROPERTY: case CHANGEELEMENTPROPERTY: case REMOVEELEMENTPROPERTY: case ADDACTORPROP:
+      return "sss";
+    case MOVEELEMENT: case TELEPORTELEMENT:
+      return "seees";
+    case ADDCOMBATANT:
+      return "es";
+    case ADDCOMBATANTPROPERTY: case REMOVECOMBATANTPROPERTY: case DAMAGETARGET: case DAMAGESELF:
+      return "ess";
+    case WAA: case WAAFORCE:
+      return "see";
+    case ADDNPCSTOREITEM:
+      return "ssee";
+    case REMOVENPCSTOREITEM:
+      return "sse";
+    case TELEPORTPLAYER:
+      return "eee";
+    case MOVETO: case TELEPORTTO:
+      return "ee";
+    case PARTICLEBURST: case PARTICLEBURSTWAA: case ADDELEMENTPROP: case ADDELEMENTDECAL:
+      return "ssseee";
+    case RIPPLE:
+      return "sseee";
+    case SWAPSPRITE: case SWAMPSPRITE:
+      return "sssee";
+    default:
+      return std::nullopt;
+  }
+}
+
+namespace {
+
+// The frozen text of one argument under its signature letter.
+std::string FreezeArg(char letter, const std::string& arg) {
+  switch (letter) {
+    case 's':
+      return MCommand::MadlibString(arg);
+    case 'e':
+      return ScriptText::FormatInt(MExpression::Evaluate(arg));
+    case 'c':
+      return MExpression::Evaluate(arg) != 0 ? "1" : "0";
+    case 'd': {
+      // A duration: a decimal text stays seconds; anything else is evaluated (milliseconds).
+      std::string text = MCommand::MadlibString(arg);
+      if (SecondsFromDecimalText(text)) return text;
+      return ScriptText::FormatInt(MExpression::Evaluate(arg));
+    }
+    case 'g': {
+      MEvalContext* top = MEvalContext::instance();
+      if (!top) return MCommand::MadlibString(arg);
+      return top->strScriptContext + "," + MCommand::MadlibString(arg);
+    }
+    default:
+      return arg;
+  }
+}
+
+}  // namespace
+
+MCommand MCommand::CmdQueuify() {
+  std::vector<std::string> chunks = m_aryStrArg;
+  if (std::optional<std::string> info = StrArgInfo()) {
+    std::vector<std::string> sigs;
+    size_t start = 0;
+    while (true) {
+      size_t comma = info->find(',', start);
+      sigs.push_back(info->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    size_t n = std::min(sigs.size(), chunks.size());
+    for (size_t c = 0; c < n; ++c) {
+      std::vector<std::string> args = SplitArgs(chunks[c]);
+      std::string sig = sigs[c];
+      if (!sig.empty() && sig.back() == '*') {
+        char repeat = sig.size() >= 2 ? sig[sig.size() - 2] : 's';
+        sig.pop_back();
+        while (sig.size() < args.size()) sig.push_back(repeat);
+      }
+      std::string joined;
+      for (size_t a = 0; a < args.size(); ++a) {
+        if (a > 0) joined += ",";
+        joined += a < sig.size() ? FreezeArg(sig[a], args[a]) : args[a];
+      }
+      chunks[c] = std::move(joined);
+    }
+  }
+  MCommand copy(op, chunks);
+  copy.isQueuified = true;
+  if (m_aryCmdBlock)
+    for (MCommand& cmd : *m_aryCmdBlock) copy.AddCommand(cmd.CmdQueuify());
+  if (m_aryCmdElseBlock)
+    for (MCommand& cmd : *m_aryCmdElseBlock) copy.AddCommandElse(cmd.CmdQueuify());
+  return copy;
+}
