@@ -1,0 +1,114 @@
+// Start-up on the demo content, headless: from making the engine to the title state on top of the
+// main component's stack. "unpaced" steps frames back to back with the real time between them
+// (what the work costs); "paced" sleeps out each 1/60 s frame as the game's loop does (what a
+// player waits). Counters give the frames taken and the milliseconds of the largest steps: the
+// frames in which the asset packs, the main scene and the game data load, the splash fades, and
+// opening the engine.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "app/AssetBundleManager.h"
+#include "app/Bootstraps.h"
+#include "app/Gulchward.h"
+#include "app/StartupState.h"
+#include "data/MPlayer.h"
+#include "data/ModelManager.h"
+#include "data/SavedGame.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/platform/UserDataFolder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using State = StartupState::State;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+bool TitleIsUp() {
+  if (!Gulchward::instance) return false;
+  GameState* top = Gulchward::instance->state_machine().state();
+  return top && top->name == "title_waa";
+}
+
+void StartupToTitle(benchmark::State& state, bool paced) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  auto home = std::filesystem::temp_directory_path() / "gulch_startup_bench";
+  std::filesystem::create_directories(home);
+  engine::UserDataFolder::SetOverride(home.string());
+  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+
+  std::map<State, double> msStep;
+  double msInit = 0, frames = 0, msTotal = 0;
+  State entered = State::Nil;
+  StartupState::s_onStep = [&](State s) { entered = s; };
+
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    {
+      engine::Engine engine;
+      engine::EngineConfig config;
+      config.softwareRenderer = true;
+      if (!engine.Init(config)) {
+        state.SkipWithError("the engine did not start");
+        break;
+      }
+      engine::Assets::Init();
+      msInit += Ms(Clock::now() - t0);
+      if (!Bootstraps::LoadFirstScene()) {
+        state.SkipWithError("no first scene");
+        break;
+      }
+      double last = engine.Seconds();
+      State current = State::Nil;
+      for (int i = 0; i < 2000 && !TitleIsUp(); ++i) {
+        double now = engine.Seconds();
+        auto f0 = Clock::now();
+        engine.Frame(now - last);
+        last = now;
+        if (entered != current) current = entered;
+        msStep[current] += Ms(Clock::now() - f0);
+        ++frames;
+        if (paced) engine.Pace();
+      }
+      msTotal += Ms(Clock::now() - t0);
+      if (!TitleIsUp()) state.SkipWithError("the title never came up");
+      state.PauseTiming();
+      engine.Shutdown();
+      engine::Assets::Shutdown();
+    }
+    AssetBundleManager::Reset();
+    Gulchward::ResetStatics();
+    SavedGame::Reset();
+    MPlayer::ResetInstance();
+    ModelManager::ResetInstance();
+    engine::SceneGraph::Reset();
+    state.ResumeTiming();
+  }
+  StartupState::s_onStep = nullptr;
+  engine::Log::SetSink(nullptr);
+
+  double n = static_cast<double>(state.iterations());
+  if (n == 0) return;
+  state.counters["total_ms"] = msTotal / n;
+  state.counters["frames"] = frames / n;
+  state.counters["engine_init_ms"] = msInit / n;
+  state.counters["packs_ms"] = msStep[State::LoadAssetBundles] / n;
+  state.counters["scene_ms"] = msStep[State::LoadMainScene] / n;
+  state.counters["data_ms"] = msStep[State::LoadData] / n;
+  state.counters["keymap_ms"] = msStep[State::ChooseKeymapping] / n;
+  state.counters["splash_ms"] = (msStep[State::ShowSplash] + msStep[State::HideSplash]) / n;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(StartupToTitle, unpaced, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(StartupToTitle, paced, true)->Unit(benchmark::kMillisecond)->Iterations(3);
