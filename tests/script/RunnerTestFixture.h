@@ -1,0 +1,76 @@
+#pragma once
+// Runs scripts against the real record store and player record, with fake windows, menus and
+// fights; watches the error sink, the engine's log and the game states that exits open.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/MPlayer.h"
+#include "data/ModelManager.h"
+#include "data/Store.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "script/MCommandText.h"
+#include "script/MEvalContext.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptHooks.h"
+#include "script/fakes/FakeCombatServices.h"
+#include "script/fakes/FakeDialogServices.h"
+#include "script/fakes/FakeMenuServices.h"
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  FakeDialogServices dialogs;
+  FakeMenuServices menus;
+  FakeCombatServices combat;
+  std::vector<std::string> errors;
+  std::vector<std::string> logged;
+  std::vector<std::string> pushedStates;
+  engine::Log::Sink previousSink;
+
+  void SetUp() override {
+    ScriptHooks::Install();
+    ModelManager::ResetInstance();
+    MPlayer::ResetInstance();
+    Store::ResetCurrent();
+    MEvalContext::ResetStatics();
+    MCommandText::Reset();
+    ScriptContext::ResetStatics();
+    DialogServices::Set(&dialogs);
+    MenuServices::Set(&menus);
+    CombatServices::Set(&combat);
+    MEvalContext::s_errorObserver = [this](const std::string& e) { errors.push_back(e); };
+    ScriptContext::s_pushStateByName = [this](const std::string& name) { pushedStates.push_back(name); };
+    previousSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { logged.emplace_back(text); });
+  }
+  void TearDown() override {
+    engine::Log::SetSink(previousSink);
+    ScriptContext::ResetStatics();
+    MEvalContext::ResetStatics();
+    DialogServices::Set(nullptr);
+    MenuServices::Set(nullptr);
+    CombatServices::Set(nullptr);
+    ModelManager::ResetInstance();
+    MPlayer::ResetInstance();
+    Store::ResetCurrent();
+    engine::Random::Reset();
+  }
+
+  // Loads game-data text (scripts, items, effects, skills) into the store.
+  static void Load(const std::string& json) { ModelManager::Instance().Parse(json, true); }
+
+  static MPlayer& player() { return MPlayer::instance(); }
+
+  bool ErrorContains(const std::string& text) const {
+    for (const std::string& e : errors)
+      if (e.find(text) != std::string::npos) return true;
+    return false;
+  }
+  bool LogContains(const std::string& text) const {
+    for (const std::string& e : logged)
+      if (e.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
