@@ -7,7 +7,9 @@
 #include "app/AppStateFakes.h"
 #include "app/DelayState.h"
 #include "app/GameplayState.h"
+#include "app/SocialOverlay.h"
 #include "app/TitleStateWaa.h"
+#include "render/RenderServices.h"
 
 using namespace apptest;
 using F = GameStateFlags;
@@ -281,4 +283,110 @@ TEST_F(GulchwardTest, QuitGameAsksTheApplicationToQuit) {
   main->QuitGame();
   EXPECT_TRUE(driver.engine().quitRequested());
   engine::Engine::instance = nullptr;
+}
+
+namespace {
+
+class FakeRender final : public RenderServices {
+ public:
+  bool fading = false;
+  void PushBlur() override {}
+  void PopBlur() override {}
+  void HideUIImmediately() override {}
+  void HideWorldImmediately() override {}
+  void PushFadeUI() override {}
+  void PushFadeWorld() override {}
+  void PopFadeUI() override {}
+  void PopFadeWorld() override {}
+  bool FIsFading() override { return fading; }
+  void TriggerRipple(const engine::Vec3&, const std::string&) override {}
+  void SetLetterboxEdges(float, float) override {}
+  void InitClouds(float, float) override {}
+  void ClearPostEffects() override {}
+  void AddPostEffect(const std::string&) override {}
+};
+
+class GatedWaa final : public WaaServices {
+ public:
+  bool hidePlayer = false, loading = false;
+  bool FExists() override { return true; }
+  engine::GameObject* AreaObject() override { return nullptr; }
+  bool FIsLoadingOrGoingToLoad() override { return loading; }
+  bool FHidePlayer() override { return hidePlayer; }
+  std::string Waaid() override { return "town"; }
+  WaaRequest WaareqTeleport() override { return {}; }
+  void SetWaareqTeleport(const WaaRequest&) override {}
+  void FadeUINextTeleport() override {}
+  void TeleportWithPoint(const std::string&, const engine::Vec3&, bool) override {}
+};
+
+}  // namespace
+
+TEST_F(GulchwardTest, ScreenKeysWaitForFadesHiddenPlayersAreaLoadsAndKeyBlocks) {
+  MapKeys();
+  FakeRender render;
+  GatedWaa waa;
+  RenderServices::Set(&render);
+  WaaServices::Set(&waa);
+  std::vector<std::string> scripts;
+  Gulchward::s_runScriptNoSideEffects = [&](const std::string& s) { scripts.push_back(s); };
+  Stack({"gameplay"});
+  struct Case {
+    const char* what;
+    std::function<void()> block, unblock;
+  };
+  const Case cases[] = {
+      {"fade", [&] { render.fading = true; }, [&] { render.fading = false; }},
+      {"hidden player", [&] { waa.hidePlayer = true; }, [&] { waa.hidePlayer = false; }},
+      {"area load", [&] { waa.loading = true; }, [&] { waa.loading = false; }},
+      {"key block", [] { Controls::PushDisablePlayerKeys(10.0f); }, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripts.clear();
+    c.block();
+    Tap(KeyCode::I);
+    EXPECT_TRUE(scripts.empty());
+    Tap(KeyCode::O);  // options is not held back
+    EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "options"}));
+    sm().Pop("options");
+    c.unblock();
+  }
+  RenderServices::Set(nullptr);
+  WaaServices::Set(nullptr);
+}
+
+TEST_F(GulchwardTest, TheStorefrontOverlayPausesDialogsUntilItCloses) {
+  Stack({"gameplay"});
+  SocialOverlay::Instance().isOverlayActive = true;
+  Frames();
+  EXPECT_EQ(sm().state()->name, "steam_overlay");
+  EXPECT_EQ(ClockState::instance().pauseCount(ClockState::Clock::Dialog), 1);
+  Frames();
+  EXPECT_EQ(sm().states().size(), 2u);  // only one
+  SocialOverlay::Instance().isOverlayActive = false;
+  Frames();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
+  EXPECT_EQ(ClockState::instance().pauseCount(ClockState::Clock::Dialog), 0);
+  SocialOverlay::Reset();
+}
+
+TEST_F(GulchwardTest, PausingTheApplicationSavesDuringGameplay) {
+  NamePlayer();
+  Stack({"gameplay"});
+  driver.engine().SetApplicationPaused(true);
+  EXPECT_EQ(SavedGame::saveCount(), 1);
+  driver.engine().SetApplicationPaused(false);
+}
+
+TEST_F(GulchwardTest, TheDemoEditionAsksAfterAMinuteWithoutInput) {
+  main->showfloorDemo = true;
+  main->demoTimeout = 1;
+  Stack({"gameplay"});
+  Frames(8, 0.09375);
+  EXPECT_EQ(sm().state()->name, "gameplay");
+  Frames(4, 0.09375);
+  EXPECT_EQ(sm().state()->name, "demo_timeout");
+  Frames(4, 0.09375);
+  EXPECT_EQ(sm().states().size(), 2u);
 }
