@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "data/MItem.h"
+#include "data/Store.h"
+#include "script/RunnerTestFixture.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The storekeeper's conversation from the game data, played through a fake dialog window the
+// way a player clicks through it.
+class DemoScriptTest : public RunnerTest {
+ protected:
+  void SetUp() override {
+    RunnerTest::SetUp();
+    ModelManager::Instance().Parse(ReadText(GULCH_CONTENT_DIR "/resources/game/static_data.json"), false);
+    ModelManager::Instance().Parse(ReadText(GULCH_CONTENT_DIR "/resources/game/data.json"), false);
+  }
+
+  std::vector<std::string> Shown() {
+    std::vector<std::string> shown = dialogs.handled;
+    dialogs.handled.clear();
+    return shown;
+  }
+};
+
+TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
+  ASSERT_NE(ModelManager::GetScript("hattie"), nullptr);
+  player().SetInt(MPlayer::KEY_MEAT_BONUS, 15);
+  player().SetString("name", "Dot");
+
+  ScriptContext ctx("hattie", &player(), nullptr, nullptr, false);
+  dialogs.open[DialogServices::Window::Main] = "hattie";
+  dialogs.contexts[DialogServices::Window::Main] = &ctx;
+  ctx.Run();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "0 SAY Howdy, stranger. Name's Hattie. You look like you've been eating trail dust.",
+                         "0 OPTION Got anything to eat?", "0 OPTION What happened to the well?",
+                         "0 OPTION Just browsing."}));
+  EXPECT_TRUE(player().GetBool("met_hattie"));
+
+  // The player picks the first option; the state jumps on to the well.
+  ctx.RunState(std::string("beans"));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "0 SAY Here, on the house. Beans keep a body going.", "0 ADDITEM beans",
+                         "0 SAY The Gravel Boys dammed the creek up at Bonebrush Canyon. Quill can tell you more.",
+                         "0 ADDJOURNAL dry_well", "0 ADDMEAT 10", "0 SAY Take this for the road, and spend it here.",
+                         "0 OPTION Much obliged."}));
+  EXPECT_EQ(player().CItem("beans"), 2);
+  EXPECT_EQ(player().GetInt("hattie_kindness"), 1);
+  EXPECT_EQ(player().meat(), 12);
+  EXPECT_EQ(player().permaflags->GetInt("journal_dry_well"), 1);
+  EXPECT_FALSE(ctx.isExited);
+
+  ctx.RunState(std::string("bye"));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"0 NPCSTORE cinder_store"});
+  EXPECT_TRUE(ctx.isExited);
+  EXPECT_EQ(pushedStates, std::vector<std::string>{"store"});
+  ASSERT_NE(Store::current(), nullptr);
+  EXPECT_EQ(Store::current()->id, "cinder_store");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  dialogs.contexts.clear();
+
+  // A second visit takes the short way.
+  ScriptContext again("hattie", &player(), nullptr, nullptr, false);
+  dialogs.contexts[DialogServices::Window::Main] = &again;
+  again.Run();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "0 SAY Howdy, stranger. Name's Hattie. You look like you've been eating trail dust.",
+                         "0 SAY Back again, Dot? Let's see what you need.", "0 OPTION Show me your wares."}));
+  dialogs.contexts.clear();
+}
+
+}  // namespace
