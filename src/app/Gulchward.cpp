@@ -53,7 +53,6 @@ Gulchward::~Gulchward() {
 void Gulchward::Awake() {
   instance = this;
   SHOWFLOORDEMO = showfloorDemo;
-  m_stateMachine = std::make_unique<GameStateMachine>();
   MenuOverlayState::s_handleMenuKeys = [] { HandleMenuKeys(); };
   // The save system asks for the platform flags after a load, and for the area of gameplay.
   SavedGame::s_hooks.setPlatformConstants = [] { SetPlatformConstantsOnPlayer(); };

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -38,6 +39,9 @@ void SplashScreen::Update() {
 
 void SplashScreen::Apply() {
   for (auto* sprite : GetComponentsInChildren<engine::SpriteRenderer>(true)) sprite->color.a = fade;
+  bool visible = show || fade > 0.000001f;
+  for (engine::Transform* child : transform().children())
+    if (child->gameObject().activeSelf() != visible) child->gameObject().SetActive(visible);
 }
 
 void SplashScreen::Reflect(engine::Reflector& r) {

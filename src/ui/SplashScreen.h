@@ -2,7 +2,8 @@
 // The splash picture shown during start-up: its show flag asks it to fade in or out, and its fade
 // value moves toward 1 or 0 each frame at fadeRate per second of real time. The fade sets the
 // alpha of every sprite under the object. The picture is a built-in resource read directly, so
-// that showing it needs nothing of the asset packs, which load later.
+// that showing it needs nothing of the asset packs, which load later. While the splash is fully
+// hidden the objects under it (its camera) are switched off, so nothing of it draws over the game.
 
 #include <optional>
 #include <string>

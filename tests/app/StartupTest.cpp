@@ -10,6 +10,7 @@
 #include "app/StartupState.h"
 #include "app/TitleStateWaa.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Transform.h"
 #include "ui/SplashScreen.h"
 
 using namespace apptest;
@@ -84,6 +85,8 @@ TEST_F(StartupTest, StepsRunInOrderAndTheTitleEndsOnTop) {
   // The splash was shown and hidden again.
   auto* splash = engine::GameObject::Find("splash_screen")->GetComponent<SplashScreen>();
   EXPECT_TRUE(splash->isFullyOff());
+  ASSERT_EQ(splash->transform().childCount(), 1);
+  EXPECT_FALSE(splash->transform().GetChild(0)->gameObject().activeSelf()) << "the splash camera is off";
 }
 
 TEST_F(StartupTest, WithoutTheMainSceneTheBootstrapReportsItAndQuits) {
