@@ -12,7 +12,7 @@
 namespace {
 
 // Whatever links the script language in also connects the data layer's hooks to it.
-[[maybe_unused]] const bool s_fHooksInstalled = (ScriptHooks::Install(), true);
+[[maybe_unused]] const bool s_fHooksInstalled = (ScriptHooks::InstallFunctionHooks(), true);
 
 constexpr std::array<const char*, MCommand::OP_COUNT> kOpNames = {
 #define MCOMMAND_NAME(name) #name,

@@ -10,7 +10,7 @@
 namespace {
 
 // Whatever links the script language in also connects the data layer's hooks to it.
-[[maybe_unused]] const bool s_fHooksInstalled = (ScriptHooks::Install(), true);
+[[maybe_unused]] const bool s_fHooksInstalled = (ScriptHooks::InstallFunctionHooks(), true);
 
 // Records never redirect this deep; a chain that does is cut here rather than looping.
 constexpr int MAX_SUBDATA_CHAIN = 32;

@@ -86,6 +86,15 @@ bool ScriptHooks::HandleCommandPlayerStats(MEvalContext& ctx, MCommand& cmd) {
 }
 
 void ScriptHooks::Install() {
+  InstallFunctionHooks();
+  SavedGame::s_hooks.runPlayerScript = &RunPlayerScript;
+  ScriptQueue::hooks.execute = &QueueExecute;
+  ScriptQueue::hooks.runScript = &QueueRunScript;
+  ScriptQueue::hooks.args = &QueueArgs;
+  ScriptQueue::hooks.dtArg0 = &QueueDtArg0;
+}
+
+void ScriptHooks::InstallFunctionHooks() {
   MadlibHook::s_fn = &MCommand::MadlibString;
   ExpressionHook::s_fn = &EvaluateText;
   ScriptSectionHook::s_fn = &ReadScriptSection;
@@ -95,11 +104,6 @@ void ScriptHooks::Install() {
   ParagraphHook::s_fn = &RunParagraph;
   AcquireScriptHook::s_fn = &RunAcquireScript;
   ArgSplitHook::s_fn = &MCommand::SplitArgs;
-  SavedGame::s_hooks.runPlayerScript = &RunPlayerScript;
-  ScriptQueue::hooks.execute = &QueueExecute;
-  ScriptQueue::hooks.runScript = &QueueRunScript;
-  ScriptQueue::hooks.args = &QueueArgs;
-  ScriptQueue::hooks.dtArg0 = &QueueDtArg0;
 }
 
 void ScriptHooks::EnsureSaveHooks() {
