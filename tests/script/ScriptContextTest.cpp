@@ -6,6 +6,7 @@
 #include "data/DataHooks.h"
 #include "data/InventoryHooks.h"
 #include "data/SavedGame.h"
+#include "script/ScriptQueue.h"
 #include "script/RunnerTestFixture.h"
 
 namespace {
@@ -209,6 +210,27 @@ TEST_F(ScriptContextTest, DataLayerHooksRunThroughTheRunner) {
 
   ScriptContext::DebugRunOneCommand(MCommand(MCommand::ADDFLAG, {"from_console,4"}));
   EXPECT_EQ(player().GetInt("from_console"), 4);
+}
+
+TEST_F(ScriptContextTest, TheCommandQueueRunsThroughTheCommandSetAndTheRunner) {
+  Load(R"({"scripts":{"q":{"start":[["SAY","unused"]],"later":[["ADDFLAG","jumped"]]}}})");
+  ASSERT_TRUE(ScriptQueue::hooks.execute && ScriptQueue::hooks.runScript && ScriptQueue::hooks.args &&
+              ScriptQueue::hooks.dtArg0);
+  auto ectx = std::make_shared<MEvalContext>(&player());
+  ScriptContext::EnsureContextNamespaces(*ectx, nullptr, nullptr);
+  MEvalContextPusher pusher(ectx);
+
+  MCommand delay = MCommand(MCommand::DELAY, {"0.5"}).CmdQueuify();
+  EXPECT_DOUBLE_EQ(ScriptQueue::hooks.dtArg0(delay), 0.5);
+  MCommand shake = MCommand(MCommand::SCREENSHAKE, {"10,0.25"}).CmdQueuify();
+  EXPECT_EQ(ScriptQueue::hooks.args(shake), (std::vector<std::string>{"10", "0.25"}));
+
+  MCommand flag(MCommand::INCFLAG, {"queued,2"});
+  ScriptQueue::hooks.execute(flag, *ectx);
+  EXPECT_EQ(player().GetInt("queued"), 2);
+
+  ScriptQueue::hooks.runScript("q", std::string("later"), ectx);
+  EXPECT_TRUE(player().GetBool("jumped"));
 }
 
 }  // namespace
