@@ -128,6 +128,8 @@ std::string ScriptContext::ToString() const {
 }
 
 void ScriptContext::RunState(const std::optional<std::string>& stateName) {
+  // Read now: a run that exits drops the evaluation context.
+  const bool reloadWaaAfter = m_ectx && m_ectx->reloadWaaAfter;
   if (isError) {
     if (m_ectx) m_ectx->LogError("Can't run because of a previous error!");
   } else if (isExited || !m_ectx) {
@@ -146,7 +148,7 @@ void ScriptContext::RunState(const std::optional<std::string>& stateName) {
     }
   }
 
-  if (m_ectx && m_ectx->reloadWaaAfter && s_updateElementsAfterScript) s_updateElementsAfterScript();
+  if (reloadWaaAfter && s_updateElementsAfterScript) s_updateElementsAfterScript();
 
   DialogServices& dialogs = DialogServices::Instance();
   if (type != ScriptType::Dialog) {

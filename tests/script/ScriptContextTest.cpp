@@ -117,13 +117,16 @@ TEST_F(ScriptContextTest, ExitOpensTheNamedStateAndAJumpCancelsAPendingExit) {
     "hop":{"start":[["ADDPROPERTY","__command_args.__EXIT,1"],["RUNSCRIPT","land"]]},
     "land":{"start":[["ADDFLAG","landed"]]},
     "pop":{"a_popup":[["EXIT"]]}}})");
-  ScriptContext shop("shop", &player(), nullptr, nullptr, false);
+  int updates = 0;
+  ScriptContext::s_updateElementsAfterScript = [&updates] { ++updates; };
+  ScriptContext shop("shop", &player(), nullptr, nullptr, true);
   dialogs.open[Window::Main] = "shop";
   dialogs.contexts[Window::Main] = &shop;
   shop.Run();
   EXPECT_TRUE(shop.isExited);
   EXPECT_EQ(pushedStates, std::vector<std::string>{"store"});
   EXPECT_FALSE(player().HasKey("never"));
+  EXPECT_EQ(updates, 1);  // the area is refreshed after the run, exit or not
 
   ScriptContext hop("hop", &player(), nullptr, nullptr, false);
   dialogs.contexts[Window::Main] = &hop;
