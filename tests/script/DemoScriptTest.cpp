@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "data/MItem.h"
+#include "data/SavedGame.h"
 #include "data/Store.h"
 #include "script/RunnerTestFixture.h"
 
@@ -78,6 +79,16 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
                          "0 SAY Howdy, stranger. Name's Hattie. You look like you've been eating trail dust.",
                          "0 SAY Back again, Dot? Let's see what you need.", "0 OPTION Show me your wares."}));
   dialogs.contexts.clear();
+}
+
+TEST_F(DemoScriptTest, LoadingASaveGivesEarlierVisitorsTheirJournalEntry) {
+  ASSERT_TRUE(SavedGame::s_hooks.runPlayerScript);
+  SavedGame::s_hooks.runPlayerScript("patchflags");
+  EXPECT_FALSE(player().permaflags->HasKey("journal_dry_well"));
+  player().SetInt("met_hattie", 1);
+  SavedGame::s_hooks.runPlayerScript("patchflags");
+  EXPECT_EQ(player().permaflags->GetInt("journal_dry_well"), 1);
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
