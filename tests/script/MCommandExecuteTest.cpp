@@ -2,7 +2,9 @@
 
 #include <climits>
 
+#include "app/Tracking.h"
 #include "data/MItem.h"
+#include "engine/core/SceneGraph.h"
 #include "data/Store.h"
 #include "script/RunnerTestFixture.h"
 
@@ -219,6 +221,18 @@ TEST_F(MCommandExecuteTest, ItemsEffectsSkillsAndStores) {
   Run(MCommand::CLEARRANDOM);
   EXPECT_EQ(MEvalContext::GetInt(MCommand::KEY_SIZEOFRANDOM_FULL), 0);
   EXPECT_TRUE(MEvalContext::GetArray(MCommand::KEY_PUSHRANDOM_QUEUE).empty());
+}
+
+TEST_F(MCommandExecuteTest, StatisticsAndAchievementsReportOddCountsAndStillRun) {
+  engine::SceneGraph::Reset();
+  Run(MCommand::TRACKING, "rode,1,2");
+  EXPECT_TRUE(ErrorContains("expects 1 or 2 arguments, got [rode,1,2]"));
+  EXPECT_NE(Tracking::s_tracking, nullptr);  // reported, and still passed to the statistics
+  Run(MCommand::GIVEACHIEVEMENT, "a,b");
+  EXPECT_TRUE(ErrorContains("requires an achievement name, got [a,b]"));
+  EXPECT_TRUE(passed.empty());
+  Tracking::Reset();
+  engine::SceneGraph::Reset();
 }
 
 TEST_F(MCommandExecuteTest, AutomaticLevellingRaisesOneSkillOrSavesForIt) {
