@@ -22,6 +22,8 @@
 #include "engine/core/Reflect.h"
 #include "menus/MenuServices.h"
 #include "render/RenderServices.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptModel.h"
 #include "ui/DialogServices.h"
 #include "world/WaaRequest.h"
 #include "world/WaaServices.h"
@@ -216,8 +218,13 @@ bool Gulchward::HandleKey(Key key, bool fGamepad) {
       for (const MenuKeyScreen& screen : MENU_KEY_SCREENS) {
         if (screen.key != key) continue;
         if (key == Key::Menus_Map && !MenuServices::Instance().FIsMapAvailable()) return true;
-        if (!FTryExitMenuOverlay(std::string(screen.name)) && s_runScriptNoSideEffects)
-          s_runScriptNoSideEffects(screen.script);
+        if (!FTryExitMenuOverlay(std::string(screen.name))) {
+          try {
+            RunScriptNoSideEffects(screen.script);
+          } catch (const std::exception& e) {
+            engine::Log::Error(std::string("Script stopped due to exception:\n") + e.what());
+          }
+        }
       }
       return true;
     default:
@@ -231,6 +238,21 @@ bool Gulchward::FTryExitMenuOverlay(const std::optional<std::string>& name) {
   std::string nameTop = top->name;
   top->PopSelf();
   return !name || nameTop == *name;
+}
+
+void Gulchward::RunScriptNoSideEffects(const std::string& script) {
+  if (s_runScriptNoSideEffects) {
+    s_runScriptNoSideEffects(script);
+    return;
+  }
+  ScriptModel& model = ScriptModel::Instance();
+  ScriptContext ctx(script, model.Player(), model.LoadedWaa(), nullptr, false);
+  ctx.dontIncrementScriptsRunCount = true;
+  struct DisposeAtEnd {
+    ScriptContext& c;
+    ~DisposeAtEnd() { c.Dispose(); }
+  } dispose{ctx};
+  ctx.Run();
 }
 
 void Gulchward::SetPlatformConstantsOnPlayer() {

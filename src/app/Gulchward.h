@@ -65,8 +65,9 @@ class Gulchward : public engine::Component {
   static inline Gulchward* instance = nullptr;
   static inline bool lastMenuKeyWasFromGamepad = false;
 
-  // Runs a script of the game data for the player without side effects (not counted, no area
-  // reload); the script runner installs it. Without it the menu scripts do nothing.
+  // Runs a script of the game data for the player and the current area without side effects:
+  // not counted among the scripts run, no area reload. Tests may replace it.
+  static void RunScriptNoSideEffects(const std::string& script);
   static inline std::function<void(const std::string& scriptId)> s_runScriptNoSideEffects;
 
   Gulchward();

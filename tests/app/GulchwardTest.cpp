@@ -10,6 +10,8 @@
 #include "app/SocialOverlay.h"
 #include "app/TitleStateWaa.h"
 #include "render/RenderServices.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptHooks.h"
 
 using namespace apptest;
 using F = GameStateFlags;
@@ -389,4 +391,19 @@ TEST_F(GulchwardTest, TheDemoEditionAsksAfterAMinuteWithoutInput) {
   EXPECT_EQ(sm().state()->name, "demo_timeout");
   Frames(4, 0.09375);
   EXPECT_EQ(sm().states().size(), 2u);
+}
+
+TEST_F(GulchwardTest, TheInventoryKeyRunsItsScriptWithoutCountingIt) {
+  ScriptHooks::Install();
+  ModelManager::Instance().Parse(
+      R"({"scripts": {"ui_button_inventory": {"start": [["ADDFLAG", "opened_inventory"], ["EXIT", "inventory"]]}}})",
+      false);
+  MapKeys();
+  Stack({"gameplay"});
+  uint32_t before = ScriptContext::HOW_MANY_SCRIPTS_HAVE_RUN_LIKE_EVER;
+  Tap(KeyCode::I);
+  EXPECT_TRUE(MPlayer::instance().GetBool("opened_inventory"));
+  EXPECT_EQ(ScriptContext::HOW_MANY_SCRIPTS_HAVE_RUN_LIKE_EVER, before);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "inventory"}));
+  EXPECT_EQ(ScriptContext::current, nullptr);
 }
