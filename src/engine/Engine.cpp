@@ -24,7 +24,6 @@ Engine::~Engine() { Shutdown(); }
 
 bool Engine::Init(const EngineConfig& config) {
   if (m_impl->sdlStarted) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     Log::Error(std::string("SDL could not start: ") + SDL_GetError());
     return false;
