@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/ArgSplit.h"
+#include "script/MCommand.h"
 #include "data/MLog.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
@@ -22,7 +22,7 @@ void MMap::ReadLine(const std::string& line) {
   size_t colon = line.find(':');
   if (colon == std::string::npos || colon == 0) return;
   std::string key = line.substr(0, colon);
-  std::vector<std::string> args = ArgSplitHook::SplitArgs(line.substr(colon + 1));
+  std::vector<std::string> args = MCommand::SplitArgs(line.substr(colon + 1));
   auto arg = [&](size_t i) -> std::optional<std::string> {
     return i < args.size() ? std::optional<std::string>(args[i]) : std::nullopt;
   };

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "data/ArgSplit.h"
 #include "data/DataHooks.h"
 #include "data/InventoryHooks.h"
 #include "data/MItem.h"
@@ -103,7 +102,6 @@ void ScriptHooks::InstallFunctionHooks() {
   EvalContextHook::s_popIfTop = &PopContextIfTop;
   ParagraphHook::s_fn = &RunParagraph;
   AcquireScriptHook::s_fn = &RunAcquireScript;
-  ArgSplitHook::s_fn = &MCommand::SplitArgs;
 }
 
 void ScriptHooks::EnsureSaveHooks() {

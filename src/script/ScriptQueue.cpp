@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "app/ClockState.h"
-#include "data/ArgSplit.h"
+#include "script/MCommand.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
@@ -16,7 +16,7 @@ std::vector<std::string> ArgsOf(MCommand& cmd) {
   if (cmd.m_aStrArgSplit) return *cmd.m_aStrArgSplit;
   std::optional<std::string> chunk = cmd.argChunk();
   if (!chunk || chunk->empty()) return {};
-  return ArgSplitHook::SplitArgs(*chunk);
+  return MCommand::SplitArgs(*chunk);
 }
 
 double DtArg0(MCommand& cmd) {

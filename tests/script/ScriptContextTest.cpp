@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "data/ArgSplit.h"
+#include "script/MCommand.h"
 #include "data/DataHooks.h"
 #include "data/InventoryHooks.h"
 #include "data/SavedGame.h"
@@ -209,7 +209,7 @@ TEST_F(ScriptContextTest, DataLayerHooksRunThroughTheRunner) {
   player().AddItem("hat", 1, TFN::False);
   EXPECT_EQ(player().GetStr("last_item"), "Dusty Hat");
 
-  EXPECT_EQ(ArgSplitHook::SplitArgs("pickone(only),b"), (std::vector<std::string>{"only", "b"}));
+  EXPECT_EQ(MCommand::SplitArgs("pickone(only),b"), (std::vector<std::string>{"only", "b"}));
 
   ScriptContext::DebugRunOneCommand(MCommand(MCommand::ADDFLAG, {"from_console,4"}));
   EXPECT_EQ(player().GetInt("from_console"), 4);
