@@ -91,23 +91,13 @@ std::string MCommand::StrSay(const std::string& text) {
 }
 
 std::vector<std::string> MCommand::SplitArgs(const std::string& text) {
-  std::vector<std::string> pieces;
-  int depth = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (c == ',' && depth <= 0) {
-      pieces.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) pieces.push_back(text.substr(start));
-  for (std::string& piece : pieces) piece = StrProcessArgFunctions(piece);
-  return pieces;
+  std::vector<std::string_view> pieces = ScriptText::SplitTopLevel(text, false).pieces;
+  // A trailing comma (or no text at all) adds no empty argument.
+  if (pieces.back().empty()) pieces.pop_back();
+  std::vector<std::string> args;
+  args.reserve(pieces.size());
+  for (std::string_view piece : pieces) args.push_back(StrProcessArgFunctions(std::string(piece)));
+  return args;
 }
 
 std::string MCommand::StrProcessPickOne(const std::string& text) {
@@ -117,34 +107,15 @@ std::string MCommand::StrProcessPickOne(const std::string& text) {
   if (rest.empty() || rest.front() != '(') return text;
   rest.remove_prefix(1);
   // Items are split at commas outside nested parentheses; the list ends at its closing ')'.
+  // An empty last item is no choice.
+  std::vector<std::string_view> items = ScriptText::SplitTopLevel(rest, true).pieces;
+  if (items.back().empty()) items.pop_back();
   std::optional<std::string> choice;
   int k = 0;
-  int depth = 0;
-  size_t start = 0;
-  size_t i = 0;
-  bool closed = false;
-  auto candidate = [&](std::string_view item, bool last) {
-    if (last && item.empty()) return;
+  for (std::string_view item : items) {
     ++k;
     if (engine::Random::Range(0, k) == 0) choice = std::string(item);
-  };
-  for (; i < rest.size(); ++i) {
-    char c = rest[i];
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) {
-        closed = true;
-        break;
-      }
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      candidate(rest.substr(start, i - start), false);
-      start = i + 1;
-    }
   }
-  (void)closed;
-  candidate(rest.substr(start, i - start), true);
   return choice.value_or(std::string());
 }
 

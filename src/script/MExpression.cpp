@@ -441,24 +441,7 @@ std::string MExpression::TrimmedSubstring(std::string_view text, int32_t start, 
 std::vector<std::string> MExpression::ParseFunctionArgs(std::string_view text) {
   std::vector<std::string> args;
   if (text.empty()) return args;
-  int depth = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) {
-        args.emplace_back(text.substr(start, i - start));
-        return args;
-      }
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      args.emplace_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  args.emplace_back(text.substr(start));
+  for (std::string_view piece : ScriptText::SplitTopLevel(text, true).pieces) args.emplace_back(piece);
   return args;
 }
 

@@ -65,6 +65,30 @@ int DigitValue(char32_t c) {
 
 std::string_view Trim(std::string_view s) { return NumberText::TrimWhite(s); }
 
+ArgPieces SplitTopLevel(std::string_view text, bool endAtClose) {
+  ArgPieces out;
+  int depth = 0;
+  size_t start = 0;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (endAtClose && depth == 0) {
+        out.closed = true;
+        break;
+      }
+      --depth;
+    } else if (c == ',' && depth <= 0) {
+      out.pieces.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.pieces.push_back(text.substr(start, i - start));
+  return out;
+}
+
 namespace {
 
 bool IsAscii(std::string_view s) {

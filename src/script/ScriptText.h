@@ -1,11 +1,12 @@
 #pragma once
-// Character helpers shared by the script language's matchers: UTF-8 stepping and the Unicode
-// classes (white space, decimal digits, letters) that its automata test.
+// Character helpers shared by the script language: UTF-8 stepping, the Unicode classes (white space,
+// decimal digits, letters) that its automata test, and the splitting of argument lists.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ScriptText {
 
@@ -35,5 +36,14 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Decimal text of a 32-bit integer.
 std::string FormatInt(int32_t n);
+
+// Pieces of an argument list, cut at the commas outside parentheses. With endAtClose, a ')' that
+// closes nothing ends the list (closed tells whether one did); without it, such a ')' is ordinary
+// text. The last piece is always there, even when empty.
+struct ArgPieces {
+  std::vector<std::string_view> pieces;
+  bool closed = false;
+};
+ArgPieces SplitTopLevel(std::string_view text, bool endAtClose);
 
 }  // namespace ScriptText
