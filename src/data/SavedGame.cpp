@@ -287,26 +287,41 @@ void SavedGame::SetLastSaved(const std::optional<std::string>& id) {
 
 bool SavedGame::DeleteSaveFile(const std::string& id) { return DeleteInternal(id, FileName); }
 
-bool SavedGame::DeleteInternal(const std::string& name, int flags) {
+namespace {
+
+// The save id that name stands for, by the flags a file name or a character name; logs why there
+// is none, naming the caller.
+std::optional<std::string> ResolveSaveId(const char* caller, const std::string& name, int flags,
+                                         const char* noSaveForCharacter) {
   std::string id;
-  if (flags & CharacterName) {
-    std::optional<std::string> found = StrFindSaveForCharacter(name);
+  const std::string called = std::string("SavedGame.") + caller + " called with [";
+  if (flags & SavedGame::CharacterName) {
+    std::optional<std::string> found = SavedGame::StrFindSaveForCharacter(name);
     if (!found) {
-      LogError("SavedGame.DeleteInternal called with [" + name + "], but no save file was found for that name!");
-      return false;
+      SavedGame::LogError(called + name + "], but " + noSaveForCharacter);
+      return std::nullopt;
     }
     id = *found;
-  } else if (flags & FileName) {
+  } else if (flags & SavedGame::FileName) {
     id = name;
   } else {
-    LogError("SavedGame.DeleteInternal called with [" + name +
-             "], but didn't say whether that's a file name or a character name.");
-    return false;
+    SavedGame::LogError(called + name + "], but didn't say whether that's a file name or a character name.");
+    return std::nullopt;
   }
-  if (!FIsSaveId(id)) {
-    LogError("SavedGame.DeleteInternal called with [" + id + "], which is not a save id!");
-    return false;
+  if (!SavedGame::FIsSaveId(id)) {
+    SavedGame::LogError(called + id + "], which is not a save id!");
+    return std::nullopt;
   }
+  return id;
+}
+
+}  // namespace
+
+bool SavedGame::DeleteInternal(const std::string& name, int flags) {
+  std::optional<std::string> resolved =
+      ResolveSaveId("DeleteInternal", name, flags, "no save file was found for that name!");
+  if (!resolved) return false;
+  const std::string& id = *resolved;
   std::string path = StrSavePathFromSaveid(id);
   if (!FileSystem::Instance().Exists(path)) {
     LogError("SavedGame.DeleteInternal called with [" + id + "], but the save file doesn't exist!");
@@ -518,25 +533,10 @@ bool SavedGame::LoadFileNoTeleport(const std::string& id) { return LoadInternal(
 bool SavedGame::LoadCharacter(const std::string& name) { return LoadInternal(name, CharacterName); }
 
 bool SavedGame::LoadInternal(const std::string& name, int flags) {
-  std::string id;
-  if (flags & CharacterName) {
-    std::optional<std::string> found = StrFindSaveForCharacter(name);
-    if (!found) {
-      LogError("SavedGame.LoadInternal called with [" + name + "], but no matching save files were found!");
-      return false;
-    }
-    id = *found;
-  } else if (flags & FileName) {
-    id = name;
-  } else {
-    LogError("SavedGame.LoadInternal called with [" + name +
-             "], but didn't say whether that's a file name or a character name.");
-    return false;
-  }
-  if (!FIsSaveId(id)) {
-    LogError("SavedGame.LoadInternal called with [" + id + "], which is not a save id!");
-    return false;
-  }
+  std::optional<std::string> resolved =
+      ResolveSaveId("LoadInternal", name, flags, "no matching save files were found!");
+  if (!resolved) return false;
+  std::string id = *resolved;
   const std::string path = StrSavePathFromSaveid(id);
   id = WithoutJson(id);
 
