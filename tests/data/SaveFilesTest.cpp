@@ -2,9 +2,6 @@
 // folder, search, lists, the last saved game, deleting and archiving, the area text and the
 // permanent-flags file with its merge of other devices' files.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,62 +16,21 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
+#include "SaveFolderTest.h"
 
 using namespace engine;
 namespace fsys = std::filesystem;
 
 namespace {
 
-class SaveFiles : public ::testing::Test {
+class SaveFiles : public SaveFolderTest {
  protected:
+  SaveFiles() : SaveFolderTest("gulch_saves_") {}
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = (fsys::temp_directory_path() / ("gulch_saves_" + std::to_string(::getpid()) + "_" + std::to_string(counter++))).string();
-    fsys::remove_all(dir);
-    fsys::create_directories(dir);
-    UserDataFolder::SetOverride(dir);
-    DeviceId::Reset();
-    SavedGame::Reset();
-    SavedGame::EnsureProperSavePath();
+    SaveFolderTest::SetUp();
     SavedGame::Permaflags() = MData(MData::FLAGS, "permaflags");
     SavedGame::Permaflags().removeZeroes = false;
-    LocalClock::SetInstance(&clock);
-    FileSystem::SetInstance(&faulty);
-    Log::SetSink([this](LogLevel, std::string_view text) { log.emplace_back(text); });
   }
-  void TearDown() override {
-    Log::SetSink(nullptr);
-    FileSystem::SetInstance(nullptr);
-    LocalClock::SetInstance(nullptr);
-    SavedGame::Reset();
-    UserDataFolder::Reset();
-    DeviceId::Reset();
-    fsys::remove_all(dir);
-  }
-
-  std::string P(const std::string& name) const { return dir + "/" + name; }
-  void Write(const std::string& name, const std::string& text) { ASSERT_TRUE(disk.WriteText(P(name), text)); }
-  std::string Read(const std::string& name) {
-    std::string text;
-    disk.ReadText(P(name), text);
-    return text;
-  }
-  std::vector<std::string> Files(const std::string& pattern = "*") {
-    std::vector<std::string> names;
-    disk.List(dir, pattern, names);
-    return names;
-  }
-  bool Logged(const std::string& part) const {
-    for (const std::string& line : log)
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  DiskFileSystem disk;
-  FaultyFileSystem faulty{disk};
-  FixedLocalClock clock{{2024, 12, 18, 15, 4, 5, 0}};
-  std::vector<std::string> log;
-  std::string dir;
 };
 
 }  // namespace

@@ -2,9 +2,6 @@
 // half hours of play, loads with and without teleport, the last saved game, and crash safety: a
 // save interrupted at any step leaves a loadable save, and damaged files load as logged failures.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
+#include "SaveFolderTest.h"
 
 using namespace engine;
 using SaveJson::Json;
@@ -38,58 +36,27 @@ constexpr const char* ITEMS = R"({"items": {
   "lasso":   {"name": "Lasso"}
 }})";
 
-class SaveGame : public ::testing::Test {
+class SaveGame : public SaveFolderTest {
  protected:
+  SaveGame() : SaveFolderTest("gulch_game_") {}
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = (fsys::temp_directory_path() / ("gulch_game_" + std::to_string(::getpid()) + "_" + std::to_string(counter++))).string();
-    fsys::remove_all(dir);
-    fsys::create_directories(dir);
-    UserDataFolder::SetOverride(dir);
-    DeviceId::Reset();
     ModelManager::ResetInstance();
     ModelManager::Instance().Parse(ITEMS, false);
     MPlayer::ResetInstance();
     Store::ResetCurrent();
-    SavedGame::Reset();
-    SavedGame::EnsureProperSavePath();
+    SaveFolderTest::SetUp();
     SavedGame::s_hooks.loadedWaa = [] { return std::optional<std::string>("town"); };
     SavedGame::s_hooks.teleportToSavedWaa = [this](const std::string& waa) { teleports.push_back(waa); };
     SavedGame::s_hooks.runPlayerScript = [this](const std::string& script) { scripts.push_back(script); };
-    LocalClock::SetInstance(&clock);
-    FileSystem::SetInstance(&faulty);
-    Log::SetSink([this](LogLevel, std::string_view text) { log.emplace_back(text); });
   }
   void TearDown() override {
-    Log::SetSink(nullptr);
-    FileSystem::SetInstance(nullptr);
-    LocalClock::SetInstance(nullptr);
-    SavedGame::Reset();
+    SaveFolderTest::TearDown();
     MPlayer::ResetInstance();
     ModelManager::ResetInstance();
     Store::ResetCurrent();
-    UserDataFolder::Reset();
-    DeviceId::Reset();
-    fsys::remove_all(dir);
   }
 
   static MPlayer& player() { return MPlayer::instance(); }
-  std::string P(const std::string& name) const { return dir + "/" + name; }
-  std::string Read(const std::string& name) {
-    std::string text;
-    disk.ReadText(P(name), text);
-    return text;
-  }
-  std::vector<std::string> Files(const std::string& pattern = "*") {
-    std::vector<std::string> names;
-    disk.List(dir, pattern, names);
-    return names;
-  }
-  bool Logged(const std::string& part) const {
-    for (const std::string& line : log)
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
   int SecondsPlayedIn(const std::string& file) {
     Json json = Json::parse(Read(file));
     return std::stoi(json["PLAYER"]["flags"].value("secondsplayed", std::string("0")));
@@ -111,11 +78,7 @@ class SaveGame : public ::testing::Test {
     return *id;
   }
 
-  DiskFileSystem disk;
-  FaultyFileSystem faulty{disk};
-  FixedLocalClock clock{{2024, 12, 18, 15, 4, 5, 0}};
-  std::vector<std::string> log, teleports, scripts;
-  std::string dir;
+  std::vector<std::string> teleports, scripts;
 };
 
 }  // namespace
