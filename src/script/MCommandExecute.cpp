@@ -48,6 +48,16 @@ int32_t StoredInt(const std::string& key) {
   return record->GetInt(rk, 0);
 }
 
+// The item count of additem and removeitem: the second argument, 1 when there is none; logs and
+// gives none when it isn't positive.
+std::optional<int32_t> ItemCountArg(MCommand& cmd) {
+  int32_t count = cmd.argCount() > 1 ? cmd.NArg(1) : 1;
+  if (count > 0) return count;
+  cmd.LogError("needs a positive 'count' argument, got " + ScriptText::FormatInt(count) + " [" +
+               cmd.StrArgRaw(1).value_or("") + "]");
+  return std::nullopt;
+}
+
 const char* const kFlagArgsError = "requires a flag name, and optionally a value (defaults to '1').";
 
 }  // namespace
@@ -278,12 +288,8 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
         LogError("needs at least an item ID, got no arguments.");
         return true;
       }
-      int32_t count = argCount() > 1 ? NArg(1) : 1;
-      if (count <= 0) {
-        LogError("needs a positive 'count' argument, got " + ScriptText::FormatInt(count) + " [" +
-                 StrArgRaw(1).value_or("") + "]");
-        return true;
-      }
+      std::optional<int32_t> count = ItemCountArg(*this);
+      if (!count) return true;
       TFN equip = argCount() > 2 ? (NArg(2) != 0 ? TFN::True : TFN::False) : TFN::Nil;
       std::string id = StrArg(0).value_or("");
       MItem* item = ModelManager::GetItem(id);
@@ -291,7 +297,7 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
         LogError("got [" + id + "] for an item name, but that item isn't in the data.");
         return true;
       }
-      invidLastAdded = player.AddItem(item, count, equip);
+      invidLastAdded = player.AddItem(item, *count, equip);
       Pass(*this, callback);
       return true;
     }
@@ -300,13 +306,9 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
         LogError("requires arguments, such as [removeitem(item)] or [removeitem(item,count)]");
         return true;
       }
-      int32_t count = argCount() > 1 ? NArg(1) : 1;
-      if (count <= 0) {
-        LogError("needs a positive 'count' argument, got " + ScriptText::FormatInt(count) + " [" +
-                 StrArgRaw(1).value_or("") + "]");
-        return true;
-      }
-      player.RemoveItem(StrArg(0).value_or(""), count);
+      std::optional<int32_t> count = ItemCountArg(*this);
+      if (!count) return true;
+      player.RemoveItem(StrArg(0).value_or(""), *count);
       return true;
     }
     case ADDPROPERTY:
