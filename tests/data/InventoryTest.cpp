@@ -10,6 +10,7 @@
 #include "data/MItem.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
+#include "ItemDataTest.h"
 
 namespace {
 
@@ -21,24 +22,19 @@ constexpr const char* ITEMS = R"({"items": {
   "spurs":   {"name": "Spurs", "category": "gear", "slot": "boots"}
 }})";
 
-class Inventory : public ::testing::Test {
+class Inventory : public ItemDataTest {
  protected:
+  Inventory() : ItemDataTest(ITEMS) {}
   void SetUp() override {
-    ModelManager::ResetInstance();
-    ModelManager::Instance().Parse(ITEMS, false);
-    MPlayer::ResetInstance();
-    MItem::SetNextInvid(1);
-    MItem::SetNextTimestamp(1);
+    ItemDataTest::SetUp();
     s_scripts.clear();
     AcquireScriptHook::s_fn = [](const std::string& script, MItem& item) { s_scripts.push_back(script + ":" + item.id); };
     player().gear.Set("hat", 0);
   }
   void TearDown() override {
     AcquireScriptHook::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
+    ItemDataTest::TearDown();
   }
-  static MPlayer& player() { return MPlayer::instance(); }
   static MItem& Held(int32_t invid) { return **player().items.Find(invid); }
 
   static inline std::vector<std::string> s_scripts;

@@ -7,6 +7,7 @@
 #include "data/ModelManager.h"
 #include "data/SaveJson.h"
 #include "data/Store.h"
+#include "ItemDataTest.h"
 
 using SaveJson::Json;
 
@@ -18,20 +19,9 @@ constexpr const char* ITEMS = R"({"items": {
   "lasso":   {"name": "Lasso"}
 }})";
 
-class SaveForm : public ::testing::Test {
+class SaveForm : public ItemDataTest {
  protected:
-  void SetUp() override {
-    ModelManager::ResetInstance();
-    ModelManager::Instance().Parse(ITEMS, false);
-    MPlayer::ResetInstance();
-    MItem::SetNextInvid(1);
-    MItem::SetNextTimestamp(1);
-  }
-  void TearDown() override {
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-  }
-  static MPlayer& player() { return MPlayer::instance(); }
+  SaveForm() : ItemDataTest(ITEMS) {}
 
   // A player with something of every kind.
   static void FillPlayer() {

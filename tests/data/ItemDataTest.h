@@ -1,0 +1,33 @@
+#pragma once
+// A fresh player with the given item records loaded, and the inventory ids and timestamps
+// counting from 1 again.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "data/MItem.h"
+#include "data/MPlayer.h"
+#include "data/ModelManager.h"
+
+class ItemDataTest : public ::testing::Test {
+ protected:
+  // items is the JSON text of the item records.
+  explicit ItemDataTest(const char* items) : m_items(items) {}
+
+  void SetUp() override {
+    ModelManager::ResetInstance();
+    ModelManager::Instance().Parse(m_items, false);
+    MPlayer::ResetInstance();
+    MItem::SetNextInvid(1);
+    MItem::SetNextTimestamp(1);
+  }
+  void TearDown() override {
+    MPlayer::ResetInstance();
+    ModelManager::ResetInstance();
+  }
+  static MPlayer& player() { return MPlayer::instance(); }
+
+ private:
+  std::string m_items;
+};
