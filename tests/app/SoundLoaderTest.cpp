@@ -9,6 +9,7 @@
 #include "app/SoundLoader.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
+#include "FixturePacks.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ const std::string kFixtures = GULCH_FIXTURES_DIR "/sounds";
 class SoundLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AssetBundleManager::Reset();
-    engine::Assets::Shutdown();
-    ASSERT_TRUE(engine::Assets::Init(kFixtures + "/resources"));
-    AssetBundleManager::SetPackFolder(kFixtures + "/packs");
-    AssetBundleManager::Init();
-    for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
-    }
+    ASSERT_TRUE(FixturePacks::Open(kFixtures + "/resources", kFixtures + "/packs"));
     ASSERT_NE(AssetBundleManager::AssbunFind("core"), nullptr);
     SoundLoader::Reset();
     previous = engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
@@ -31,9 +26,7 @@ class SoundLoaderTest : public ::testing::Test {
   void TearDown() override {
     engine::Log::SetSink(previous);
     SoundLoader::Reset();
-    AssetBundleManager::Reset();
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    engine::Assets::Shutdown();
+    FixturePacks::Close();
   }
   engine::Log::Sink previous;
   std::vector<std::string> log;

@@ -6,15 +6,10 @@
 #include "app/AssetBundleManager.h"
 #include "app/SpriteLoader.h"
 #include "engine/assets/Assets.h"
+#include "FixturePacks.h"
 
 TEST(SpriteLoaderContent, EverySpriteTheDemoDataNamesLoads) {
-  AssetBundleManager::Reset();
-  engine::Assets::Shutdown();
-  ASSERT_TRUE(engine::Assets::Init(GULCH_RUNTIME_DIR "/resources"));
-  AssetBundleManager::SetPackFolder(GULCH_RUNTIME_DIR "/packs");
-  AssetBundleManager::Init();
-  for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
-  }
+  ASSERT_TRUE(FixturePacks::Open(GULCH_RUNTIME_DIR "/resources", GULCH_RUNTIME_DIR "/packs"));
   SpriteLoader::Reset();
   const char* names[] = {"barrel",      "barrel_broken",  "chair",       "door_saloon",    "door_store",
                          "horse_biscuit", "npc_deputy",   "npc_pardner", "tumbleweed",     "ground_dirt",
@@ -34,7 +29,5 @@ TEST(SpriteLoaderContent, EverySpriteTheDemoDataNamesLoads) {
     EXPECT_GT(inked, 3) << name;
   }
   SpriteLoader::Reset();
-  AssetBundleManager::Reset();
-  AssetBundleManager::SetPackFolder(std::nullopt);
-  engine::Assets::Shutdown();
+  FixturePacks::Close();
 }

@@ -18,6 +18,7 @@
 #include "engine/core/Template.h"
 #include "engine/render/RenderReflect.h"
 #include "engine/render/SpriteRenderer.h"
+#include "FixturePacks.h"
 
 namespace fs = std::filesystem;
 using Sprite = SpriteLoader::SpritePtr;
@@ -35,13 +36,7 @@ class SpriteLoaderTest : public ::testing::Test {
     fs::remove_all(packs);
     fs::create_directories(packs);
     fs::copy(kFixtures + "/core", pack, fs::copy_options::recursive);
-    AssetBundleManager::Reset();
-    engine::Assets::Shutdown();
-    ASSERT_TRUE(engine::Assets::Init(kFixtures + "/resources"));
-    AssetBundleManager::SetPackFolder(packs.string());
-    AssetBundleManager::Init();
-    for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
-    }
+    ASSERT_TRUE(FixturePacks::Open(kFixtures + "/resources", packs.string()));
     ASSERT_NE(AssetBundleManager::AssbunFind("core"), nullptr);
     SpriteLoader::Reset();
     previous = engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
@@ -49,9 +44,7 @@ class SpriteLoaderTest : public ::testing::Test {
   void TearDown() override {
     engine::Log::SetSink(previous);
     SpriteLoader::Reset();
-    AssetBundleManager::Reset();
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    engine::Assets::Shutdown();
+    FixturePacks::Close();
     fs::remove_all(packs);
   }
   bool Cached(const std::string& key) {
