@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "script/RunnerTestFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const fs::path kContent = GULCH_CONTENT_DIR;
+const fs::path kCore = kContent / "packs/core/assets/assetbundleassets";
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t");
+  size_t b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> Fields(const std::string& line, char sep = ',') {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  std::string piece;
+  while (std::getline(in, piece, sep)) out.push_back(Trim(piece));
+  return out;
+}
+
+// The game data files merged section by section, the way the record store sees them.
+json GameData() {
+  json all = json::object();
+  for (const char* file : {"static_data.json", "data.json", "house.json"}) {
+    json part = json::parse(ReadText(kContent / "resources/game" / file));
+    for (auto& [section, records] : part.items())
+      for (auto& [id, record] : records.items()) all[section][id] = record;
+  }
+  return all;
+}
+
+bool SpriteExists(const std::string& name) {
+  return fs::exists(kCore / "sprites" / (name + ".svg")) || fs::exists(kCore / "sprites" / (name + ".png"));
+}
+
+bool SoundExists(const std::string& name) {
+  const fs::path root = fs::path(GULCH_RUNTIME_DIR) / "resources";
+  for (const char* folder : {"sounds", "music"})
+    for (const char* ext : {".wav", ".ogg"})
+      if (fs::exists(root / folder / (name + ext))) return true;
+  return false;
+}
+
+// Every name that the program's code or the data itself points at must be in the content, so
+// that the demo runs without lookups that find nothing.
+class DemoContentNamesTest : public ::testing::Test {
+ protected:
+  json data = GameData();
+
+  std::vector<std::string> Bucket(const std::string& id) {
+    std::vector<std::string> lines;
+    if (data["buckets"].contains(id))
+      for (const json& line : data["buckets"][id]) lines.push_back(line.get<std::string>());
+    return lines;
+  }
+  bool HasScript(const std::string& id) { return data["scripts"].contains(id); }
+  bool HasWaa(const std::string& id) { return data["waas"].contains(id); }
+};
+
+TEST_F(DemoContentNamesTest, RecordsTheCodeAsksForByName) {
+  for (const char* script : {"ui_button_inventory", "ui_button_charsheet", "ui_button_map", "ui_playerstats",
+                             "ui_playerstats_inv", "patchflags"})
+    EXPECT_TRUE(HasScript(script)) << "script " << script;
+  for (const char* waa : {"title_screen", "create_character", "c_desert", "aaa_coldstorage"})
+    EXPECT_TRUE(HasWaa(waa)) << "area " << waa;
+  for (const char* bucket : {"commandsounds", "uisounds", "enchantments", "itemtypes", "pardners", "horses",
+                             "keymappings2", "options", "statuseffects", "rumbles", "rumblesbysound", "commandtext"})
+    EXPECT_FALSE(Bucket(bucket).empty()) << "bucket " << bucket;
+  for (const std::string& pardner : Bucket("pardners")) EXPECT_TRUE(data["actors"].contains(pardner)) << pardner;
+  for (const char* prefab : {"waa", "player", "ui/title_screen", "ui/shootable_reticle", "ui/load_menu",
+                             "ui/load_menu_switch", "ui/delete_saves", "ui/overlay_buttons_switch", "ui/effects_tray",
+                             "ui/character_class_select_switch", "ui/confirm_dialog", "ui/confirm_dialog_switch"}) {
+    fs::path path = kCore / "prefabs" / (std::string(prefab) + ".prefab");
+    ASSERT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(json::accept(ReadText(path))) << path;
+  }
+}
+
+TEST_F(DemoContentNamesTest, StatusEffectRowsNameTheirScriptsSpritesAndEffects) {
+  for (const std::string& line : Bucket("statuseffects")) {
+    std::vector<std::string> f = Fields(line);
+    ASSERT_EQ(f.size(), 4u) << line;
+    EXPECT_TRUE(data["effects"].contains(f[0])) << line;
+    EXPECT_TRUE(HasScript(f[1])) << line;
+    EXPECT_TRUE(SpriteExists(f[2])) << line;
+  }
+}
+
+TEST_F(DemoContentNamesTest, TravelMapNamesItsAreasIconsAndTiles) {
+  std::vector<std::string> lines = Bucket("map_frontier");
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    size_t colon = line.find(':');
+    ASSERT_NE(colon, std::string::npos) << line;
+    std::string key = line.substr(0, colon);
+    std::vector<std::string> f = Fields(line.substr(colon + 1));
+    if (key == "background") {
+      ASSERT_EQ(f.size(), 3u) << line;
+      int tiles = std::stoi(f[1]) * std::stoi(f[2]);
+      for (int i = 1; i <= tiles; ++i) EXPECT_TRUE(SpriteExists(f[0] + std::to_string(i))) << f[0] << i;
+    } else if (key == "travelwaa") {
+      EXPECT_TRUE(HasWaa(f[0])) << line;
+    } else if (key == "replace") {
+      ASSERT_EQ(f.size(), 3u) << line;
+      EXPECT_TRUE(SpriteExists(f[0])) << line;
+      EXPECT_TRUE(SpriteExists(f[2])) << line;
+    } else if (key != "obstacle") {
+      ASSERT_GE(f.size(), 4u) << line;
+      EXPECT_TRUE(HasWaa(f[2])) << line;
+      EXPECT_TRUE(SpriteExists(f[3])) << line;
+    }
+  }
+}
+
+TEST_F(DemoContentNamesTest, AreasNameExistingSpritesAndScripts) {
+  for (auto& [id, waa] : data["waas"].items()) {
+    for (const char* key : {"groundtexture", "horizon", "parallax1", "parallax2", "leftwall", "rightwall"})
+      if (waa.contains(key)) {
+        EXPECT_TRUE(SpriteExists(waa[key].get<std::string>())) << id << " " << key;
+      }
+    if (!waa.contains("elements")) continue;
+    for (auto& [eid, element] : waa["elements"].items()) {
+      for (const char* key : {"asset", "usedasset"}) {
+        if (element.contains(key)) {
+          EXPECT_TRUE(SpriteExists(element[key].get<std::string>())) << id << "/" << eid;
+        }
+      }
+      if (element.contains("script")) {
+        EXPECT_TRUE(HasScript(element["script"].get<std::string>())) << id << "/" << eid;
+      }
+    }
+  }
+}
+
+TEST_F(DemoContentNamesTest, EmittersProjectilesAndSkillsNameExistingSprites) {
+  for (auto& [id, emitter] : data["emitters"].items())
+    for (const std::string& sprite : Fields(emitter["spriteNames"].get<std::string>()))
+      EXPECT_TRUE(SpriteExists(sprite)) << id << " " << sprite;
+  for (auto& [id, projectile] : data["projectiles"].items())
+    EXPECT_TRUE(SpriteExists(projectile["sprite"].get<std::string>())) << id;
+  for (auto& [id, skill] : data["skills"].items())
+    for (const json& level : skill["levels"]) {
+      if (level.contains("icon")) {
+        EXPECT_TRUE(SpriteExists(level["icon"].get<std::string>())) << id;
+      }
+    }
+}
+
+TEST_F(DemoContentNamesTest, SoundTablesNameGeneratedSounds) {
+  for (const char* bucket : {"uisounds", "commandsounds"}) {
+    for (const std::string& line : Bucket(bucket)) {
+      std::vector<std::string> f = Fields(line);
+      if (f.size() < 2 || f[0] == "mintimebetweensounds") continue;
+      int variants = f.size() > 4 ? std::stoi(f[4]) : 1;
+      if (variants <= 1) {
+        EXPECT_TRUE(SoundExists(f[1])) << line;
+        continue;
+      }
+      for (int i = 1; i <= variants; ++i) {
+        std::string name = f[1] + (i < 10 ? "0" : "") + std::to_string(i);
+        EXPECT_TRUE(SoundExists(name)) << line << " " << name;
+      }
+    }
+  }
+}
+
+// The menu keys' scripts, run through the real script runner, open their screens.
+class DemoMenuScriptTest : public RunnerTest {
+ protected:
+  void SetUp() override {
+    RunnerTest::SetUp();
+    ModelManager::Instance().Parse(ReadText(kContent / "resources/game/static_data.json"), false);
+    ModelManager::Instance().Parse(ReadText(kContent / "resources/game/data.json"), false);
+  }
+};
+
+TEST_F(DemoMenuScriptTest, MenuKeyScriptsOpenTheirScreens) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ui_button_inventory", "inventory"}, {"ui_button_charsheet", "character_sheet"}, {"ui_button_map", "map"}};
+  for (const auto& [script, screen] : cases) {
+    pushedStates.clear();
+    ScriptContext ctx(script, &player(), nullptr, nullptr, false);
+    ctx.Run();
+    EXPECT_EQ(pushedStates, std::vector<std::string>{screen}) << script;
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(DemoMenuScriptTest, PlayerStatsShowOnlyWhatThePlayerHas) {
+  player().SetString("name", "Dot Calloway");
+  player().SetInt("hp", 7);
+  player().SetInt("maxhp", 10);
+  EXPECT_EQ(player().StrCharSheetStats(), "<b>Dot Calloway</b>\nHP: 7 / 10");
+  EXPECT_EQ(player().StrInventoryStats(), "HP: 7 / 10");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+}  // namespace
+
+namespace {
+
+// Every state of every script of the demo's data runs without a script error.
+TEST_F(DemoMenuScriptTest, EveryScriptStateRunsWithoutErrors) {
+  json scripts = json::parse(ReadText(kContent / "resources/game/data.json"))["scripts"];
+  for (auto& [id, script] : scripts.items()) {
+    for (auto& [state, commands] : script.items()) {
+      if (!commands.is_array()) continue;
+      errors.clear();
+      ScriptContext ctx(id, &player(), nullptr, nullptr, false);
+      ctx.RunState(state);
+      EXPECT_TRUE(errors.empty()) << id << "." << state << ": " << errors.front();
+      EXPECT_TRUE(logged.empty()) << id << "." << state << ": " << logged.front();
+      logged.clear();
+    }
+  }
+}
+
+}  // namespace
