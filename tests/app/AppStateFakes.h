@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,6 +37,7 @@
 #include "engine/platform/UserDataFolder.h"
 #include "ui/DialogServices.h"
 #include "ui/ScreenServices.h"
+#include "TempFolder.h"
 #include "world/WaaServices.h"
 
 namespace apptest {
@@ -159,12 +157,7 @@ constexpr double kFrame = 1.0 / 60.0;
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = (std::filesystem::temp_directory_path() /
-           ("gulch_app_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
-              .string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = MakeTempFolder("gulch_app_");
     ResetAll();
     engine::UserDataFolder::SetOverride(dir);
     SavedGame::EnsureProperSavePath();

@@ -2,9 +2,6 @@
 // A fresh save folder of its own for each test, with the save system pointed at it, file access
 // through a FaultyFileSystem over the disk, a fixed local clock and the log collected.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
+#include "TempFolder.h"
 
 class SaveFolderTest : public ::testing::Test {
  protected:
@@ -25,11 +23,7 @@ class SaveFolderTest : public ::testing::Test {
   explicit SaveFolderTest(std::string prefix) : m_prefix(std::move(prefix)) {}
 
   void SetUp() override {
-    namespace fsys = std::filesystem;
-    static std::atomic<int> counter{0};
-    dir = (fsys::temp_directory_path() / (m_prefix + std::to_string(::getpid()) + "_" + std::to_string(counter++))).string();
-    fsys::remove_all(dir);
-    fsys::create_directories(dir);
+    dir = MakeTempFolder(m_prefix);
     engine::UserDataFolder::SetOverride(dir);
     engine::DeviceId::Reset();
     SavedGame::Reset();

@@ -2,9 +2,6 @@
 // name patterns and the checks that keep names inside a folder; and the failing file system that
 // other tests use to break the disk on purpose.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +10,7 @@
 
 #include "engine/platform/FaultyFileSystem.h"
 #include "engine/platform/FileSystem.h"
+#include "TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -22,10 +20,7 @@ namespace {
 class PlatformFileSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = (fs::temp_directory_path() / ("gulch_fs_" + std::to_string(::getpid()) + "_" + std::to_string(counter++))).string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = MakeTempFolder("gulch_fs_");
   }
   void TearDown() override { fs::remove_all(dir); }
 
