@@ -59,8 +59,19 @@ int MouseCode(Uint8 sdlButton) {
   }
 }
 
-bool AxisBeyond(SDL_GameController* pad, SDL_GameControllerAxis axis, float threshold, int sign) {
-  float v = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+// An axis position as -1..1.
+float AxisValue(Sint16 raw) { return static_cast<float>(raw) / 32767.0f; }
+
+// How far an axis must move to count: triggers have their threshold, sticks their dead zone.
+float AxisThreshold(int axis) {
+  bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+  return trigger ? SdlInputDevice::TRIGGER_THRESHOLD : SdlInputDevice::STICK_DEAD_ZONE;
+}
+
+// Whether the axis is beyond its threshold in the direction of sign.
+bool AxisBeyond(SDL_GameController* pad, SDL_GameControllerAxis axis, int sign) {
+  float v = AxisValue(SDL_GameControllerGetAxis(pad, axis));
+  float threshold = AxisThreshold(axis);
   return sign < 0 ? v < -threshold : v > threshold;
 }
 
@@ -70,10 +81,9 @@ uint32_t ActionsOf(SDL_GameController* pad) {
   auto button = [&](int action, SDL_GameControllerButton b) {
     if (SDL_GameControllerGetButton(pad, b)) bits |= A::Bit(action);
   };
-  auto axis = [&](int action, SDL_GameControllerAxis ax, float threshold, int sign) {
-    if (AxisBeyond(pad, ax, threshold, sign)) bits |= A::Bit(action);
+  auto axis = [&](int action, SDL_GameControllerAxis ax, int sign) {
+    if (AxisBeyond(pad, ax, sign)) bits |= A::Bit(action);
   };
-  const float dz = SdlInputDevice::STICK_DEAD_ZONE, tt = SdlInputDevice::TRIGGER_THRESHOLD;
   button(A::A, SDL_CONTROLLER_BUTTON_A);
   button(A::B, SDL_CONTROLLER_BUTTON_B);
   button(A::X, SDL_CONTROLLER_BUTTON_X);
@@ -82,8 +92,8 @@ uint32_t ActionsOf(SDL_GameController* pad) {
   button(A::StickR, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
   button(A::L, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
   button(A::R, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
-  axis(A::ZL, SDL_CONTROLLER_AXIS_TRIGGERLEFT, tt, 1);
-  axis(A::ZR, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, tt, 1);
+  axis(A::ZL, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1);
+  axis(A::ZR, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1);
   button(A::Plus, SDL_CONTROLLER_BUTTON_START);
   button(A::Minus, SDL_CONTROLLER_BUTTON_BACK);
   button(A::Left, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
@@ -91,14 +101,14 @@ uint32_t ActionsOf(SDL_GameController* pad) {
   button(A::Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
   button(A::Up, SDL_CONTROLLER_BUTTON_DPAD_UP);
   // SDL's y axes grow downwards.
-  axis(A::StickLLeft, SDL_CONTROLLER_AXIS_LEFTX, dz, -1);
-  axis(A::StickLUp, SDL_CONTROLLER_AXIS_LEFTY, dz, -1);
-  axis(A::StickLRight, SDL_CONTROLLER_AXIS_LEFTX, dz, 1);
-  axis(A::StickLDown, SDL_CONTROLLER_AXIS_LEFTY, dz, 1);
-  axis(A::StickRLeft, SDL_CONTROLLER_AXIS_RIGHTX, dz, -1);
-  axis(A::StickRUp, SDL_CONTROLLER_AXIS_RIGHTY, dz, -1);
-  axis(A::StickRRight, SDL_CONTROLLER_AXIS_RIGHTX, dz, 1);
-  axis(A::StickRDown, SDL_CONTROLLER_AXIS_RIGHTY, dz, 1);
+  axis(A::StickLLeft, SDL_CONTROLLER_AXIS_LEFTX, -1);
+  axis(A::StickLUp, SDL_CONTROLLER_AXIS_LEFTY, -1);
+  axis(A::StickLRight, SDL_CONTROLLER_AXIS_LEFTX, 1);
+  axis(A::StickLDown, SDL_CONTROLLER_AXIS_LEFTY, 1);
+  axis(A::StickRLeft, SDL_CONTROLLER_AXIS_RIGHTX, -1);
+  axis(A::StickRUp, SDL_CONTROLLER_AXIS_RIGHTY, -1);
+  axis(A::StickRRight, SDL_CONTROLLER_AXIS_RIGHTX, 1);
+  axis(A::StickRDown, SDL_CONTROLLER_AXIS_RIGHTY, 1);
   return bits;
 }
 
@@ -200,9 +210,8 @@ struct SdlInputDevice::Impl {
         lastActive = e.cbutton.which;
         break;
       case SDL_CONTROLLERAXISMOTION: {
-        float v = static_cast<float>(e.caxis.value) / 32767.0f;
-        bool trigger = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-        float threshold = trigger ? SdlInputDevice::TRIGGER_THRESHOLD : SdlInputDevice::STICK_DEAD_ZONE;
+        float v = AxisValue(e.caxis.value);
+        float threshold = AxisThreshold(e.caxis.axis);
         if (v > threshold || v < -threshold) lastActive = e.caxis.which;
         break;
       }
