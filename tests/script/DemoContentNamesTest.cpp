@@ -108,6 +108,7 @@ TEST_F(DemoContentNamesTest, StatusEffectRowsNameTheirScriptsSpritesAndEffects) 
 TEST_F(DemoContentNamesTest, TravelMapNamesItsAreasIconsAndTiles) {
   std::vector<std::string> lines = Bucket("map_frontier");
   ASSERT_FALSE(lines.empty());
+  std::set<std::string> nodeWaas;
   for (const std::string& line : lines) {
     size_t colon = line.find(':');
     ASSERT_NE(colon, std::string::npos) << line;
@@ -127,6 +128,13 @@ TEST_F(DemoContentNamesTest, TravelMapNamesItsAreasIconsAndTiles) {
       ASSERT_GE(f.size(), 4u) << line;
       EXPECT_TRUE(HasWaa(f[2])) << line;
       EXPECT_TRUE(SpriteExists(f[3])) << line;
+      nodeWaas.insert(f[2]);
+    }
+  }
+  // An area's parent is its root on the travel map, so it must be one of the map's places.
+  for (auto& [id, waa] : data["waas"].items()) {
+    if (waa.contains("parentwaa")) {
+      EXPECT_TRUE(nodeWaas.count(waa["parentwaa"].get<std::string>())) << id;
     }
   }
 }
