@@ -11,12 +11,7 @@ MEffect::MEffect(std::string id, simdjson::dom::object json) : MData(EFFECT, std
 }
 
 MData* MEffect::ResolveSubData(const std::string& key, std::string& strKeyOut) {
-  static constexpr std::string_view PREFIX = "enchantments.";
-  if (key.starts_with(PREFIX)) {
-    if (!code) code = std::make_unique<MStatAdjustments>();
-    strKeyOut = key.substr(PREFIX.size());
-    return code.get();
-  }
+  if (MData* set = MStatAdjustments::ResolveEnchantmentKey(code, key, strKeyOut)) return set;
   return MData::ResolveSubData(key, strKeyOut);
 }
 

@@ -45,12 +45,7 @@ std::unique_ptr<MItem> MItem::Clone() const {
 }
 
 MData* MItem::ResolveSubData(const std::string& key, std::string& strKeyOut) {
-  static constexpr std::string_view PREFIX = "enchantments.";
-  if (key.starts_with(PREFIX)) {
-    if (!enchantments) enchantments = std::make_unique<MStatAdjustments>();
-    strKeyOut = key.substr(PREFIX.size());
-    return enchantments.get();
-  }
+  if (MData* set = MStatAdjustments::ResolveEnchantmentKey(enchantments, key, strKeyOut)) return set;
   return MData::ResolveSubData(key, strKeyOut);
 }
 

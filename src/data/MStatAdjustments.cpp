@@ -1,11 +1,22 @@
 #include "data/MStatAdjustments.h"
 
+#include <string_view>
+
 #include "data/EnchantmentsLookup.h"
 #include "data/ExtensionMethods.h"
 #include "data/NumberText.h"
 
 std::unique_ptr<MStatAdjustments> MStatAdjustments::Clone() const {
   return std::make_unique<MStatAdjustments>(id, ExtensionMethods::Clone(data));
+}
+
+MData* MStatAdjustments::ResolveEnchantmentKey(std::unique_ptr<MStatAdjustments>& set, const std::string& key,
+                                               std::string& strKeyOut) {
+  static constexpr std::string_view PREFIX = "enchantments.";
+  if (!key.starts_with(PREFIX)) return nullptr;
+  if (!set) set = std::make_unique<MStatAdjustments>();
+  strKeyOut = key.substr(PREFIX.size());
+  return set.get();
 }
 
 void MStatAdjustments::Format(std::string& builder, int32_t nCount) {

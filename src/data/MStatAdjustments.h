@@ -18,4 +18,9 @@ class MStatAdjustments : public MData {
 
   // Appends the display lines of the adjustments, each value multiplied by nCount.
   void Format(std::string& builder, int32_t nCount);
+
+  // For the records that carry a set: "enchantments." + key resolves to key in set (made empty
+  // when missing); any other key gives nullptr.
+  static MData* ResolveEnchantmentKey(std::unique_ptr<MStatAdjustments>& set, const std::string& key,
+                                      std::string& strKeyOut);
 };
