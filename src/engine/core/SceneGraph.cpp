@@ -138,24 +138,18 @@ void SceneGraph::RunUpdate() {
       Guard("Start", *c, [&] { c->Start(); });
     }
   }
-  ++m_updateDepth;
-  size_t n = m_live.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = m_live[i];
-    if (!c || !c->m_fStarted || c->isMarkedForDestroy()) continue;
-    Guard("Update", *c, [&] { c->Update(); });
-  }
-  --m_updateDepth;
-  CompactLive();
+  RunLivePass("Update", &Component::Update);
 }
 
-void SceneGraph::RunLateUpdate() {
+void SceneGraph::RunLateUpdate() { RunLivePass("LateUpdate", &Component::LateUpdate); }
+
+void SceneGraph::RunLivePass(const char* what, void (Component::*fn)()) {
   ++m_updateDepth;
   size_t n = m_live.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = m_live[i];
     if (!c || !c->m_fStarted || c->isMarkedForDestroy()) continue;
-    Guard("LateUpdate", *c, [&] { c->LateUpdate(); });
+    Guard(what, *c, [&] { (c->*fn)(); });
   }
   --m_updateDepth;
   CompactLive();

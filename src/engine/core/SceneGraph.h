@@ -93,6 +93,9 @@ class SceneGraph {
   void EraseRoutine(uint64_t id);
   void RunRoutinePass(bool endOfFrame);
   void CompactLive();
+  // Calls fn on every started live component in activation order (components that join during
+  // the pass wait for the next one), then closes the holes left by those that went away.
+  void RunLivePass(const char* what, void (Component::*fn)());
 
   std::vector<GameObject*> m_roots;
   size_t m_cObjects = 0;

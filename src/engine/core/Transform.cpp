@@ -8,6 +8,24 @@
 
 namespace engine {
 
+namespace {
+
+// Calls fn on each target that is still there and active; one that fails is logged and the rest
+// still hear.
+void NotifyEach(std::vector<Ref<Component>>& targets, void (Component::*fn)(), const char* what) {
+  for (auto& ref : targets) {
+    Component* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    try {
+      (c->*fn)();
+    } catch (const std::exception& e) {
+      Log::Error(std::string(what) + " failed: " + e.what());
+    }
+  }
+}
+
+}  // namespace
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == m_parent) return;
   if (parent && parent->IsChildOf(*this)) {
@@ -66,15 +84,7 @@ void Transform::NotifyParentChanged() {
       if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
     for (Transform* child : t->m_children) stack.push_back(child);
   }
-  for (auto& ref : targets) {
-    Component* c = ref.get();
-    if (!c || !c->isActiveAndEnabled()) continue;
-    try {
-      c->OnTransformParentChanged();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("OnTransformParentChanged failed: ") + e.what());
-    }
-  }
+  NotifyEach(targets, &Component::OnTransformParentChanged, "OnTransformParentChanged");
 }
 
 void Transform::NotifyChildrenChanged() {
@@ -83,15 +93,7 @@ void Transform::NotifyChildrenChanged() {
   std::vector<Ref<Component>> targets;
   for (const auto& c : go.components())
     if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
-  for (auto& ref : targets) {
-    Component* c = ref.get();
-    if (!c || !c->isActiveAndEnabled()) continue;
-    try {
-      c->OnTransformChildrenChanged();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("OnTransformChildrenChanged failed: ") + e.what());
-    }
-  }
+  NotifyEach(targets, &Component::OnTransformChildrenChanged, "OnTransformChildrenChanged");
 }
 
 Transform* Transform::GetChild(int index) const {
