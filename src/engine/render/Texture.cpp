@@ -51,11 +51,7 @@ std::shared_ptr<Texture> Texture::FromMemory(const void* data, std::size_t size,
     return nullptr;
   }
   auto texture = WrapSurface(decoded, name);
-  if (texture) {
-    texture->m_width = texture->m_native->surface->w;
-    texture->m_height = texture->m_native->surface->h;
-    texture->m_fOpaque = AllOpaque(texture->m_native->surface);
-  }
+  if (texture) texture->ReadPictureFacts();
   return texture;
 }
 
@@ -66,11 +62,7 @@ std::shared_ptr<Texture> Texture::FromFile(const std::string& path) {
     return nullptr;
   }
   auto texture = WrapSurface(decoded, path);
-  if (texture) {
-    texture->m_width = texture->m_native->surface->w;
-    texture->m_height = texture->m_native->surface->h;
-    texture->m_fOpaque = AllOpaque(texture->m_native->surface);
-  }
+  if (texture) texture->ReadPictureFacts();
   return texture;
 }
 
@@ -97,11 +89,16 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::v
   }
   auto texture = std::make_shared<Texture>();
   texture->m_native->surface = surface;
-  texture->m_fOpaque = AllOpaque(surface);
-  texture->m_width = width;
-  texture->m_height = height;
+  texture->ReadPictureFacts();
   texture->m_name = name;
   return texture;
+}
+
+void Texture::ReadPictureFacts() {
+  SDL_Surface* s = m_native->surface;
+  m_width = s->w;
+  m_height = s->h;
+  m_fOpaque = AllOpaque(s);
 }
 
 Pixel Texture::GetPixel(int x, int y) const {

@@ -47,6 +47,9 @@ class Texture {
 
  private:
   friend class Renderer;
+  // Takes the size and opacity from the decoded picture.
+  void ReadPictureFacts();
+
   std::unique_ptr<Native> m_native;
   int m_width = 0;
   int m_height = 0;
