@@ -91,22 +91,14 @@ bool Controls::FIsControlClassEnabled(ControlClass cc) {
   }
 }
 
-const Controls::InputProxy& Controls::player() {
+const Controls::InputProxy& Controls::ProxyIf(bool allowed) {
   Controls& c = instance();
-  return allowPlayerKeys() ? static_cast<const InputProxy&>(c.m_allinput) : c.m_noinput;
+  return allowed ? static_cast<const InputProxy&>(c.m_allinput) : c.m_noinput;
 }
-const Controls::InputProxy& Controls::ui() {
-  Controls& c = instance();
-  return allowUIKeys() ? static_cast<const InputProxy&>(c.m_allinput) : c.m_noinput;
-}
-const Controls::InputProxy& Controls::dialog() {
-  Controls& c = instance();
-  return allowDialogKeys() ? static_cast<const InputProxy&>(c.m_allinput) : c.m_noinput;
-}
-const Controls::InputProxy& Controls::prompt() {
-  Controls& c = instance();
-  return allowPromptKeys() ? static_cast<const InputProxy&>(c.m_allinput) : c.m_noinput;
-}
+const Controls::InputProxy& Controls::player() { return ProxyIf(allowPlayerKeys()); }
+const Controls::InputProxy& Controls::ui() { return ProxyIf(allowUIKeys()); }
+const Controls::InputProxy& Controls::dialog() { return ProxyIf(allowDialogKeys()); }
+const Controls::InputProxy& Controls::prompt() { return ProxyIf(allowPromptKeys()); }
 const Controls::InputProxy& Controls::dev() { return instance().m_noinput; }
 const Controls::InputProxy& Controls::enginedev() { return instance().m_noinput; }
 const Controls::InputProxy& Controls::actual() { return instance().m_allinput; }

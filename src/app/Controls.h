@@ -168,6 +168,8 @@ class Controls : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // Every input when allowed, else none.
+  static const InputProxy& ProxyIf(bool allowed);
   static void Push(ControlClass cc);
   static void Pop(ControlClass cc);
 
