@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AssetBundleManager.h"
+#include "data/CommaPieces.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
@@ -82,14 +83,8 @@ SpriteMetadata SpriteLoader::ParseName(const std::string& name, engine::Vec2 piv
   meta.origin = pivot;
   meta.tightMesh = tightMesh;
   std::string s = StrStripSpriteName(name);
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t comma = s.find(',', start);
-    pieces.push_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  std::vector<std::string_view> views = CommaPieces(s);
+  std::vector<std::string> pieces(views.begin(), views.end());
   const std::string& picture = pieces[0];
   if (EndsWith(picture, ".png")) {
     meta.baseName = picture.substr(0, picture.size() - 4);

@@ -1,5 +1,6 @@
 #include "data/MKeyMapping.h"
 
+#include "data/CommaPieces.h"
 #include "data/MLog.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
@@ -73,12 +74,7 @@ bool MKeyMapping::FTryParseKeymapping(std::string_view text, KeyMapping& mapping
   mapping.name = std::string(text.substr(0, colon));
   mapping.keys.emplace();
   std::string_view rest = text.substr(colon + 1);
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t comma = rest.find(',', start);
-    std::string_view piece = rest.substr(start, comma == std::string_view::npos ? rest.npos : comma - start);
-    start = comma == std::string_view::npos ? rest.size() + 1 : comma + 1;
-
+  for (std::string_view piece : CommaPieces(rest)) {
     size_t equals = piece.find('=');
     if (piece.empty() || equals == std::string_view::npos) {
       if (!piece.empty()) Log("Key mapping entry [" + std::string(piece) + "] has no '='");

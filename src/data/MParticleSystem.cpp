@@ -3,29 +3,14 @@
 #include <optional>
 #include <vector>
 
+#include "data/CommaPieces.h"
 #include "data/NumberText.h"
-
-namespace {
-
-// Comma pieces, empty ones kept and nothing trimmed.
-std::vector<std::string_view> Pieces(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  while (true) {
-    size_t comma = text.find(',', start);
-    pieces.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) return pieces;
-    start = comma + 1;
-  }
-}
-
-}  // namespace
 
 void MParticleSystem::ReadBurst() {
   if (m_cPartBurst != 0) return;
   std::optional<std::string> text = GetString("burst", std::nullopt);
   if (!text) return;
-  std::vector<std::string_view> pieces = Pieces(*text);
+  std::vector<std::string_view> pieces = CommaPieces(*text);
   std::optional<int32_t> count = NumberText::ParseInt(pieces[0]);
   if (!count) {
     m_cPartBurst = 0;
@@ -53,7 +38,7 @@ float MParticleSystem::burstTime() {
 MParticleSystem::Pair MParticleSystem::spawnRadius() {
   std::optional<std::string> text = GetString("spawnRadius", std::nullopt);
   if (!text || text->empty()) return {-1, -1};
-  std::vector<std::string_view> pieces = Pieces(*text);
+  std::vector<std::string_view> pieces = CommaPieces(*text);
   std::optional<float> r = NumberText::ParseFloat(pieces[0]);
   if (!r) return {-1, -1};
   if (pieces.size() == 1) return {*r, *r};
@@ -63,7 +48,7 @@ MParticleSystem::Pair MParticleSystem::spawnRadius() {
 MParticleSystem::Pair MParticleSystem::GetVector2(const std::string& key, float dx, float dy) {
   std::optional<std::string> text = GetString(key, std::nullopt);
   if (!text) return {dx, dy};
-  std::vector<std::string_view> pieces = Pieces(*text);
+  std::vector<std::string_view> pieces = CommaPieces(*text);
   if (pieces.size() == 2) {
     std::optional<float> a = NumberText::ParseFloat(pieces[0]);
     std::optional<float> b = NumberText::ParseFloat(pieces[1]);
@@ -78,7 +63,7 @@ MParticleSystem::Triple MParticleSystem::GetVector3(const std::string& key, floa
   Triple result{dx, dy, dz};
   std::optional<std::string> text = GetString(key, std::nullopt);
   if (!text) return result;
-  std::vector<std::string_view> pieces = Pieces(*text);
+  std::vector<std::string_view> pieces = CommaPieces(*text);
   float* components[] = {&result.x, &result.y, &result.z};
   for (size_t i = 0; i < 3 && i < pieces.size(); ++i) *components[i] = NumberText::ParseFloat(pieces[i]).value_or(0.0f);
   return result;
@@ -88,7 +73,7 @@ MParticleSystem::Color MParticleSystem::Tint(float dr, float dg, float db, float
   Color result{dr, dg, db, da};
   std::optional<std::string> text = GetString("color", std::nullopt);
   if (text && !text->empty()) {
-    std::vector<std::string_view> pieces = Pieces(*text);
+    std::vector<std::string_view> pieces = CommaPieces(*text);
     float* components[] = {&result.r, &result.g, &result.b, &result.a};
     for (size_t i = 0; i < 4 && i < pieces.size(); ++i)
       *components[i] = NumberText::ParseFloat(pieces[i]).value_or(0.0f);

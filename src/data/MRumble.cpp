@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "data/CommaPieces.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
 
@@ -12,14 +13,7 @@ namespace {
 // The line's parts at each ',', trimmed.
 std::vector<std::string> Parts(const std::string& line) {
   std::vector<std::string> parts;
-  size_t start = 0;
-  while (true) {
-    size_t comma = line.find(',', start);
-    std::string_view piece = std::string_view(line).substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    parts.emplace_back(NumberText::TrimWhite(piece));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  for (std::string_view piece : CommaPieces(line)) parts.emplace_back(NumberText::TrimWhite(piece));
   return parts;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/CommaPieces.h"
 #include "data/DataHooks.h"
 #include "data/DataJson.h"
 #include "data/EnchantmentsLookup.h"
@@ -229,13 +230,7 @@ std::vector<std::string> ModelManager::spriteNames() const {
   std::vector<std::string> names;
   static const char* const WAA_KEYS[] = {"groundtexture", "horizon", "parallax1", "parallax2", "leftwall", "rightwall"};
   auto addPieces = [&names](const std::string& text) {
-    size_t start = 0;
-    while (true) {
-      size_t comma = text.find(',', start);
-      names.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      if (comma == std::string::npos) return;
-      start = comma + 1;
-    }
+    for (std::string_view piece : CommaPieces(text)) names.emplace_back(piece);
   };
   for (const auto& [waaid, waa] : waas) {
     for (const char* key : WAA_KEYS)

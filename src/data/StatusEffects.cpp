@@ -1,5 +1,6 @@
 #include "data/StatusEffects.h"
 
+#include "data/CommaPieces.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
 
@@ -10,17 +11,11 @@ OrderedMap<StatusEffectInfo>& StatusEffects::Table() {
   s_mpStrSei.emplace();
   if (MBucket* bucket = ModelManager::GetBucket(KEY_BUCKET_NAME)) {
     for (const std::string& line : bucket->lines) {
-      std::vector<std::string> fields;
-      size_t start = 0;
-      while (true) {
-        size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
+      std::vector<std::string_view> fields = CommaPieces(line);
       if (fields.size() != 4) continue;
-      std::string id = fields[0];
-      s_mpStrSei->Set(id, StatusEffectInfo{id, fields[1], fields[2], NumberText::ParseFloat(fields[3]).value_or(0.0f)});
+      std::string id(fields[0]);
+      s_mpStrSei->Set(id, StatusEffectInfo{id, std::string(fields[1]), std::string(fields[2]),
+                                           NumberText::ParseFloat(fields[3]).value_or(0.0f)});
     }
   }
   return *s_mpStrSei;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "data/CommaPieces.h"
 #include "data/MData.h"
 #include "data/NumberText.h"
 #include "engine/Random.h"
@@ -361,18 +362,11 @@ std::string FreezeArg(char letter, const std::string& arg) {
 MCommand MCommand::CmdQueuify() {
   std::vector<std::string> chunks = m_aryStrArg;
   if (std::optional<std::string> info = StrArgInfo()) {
-    std::vector<std::string> sigs;
-    size_t start = 0;
-    while (true) {
-      size_t comma = info->find(',', start);
-      sigs.push_back(info->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
+    std::vector<std::string_view> sigs = CommaPieces(*info);
     size_t n = std::min(sigs.size(), chunks.size());
     for (size_t c = 0; c < n; ++c) {
       std::vector<std::string> args = SplitArgs(chunks[c]);
-      std::string sig = sigs[c];
+      std::string sig(sigs[c]);
       if (!sig.empty() && sig.back() == '*') {
         char repeat = sig.size() >= 2 ? sig[sig.size() - 2] : 's';
         sig.pop_back();
