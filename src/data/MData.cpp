@@ -1,5 +1,6 @@
 #include "data/MData.h"
 
+#include "data/CommaPieces.h"
 #include "data/MadlibHook.h"
 #include "data/NumberText.h"
 
@@ -189,14 +190,9 @@ std::string MData::EscapeComma(std::string_view s) { return ReplaceAll(s, ",", "
 std::vector<std::string> MData::SplitArray(std::string_view s, bool fRemoveEmpty) {
   std::string marked = ReplaceAll(s, "\\,", FAKE_COMMA);
   std::vector<std::string> result;
-  size_t start = 0;
-  while (true) {
-    size_t comma = marked.find(',', start);
-    std::string_view piece = std::string_view(marked).substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  for (std::string_view piece : CommaPieces(marked)) {
     std::string item = TrimMore(piece);
     if (!(fRemoveEmpty && item.empty())) result.push_back(UnescapeComma(ReplaceAll(item, FAKE_COMMA, ",")));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
   }
   return result;
 }
