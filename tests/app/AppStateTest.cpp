@@ -61,6 +61,12 @@ class AppStateTest : public AppFixture {
       WaaServices::Instance().SetWaareqTeleport(WaaRequest(id, WaaRequestFlags::None, 1));
     };
   }
+  // Built-in resources of this test's own that hold one interface prefab, prefabs/ui/<name>.
+  void OpenResourcesWithUIPrefab(const std::string& name, const char* json) {
+    std::filesystem::create_directories(dir + "/res/prefabs/ui");
+    std::ofstream(dir + "/res/prefabs/ui/" + name + ".prefab") << json;
+    engine::Assets::Init(dir + "/res");
+  }
   std::string NewSave(const std::string& name) {
     auto id = SavedGame::NewGame(name, "Smith", name + " Smith", false, 0, "");
     EXPECT_TRUE(id.has_value());
@@ -136,9 +142,7 @@ TEST_F(AppStateTest, TitleButtonsOpenTheirScreensOnlyWhileTheTitleIsOnTop) {
 }
 
 TEST_F(AppStateTest, LoadButtonOpensTheListInTheStyleOfThePress) {
-  std::filesystem::create_directories(dir + "/res/prefabs/ui");
-  std::ofstream(dir + "/res/prefabs/ui/title_screen.prefab") << R"({"name": "title_screen"})";
-  engine::Assets::Init(dir + "/res");
+  OpenResourcesWithUIPrefab("title_screen", R"({"name": "title_screen"})");
   screens.titleGamepad = true;
   TitleStateWaa& title = PushTitle();
   ASSERT_NE(title.titleScreen(), nullptr);
@@ -311,9 +315,7 @@ TEST_F(AppStateTest, SavedGameListSelectsTheLastSaveAndClosesItself) {
   std::string id = NewSave("Wade");
   sm().Push(std::make_shared<CountingState>("title_waa"));
   // The list needs a template; a bare one stands in.
-  std::filesystem::create_directories(dir + "/res/prefabs/ui");
-  std::ofstream(dir + "/res/prefabs/ui/load_menu.prefab") << R"({"name": "load_menu"})";
-  engine::Assets::Init(dir + "/res");
+  OpenResourcesWithUIPrefab("load_menu", R"({"name": "load_menu"})");
   sm().Push(std::make_shared<LoadState>(false));
   EXPECT_EQ(screens.selectedSave, id);
   ASSERT_TRUE(screens.loadMenuButton);
@@ -355,9 +357,7 @@ TEST_F(AppStateTest, DeleteSavesScreenArchivesEverySaveAndTheTitleComesBackFresh
 }
 
 TEST_F(AppStateTest, ClassChooserClosesOnceAClassIsChosen) {
-  std::filesystem::create_directories(dir + "/res/prefabs/ui");
-  std::ofstream(dir + "/res/prefabs/ui/character_class_select_switch.prefab") << R"({"name": "chooser"})";
-  engine::Assets::Init(dir + "/res");
+  OpenResourcesWithUIPrefab("character_class_select_switch", R"({"name": "chooser"})");
   sm().Push(std::make_shared<CountingState>("gameplay"));
   sm().Push(std::make_shared<ChooseClassState>());
   ASSERT_TRUE(screens.chose);
@@ -370,9 +370,7 @@ TEST_F(AppStateTest, ClassChooserClosesOnceAClassIsChosen) {
 }
 
 TEST_F(AppStateTest, DemoPromptCountsDownOnRealTimeAndReturnsToTheTitle) {
-  std::filesystem::create_directories(dir + "/res/prefabs/ui");
-  std::ofstream(dir + "/res/prefabs/ui/confirm_dialog.prefab") << R"({"name": "box"})";
-  engine::Assets::Init(dir + "/res");
+  OpenResourcesWithUIPrefab("confirm_dialog", R"({"name": "box"})");
   sm().Push(std::make_shared<CountingState>("gameplay"));
   sm().Push(std::make_shared<DemoTimeoutState>());
   EXPECT_EQ(screens.confirmStateName, "demo_timeout");
@@ -394,9 +392,7 @@ TEST_F(AppStateTest, DemoPromptCountsDownOnRealTimeAndReturnsToTheTitle) {
 }
 
 TEST_F(AppStateTest, DemoPromptYesPlaysOnAndNoGoesToTheTitle) {
-  std::filesystem::create_directories(dir + "/res/prefabs/ui");
-  std::ofstream(dir + "/res/prefabs/ui/confirm_dialog.prefab") << R"({"name": "box"})";
-  engine::Assets::Init(dir + "/res");
+  OpenResourcesWithUIPrefab("confirm_dialog", R"({"name": "box"})");
   sm().Push(std::make_shared<CountingState>("gameplay"));
   sm().Push(std::make_shared<DemoTimeoutState>());
   screens.confirm(true);
