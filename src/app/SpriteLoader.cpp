@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/AssetBundleManager.h"
-#include "data/CommaPieces.h"
+#include "data/CommaSplit.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"

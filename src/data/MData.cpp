@@ -1,6 +1,6 @@
 #include "data/MData.h"
 
-#include "data/CommaPieces.h"
+#include "data/CommaSplit.h"
 #include "data/MadlibHook.h"
 #include "data/NumberText.h"
 

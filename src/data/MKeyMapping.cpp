@@ -1,6 +1,6 @@
 #include "data/MKeyMapping.h"
 
-#include "data/CommaPieces.h"
+#include "data/CommaSplit.h"
 #include "data/MLog.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/CommaPieces.h"
+#include "data/CommaSplit.h"
 #include "data/NumberText.h"
 
 void MParticleSystem::ReadBurst() {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "data/CommaPieces.h"
+#include "data/CommaSplit.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/CommaPieces.h"
+#include "data/CommaSplit.h"
 #include "data/DataHooks.h"
 #include "data/DataJson.h"
 #include "data/EnchantmentsLookup.h"

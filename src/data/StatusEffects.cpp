@@ -1,6 +1,6 @@
 #include "data/StatusEffects.h"
 
-#include "data/CommaPieces.h"
+#include "data/CommaSplit.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "data/CommaPieces.h"
+#include "data/CommaSplit.h"
 #include "data/MData.h"
 #include "data/NumberText.h"
 #include "engine/Random.h"
