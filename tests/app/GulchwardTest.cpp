@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "script/fakes/FakeRenderServices.h"
 #include "app/AppStateFakes.h"
 #include "app/DelayState.h"
 #include "app/GameplayState.h"
@@ -289,25 +290,6 @@ TEST_F(GulchwardTest, QuitGameAsksTheApplicationToQuit) {
 
 namespace {
 
-class FakeRender final : public RenderServices {
- public:
-  bool fading = false;
-  void PushBlur() override {}
-  void PopBlur() override {}
-  void HideUIImmediately() override {}
-  void HideWorldImmediately() override {}
-  void PushFadeUI() override {}
-  void PushFadeWorld() override {}
-  void PopFadeUI() override {}
-  void PopFadeWorld() override {}
-  bool FIsFading() override { return fading; }
-  void TriggerRipple(const engine::Vec3&, const std::string&) override {}
-  void SetLetterboxEdges(float, float) override {}
-  void InitClouds(float, float) override {}
-  void ClearPostEffects() override {}
-  void AddPostEffect(const std::string&) override {}
-};
-
 class GatedWaa final : public WaaServices {
  public:
   bool hidePlayer = false, loading = false;
@@ -326,7 +308,7 @@ class GatedWaa final : public WaaServices {
 
 TEST_F(GulchwardTest, ScreenKeysWaitForFadesHiddenPlayersAreaLoadsAndKeyBlocks) {
   MapKeys();
-  FakeRender render;
+  FakeRenderServices render;
   GatedWaa waa;
   RenderServices::Set(&render);
   WaaServices::Set(&waa);
@@ -338,7 +320,7 @@ TEST_F(GulchwardTest, ScreenKeysWaitForFadesHiddenPlayersAreaLoadsAndKeyBlocks) 
     std::function<void()> block, unblock;
   };
   const Case cases[] = {
-      {"fade", [&] { render.fading = true; }, [&] { render.fading = false; }},
+      {"fade", [&] { render.fadeUI = 1; }, [&] { render.fadeUI = 0; }},
       {"hidden player", [&] { waa.hidePlayer = true; }, [&] { waa.hidePlayer = false; }},
       {"area load", [&] { waa.loading = true; }, [&] { waa.loading = false; }},
       {"key block", [] { Controls::PushDisablePlayerKeys(10.0f); }, [] {}},
