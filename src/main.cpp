@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
+#include "world/DepthSortingComponents.h"
 #include "engine/assets/Assets.h"
 
 int main() {
@@ -14,6 +15,7 @@ int main() {
   engine::Assets::Init();  // the built-in resources beside the executable
   engine::RegisterPhysicsComponents();
   engine::RegisterAnimationComponents();
+  RegisterDepthSortingComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
