@@ -395,3 +395,74 @@ TEST(SpriteRigTest, FlipIsAppliedLateAndRemembered) {
   EXPECT_TRUE(boneSprite->enabled());
   SceneGraph::Reset();
 }
+
+TEST(AnimatorConditions, EachModeAgainstItsParameter) {
+  SceneGraph::Reset();
+  struct Case {
+    const char* condition;  // the transition's one condition
+    const char* set;        // parameter to set before the evaluation, as "name=value"
+    bool fires;
+  };
+  const Case cases[] = {
+      {R"({"parameter": "on", "mode": "if"})", "on=1", true},
+      {R"({"parameter": "on", "mode": "if"})", "on=0", false},
+      {R"({"parameter": "on", "mode": "ifNot"})", "on=0", true},
+      {R"({"parameter": "n", "mode": "greater", "threshold": 2})", "n=3", true},
+      {R"({"parameter": "n", "mode": "greater", "threshold": 2})", "n=2", false},
+      {R"({"parameter": "n", "mode": "less", "threshold": 2})", "n=1", true},
+      {R"({"parameter": "n", "mode": "equals", "threshold": 4})", "n=4", true},
+      {R"({"parameter": "n", "mode": "notEqual", "threshold": 4})", "n=4", false},
+      {R"({"parameter": "f", "mode": "greater", "threshold": 0.5})", "f=0.75", true},
+      {R"({"parameter": "f", "mode": "less", "threshold": 0.5})", "f=0.75", false},
+      {R"({"parameter": "missing", "mode": "if"})", "on=1", false},
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string(R"({"parameters": [{"name": "on", "type": "bool"}, {"name": "n", "type": "int"},
+                                                      {"name": "f", "type": "float"}],
+                                       "layers": [{"states": [{"name": "a"}, {"name": "b"}],
+                                                   "transitions": [{"from": "a", "to": "b", "conditions": [)") +
+                       c.condition + "]}]}]}";
+    auto ctrl = AnimatorController::Parse(text, "conditions");
+    ASSERT_TRUE(ctrl) << c.condition;
+    GameObject* go = GameObject::Create("x");
+    auto* a = go->AddComponent<Animator>();
+    a->SetController(ctrl);
+    std::string set = c.set;
+    std::string name = set.substr(0, set.find('=')), value = set.substr(set.find('=') + 1);
+    if (name == "on") a->SetBool(name, value == "1");
+    if (name == "n") a->SetInteger(name, std::stoi(value));
+    if (name == "f") a->SetFloat(name, std::stof(value));
+    a->Evaluate(0.01f);
+    EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).IsName("b"), c.fires) << c.condition << " with " << c.set;
+  }
+  SceneGraph::Reset();
+}
+
+TEST(AnimatorExitTime, ALoopingStateLeavesAtItsFractionAndAFadeCanBeInterrupted) {
+  SceneGraph::Reset();
+  auto ctrl = AnimatorController::Parse(R"({
+    "clips": [{"name": "loop", "length": 2.0, "loop": true}],
+    "layers": [{"states": [{"name": "a", "clip": "loop"}, {"name": "b"}, {"name": "c"}],
+                "transitions": [{"from": "a", "to": "b", "hasExitTime": true, "exitTime": 0.5, "duration": 0.5}]}]})",
+                                        "exit");
+  ASSERT_TRUE(ctrl);
+  GameObject* go = GameObject::Create("x");
+  auto* a = go->AddComponent<Animator>();
+  a->SetController(ctrl);
+  a->Play("a", 0, 1.1f);  // in its second loop, before the fraction 0.5
+  a->Evaluate(0.6f);      // 1.1 -> 1.4
+  EXPECT_FALSE(a->IsInTransition(0));
+  a->Evaluate(0.4f);  // 1.4 -> 1.6: crosses 1.5
+  EXPECT_TRUE(a->IsInTransition(0));
+  EXPECT_TRUE(a->GetNextAnimatorStateInfo(0).IsName("b"));
+  // A cross-fade during a fade ends the running one first.
+  a->CrossFade("c", 0.2f);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("b"));
+  EXPECT_TRUE(a->GetNextAnimatorStateInfo(0).IsName("c"));
+  // Play cancels the fade.
+  a->Play("a");
+  EXPECT_FALSE(a->IsInTransition(0));
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("a"));
+  EXPECT_FLOAT_EQ(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
+  SceneGraph::Reset();
+}

@@ -14,6 +14,7 @@
 #include "engine/Layers.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -198,4 +199,22 @@ TEST_F(PhysicsTest, BroadPhaseFindsExactlyTheBruteForcePairs) {
   EXPECT_EQ(got.size(), found.size()) << "no pair twice";
   EXPECT_EQ(got, expected);
   EXPECT_TRUE(got.count({300, 301}));
+}
+
+TEST_F(PhysicsTest, TemplatesSetBoxFieldsAndAParentScalesTheBox) {
+  RegisterPhysicsComponents();
+  auto tmpl = Template::Parse(R"({"name": "door", "position": [100, 0, 0], "scale": [2, 1, 1], "layer": "colliders",
+                                  "children": [{"name": "trigger", "components": [
+                                    {"type": "BoxCollider", "center": [1, 0, 0], "size": [4, 2, 2], "isTrigger": true}]}]})",
+                              "door");
+  ASSERT_TRUE(tmpl);
+  GameObject* go = Instantiate(*tmpl);
+  ASSERT_TRUE(go);
+  auto* box = go->GetComponentInChildren<BoxCollider>();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isTrigger);
+  Bounds b = box->bounds();
+  EXPECT_NEAR(b.center.x, 102, 1e-4f);
+  EXPECT_NEAR(b.size().x, 8, 1e-4f);
+  EXPECT_NEAR(b.size().y, 2, 1e-4f);
 }
