@@ -4,7 +4,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/render/RenderComponent.h"
 #include "engine/render/SortingTarget.h"
-#include "world/SortedList.h"
+#include "world/SorterList.h"
 
 void CanvasSelfDepthSorter::Start() {
   m_canvas = dynamic_cast<engine::Component*>(GetComponent<engine::SortingTarget>());

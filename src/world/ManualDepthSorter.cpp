@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/RenderComponent.h"
-#include "world/SortedList.h"
+#include "world/SorterList.h"
 
 void ManualDepthSorter::Start() {
   m_rend = GetComponent<engine::RenderComponent>();

@@ -139,18 +139,18 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     run.cur = layer.defaultState;
     m_layers.push_back(run);
     auto& lists = m_behaviours.emplace_back();
-    auto make = [&](const std::vector<StateMachineBehaviourSpec>& specs) {
+    auto make = [&](const std::vector<StateMachineBehaviourDesc>& descs) {
       auto& list = lists.emplace_back();
-      for (const auto& spec : specs) {
-        auto b = StateMachineBehaviourRegistry::Create(spec.type);
+      for (const auto& desc : descs) {
+        auto b = StateMachineBehaviourRegistry::Create(desc.type);
         if (!b) {
-          Log::Warning("Animator controller [" + m_controller->name() + "]: unknown state behaviour [" + spec.type + "]");
+          Log::Warning("Animator controller [" + m_controller->name() + "]: unknown state behaviour [" + desc.type + "]");
           continue;
         }
         try {
-          if (spec.fields) b->Configure(*spec.fields);
+          if (desc.fields) b->Configure(*desc.fields);
         } catch (const std::exception& e) {
-          Log::Warning("State behaviour [" + spec.type + "] has unusable fields: " + e.what());
+          Log::Warning("State behaviour [" + desc.type + "] has unusable fields: " + e.what());
         }
         list.push_back(std::move(b));
       }

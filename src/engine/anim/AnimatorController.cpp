@@ -160,8 +160,8 @@ void ReadClip(const Reader& rd, const json& c, AnimationClip& clip) {
   std::stable_sort(clip.events.begin(), clip.events.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
 }
 
-std::vector<StateMachineBehaviourSpec> ReadBehaviours(const Reader& rd, const json& list) {
-  std::vector<StateMachineBehaviourSpec> out;
+std::vector<StateMachineBehaviourDesc> ReadBehaviours(const Reader& rd, const json& list) {
+  std::vector<StateMachineBehaviourDesc> out;
   for (const json& b : list) {
     std::string type = Text(b, "type");
     if (type.empty()) {

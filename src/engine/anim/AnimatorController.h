@@ -54,7 +54,7 @@ struct AnimatorTransition {
 };
 
 // A behaviour as the file describes it; the animator makes the instances.
-struct StateMachineBehaviourSpec {
+struct StateMachineBehaviourDesc {
   std::string type;
   std::shared_ptr<const nlohmann::json> fields;
 };
@@ -66,7 +66,7 @@ struct AnimatorState {
   int clip = -1;  // index into the controller's clips, or none
   float speed = 1;
   bool loop = false;
-  std::vector<StateMachineBehaviourSpec> behaviours;
+  std::vector<StateMachineBehaviourDesc> behaviours;
   std::vector<int> machines;  // enclosing sub-state machines, outermost first
   std::vector<AnimatorTransition> transitions;
 };
@@ -74,7 +74,7 @@ struct AnimatorState {
 struct AnimatorStateMachine {
   std::string name;
   int32_t fullPathHash = 0;
-  std::vector<StateMachineBehaviourSpec> behaviours;
+  std::vector<StateMachineBehaviourDesc> behaviours;
 };
 
 struct AnimatorControllerLayer {
