@@ -1,7 +1,8 @@
-// The readers of outside JSON agree: game data, saves, permanent flags, templates and preferences take a
-// file with a leading byte-order mark, reject a NUL byte, text after the value, a broken string
-// and a top level that is not an object, change nothing on a rejected file, and say what is wrong
-// and where in one log line that names the file. Log lines carry only valid UTF-8.
+// The readers of outside JSON agree: game data, saves, permanent flags, templates, animator
+// controllers and preferences take a file with a leading byte-order mark, reject a NUL byte, text
+// after the value, a broken string and a top level that is not an object, change nothing on a
+// rejected file, and say what is wrong and where in one log line that names the file. Log lines
+// carry only valid UTF-8.
 
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "data/Store.h"
 #include "engine/JsonText.h"
 #include "engine/Log.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Template.h"
 #include "engine/platform/DeviceId.h"
 #include "engine/platform/Preferences.h"
@@ -120,6 +122,12 @@ class JsonReaders : public SaveFolderTest {
                          return Logging([&] { return engine::Template::Parse(text, "probe_prefab") != nullptr; });
                        },
                        "[probe_prefab]", "is not a JSON object"});
+
+    readers.push_back({"animator controller", "{\n  \"layers\": [{\"states\": [{\"name\": \"idle\"}]}]\n}",
+                       [this](const std::string& text) {
+                         return Logging([&] { return engine::AnimatorController::Parse(text, "probe_body") != nullptr; });
+                       },
+                       "[probe_body]", "is not a JSON object"});
 
     readers.push_back({"preferences", "{\n  \"probe\": 7\n}",
                        [this](const std::string& text) {
