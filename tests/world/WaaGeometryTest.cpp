@@ -60,7 +60,7 @@ TEST_F(WaaGeometry, PlacementTableOfTheTownStreet) {
       {"terrain", "horizon", {0, -0.1f, 384}, {0, 0, 0}, 800, "Terrain"},
       {"scenery", "parallax1", {0, WorldConstants::ParallaxYForPlane(0), WorldConstants::ParallaxZForPlane(0)}, {0, 0, 0}, 400, "Default"},
       {"scenery", "parallax2", {0, WorldConstants::ParallaxYForPlane(1), WorldConstants::ParallaxZForPlane(1)}, {0, 0, 0}, 200, "Default"},
-      {"foreground", "foregroundparallax", {0, 0, 0}, {0, 0, 0}, 21000, "Foreground"},
+      {"foreground", "foregroundparallax", {0, -40, 0}, {0, 0, 0}, 21000, "Foreground"},  // raised by its offset -40
       {"terrain", "left_wall", {0, 0, 384}, {0, 90, 0}, 800, "Terrain"},
       {"terrain", "corner_left", {0, 0, 384}, {0, 0, 0}, 801, "Terrain"},
       {"terrain", "corner_right", {3072, 0, 384}, {0, 0, 0}, 801, "Terrain"},

@@ -40,6 +40,13 @@ engine::SpriteRenderer* MakeSprite(const std::string& name, const Waa::SpritePtr
   return sr;
 }
 
+// The white drop-cloth sprite hangs down from its position: the same picture with a top-left pivot.
+Waa::SpritePtr Dropcloth(const std::string& name) {
+  Waa::SpritePtr white = Waa::SpriteLoad(name, -1, true);
+  if (!white) return nullptr;
+  return engine::Sprite::Create(white->texture(), white->rect(), {0, 1}, white->pixelsPerUnit(), engine::SpriteMeshType::FullRect);
+}
+
 }  // namespace
 
 Waa::SpritePtr Waa::SpriteLoad(const std::string& name, float pixelsPerUnit, bool fRect) {
@@ -151,7 +158,7 @@ void Waa::CreateSpriteWall(const std::string& key, engine::Vec3 posBase, engine:
   TileSpritesHorizontal(key, left, main, repeat, posBase + engine::Vec3{0, offset, 0}, eul, {1, 1, 1},
                         WithAlpha(col, alpha), nDrawOrder, rightGeom, leftGeom, xfmParent);
   if (fCreateDropcloth) {
-    SpritePtr white = SpriteLoad(dropclothWhite, -1, true);
+    SpritePtr white = Dropcloth(dropclothWhite);
     engine::Vec3 scale{rightGeom - leftGeom, dYDropcloth, 1};
     if (white) scale = {scale.x / std::max(white->size().x, 1e-6f), scale.y / std::max(white->size().y, 1e-6f), 1};
     MakeSprite(key + "_dropcloth", white, WithAlpha(colDropcloth, alpha), nDrawOrder,
@@ -198,7 +205,7 @@ void Waa::CreateGeometry() {
     CreateSpriteWall(fg[i], {0, 0, 0}, {b, b, b, 1}, 21000, foreground, true, 50.0f + static_cast<float>(i), {0, 0, 0, 1});
 
   // Side walls running from the back to the front, each with a black cloth above.
-  SpritePtr white = SpriteLoad(dropclothWhite, -1, true);
+  SpritePtr white = Dropcloth(dropclothWhite);
   auto clothScale = [&](float w, float h) {
     if (!white) return engine::Vec3{w, h, 1};
     return engine::Vec3{w / std::max(white->size().x, 1e-6f), h / std::max(white->size().y, 1e-6f), 1};
