@@ -7,6 +7,13 @@
 #include "world/areas/Waa.h"
 #include "world/areas/WaaPlayer.h"
 #include "world/areas/WaaToucher.h"
+#include "world/scene/ConditionalPrefabs.h"
+#include "world/scene/DarknessAnimatorChecker.h"
+#include "world/scene/FlagConditionHider.h"
+#include "world/scene/FollowerTransform.h"
+#include "world/scene/Rotator.h"
+#include "world/scene/WorldInteraction.h"
+#include "world/scene/WorldTrackers.h"
 
 bool WaaAreaServices::FExists() { return Waa::instance != nullptr; }
 engine::GameObject* WaaAreaServices::AreaObject() { return Waa::instance ? &Waa::instance->gameObject() : nullptr; }
@@ -46,4 +53,14 @@ void WaaAreaServices::Install() {
 void RegisterAreaComponents() {
   engine::ComponentRegistry::Register<Waa>("Waa");
   engine::ComponentRegistry::Register<WaaToucher>("WaaToucher");
+  engine::ComponentRegistry::Register<ConditionalPrefabGender>("ConditionalPrefabGender");
+  engine::ComponentRegistry::Register<ConditionalPrefabNewOrContinue>("ConditionalPrefabNewOrContinue");
+  engine::ComponentRegistry::Register<ConditionalPrefabRandom>("ConditionalPrefabRandom");
+  engine::ComponentRegistry::Register<DarknessAnimatorChecker>("DarknessAnimatorChecker");
+  engine::ComponentRegistry::Register<FlagConditionHider>("FlagConditionHider");
+  engine::ComponentRegistry::Register<FollowerTransform>("FollowerTransform");
+  engine::ComponentRegistry::Register<Rotator>("Rotator");
+  engine::ComponentRegistry::Register<WorldInteraction>("WorldInteraction");
+  engine::ComponentRegistry::Register<TrackWorldTransform>("TrackWorldTransform");
+  engine::ComponentRegistry::Register<TrackSpriteCenter>("TrackSpriteCenter");
 }
