@@ -118,7 +118,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   Canvas::ForceUpdateCanvases();
   RectTransform* v = viewRect();
   m_pointerStart = {};
-  if (v) v->CanvasPointToLocal(e.position, m_pointerStart);
+  // From the press, so the content follows the pointer from where the drag began.
+  if (v) v->CanvasPointToLocal(e.pressPosition, m_pointerStart);
   m_contentStart = content->anchoredPosition();
   m_fDragging = true;
 }
