@@ -87,7 +87,7 @@ TEST_F(UIPicture, SlicedFrameKeepsItsCornersAndMaskClips) {
   auto sprite = Sprite::Create(Texture::FromPixels(6, 6, px, "frame"), {0, 0, 6, 6}, {0.5f, 0.5f}, 100, SpriteMeshType::FullRect);
   ASSERT_NE(sprite, nullptr);
   sprite->setBorder({2, 2, 2, 2});
-  Build(R"([{"name": "frame", "components": [{"type": "RectTransform", "sizeDelta": [100, 60]}, {"type": "Image", "type": 1}]},
+  Build(R"([{"name": "frame", "components": [{"type": "RectTransform", "sizeDelta": [100, 60]}, {"type": "Image", "imageType": 1, "pixelsPerUnitMultiplier": 0.5}]},
             {"name": "mask", "components": [{"type": "RectTransform", "anchoredPosition": [0, 100], "sizeDelta": [40, 40]},
                {"type": "RectMask2D"}],
              "children": [{"name": "big", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]},
@@ -95,11 +95,13 @@ TEST_F(UIPicture, SlicedFrameKeepsItsCornersAndMaskClips) {
   Get<Image>("frame")->SetSprite(sprite);
   renderer->Clear({0, 0, 0, 1});
   UISystem::Render(*renderer);
-  // The frame spans x 150..250, y 120..180: corners and edges stay two pixels, the middle stretches.
+  // The frame spans x 150..250, y 120..180: the border, doubled by the
+  // pixels-per-unit multiplier, stays four pixels wide while the middle stretches.
   EXPECT_TRUE(Near(At(*renderer, 150, 120), {0, 200, 0, 255})) << Show(At(*renderer, 150, 120));
   EXPECT_TRUE(Near(At(*renderer, 200, 121), {0, 200, 0, 255})) << Show(At(*renderer, 200, 121));
   EXPECT_TRUE(Near(At(*renderer, 200, 150), {0, 0, 200, 255})) << Show(At(*renderer, 200, 150));
-  EXPECT_TRUE(Near(At(*renderer, 153, 150), {0, 0, 200, 255})) << Show(At(*renderer, 153, 150));
+  EXPECT_TRUE(Near(At(*renderer, 151, 150), {0, 200, 0, 255})) << Show(At(*renderer, 151, 150));
+  EXPECT_TRUE(Near(At(*renderer, 156, 150), {0, 0, 200, 255})) << Show(At(*renderer, 156, 150));
   // The big yellow square shows only inside its 40 x 40 mask (x 180..220, y 230..270).
   EXPECT_TRUE(Near(At(*renderer, 200, 250), {255, 255, 0, 255}));
   EXPECT_TRUE(Near(At(*renderer, 175, 250), {0, 0, 0, 255})) << Show(At(*renderer, 175, 250));

@@ -225,7 +225,7 @@ void Image::Filled(VertexHelper& vh, Rect r) {
 void Image::Reflect(Reflector& r) {
   Graphic::Reflect(r);
   r.Asset("sprite", m_sprite);
-  r.Field("type", m_type);
+  r.Field("imageType", m_type);  // "type" names the component in files
   r.Field("fillAmount", m_fillAmount);
   r.Field("fillMethod", fillMethod);
   r.Field("fillOrigin", fillOrigin);
