@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "app/ClockState.h"
 #include "app/Controls.h"
 #include "app/DebugOverlay.h"
 #include "data/MLog.h"
 #include "data/MPlayer.h"
+#include "data/ModelLog.h"
+#include "engine/ui/Text.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
@@ -150,6 +156,33 @@ TEST_F(DebugOverlayTest, ScriptCommandsByNameWithTheirArgument) {
   EXPECT_EQ(MPlayer::instance().GetInt("dusty_trail", 0), 3);
   EXPECT_EQ(MPlayer::instance().GetInt("gravel_boys", 0), 1);
   MPlayer::ResetInstance();
+}
+
+// The console of the demo's main scene: present, hidden, and its log view shows the game log.
+TEST_F(DebugOverlayTest, TheMainSceneHoldsTheDormantConsoleWithItsLogView) {
+  engine::SceneGraph::Reset();
+  engine::ComponentRegistry::Register<ModelLog>("ModelLog");
+  std::ifstream in(GULCH_CONTENT_DIR "/packs/main_scene/assets/scenes/Gulchward.scene");
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json scene = nlohmann::json::parse(text.str());
+  nlohmann::json node;
+  for (const auto& o : scene["objects"])
+    if (o.value("name", "") == "console") node = o;
+  ASSERT_FALSE(node.is_null());
+  auto tmpl = engine::Template::Parse(nlohmann::json{{"objects", {node}}}.dump(), "console");
+  ASSERT_NE(tmpl, nullptr);
+  auto roots = engine::InstantiateScene(*tmpl);
+  ASSERT_EQ(roots.size(), 1u);
+  engine::GameObject* go = roots[0];
+  ASSERT_NE(DebugOverlay::instance(), nullptr);
+  EXPECT_FALSE(DebugOverlay::instance()->visible());
+  ASSERT_NE(DebugOverlay::instance()->commandLine.get(), nullptr);
+  auto* view = go->GetComponentInChildren<ModelLog>(true);
+  ASSERT_NE(view, nullptr);
+  MLog::Instance().AddLine("Howdy");
+  view->Update();
+  EXPECT_EQ(view->textArea->text(), "Howdy");
 }
 
 }  // namespace
