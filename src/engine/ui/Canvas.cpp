@@ -308,7 +308,6 @@ void UISystem::Render(Renderer& renderer) {
       batch.hold = tex;
       batch.any = true;
     }
-    ++stats.graphics;
     Mat4 m = item.graphic->transform().localToWorldMatrix();
     Color tint = item.graphic->tint();
     tint.a *= item.alpha;
@@ -325,6 +324,7 @@ void UISystem::Render(Renderer& renderer) {
     const auto& verts = mesh.verts();
     const auto& idx = mesh.indices();
     if (!item.clipped) {
+      ++stats.graphics;
       int base = static_cast<int>(batch.verts.size());
       for (const UIVertex& v : verts) {
         ScreenVertex s = toScreen(v);
@@ -344,6 +344,7 @@ void UISystem::Render(Renderer& renderer) {
       y0 = std::min(y0, sv.back().y), y1 = std::max(y1, sv.back().y);
     }
     if (x1 < c.x || x0 > c.xMax() || y1 < c.y || y0 > c.yMax()) continue;  // wholly outside
+    ++stats.graphics;
     bool inside = x0 >= c.x && x1 <= c.xMax() && y0 >= c.y && y1 <= c.yMax();
     if (inside) {
       int base = static_cast<int>(batch.verts.size());

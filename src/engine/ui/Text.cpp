@@ -75,13 +75,23 @@ std::shared_ptr<Texture> Text::mainTexture() {
 }
 
 float Text::preferredWidth() {
-  return m_layoutGenerator.GetPreferredWidth(m_text, GetGenerationSettings({})) / pixelsPerUnit();
+  if (m_cachedWidth < 0) m_cachedWidth = m_layoutGenerator.GetPreferredWidth(m_text, GetGenerationSettings({})) / pixelsPerUnit();
+  return m_cachedWidth;
 }
 
 float Text::preferredHeight() {
   RectTransform* rt = rectTransform();
   Vec2 size = rt ? rt->size() : Vec2{};
-  return m_layoutGenerator.GetPreferredHeight(m_text, GetGenerationSettings({size.x, 0})) / pixelsPerUnit();
+  if (m_cachedHeight < 0 || m_cachedHeightFor != size.x) {
+    m_cachedHeight = m_layoutGenerator.GetPreferredHeight(m_text, GetGenerationSettings({size.x, 0})) / pixelsPerUnit();
+    m_cachedHeightFor = size.x;
+  }
+  return m_cachedHeight;
+}
+
+void Text::SetVerticesDirty() {
+  m_cachedWidth = m_cachedHeight = -1;
+  Graphic::SetVerticesDirty();
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {

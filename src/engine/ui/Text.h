@@ -51,6 +51,7 @@ class Text : public Graphic, public ILayoutElement {
 
   // Told when a font atlas packs its glyphs anew; the text rebuilds its quads.
   virtual void FontTextureChanged();
+  void SetVerticesDirty() override;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -74,6 +75,9 @@ class Text : public Graphic, public ILayoutElement {
   TextGenerator m_generator;
   TextGenerator m_layoutGenerator;
   int m_atlasToken = 0;
+  // Preferred sizes as last measured (the height for one width); dropped on any change.
+  float m_cachedWidth = -1;
+  float m_cachedHeight = -1, m_cachedHeightFor = -1;
 };
 
 }  // namespace engine
