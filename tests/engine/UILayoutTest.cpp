@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/UITestScene.h"
+#include "engine/render/SortingLayer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
@@ -205,6 +206,13 @@ TEST_F(UILayoutScene, NestedCanvasThatOverridesSortingDrawsAfterLaterSiblings) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(&list[0].graphic->gameObject(), Find("b"));
   EXPECT_EQ(&list[1].graphic->gameObject(), Find("a/pop"));
+  // A sorter can place a canvas by layer: a later layer wins over a higher order.
+  auto* pop = Get<Canvas>("a/pop");
+  pop->SetSortingOrder(100);
+  Get<Canvas>("")->SetSortingLayerName("Foreground");
+  EXPECT_EQ(Get<Canvas>("")->sortingLayerID, SortingLayer::NameToID("Foreground"));
+  list = UISystem::BuildDrawList();
+  EXPECT_EQ(&list[1].graphic->gameObject(), Find("b"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SortingLayer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutRebuilder.h"
@@ -62,6 +63,8 @@ int Canvas::effectiveSortingLayer() {
   return sortingLayerID;
 }
 
+void Canvas::SetSortingLayerName(const std::string& name) { sortingLayerID = SortingLayer::NameToID(name); }
+
 void Canvas::SetRenderSize(int width, int height) { S().renderSize = Vec2{static_cast<float>(width), static_cast<float>(height)}; }
 void Canvas::ClearRenderSize() { S().renderSize.reset(); }
 Vec2 Canvas::renderSize() {
@@ -104,6 +107,11 @@ void Canvas::Reflect(Reflector& r) {
   r.Field("overrideSorting", overrideSorting);
   r.Field("sortingOrder", sortingOrder);
   r.Field("sortingLayerID", sortingLayerID);
+  if (r.mode() == Reflector::Mode::Read) {
+    std::string layer;
+    r.Field("sortingLayerName", layer);
+    if (!layer.empty()) sortingLayerID = SortingLayer::NameToID(layer);
+  }
   r.Field("scaleFactor", scaleFactor);
   r.Field("referencePixelsPerUnit", referencePixelsPerUnit);
   r.Field("planeDistance", planeDistance);

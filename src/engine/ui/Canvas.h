@@ -7,11 +7,13 @@
 // here too: it multiplies opacity down the tree and carries the interactable and blocks-pointer
 // flags.
 
+#include <string>
 #include <vector>
 
 #include "engine/Rect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/render/SortingTarget.h"
 
 namespace engine {
 
@@ -20,14 +22,14 @@ class Graphic;
 class Renderer;
 class RectTransform;
 
-class Canvas : public Component {
+class Canvas : public Component, public SortingTarget {
  public:
   enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   bool overrideSorting = false;
   int sortingOrder = 0;
-  int sortingLayerID = 0;
+  int sortingLayerID = 0;  // a sorting layer's id: its place in the back-to-front order
   float scaleFactor = 1.0f;
   float referencePixelsPerUnit = 100.0f;
   float planeDistance = 100.0f;
@@ -48,6 +50,10 @@ class Canvas : public Component {
   static void ForceUpdateCanvases();
   // Enabled canvases on active objects, in enable order.
   static const std::vector<Canvas*>& allCanvases();
+
+  // Placement among the world's renderers by depth sorters.
+  void SetSortingLayerName(const std::string& name) override;
+  void SetSortingOrder(int order) override { sortingOrder = order; }
 
   void OnEnable() override;
   void OnDisable() override;
