@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutFitters.h"
 #include "engine/ui/LayoutMath.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/Text.h"
@@ -213,6 +214,24 @@ TEST_F(UILayoutScene, NestedCanvasThatOverridesSortingDrawsAfterLaterSiblings) {
   EXPECT_EQ(Get<Canvas>("")->sortingLayerID, SortingLayer::NameToID("Foreground"));
   list = UISystem::BuildDrawList();
   EXPECT_EQ(&list[1].graphic->gameObject(), Find("b"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UILayoutScene, EnumerationsReadByNameOrNumberAndBadOnesWarn) {
+  Build(R"([{"name": "t", "components": [{"type": "RectTransform"},
+      {"type": "Text", "alignment": "MiddleCenter", "fontStyle": "Bold", "horizontalOverflow": 1}]},
+    {"name": "f", "components": [{"type": "RectTransform"}, {"type": "ContentSizeFitter", "verticalFit": "PreferredSize",
+      "horizontalFit": "Sideways"}]}])");
+  auto* t = Get<Text>("t");
+  EXPECT_EQ(t->alignment(), TextAnchor::MiddleCenter);
+  EXPECT_EQ(t->fontStyle(), FontStyle::Bold);
+  EXPECT_EQ(t->horizontalOverflow(), Text::HorizontalWrapMode::Overflow);
+  auto* f = Get<ContentSizeFitter>("f");
+  EXPECT_EQ(f->verticalFit(), ContentSizeFitter::FitMode::PreferredSize);
+  EXPECT_EQ(f->horizontalFit(), ContentSizeFitter::FitMode::Unconstrained) << "an unknown name leaves the default";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/ui/UIEnumJson.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Reflect.h"
+#include "engine/ui/UIEnumJson.h"
 #include "engine/render/RenderReflect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

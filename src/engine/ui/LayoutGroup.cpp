@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/ui/UIEnumJson.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

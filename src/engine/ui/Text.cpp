@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/ui/UIEnumJson.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
