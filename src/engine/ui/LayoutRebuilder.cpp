@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/LayoutElement.h"
@@ -27,11 +28,40 @@ void ForEachLive(GameObject& go, auto&& fn) {
   }
 }
 
+// One object of a subtree being rebuilt, with its live layout components found once.
+struct Node {
+  RectTransform* rect;
+  std::vector<ILayoutElement*> elements;
+  std::vector<ILayoutController*> selfControllers;
+  std::vector<ILayoutController*> controllers;
+};
+
+// The elements of the objects of the rebuild under way, so that size queries cast nothing.
+std::unordered_map<const GameObject*, const std::vector<ILayoutElement*>*>& ElementCache() {
+  static std::unordered_map<const GameObject*, const std::vector<ILayoutElement*>*> cache;
+  return cache;
+}
+
+void Collect(RectTransform& rect, std::vector<Node>& nodes) {
+  GameObject& go = rect.gameObject();
+  if (!go.activeInHierarchy()) return;
+  Node n{&rect, {}, {}, {}};
+  for (const auto& c : go.components()) {
+    if (!c->isActiveAndEnabled() || c->isMarkedForDestroy()) continue;
+    if (auto* e = dynamic_cast<ILayoutElement*>(c.get())) n.elements.push_back(e);
+    if (auto* lc = dynamic_cast<ILayoutController*>(c.get()))
+      (dynamic_cast<ILayoutSelfController*>(lc) ? n.selfControllers : n.controllers).push_back(lc);
+  }
+  nodes.push_back(std::move(n));
+  for (Transform* child : go.transform().children())
+    if (auto* rt = child->gameObject().GetComponent<RectTransform>()) Collect(*rt, nodes);
+}
+
 float Property(RectTransform& rect, float (ILayoutElement::*get)(), float fallback) {
   float value = fallback;
   int best = -2147483647;
   bool any = false;
-  ForEachLive<ILayoutElement>(rect.gameObject(), [&](ILayoutElement& e) {
+  auto consider = [&](ILayoutElement& e) {
     float v = (e.*get)();
     if (v < 0) return;
     int priority = e.layoutPriority();
@@ -42,38 +72,14 @@ float Property(RectTransform& rect, float (ILayoutElement::*get)(), float fallba
     } else if (priority == best && v > value) {
       value = v;
     }
-  });
-  return value;
-}
-
-void Calculate(RectTransform& rect, bool horizontal) {
-  GameObject& go = rect.gameObject();
-  if (!go.activeInHierarchy()) return;
-  for (Transform* child : go.transform().children())
-    if (auto* rt = child->gameObject().GetComponent<RectTransform>()) Calculate(*rt, horizontal);
-  ForEachLive<ILayoutElement>(go, [&](ILayoutElement& e) {
-    if (horizontal)
-      e.CalculateLayoutInputHorizontal();
-    else
-      e.CalculateLayoutInputVertical();
-  });
-}
-
-void Control(RectTransform& rect, bool horizontal) {
-  GameObject& go = rect.gameObject();
-  if (!go.activeInHierarchy()) return;
-  auto run = [&](ILayoutController& c) {
-    if (horizontal)
-      c.SetLayoutHorizontal();
-    else
-      c.SetLayoutVertical();
   };
-  ForEachLive<ILayoutSelfController>(go, run);
-  ForEachLive<ILayoutController>(go, [&](ILayoutController& c) {
-    if (!dynamic_cast<ILayoutSelfController*>(&c)) run(c);
-  });
-  for (Transform* child : go.transform().children())
-    if (auto* rt = child->gameObject().GetComponent<RectTransform>()) Control(*rt, horizontal);
+  auto& cache = ElementCache();
+  if (auto it = cache.find(&rect.gameObject()); it != cache.end()) {
+    for (ILayoutElement* e : *it->second) consider(*e);
+    return value;
+  }
+  ForEachLive<ILayoutElement>(rect.gameObject(), consider);
+  return value;
 }
 
 bool HasLiveGroup(GameObject& go) {
@@ -103,12 +109,27 @@ bool IgnoresLayout(const GameObject& go) {
 }  // namespace LayoutUtility
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
+  // The subtree in hierarchy order: walked backwards, children come before their parents.
+  std::vector<Node> nodes;
+  Collect(rect, nodes);
+  auto& cache = ElementCache();
+  bool outermost = S().rebuilding == 0;
+  if (outermost) cache.clear();
+  for (const Node& n : nodes) cache[&n.rect->gameObject()] = &n.elements;
   ++S().rebuilding;
-  Calculate(rect, true);
-  Control(rect, true);
-  Calculate(rect, false);
-  Control(rect, false);
+  for (bool horizontal : {true, false}) {
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+      for (ILayoutElement* e : it->elements) horizontal ? e->CalculateLayoutInputHorizontal() : e->CalculateLayoutInputVertical();
+    for (const Node& n : nodes) {
+      for (ILayoutController* c : n.selfControllers) horizontal ? c->SetLayoutHorizontal() : c->SetLayoutVertical();
+      for (ILayoutController* c : n.controllers) horizontal ? c->SetLayoutHorizontal() : c->SetLayoutVertical();
+    }
+  }
   --S().rebuilding;
+  if (outermost)
+    cache.clear();
+  else
+    for (const Node& n : nodes) cache.erase(&n.rect->gameObject());
 }
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect) {
