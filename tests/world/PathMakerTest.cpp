@@ -17,6 +17,8 @@
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Template.h"
+#include "world/paths/PathComponents.h"
 #include "world/paths/PathFindMap.h"
 #include "world/paths/PathMaker.h"
 
@@ -204,4 +206,43 @@ TEST_F(PathMakerTest, NewPartKeepsTheRiddenPartAndTimeRunsOn) {
   EXPECT_TRUE(trail->isIdle());
   EXPECT_EQ(trail->prints().size(), trail->trailPoints().size());
   EXPECT_EQ(PathMaker::RadLerp(3, -3, 0.5f), 3 + (-6 + 2 * std::numbers::pi_v<float>) / 2);
+}
+
+TEST_F(PathMakerTest, TemplateSetsTheTrailFields) {
+  RegisterPathComponents();
+  auto tmpl = engine::Template::Parse(
+      R"({"name": "horse_1", "components": [{"type": "PathMaker", "sideOffset": 2.5, "stepSize": 12,
+          "wanderPerStep": 0.05, "smoothIterations": 3, "stepRate": 4, "moveSound": "hoofbeats"}]})",
+      "horse_1");
+  ASSERT_TRUE(tmpl);
+  engine::GameObject* go = engine::Instantiate(*tmpl);
+  ASSERT_NE(go, nullptr);
+  PathMaker* pm = go->GetComponent<PathMaker>();
+  ASSERT_NE(pm, nullptr);
+  EXPECT_EQ(pm->sideOffset, 2.5f);
+  EXPECT_EQ(pm->stepSize, 12);
+  EXPECT_EQ(pm->wanderPerStep, 0.05f);
+  EXPECT_EQ(pm->smoothIterations, 3);
+  EXPECT_EQ(pm->stepRate, 4);
+  EXPECT_EQ(pm->moveSound, "hoofbeats");
+}
+
+TEST_F(PathMakerTest, SmoothingAndHeadings) {
+  trail->smoothIterations = 1;
+  std::vector<Vec3> line{{0, 0, 7}, {5, 0, 7}, {30, 0, 7}, {40, 0, 7}};
+  trail->SmoothPath(line);
+  // The second point ends one step from the first; later ones lose half their excess.
+  EXPECT_EQ(line, (std::vector<Vec3>{{0, 0, 7}, {10, 0, 7}, {22.5f, 0, 7}, {40, 0, 7}}));
+  std::vector<Vec3> two{{0, 0, 0}, {3, 0, 0}};
+  trail->SmoothPath(two);
+  EXPECT_EQ(two, (std::vector<Vec3>{{0, 0, 0}, {3, 0, 0}}));
+
+  const float pi = std::numbers::pi_v<float>;
+  std::vector<Vec3> corner{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}};
+  trail->PlaceHoofPoints(corner);
+  ASSERT_EQ(corner.size(), 4u);
+  EXPECT_EQ(corner[3], Vec3(20, 10, pi / 2));
+  EXPECT_FLOAT_EQ(corner[0].z, 0);
+  EXPECT_FLOAT_EQ(corner[1].z, 0);
+  EXPECT_FLOAT_EQ(corner[2].z, pi / 4) << "between the heading before and its own";
 }

@@ -6,6 +6,7 @@
 
 #include "app/ClockState.h"
 #include "data/WorldConstants.h"
+#include "engine/core/Reflect.h"
 #include "world/paths/PathQueries.h"
 
 using engine::Vec2;
@@ -278,6 +279,14 @@ std::vector<PathMesh::Region> PathMesh::RegionsFromBoxes(const Mm& mmWorld, std:
   return regions;
 }
 
+void PathMesh::Reflect(engine::Reflector& r) {
+  r.Field("minAutoRebuildInterval", minAutoRebuildInterval);
+  r.Field("obstacleInflateDistance", obstacleInflateDistance);
+  r.Field("DEBUG_AUTO_POPULATE", DEBUG_AUTO_POPULATE);
+  r.Field("DEBUG_CHAIN_SEGMENT_Y", DEBUG_CHAIN_SEGMENT_Y);
+  r.Field("DEBUG_CHAIN_Y", DEBUG_CHAIN_Y);
+}
+
 void PathMesh::Awake() { s_pm = this; }
 
 void PathMesh::OnDestroy() {
@@ -305,8 +314,7 @@ void PathMesh::OnObstacleMoved() {
 void PathMesh::Update() {
   if (DEBUG_AUTO_POPULATE) {
     DEBUG_AUTO_POPULATE = false;
-    m_fDirty = true;
-    m_w = std::max(m_w, 1.0f);
+    if (std::optional<Vec2> edges = PathQueries::Instance().AreaEdges()) Refresh(edges->y);
   }
   // A move reported within the interval after a rebuild is honoured once the interval is over,
   // so that the last move of a burst is never lost.

@@ -97,6 +97,7 @@ class PathMesh : public engine::Component {
   const std::vector<Obstacle>& obstacles() const { return m_aryObs; }
   float width() const { return m_w; }
 
+  void Reflect(engine::Reflector& r) override;
   void Awake() override;
   void Update() override;
   void OnDestroy() override;

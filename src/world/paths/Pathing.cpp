@@ -7,6 +7,7 @@
 #include "data/WorldConstants.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "world/paths/PathMesh.h"
 #include "world/paths/PathQueries.h"
 
@@ -31,6 +32,14 @@ void Pathing::Awake() {
 
 void Pathing::OnDestroy() {
   if (s_instance == this) s_instance = nullptr;
+}
+
+void Pathing::Reflect(engine::Reflector& r) {
+  r.Field("standoffDistance", standoffDistance);
+  r.Field("debugY", debugY);
+  r.Field("debugStart", debugStart);
+  r.Field("debugEnd", debugEnd);
+  r.Field("debugFindPath", debugFindPath);
 }
 
 void Pathing::Update() {
@@ -148,7 +157,7 @@ bool Pathing::FIsClear(Vec2 posFrom, Vec2 posTo, int iNodeFrom, int iNodeTo) {
   int corner[4] = {AddNode({mn.x - s, mn.y - s}), AddNode({mx.x + s, mn.y - s}), AddNode({mx.x + s, mx.y + s}),
                    AddNode({mn.x - s, mx.y + s})};
   for (int c : corner)
-    if (c >= 0) AddEdge(c, 1);
+    if (c >= 0) AddEdge(c, m_iGoal);
   int leftFrom, rightFrom, leftTo, rightTo;
   SilhouetteFromPointAndBox(posFrom, mn, mx, leftFrom, rightFrom);
   SilhouetteFromPointAndBox(posTo, mn, mx, leftTo, rightTo);
@@ -193,6 +202,7 @@ std::optional<GulPath> Pathing::PathFind2(Vec2 posStart, Vec2 posGoal, float sGo
   m_aryNode[static_cast<size_t>(iStart)].isReached = true;
   int iGoal = AddNode(goal);
   if (iGoal < 0) return std::nullopt;
+  m_iGoal = iGoal;
   OpenEdge(AddEdge(iStart, iGoal));
 
   int iter = 0;

@@ -74,6 +74,7 @@ class Pathing : public engine::Component {
   // Ray casts made by the last search.
   int raysCast() const { return m_cRays; }
 
+  void Reflect(engine::Reflector& r) override;
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
@@ -91,4 +92,5 @@ class Pathing : public engine::Component {
   Vec2 m_posGoal;
   std::optional<Vec2> m_areaEdges;
   int m_cRays = 0;
+  int m_iGoal = 1;
 };
