@@ -192,10 +192,10 @@ std::vector<PathMesh::Region> PathMesh::RegionsFromBoxes(const Mm& mmWorld, std:
   int nx = static_cast<int>(xs.size()) - 1, nz = static_cast<int>(zs.size()) - 1;
   if (nx <= 0 || nz <= 0) return regions;
 
-  // Index of the grid line a coordinate collapsed onto.
+  // Index of the grid line a coordinate collapsed onto: the last line at or below it.
   auto line = [](const std::vector<float>& v, float c) {
-    auto it = std::lower_bound(v.begin(), v.end(), c - 0.0002f);
-    return static_cast<int>(it - v.begin());
+    auto it = std::upper_bound(v.begin(), v.end(), c);
+    return std::max(static_cast<int>(it - v.begin()) - 1, 0);
   };
   std::vector<uint8_t> blocked(static_cast<size_t>(nx * nz), 0);
   for (const Obstacle& o : obs) {
