@@ -201,6 +201,12 @@ TEST_F(PathMeshTest, CornerSlideHeadsForTheNearFreeEndButNeverAReflexOne) {
   Vec2 moved = Vec2(p.x, p.z) - Vec2(98.5f, 155);
   EXPECT_NEAR(moved.Length(), 2, 1e-4);
   EXPECT_NEAR(PathMesh::GCross(moved, toTarget), 0, 1e-3);
+  // A move longer than the way to the end goes on past it along the same line, limited again.
+  Vec3 far = PathMesh::PosLimit(-1, Vec3(98.5f, 0, 155), Vec3(10, 0, 0));
+  Vec2 farMoved = Vec2(far.x, far.z) - Vec2(98.5f, 155);
+  EXPECT_NEAR(farMoved.Length(), 10, 1e-3);
+  EXPECT_NEAR(PathMesh::GCross(farMoved, toTarget), 0, 1e-2);
+  EXPECT_GT(far.z, 160.5f);
   // The notch at the back wall: its upper end meets the back wall, turning back against the move,
   // so the slide goes to the far lower end although the reflex end is nearer.
   Vec3 q = PathMesh::PosLimit(-1, Vec3(98.5f, 0, 380), Vec3(2, 0, 0));
