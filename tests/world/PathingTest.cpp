@@ -10,7 +10,10 @@
 
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "data/WorldConstants.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "world/paths/PathMesh.h"
 #include "world/paths/PathQueries.h"
 #include "world/paths/Pathing.h"
@@ -194,4 +197,31 @@ TEST_F(PathingTest, RandomBoxesAgreeWithAVisibilityGraph) {
     }
   }
   EXPECT_GT(found, 150);
+}
+
+// The default queries read the engine's colliders: solid boxes of the collider layer only.
+TEST(PathQueriesPhysicsTest, MeshAndRoutesFollowTheCollidersOfTheColliderLayer) {
+  engine::SceneGraph::Reset();
+  PathQueries::Set(nullptr);
+  auto box = [](Vec3 pos, Vec3 size, int layer, bool trigger) {
+    engine::GameObject* go = engine::GameObject::Create("box");
+    go->SetLayer(layer);
+    go->transform().SetLocalPosition(pos);
+    auto* c = go->AddComponent<engine::BoxCollider>();
+    c->size = size;
+    c->isTrigger = trigger;
+  };
+  box({105, 5, 110}, {10, 10, 40}, WorldConstants::COLLIDER_LAYER, false);  // x 100..110, z 90..130
+  box({300, 5, 110}, {10, 10, 40}, WorldConstants::TRIGGER_LAYER, true);
+  box({400, 5, 110}, {10, 10, 40}, 0, false);
+  ASSERT_EQ(PathQueries::Instance().ObstacleBoxes().size(), 1u);
+  PathMesh* mesh = engine::GameObject::Create("mesh")->AddComponent<PathMesh>();
+  mesh->Refresh(1024);
+  mesh->RebuildNow();
+  EXPECT_EQ(mesh->regions().size(), 2u);
+  std::optional<GulPath> path = Pathing::instance().PathFind2(Vec2(50, 100), Vec2(500, 100), 1);
+  ASSERT_TRUE(path);
+  // Past the lower corner the way to the far goal runs clear below the box.
+  EXPECT_EQ(path->points, (std::vector<Vec3>{{50, 0, 100}, {99.5f, 0, 89.5f}, {500, 0, 100}}));
+  engine::SceneGraph::Reset();
 }

@@ -3,12 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/WorldConstants.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+
 namespace {
-PathQueriesBoxes& DefaultQueries() {
-  static PathQueriesBoxes queries;
+PathQueriesPhysics& DefaultQueries() {
+  static PathQueriesPhysics queries;
   return queries;
 }
+
+PathQueries::Box BoxFromBounds(const engine::Bounds& b) { return {b.center, b.extents}; }
 }  // namespace
+
+std::vector<PathQueries::Box> PathQueriesPhysics::ObstacleBoxes() {
+  std::vector<Box> boxes;
+  for (const engine::Collider* c : engine::Collider::liveColliders())
+    if (!c->isTrigger && c->layer() == WorldConstants::COLLIDER_LAYER) boxes.push_back(BoxFromBounds(c->bounds()));
+  return boxes;
+}
+
+bool PathQueriesPhysics::FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) {
+  engine::RaycastHit rh;
+  if (!engine::Physics::Raycast(origin, direction, rh, maxDistance, WorldConstants::COLLIDER_LAYER_MASK)) return false;
+  hit = BoxFromBounds(rh.bounds);
+  return true;
+}
 
 PathQueries& PathQueries::Instance() { return s_queries ? *s_queries : DefaultQueries(); }
 

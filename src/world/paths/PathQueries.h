@@ -1,7 +1,8 @@
 #pragma once
 // What the path finders ask of the area's physics: the boxes of the obstacle colliders, the first
-// obstacle collider a ground ray meets, and the player's footprint. The game's implementation
-// reads the live colliders of the collider layer; tests install their own set of boxes.
+// obstacle collider a ground ray meets, the player's footprint and the area's edges. The default
+// reads the engine's live solid colliders of the collider layer; tests may install a fixed set of
+// boxes instead.
 
 #include <optional>
 #include <vector>
@@ -36,8 +37,16 @@ class PathQueries {
   static inline PathQueries* s_queries = nullptr;
 };
 
-// A fixed set of boxes answering the queries directly: the stand-in that the game uses until the
-// area's colliders are gathered through the engine's physics, and what tests install.
+// The engine's physics: every enabled solid collider of the collider layer is an obstacle.
+class PathQueriesPhysics : public PathQueries {
+ public:
+  std::vector<Box> ObstacleBoxes() override;
+  bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) override;
+  std::optional<engine::Vec2> PlayerSize() override { return std::nullopt; }
+  std::optional<engine::Vec2> AreaEdges() override { return std::nullopt; }
+};
+
+// A fixed set of boxes answering the queries directly, for tests and benchmarks.
 class PathQueriesBoxes : public PathQueries {
  public:
   std::vector<Box> boxes;
