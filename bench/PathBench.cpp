@@ -1,7 +1,8 @@
-// Path queries: the area path finder in an area of 50 obstacles with its walkable mesh, beside a
-// plain eager search of the same queries (every standoff corner joined to every other by a ray
-// test, then Dijkstra); and the travel-map path finder on the demo map, beside the same eager
-// search over the map's rectangle corners. The ratio eager / lazy is the gain of the lazy search.
+// Path queries: the area path finder in an area of 50 obstacle colliders with its walkable mesh,
+// ray-testing through the engine's physics, beside a plain eager search of the same queries
+// (every standoff corner joined to every other by a ray test, then Dijkstra); and the travel-map
+// path finder on the demo map, beside the same eager search over the map's rectangle corners.
+// The ratio eager / lazy is the gain of the lazy search.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,10 @@
 
 #include "data/MMap.h"
 #include "engine/core/GameObject.h"
+#include "data/WorldConstants.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "world/paths/PathFindMap.h"
 #include "world/paths/PathMesh.h"
 #include "world/paths/PathQueries.h"
@@ -25,6 +29,16 @@ namespace {
 struct AreaFixture {
   PathQueriesBoxes queries;
   std::vector<std::pair<Vec2, Vec2>> trips;
+
+  // The boxes as engine colliders of the collider layer, read through the game's queries.
+  void MakeColliders() const {
+    for (const PathQueries::Box& b : queries.boxes) {
+      engine::GameObject* go = engine::GameObject::Create("obstacle");
+      go->SetLayer(WorldConstants::COLLIDER_LAYER);
+      go->transform().SetLocalPosition(b.center);
+      go->AddComponent<engine::BoxCollider>()->size = b.extents * 2;
+    }
+  }
 
   AreaFixture() {
     std::mt19937 rng(50);
@@ -87,7 +101,7 @@ float EagerLength(const std::vector<Vec2>& corners, Vec2 a, Vec2 b,
 static void BM_AreaPathFind(benchmark::State& state) {
   engine::SceneGraph::Reset();
   AreaFixture fx;
-  PathQueries::Set(&fx.queries);
+  fx.MakeColliders();
   PathMesh* mesh = engine::GameObject::Create("mesh")->AddComponent<PathMesh>();
   mesh->Refresh(2048);
   mesh->RebuildNow();
@@ -101,13 +115,15 @@ static void BM_AreaPathFind(benchmark::State& state) {
   }
   state.counters["routes"] = static_cast<double>(found) / static_cast<double>(state.iterations());
   state.counters["queries/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  PathQueries::Set(nullptr);
   engine::SceneGraph::Reset();
 }
 BENCHMARK(BM_AreaPathFind);
 
 static void BM_AreaPathFindEagerBaseline(benchmark::State& state) {
+  engine::SceneGraph::Reset();
   AreaFixture fx;
+  fx.MakeColliders();
+  PathQueries& queries = PathQueries::Instance();
   std::vector<Vec2> corners;
   for (const auto& b : fx.queries.boxes) {
     float x0 = b.center.x - b.extents.x - 0.5f, x1 = b.center.x + b.extents.x + 0.5f;
@@ -119,7 +135,7 @@ static void BM_AreaPathFindEagerBaseline(benchmark::State& state) {
     Vec2 d = q - p;
     float len = d.Length();
     PathQueries::Box hit;
-    return !fx.queries.FRaycast({p.x, 1, p.y}, Vec3(d.x / len, 0, d.y / len), len, hit);
+    return !queries.FRaycast({p.x, 1, p.y}, Vec3(d.x / len, 0, d.y / len), len, hit);
   };
   size_t i = 0;
   for (auto _ : state) {
@@ -127,6 +143,7 @@ static void BM_AreaPathFindEagerBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(EagerLength(corners, a, b, clear));
   }
   state.counters["queries/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  engine::SceneGraph::Reset();
 }
 BENCHMARK(BM_AreaPathFindEagerBaseline);
 
