@@ -236,6 +236,12 @@ TEST_F(UIEvents, SliderFollowsThePointerAndSetsWithoutNotifying) {
   s->SetValueWithoutNotify(3);
   EXPECT_EQ(seen.size(), before);
   EXPECT_FLOAT_EQ(Get<RectTransform>("s/area/handle")->anchorMin().x, 0.3f);
+  // Left and right keys step a selected slider; its maximum holds.
+  s->Select();
+  Keys({1, 0});
+  EXPECT_FLOAT_EQ(s->value(), 4.0f);
+  for (int i = 0; i < 10; ++i) Keys({1, 0});
+  EXPECT_FLOAT_EQ(s->value(), 10.0f);
 }
 
 }  // namespace

@@ -99,8 +99,7 @@ void Slider::OnMove(AxisEventData& e) {
   float step = m_wholeNumbers ? 1.0f : (m_maxValue - m_minValue) * 0.1f;
   bool horizontal = axis() == 0;
   int sign = reversed() ? -1 : 1;
-  if (horizontal && e.moveDir == MoveDirection::Left && FindSelectableOnLeft() == nullptr) return SetValue(m_value - step * sign);
-  if (horizontal && e.moveDir == MoveDirection::Right && FindSelectableOnRight() == nullptr) return SetValue(m_value + step * sign);
+  // Moves along the slider's axis change the value; the other directions navigate.
   if (horizontal && (e.moveDir == MoveDirection::Left || e.moveDir == MoveDirection::Right)) {
     SetValue(m_value + (e.moveDir == MoveDirection::Right ? step : -step) * sign);
     return;
