@@ -104,6 +104,27 @@ TEST_F(UIEvents, WheelScrollsBySensitivityWithinTheContent) {
   EXPECT_FLOAT_EQ(content->anchoredPosition().y, 200.0f);
 }
 
+TEST_F(UIEvents, ScrollbarFollowsTheViewAndMovesIt) {
+  std::string view = ScrollView();
+  // A vertical scrollbar beside the view, bound to it.
+  view.insert(view.size() - 1, R"(, {"name": "bar", "components": [{"type": "RectTransform", "anchoredPosition": [110, 0],
+      "sizeDelta": [10, 100]}, {"type": "Image"}, {"type": "Scrollbar", "direction": "BottomToTop", "handleRect": "bar/area/handle"}],
+    "children": [{"name": "area", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+      "children": [{"name": "handle", "components": [{"type": "RectTransform", "sizeDelta": [0, 0]}, {"type": "Image"}]}]}]})");
+  Build(view);
+  auto* scroll = Get<ScrollRect>("scroll");
+  auto* bar = Get<Scrollbar>("bar");
+  scroll->verticalScrollbar = Ref<Scrollbar>(bar);
+  scroll->OnDisable();
+  scroll->OnEnable();
+  Frame({200, 150}, false, {0, -10});  // 100 pixels down
+  scroll->LateUpdate();
+  EXPECT_NEAR(bar->value(), 0.5f, 1e-4f);
+  EXPECT_NEAR(bar->size(), 1.0f / 3.0f, 1e-4f);
+  bar->SetValue(0);
+  EXPECT_FLOAT_EQ(Get<RectTransform>("scroll/content")->anchoredPosition().y, 200.0f);
+}
+
 TEST_F(UIEvents, ArrowKeysMoveTheSelectionBetweenButtons) {
   Build(R"([
     {"name": "left", "components": [{"type": "RectTransform", "anchoredPosition": [-120, 0], "sizeDelta": [80, 40]},
