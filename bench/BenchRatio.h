@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <map>
 #include <string>
@@ -16,15 +18,27 @@ inline std::map<std::string, double>& Baselines() {
   return s;
 }
 
-// Wall time of the parts of a benchmark that are measured, summed by hand.
+// The time of the parts of a benchmark that are measured, summed by hand: the thread's processor
+// time for work that only computes (steady on a machine that other work shares), wall time for
+// work that waits on the disk.
 class Stopwatch {
  public:
-  void Start() { m_t0 = std::chrono::steady_clock::now(); }
-  void Stop() { m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_t0).count(); }
+  enum class Kind { Cpu, Wall };
+  explicit Stopwatch(Kind kind = Kind::Cpu) : m_kind(kind) {}
+  void Start() { m_t0 = Now(); }
+  void Stop() { m_seconds += Now() - m_t0; }
   double seconds() const { return m_seconds; }
 
  private:
-  std::chrono::steady_clock::time_point m_t0;
+  double Now() const {
+    if (m_kind == Kind::Wall)
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
+  Kind m_kind;
+  double m_t0 = 0;
   double m_seconds = 0;
 };
 

@@ -13,13 +13,14 @@
 
 namespace {
 
-// Thousands of items, skills, areas with elements, and scripts: tens of megabytes.
+// Thousands of items, skills, areas with elements, and scripts: tens of megabytes. As in the
+// game's own data, most of the bytes are scripts.
 const std::string& LargeDataFile() {
   static const std::string text = [] {
     std::string s;
     s.reserve(40u << 20);
     s += "{\"items\": {";
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
       if (i) s += ',';
       std::string n = std::to_string(i);
       s += "\"item_" + n + "\": {\"name\": \"Item number " + n + "\", \"category\": \"gear\", \"slot\": \"hat\", " +
@@ -28,7 +29,7 @@ const std::string& LargeDataFile() {
            "\"damagelow\": 2, \"damagehigh\": 5, \"enchantments\": {\"muscle\": 1, \"moxie\": -1, \"bluetext\": \"Shiny\"}}";
     }
     s += "}, \"skills\": {";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       if (i) s += ',';
       s += "\"skill_" + std::to_string(i) + "\": {\"name\": \"Skill\", \"xptype\": \"moxie\", \"levels\": [";
       for (int l = 1; l <= 5; ++l) {
@@ -39,7 +40,7 @@ const std::string& LargeDataFile() {
       s += "]}";
     }
     s += "}, \"waas\": {";
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       if (i) s += ',';
       s += "\"waa_" + std::to_string(i) + "\": {\"name\": \"Area\", \"width\": 3, \"groundtexture\": \"ground_dirt\", " +
            "\"horizon\": \"hills\", \"elements\": {";
@@ -53,7 +54,7 @@ const std::string& LargeDataFile() {
     s += "}, \"scripts\": {";
     // Scripts as the game writes them: states of [op, argument chunks...] entries with substitution
     // tokens, conditions, options, blocks and the odd escaped line break.
-    for (int i = 0; i < 24000; ++i) {
+    for (int i = 0; i < 32000; ++i) {
       if (i) s += ',';
       std::string n = std::to_string(i);
       s += "\"script_" + n + "\": {\"name\": \"Talk " + n + "\", \"start\": [" +

@@ -77,7 +77,7 @@ void BM_SaveBytesWriteFlush(benchmark::State& state) {
     return;
   }
   const std::string path = (Folder() / "bare.json").string();
-  bench::Stopwatch watch;
+  bench::Stopwatch watch(bench::Stopwatch::Kind::Wall);
   for (auto _ : state) {
     watch.Start();
     if (!WriteAndFlush(path, text)) state.SkipWithError("write failed");
@@ -94,7 +94,7 @@ void BM_Save(benchmark::State& state) {
     state.SkipWithError("the first save failed");
     return;
   }
-  bench::Stopwatch watch;
+  bench::Stopwatch watch(bench::Stopwatch::Kind::Wall);
   for (auto _ : state) {
     watch.Start();
     if (!SavedGame::Save()) state.SkipWithError("save failed");

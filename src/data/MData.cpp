@@ -178,6 +178,13 @@ std::string MData::UnescapeWhitespace(std::string_view s) {
 }
 
 std::string MData::TrimMore(std::string_view s) {
+  // Without a backslash there is no escape to resolve: only the trim, and none when the text
+  // starts and ends with a visible ASCII character.
+  if (s.find('\\') == std::string_view::npos) {
+    auto visible = [](char c) { return c > ' ' && c < 0x7f; };
+    if (!s.empty() && visible(s.front()) && visible(s.back())) return std::string(s);
+    return std::string(NumberText::TrimWhite(s));
+  }
   std::string unescaped = UnescapeWhitespace(s);
   return std::string(NumberText::TrimWhite(unescaped));
 }

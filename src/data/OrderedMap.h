@@ -77,6 +77,19 @@ class OrderedMap {
     return m_entries.back().second;
   }
 
+  // Appends value under key when the key is new (true, value moved from); leaves the map and value
+  // alone when the key is present (false). One index probe, for the loads of large sections.
+  bool TryAppend(std::string_view key, V& value) {
+    if (Indexed()) {
+      if (!m_index.try_emplace(std::string(key), m_entries.size()).second) return false;
+      m_entries.emplace_back(std::string(key), std::move(value));
+      return true;
+    }
+    if (Slot(key) != NPOS) return false;
+    Set(key, std::move(value));
+    return true;
+  }
+
   // The value under key, default-constructed and appended when missing.
   V& operator[](std::string_view key) {
     if (V* existing = Find(key)) return *existing;

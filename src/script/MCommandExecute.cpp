@@ -87,7 +87,8 @@ void MCommand::SetFlagFromArgs(int i, bool increment, const char* prefix) {
     LogError("requires more arguments, a name and an optional value.");
     return;
   }
-  std::string key = Prefixed(prefix, StrArg(i).value_or(""));
+  std::optional<std::string> name = StrArg(i);
+  std::string key = prefix ? Prefixed(prefix, name.value_or("")) : std::move(name).value_or("");
   int32_t value = argCount() > i + 1 ? NArg(i + 1) : 1;
   if (increment) value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(StoredInt(key)));
   MEvalContext::SetInt(key, value);

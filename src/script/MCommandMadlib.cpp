@@ -95,6 +95,18 @@ std::string MCommand::MadlibString(const std::string& text) {
   return result;
 }
 
+std::optional<std::string> MCommand::StrMadlibStatic(const std::string& text) {
+  if (FIsPlain(text)) return text;
+  std::string result = text.find('\\') == std::string::npos ? std::string(ScriptText::Trim(text))
+                                                              : MData::TrimMore(MData::UnescapeQuote(text));
+  size_t start = 0, length = 0;
+  if (MtFind(result, start, length) != None) return std::nullopt;
+  if (result.find("<pct>") != std::string::npos) result = MData::ReplaceAll(result, "<pct>", "%");
+  return result;
+}
+
+bool MCommand::FMadlibNestingFull() { return s_nMadlibNesting >= MAX_MADLIB_NESTING; }
+
 std::string MCommand::StrMadlibInternal(std::string text) {
   if (s_nMadlibDepth > MAX_MADLIB_DEPTH) return text;
   while (true) {
@@ -140,6 +152,16 @@ MCommand::MadlibType MCommand::MtFind(std::string_view text, size_t& start, size
         cur = c;
         tokenStart = i;
         carets = 1;
+      }
+      ++i;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 0x80) {
+      // ASCII: the letters and digits are the plain ones.
+      if (cur != 0 && cur != '^') {
+        bool accepted = c == '.' || c == '/' || c == ':' || c == '_' || (c >= '0' && c <= '9') ||
+                        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!accepted) cur = 0;
       }
       ++i;
       continue;
