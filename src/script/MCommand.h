@@ -95,12 +95,19 @@ class MCommand {
   static std::string StrModifyText(const std::string& text);
   static std::string StrMadlibInternal(std::string text);
   // What MadlibString gives for a text without substitution tokens (the same on every run, unless
-  // substitutions nest too deeply); none when the text holds a token.
-  static std::optional<std::string> StrMadlibStatic(const std::string& text);
+  // substitutions nest too deeply); none when the text holds a token. A text with an unclosed
+  // delimiter, for which MadlibString logs an error on every run, gives none too, unless unmatched
+  // is given: it then receives the text that the error names.
+  static std::optional<std::string> StrMadlibStatic(const std::string& text,
+                                                    std::optional<std::string>* unmatched = nullptr);
+  // The error MadlibString logs for a text whose last delimiter is not closed.
+  static void LogUnmatchedDelimiters(std::string_view text);
   // Whether substitutions nest so deeply that MadlibString gives its recursion error.
   static bool FMadlibNestingFull();
   // The first complete token: kind, start and length (bytes); None when there is none.
   static MadlibType MtFind(std::string_view text, size_t& start, size_t& length);
+  // MtFind without its error: open tells whether the text ends inside an unclosed token.
+  static MadlibType MtFindQuiet(std::string_view text, size_t& start, size_t& length, bool& open);
   static std::string StrBucket(const std::string& key);
   static std::string StrProperty(const std::string& key);
   static std::string StrState(const std::string& key);

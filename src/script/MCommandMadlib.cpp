@@ -95,14 +95,25 @@ std::string MCommand::MadlibString(const std::string& text) {
   return result;
 }
 
-std::optional<std::string> MCommand::StrMadlibStatic(const std::string& text) {
+std::optional<std::string> MCommand::StrMadlibStatic(const std::string& text, std::optional<std::string>* unmatched) {
+  if (unmatched) unmatched->reset();
   if (FIsPlain(text)) return text;
   std::string result = text.find('\\') == std::string::npos ? std::string(ScriptText::Trim(text))
                                                               : MData::TrimMore(MData::UnescapeQuote(text));
   size_t start = 0, length = 0;
-  if (MtFind(result, start, length) != None) return std::nullopt;
+  bool open = false;
+  if (MtFindQuiet(result, start, length, open) != None) return std::nullopt;
+  if (open) {
+    if (!unmatched) return std::nullopt;
+    *unmatched = result;
+  }
   if (result.find("<pct>") != std::string::npos) result = MData::ReplaceAll(result, "<pct>", "%");
   return result;
+}
+
+void MCommand::LogUnmatchedDelimiters(std::string_view text) {
+  MEvalContext::LogErrorStatic("Madlib string [" + std::string(text) +
+                               "] doesn't seem to have matching bucket/property/state delimiters!");
 }
 
 bool MCommand::FMadlibNestingFull() { return s_nMadlibNesting >= MAX_MADLIB_NESTING; }
@@ -129,6 +140,14 @@ std::string MCommand::StrMadlibInternal(std::string text) {
 }
 
 MCommand::MadlibType MCommand::MtFind(std::string_view text, size_t& start, size_t& length) {
+  bool open = false;
+  MadlibType kind = MtFindQuiet(text, start, length, open);
+  if (open) LogUnmatchedDelimiters(text);
+  return kind;
+}
+
+MCommand::MadlibType MCommand::MtFindQuiet(std::string_view text, size_t& start, size_t& length, bool& open) {
+  open = false;
   char cur = 0;
   size_t tokenStart = 0;
   int carets = 0;
@@ -174,10 +193,7 @@ MCommand::MadlibType MCommand::MtFind(std::string_view text, size_t& start, size
     }
     i += len;
   }
-  if (cur != 0) {
-    MEvalContext::LogErrorStatic("Madlib string [" + std::string(text) +
-                                 "] doesn't seem to have matching bucket/property/state delimiters!");
-  }
+  open = cur != 0;
   return None;
 }
 
@@ -193,6 +209,13 @@ std::string MCommand::StrBucket(const std::string& key) {
 }
 
 std::string MCommand::StrProperty(const std::string& key) {
+  if (key.find_first_of(",/") == std::string::npos) {
+    // A plain key: no modifiers to split off or apply.
+    std::optional<std::string> value = MEvalContext::GetString(key);
+    if (!value) return "[property " + key + "]";
+    if (value->find('\\') != std::string::npos) *value = MData::UnescapeQuote(MData::UnescapeWhitespace(*value));
+    return StrMadlibInternal(std::move(*value));
+  }
   std::vector<std::string> pieces = SplitPieces(key, true);
   std::optional<std::string> value = MEvalContext::GetString(pieces[0]);
   if (!value) return "[property " + key + "]";

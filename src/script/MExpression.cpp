@@ -439,6 +439,8 @@ class MExpression::Prepared {
   };
 
   std::string original;
+  // The text the substitution's error names, logged on every evaluation as the substitution does.
+  std::optional<std::string> unmatched;
   // The substituted, trimmed text, evaluated as it stands when it holds a parenthesis.
   std::string flat;
   bool fTree = false;
@@ -529,11 +531,13 @@ class MExpression::Prepared {
 };
 
 std::shared_ptr<const MExpression::Prepared> MExpression::Prepare(const std::string& text) {
-  std::optional<std::string> substituted = MCommand::StrMadlibStatic(text);
+  std::optional<std::string> unmatched;
+  std::optional<std::string> substituted = MCommand::StrMadlibStatic(text, &unmatched);
   if (!substituted) return nullptr;
   if (substituted->find('\\') != std::string::npos) substituted = MData::TrimMore(*substituted);
   auto prepared = std::make_shared<Prepared>();
   prepared->original = text;
+  prepared->unmatched = std::move(unmatched);
   prepared->flat = std::string(ScriptText::Trim(*substituted));
   if (prepared->flat.find(')') == std::string::npos) {
     prepared->fTree = true;
@@ -545,6 +549,7 @@ std::shared_ptr<const MExpression::Prepared> MExpression::Prepare(const std::str
 int32_t MExpression::Evaluate(const Prepared& prepared) {
   // A substitution nested too deeply gives its error text in place of the text: the full path.
   if (MCommand::FMadlibNestingFull()) return Evaluate(prepared.original);
+  if (prepared.unmatched) MCommand::LogUnmatchedDelimiters(*prepared.unmatched);
   if (prepared.fTree) return prepared.Eval(0);
   MExpression& shared = s_exprStatic();
   shared.original = prepared.original;
