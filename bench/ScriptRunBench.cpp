@@ -69,6 +69,17 @@ void BM_RunConversationLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_RunConversationLoop);
 
+// Making a script context and letting it go, without running it: the set-up every run pays.
+void BM_ContextSetup(benchmark::State& state) {
+  LoadScripts();
+  MEvalContext::ResetStatics();
+  for (auto _ : state) {
+    ScriptContext ctx("talk", &MPlayer::instance(), nullptr, nullptr, false);
+    benchmark::DoNotOptimize(ctx.evalContext().get());
+  }
+}
+BENCHMARK(BM_ContextSetup);
+
 // The shared workload, pass by pass: ADDFLAG, INCFLAG, ADDFLAG, IF, SAY, GOTO, INCFLAG, SAY (eight
 // commands). All operators share one precedence and group from the left, so "flag_4 + 1 % 12" is
 // Lua's (flag_4 + 1) % 12.

@@ -80,8 +80,10 @@ void MEvalContext::RemoveNamespace(const std::string& name) { m_mpStrNamespaceDa
 
 void MEvalContext::EnsureNamespace(const std::string& name) {
   if (GetNamespace(std::string_view(name))) return;
-  auto record = std::make_shared<MData>(MData::FLAGS, name);
-  record->data.reserve(4);
+  // Room for the id and the few values a namespace holds, in one allocation.
+  StringMap values;
+  values.reserve(4);
+  auto record = std::make_shared<MData>(MData::FLAGS, name, std::move(values));
   record->removeZeroes = false;
   AddNamespace(name, std::move(record));
 }

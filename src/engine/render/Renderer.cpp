@@ -56,11 +56,11 @@ bool SamePoint(const SDL_FPoint& a, const SDL_FPoint& b) { return a.x == b.x && 
 bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 // The rectangle copy that draws two triangles when they make an upright rectangle (in any vertex
-// order) in one colour, with texture coordinates that follow the axes and land on whole texels.
+// order) in one colour, with texture coordinates that follow the axes, unmirrored, and land on
+// whole texels.
 struct RectCopy {
   SDL_Rect src{};
   SDL_FRect dst{};
-  int flip = SDL_FLIP_NONE;
   SDL_Color color{};
 };
 
@@ -113,19 +113,12 @@ bool FindRectCopy(const SDL_Vertex* six, int texWidth, int texHeight, bool solid
     return false;
   out.dst = {x0, y0, x1 - x0, y1 - y0};
   out.color = six[0].color;
-  out.flip = SDL_FLIP_NONE;
   if (solid) {
     out.src = {0, 0, 1, 1};
     return true;
   }
-  if (u[0] > u[1]) {
-    std::swap(u[0], u[1]);
-    out.flip |= SDL_FLIP_HORIZONTAL;
-  }
-  if (v[0] > v[1]) {
-    std::swap(v[0], v[1]);
-    out.flip |= SDL_FLIP_VERTICAL;
-  }
+  // A mirrored picture stays with the triangles: the software renderer smooths flipped copies.
+  if (u[0] > u[1] || v[0] > v[1]) return false;
   const float edges[4] = {u[0] * static_cast<float>(texWidth), u[1] * static_cast<float>(texWidth),
                           v[0] * static_cast<float>(texHeight), v[1] * static_cast<float>(texHeight)};
   int whole[4];
@@ -335,10 +328,7 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
     flush();
     SDL_SetTextureColorMod(t, copy.color.r, copy.color.g, copy.color.b);
     SDL_SetTextureAlphaMod(t, copy.color.a);
-    int result = copy.flip == SDL_FLIP_NONE
-                     ? SDL_RenderCopyF(native.renderer, t, &copy.src, &copy.dst)
-                     : SDL_RenderCopyExF(native.renderer, t, &copy.src, &copy.dst, 0.0, nullptr,
-                                         static_cast<SDL_RendererFlip>(copy.flip));
+    int result = SDL_RenderCopyF(native.renderer, t, &copy.src, &copy.dst);
     if (result != 0 && !native.warned) {
       native.warned = true;
       Log::Warning(std::string("Drawing a rectangle failed: ") + SDL_GetError());
