@@ -95,14 +95,19 @@ void BM_Save(benchmark::State& state) {
     return;
   }
   bench::Stopwatch watch(bench::Stopwatch::Kind::Wall);
+  bench::Stopwatch cpu(bench::Stopwatch::Kind::Cpu);
   for (auto _ : state) {
     watch.Start();
+    cpu.Start();
     if (!SavedGame::Save()) state.SkipWithError("save failed");
+    cpu.Stop();
     watch.Stop();
   }
   Finish();
   const double perSave = watch.seconds() / static_cast<double>(state.iterations());
   bench::ReportRatio(state, "save_" + std::to_string(n), "x_write", perSave);
+  // The processor's part (building and writing the text, the system calls): it grows with the flags.
+  state.counters["cpu_us"] = cpu.seconds() * 1e6 / static_cast<double>(state.iterations());
   state.counters["us_per_flag"] = perSave * 1e6 / n;
 }
 

@@ -47,10 +47,16 @@ std::unique_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return nullptr;
   StringMap values;
+  size_t cStates = 0;
+  values.reserve(object.size() + 1);  // and the "id" the record adds
   for (auto field : object) {
-    if (std::optional<std::string> text = ScalarFromJson(field.value)) values.Set(field.key, std::move(*text));
+    if (std::optional<std::string> text = ScalarFromJson(field.value))
+      values.Set(field.key, std::move(*text));
+    else if (field.value.is_array())
+      ++cStates;
   }
   auto script = std::make_unique<MScript>(std::string(name), std::move(values));
+  script->states.reserve(cStates);
   for (auto field : object) {
     simdjson::dom::array entries;
     if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
