@@ -25,7 +25,8 @@ inline void AppendNew(Json& object, std::string key, Json value) {
   static_cast<Json::object_t::Container&>(fields).emplace_back(std::move(key), std::move(value));
 }
 
-// Parses text; none, with the parser's message in error, when it is not JSON.
+// Parses the whole text (a leading byte-order mark skipped); none, with what is wrong and where in
+// error, when it is not one JSON value.
 std::optional<Json> Parse(const std::string& text, std::string& error);
 
 }  // namespace SaveJson
