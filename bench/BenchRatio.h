@@ -45,7 +45,8 @@ class Stopwatch {
 inline void RecordBaseline(const std::string& key, double secondsPerItem) { Baselines()[key] = secondsPerItem; }
 
 // Sets counter "name" to secondsPerItem over the baseline's; nothing when the baseline did not run.
-inline void ReportRatio(benchmark::State& state, const std::string& key, const std::string& name, double secondsPerItem) {
+inline void ReportRatio(benchmark::State& state, const std::string& key, const std::string& name,
+                        double secondsPerItem) {
   auto it = Baselines().find(key);
   if (it == Baselines().end() || it->second <= 0) return;
   state.counters[name] = secondsPerItem / it->second;

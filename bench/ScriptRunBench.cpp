@@ -159,7 +159,8 @@ void BM_WorkloadRunner(benchmark::State& state) {
   if (said == 0) state.SkipWithError("the texts were never said");
   const double commands = static_cast<double>(state.iterations()) * WORKLOAD_PASSES * WORKLOAD_COMMANDS_PER_PASS;
   auto it = bench::Baselines().find("script_lua");
-  if (it != bench::Baselines().end() && watch.seconds() > 0) state.counters["speed_vs_lua"] = it->second * commands / watch.seconds();
+  if (it != bench::Baselines().end() && watch.seconds() > 0)
+    state.counters["speed_vs_lua"] = it->second * commands / watch.seconds();
   state.SetItemsProcessed(state.iterations() * WORKLOAD_PASSES * WORKLOAD_COMMANDS_PER_PASS);
 }
 BENCHMARK(BM_WorkloadRunner)->Unit(benchmark::kMillisecond);

@@ -64,7 +64,6 @@ struct MCommand::CompiledArgs {
   bool fAnyArgFunction = false;
   // The split of the first chunk, as SplitArgs gives it when no argument holds an argument function.
   std::vector<std::string> pieces;
-  std::vector<bool> argFunction;
   // StrArg's text, for an argument whose substitution does not depend on the run.
   std::vector<std::optional<std::string>> text;
   // NArg's evaluation, made ready, for an argument whose substitution does not depend on the run.
@@ -99,7 +98,6 @@ const MCommand::CompiledArgs& MCommand::Compiled() {
       std::string raw(piece);
       bool dynamic = FHasArgFunction(raw);
       c->fAnyArgFunction = c->fAnyArgFunction || dynamic;
-      c->argFunction.push_back(dynamic);
       c->text.push_back(dynamic ? std::nullopt : StrMadlibStatic(raw));
       c->expression.push_back(dynamic ? nullptr : MExpression::Prepare(raw));
       c->pieces.push_back(std::move(raw));

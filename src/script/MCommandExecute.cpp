@@ -91,7 +91,8 @@ void MCommand::SetFlagFromArgs(int i, bool increment, const char* prefix) {
   // The key is resolved once, for the stored value and the new one.
   std::string rk;
   MData* record = MEvalContext::ResolveContext(key, rk);
-  if (increment) value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(StoredInt(record, rk)));
+  if (increment)
+    value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(StoredInt(record, rk)));
   if (record) record->SetInt(rk, value);
 }
 

@@ -297,7 +297,8 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
   auto vertex = [&](std::size_t i) -> const SDL_Vertex& {
     return indices.empty() ? sdl[i] : sdl[static_cast<std::size_t>(indices[i])];
   };
-  // Where the first rectangle is, if any: geometry without one is drawn as it always was.
+  // Triangles wait here until a rectangle comes; without any rectangle the caller draws them all
+  // as before.
   auto& pending = native.split;
   pending.clear();
   bool any = false;
