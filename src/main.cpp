@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
 #include "world/areas/WaaAreaServices.h"
+#include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
 
 int main() {
@@ -19,6 +20,7 @@ int main() {
   RegisterDepthSortingComponents();
   RegisterAreaComponents();
   WaaAreaServices::Install();
+  RegisterPathComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
