@@ -24,7 +24,16 @@
 #include "world/scene/FollowerTransform.h"
 #include "world/scene/Rotator.h"
 #include "world/scene/WorldInteraction.h"
+#include "world/scene/WorldOverlay.h"
 #include "world/scene/WorldTrackers.h"
+#include "app/GameState.h"
+#include "app/Gulchward.h"
+#include "app/SpriteLoader.h"
+#include "app/FixturePacks.h"
+#include "data/MBucket.h"
+#include "data/ModelManager.h"
+#include "engine/ui/Image.h"
+#include "script/MEvalContext.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -169,6 +178,57 @@ TEST_F(SceneHelpers, TrackerSitsAboveTheTopCentreAndSmoothsHalfTheWay) {
   EXPECT_NEAR(label->transform().localPosition().x, screen.x + 50, 1e-2);
   Frames(1);
   EXPECT_NEAR(label->transform().localPosition().x, screen.x + 25, 1e-2);
+}
+
+TEST_F(SceneHelpers, WorldOverlayShowsTheFirstTrueRuleAndEveryTruePostEffectDuringGameplayOnly) {
+  ASSERT_TRUE(FixturePacks::Open(std::string(GULCH_RUNTIME_DIR) + "/resources", std::string(GULCH_RUNTIME_DIR) + "/packs"));
+  ModelManager::ResetInstance();
+  ModelManager::Instance().buckets.Set(
+      "player_overlays", std::make_unique<MBucket>("player_overlays",
+                                                   std::vector<std::string>{"wet,barrel", "drunk,overlay_haze", "drunk,chair",
+                                                                            "drunk,postprocess_a", "wet,postprocess_b",
+                                                                            "drunk,postprocess_c", "drunk,ui_nothing", "bad line"}));
+  ModelManager::Instance().IncrementLoadCount();
+  MPlayer::instance().SetString("drunk", "1");
+  MPlayer::instance().nightmodeEnabled(true);
+  MPlayer::instance().nightmodeLevel(0.3f);
+  MEvalContext::ResetStatics();
+  MEvalContext::PushPlayer();
+  FakeRenderServices services;
+  RenderServices::Set(&services);
+
+  Gulchward* main = GameObject::Create("Gulchward")->AddComponent<Gulchward>();
+  main->state_machine().Push(std::make_shared<GameState>("title_waa", GameStateFlags::Default));
+  GameObject* overlay = GameObject::Create("overlay", nullptr, false);
+  auto* world = GameObject::Create("world_image", &overlay->transform())->AddComponent<engine::Image>();
+  auto* ui = GameObject::Create("ui_image", &overlay->transform())->AddComponent<engine::Image>();
+  auto* night = GameObject::Create("night", &overlay->transform())->AddComponent<engine::Image>();
+  auto* wo = overlay->AddComponent<WorldOverlay>();
+  wo->worldOverlayImage = world;
+  wo->UIOverlayImage = ui;
+  wo->nightModeImage = night;
+  overlay->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(wo->m_aryFlag.size(), 7u) << "a line without two parts is no rule";
+  EXPECT_EQ(wo->m_overlayWorld.strAsset, "") << "outside gameplay nothing shows";
+  EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "AddPostEffect postprocess_a"), 0);
+  EXPECT_NEAR(night->color().a, 0.7f, 1e-5) << "the dimmer shows whatever the state";
+
+  main->state_machine().Push(std::make_shared<GameState>("gameplay", GameStateFlags::Default));
+  services.calls.clear();
+  Frames(1);
+  EXPECT_EQ(wo->m_overlayWorld.strAsset, "overlay_haze") << "the first true world rule";
+  ASSERT_NE(world->sprite(), nullptr);
+  EXPECT_TRUE(world->gameObject().activeSelf());
+  EXPECT_EQ(wo->m_overlayUI.strAsset, "ui_nothing");
+  EXPECT_FALSE(ui->gameObject().activeSelf()) << "a missing sprite hides the slot";
+  std::vector<std::string> wanted = {"ClearPostEffects", "AddPostEffect postprocess_a", "AddPostEffect postprocess_c"};
+  EXPECT_EQ(services.calls, wanted);
+  main->state_machine().PopAll();
+  MEvalContext::ResetStatics();
+  FixturePacks::Close();
+  SpriteLoader::Reset();
+  ModelManager::ResetInstance();
 }
 
 }  // namespace

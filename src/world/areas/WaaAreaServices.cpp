@@ -13,6 +13,7 @@
 #include "world/scene/FollowerTransform.h"
 #include "world/scene/Rotator.h"
 #include "world/scene/WorldInteraction.h"
+#include "world/scene/WorldOverlay.h"
 #include "world/scene/WorldTrackers.h"
 
 bool WaaAreaServices::FExists() { return Waa::instance != nullptr; }
@@ -63,4 +64,5 @@ void RegisterAreaComponents() {
   engine::ComponentRegistry::Register<WorldInteraction>("WorldInteraction");
   engine::ComponentRegistry::Register<TrackWorldTransform>("TrackWorldTransform");
   engine::ComponentRegistry::Register<TrackSpriteCenter>("TrackSpriteCenter");
+  engine::ComponentRegistry::Register<WorldOverlay>("WorldOverlay");
 }
