@@ -334,3 +334,42 @@ TEST_F(WaaLoad, TheAreaServicesAnswerForTheRealArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WaaLoad, AreaScriptsRunAroundTheBuildAndThePostTransitionScriptOnce) {
+  EXPECT_FALSE(MPlayer::instance().GetBool("visited_cinder_flats"));
+  Waa::RunAfterNextTransition(std::string("cinder_flats_init"), std::nullopt);
+  Request("cinder_flats");
+  Frames(5);
+  EXPECT_TRUE(MPlayer::instance().GetBool("visited_cinder_flats")) << "onenter";
+  EXPECT_EQ(MPlayer::instance().GetInt("cinder_flats_loads"), 2) << "initscript and the post-transition script";
+  EXPECT_FALSE(Waa::scriptRunAfterTransition.has_value());
+  Request("cinder_flats", WaaRequestFlags::None, 1);
+  Frames(5);
+  EXPECT_EQ(MPlayer::instance().GetInt("cinder_flats_loads"), 3) << "the stored script ran once";
+}
+
+TEST_F(WaaLoad, AreaQuestionsWithAndWithoutAnArea) {
+  EXPECT_FALSE(waa->isDark());
+  EXPECT_TRUE(waa->hideOverlays()) << "true with no area";
+  EXPECT_TRUE(waa->suppressTitleCard()) << "true with no area";
+  EXPECT_FALSE(waa->suppressMap());
+  Request("old_tick_mine");
+  Frames(5);
+  EXPECT_TRUE(waa->isDark());
+  EXPECT_TRUE(waa->isInterior);
+  EXPECT_FALSE(waa->noLantern());
+  EXPECT_FALSE(waa->hideOverlays());
+  EXPECT_FALSE(waa->suppressTitleCard());
+  ASSERT_NE(waa->letterbox.get(), nullptr);
+  EXPECT_TRUE(waa->letterbox->activeSelf()) << "curtains indoors";
+  Request("old_tick_mine", WaaRequestFlags::SuppressTitleCard, 1);
+  Frames(5);
+  EXPECT_TRUE(waa->suppressTitleCard()) << "the request keeps the title card away";
+  Request("cinder_flats");
+  Frames(5);
+  EXPECT_FALSE(waa->letterbox->activeSelf()) << "no curtains outdoors without foregroundcurtains";
+}
+
+}  // namespace
