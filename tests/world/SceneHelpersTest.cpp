@@ -24,6 +24,8 @@
 #include "world/scene/FollowerTransform.h"
 #include "world/scene/Rotator.h"
 #include "world/scene/WorldInteraction.h"
+#include "engine/render/RenderReflect.h"
+#include "world/scene/PrefabView.h"
 #include "world/scene/WorldOverlay.h"
 #include "world/scene/WorldTrackers.h"
 #include "app/GameState.h"
@@ -47,6 +49,7 @@ class SceneHelpers : public ::testing::Test {
     engine::Time::Reset();
     MPlayer::ResetInstance();
     WorldInteraction::ResetStatics();
+    PrefabView::s_aryPview.clear();
     ClockState::instance();
   }
   void TearDown() override {
@@ -229,6 +232,34 @@ TEST_F(SceneHelpers, WorldOverlayShowsTheFirstTrueRuleAndEveryTruePostEffectDuri
   FixturePacks::Close();
   SpriteLoader::Reset();
   ModelManager::ResetInstance();
+}
+
+TEST_F(SceneHelpers, EachPrefabViewFilmsItsOwnCopyFarFromTheWorld) {
+  engine::RegisterRenderComponents();
+  auto camera = engine::Template::Parse(R"({"name":"view_camera","components":[{"type":"Camera"}]})", "view_camera");
+  auto object = engine::Template::Parse(R"({"name":"figure"})", "figure");
+  std::vector<PrefabView*> views;
+  for (int i = 0; i < 2; ++i) {
+    auto* v = GameObject::Create("view")->AddComponent<PrefabView>();
+    v->cameraPrefab = camera;
+    v->objectPrefab = object;
+    views.push_back(v);
+  }
+  Frames(2);
+  ASSERT_EQ(PrefabView::s_aryPview.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(views[i]->prefabInstance(), nullptr);
+    Vec3 p = views[i]->prefabInstance()->transform().position();
+    EXPECT_FLOAT_EQ(p.x, 10000 + 1000 * i);
+    EXPECT_FLOAT_EQ(p.z, 1000 + 1000 * i);
+    EXPECT_FLOAT_EQ(views[i]->m_cam->transform().position().z, 1000 + 1000 * i - 100);
+  }
+  engine::Destroy(views[0]->gameObject());
+  Frames(2);
+  EXPECT_EQ(PrefabView::s_aryPview.size(), 1u);
+  EXPECT_FLOAT_EQ(views[1]->prefabInstance()->transform().position().x, 10000) << "the views move up";
+  engine::Destroy(views[1]->gameObject());
+  Frames(1);
 }
 
 }  // namespace

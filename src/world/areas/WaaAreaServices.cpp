@@ -11,6 +11,7 @@
 #include "world/scene/DarknessAnimatorChecker.h"
 #include "world/scene/FlagConditionHider.h"
 #include "world/scene/FollowerTransform.h"
+#include "world/scene/PrefabView.h"
 #include "world/scene/Rotator.h"
 #include "world/scene/WorldInteraction.h"
 #include "world/scene/WorldOverlay.h"
@@ -65,4 +66,5 @@ void RegisterAreaComponents() {
   engine::ComponentRegistry::Register<TrackWorldTransform>("TrackWorldTransform");
   engine::ComponentRegistry::Register<TrackSpriteCenter>("TrackSpriteCenter");
   engine::ComponentRegistry::Register<WorldOverlay>("WorldOverlay");
+  engine::ComponentRegistry::Register<PrefabView>("PrefabView");
 }
