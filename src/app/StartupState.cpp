@@ -35,7 +35,8 @@ void StartupState::FindSplash() {
   if (engine::GameObject* go = engine::GameObject::Find("splash_screen")) m_splash = go->GetComponent<SplashScreen>();
 }
 
-double StartupState::TimeInState() const { return engine::Time::unscaledTime() - m_tState; }
+// Single precision, like the step's start time: a step of exactly MAX_STATE_TIME is not yet over.
+float StartupState::TimeInState() const { return static_cast<float>(engine::Time::unscaledTime()) - m_tState; }
 
 void StartupState::OnUpdate() {
   if (m_state == State::Done) return;
@@ -67,7 +68,7 @@ bool StartupState::FStepDone() {
 void StartupState::SetState(State state) {
   if (state == m_state) return;
   m_state = state;
-  m_tState = engine::Time::unscaledTime();
+  m_tState = static_cast<float>(engine::Time::unscaledTime());
   if (s_onStep) s_onStep(state);
   Enter(state);
 }

@@ -119,6 +119,20 @@ TEST_F(StartupTest, ASplashThatNeverArrivesHoldsEachStepAtMostASecond) {
   EXPECT_EQ(Gulchward::instance->state_machine().state()->name, TitleStateWaa::NAME);
 }
 
+TEST_F(StartupTest, ASplashStepOfExactlyASecondEndsOnTheFrameAfter) {
+  // At 60 frames a second the sixtieth frame is exactly 1 s into the step, which is not more than
+  // 1 s: the step ends on the sixty-first.
+  ASSERT_TRUE(Bootstraps::LoadFirstScene());
+  engine::GameObject::Find("splash_screen")->GetComponent<SplashScreen>()->fadeRate = 0.01f;
+  RunStartup(200, kFrame);
+  auto frameOf = [&](State s) {
+    for (auto& step : steps)
+      if (step.state == s) return step.frame;
+    return -1LL;
+  };
+  EXPECT_EQ(frameOf(State::LoadPermaFlags) - frameOf(State::ShowSplash), 61);
+}
+
 TEST_F(StartupTest, AMissingFirstSceneIsReported) {
   engine::Assets::Shutdown();
   ASSERT_TRUE(engine::Assets::Init(dir));
