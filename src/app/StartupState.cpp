@@ -104,6 +104,9 @@ void StartupState::Enter(State state) {
       break;
     case State::LoadMainScene:
       m_asyncLoadScene = AssetBundleManager::LoadSceneAdditiveAsync(MAIN_SCENE);
+      if (!m_asyncLoadScene)
+        engine::Log::Error(std::string("The main scene [") + MAIN_SCENE +
+                           "] was not found in the asset packs, or could not be read.");
       break;
     case State::LoadData:
       try {

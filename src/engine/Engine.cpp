@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -31,8 +30,19 @@ bool Engine::Init(const EngineConfig& config) {
   m_impl->sdlStarted = true;
 
   const char* driver = SDL_GetCurrentVideoDriver();
-  bool headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // SDL_VIDEODRIVER
+  if (FIsUnaskedHeadless(requested ? requested : "", driver ? driver : "")) {
+    Log::Error(std::string("No display was found: SDL could only start its \"") + driver +
+               "\" video driver, which shows no window. Start the game on a desktop (X11 or Wayland), "
+               "or set SDL_VIDEODRIVER=offscreen to run it without a window on purpose.");
+    Shutdown();
+    return false;
+  }
+  bool headless = driver && FIsHeadlessDriver(driver);
   m_impl->software = config.softwareRenderer || headless;
+  // Without a window to show, the software renderer draws straight into memory rather than
+  // through a texture of an accelerated (on such machines, emulated) renderer.
+  if (headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   Uint32 flags = SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
   m_impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -67,6 +77,12 @@ bool Engine::Init(const EngineConfig& config) {
   instance = this;
   Input::instance().Attach(*this);
   return true;
+}
+
+bool Engine::FIsHeadlessDriver(std::string_view driver) { return driver == "dummy" || driver == "offscreen"; }
+
+bool Engine::FIsUnaskedHeadless(std::string_view requested, std::string_view chosen) {
+  return requested.empty() && FIsHeadlessDriver(chosen);
 }
 
 void Engine::Shutdown() {

@@ -96,7 +96,12 @@ TEST_F(StartupTest, WithoutTheMainSceneTheBootstrapReportsItAndQuits) {
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.back().state, State::Done);
   EXPECT_TRUE(Logged("Bootstrap failed: no instance of Gulchward was found."));
+  // The log names what is missing, and the program exits with a failing status.
+  EXPECT_TRUE(Logged("Tried to load asset bundle [main_scene], but it wasn't found at the expected path [" + dir +
+                     "/main_scene]"));
+  EXPECT_TRUE(Logged("The main scene [Gulchward] was not found in the asset packs"));
   EXPECT_TRUE(driver.engine().quitRequested());
+  EXPECT_EQ(driver.engine().exitStatus(), 1);
   EXPECT_EQ(Gulchward::instance, nullptr);
   EXPECT_EQ(engine::GameObject::Find("Waa"), nullptr);
 }
