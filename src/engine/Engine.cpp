@@ -39,10 +39,17 @@ bool Engine::Init(const EngineConfig& config) {
     return false;
   }
   bool headless = driver && FIsHeadlessDriver(driver);
-  m_impl->software = config.softwareRenderer || headless;
-  // Without a window to show, the software renderer draws straight into memory rather than
-  // through a texture of an accelerated (on such machines, emulated) renderer.
-  if (headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak checker blames a graphics driver's allocations on it once SDL has unloaded it, too
+  // late to name (and suppress) it: sanitizer builds draw in software, which loads no driver.
+  constexpr bool kNoGraphicsDriver = true;
+#else
+  constexpr bool kNoGraphicsDriver = false;
+#endif
+  m_impl->software = config.softwareRenderer || headless || kNoGraphicsDriver;
+  // The software renderer then draws straight into the window's memory, not through a texture of
+  // an accelerated (where there is no screen, emulated) renderer.
+  if (m_impl->software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   Uint32 flags = SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
   m_impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

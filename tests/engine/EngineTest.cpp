@@ -63,7 +63,13 @@ TEST(Engine, WithoutADisplayAndNoDriverAskedForInitRefusesAndSaysWhy) {
   const bool started = engine.Init(engine::EngineConfig{});
   engine::Log::SetSink(previous);
   if (!asked.empty()) setenv("SDL_VIDEODRIVER", asked.c_str(), 1);
-  EXPECT_FALSE(started);
+  if (started) {
+    // SDL found a real video device (a console's KMSDRM, say): the engine may use it.
+    const std::string driver = engine.videoDriver();
+    EXPECT_FALSE(engine::Engine::FIsHeadlessDriver(driver)) << driver;
+    engine.Shutdown();
+    GTEST_SKIP() << "SDL started the video driver " << driver;
+  }
   EXPECT_FALSE(engine.isRunning());
   EXPECT_EQ(engine::Engine::instance, nullptr);
   ASSERT_EQ(errors.size(), 1u);
