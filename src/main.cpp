@@ -9,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
+#include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   engine::RegisterPhysicsComponents();
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
+  RegisterPathComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
