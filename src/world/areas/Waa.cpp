@@ -1,5 +1,6 @@
 #include "world/areas/Waa.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -21,6 +22,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
 #include "menus/MenuServices.h"
 #include "render/RenderServices.h"
 #include "script/ScriptContext.h"
@@ -331,8 +333,8 @@ engine::Routine Waa::IenLoad() {
       bool fRightWall = !m_waa->GetStr("rightwall").empty();
       leftGeom16by9 = leftGeom;
       rightGeom16by9 = rightGeom;
-      float aspect = 16.0f / 9.0f;
-      if (engine::Camera* cam = worldCamera.get()) aspect = static_cast<float>(cam->pixelWidth()) / static_cast<float>(cam->pixelHeight());
+      const float aspect = static_cast<float>(engine::RenderPipeline::screenWidth()) /
+                           static_cast<float>(std::max(1, engine::RenderPipeline::screenHeight()));
       float widen = aspect * 256 / GEOM_ASPECT_DIVISOR;
       if (!fLeftWall) {
         leftGeom -= widen;
