@@ -94,7 +94,8 @@ void AnimObjects::Add(engine::Animator& animator) {
 
 void AnimObjects::Remove() {
   if (!m_fAdded) return;
-  for (size_t i = 0; i < m_aKind.size(); ++i) {
+  // Last made first, so that two pictures put on one renderer give back the one before both.
+  for (size_t i = m_aKind.size(); i-- > 0;) {
     switch (m_aKind[i]) {
       case Kind::SpriteReplacement:
         if (auto* rend = m_aRendReplaced[i].get()) rend->sprite = m_aSprFormer[i];
