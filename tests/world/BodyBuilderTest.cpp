@@ -23,7 +23,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderReflect.h"
 #include "engine/render/SpriteRenderer.h"
+#include "script/MCommand.h"
 #include "script/MEvalContext.h"
+#include "script/ScriptQueue.h"
 #include "world/DepthSortingElement.h"
 #include "world/bodies/AnimationMarkerHelper.h"
 #include "world/bodies/BodyBuilder.h"
@@ -321,6 +323,43 @@ TEST_F(BodyTest, DestroyedBodyReportsTheEndsItOwes) {
   engine::Destroy(body->gameObject());
   Step();
   EXPECT_FALSE(probe.owes("mv"));
+}
+
+// Through the real command queue: a queued move waits for its end event, a request made while the
+// body is busy is retried each frame until the body is free, then the queue goes on.
+TEST_F(BodyTest, TheQueueWaitsForTheBodyAndRetriesWhileItIsBusy) {
+  MakeBody();
+  ScriptQueue::hooks = {};
+  ScriptQueue::instance();
+  std::vector<std::string> said;
+  int attempts = 0;
+  ScriptQueue::hooks.execute = [&](MCommand& cmd, MEvalContext&) {
+    std::string arg = cmd.argChunk().value_or("");
+    if (cmd.op == MCommand::MOVEELEMENT) {
+      body->MoveTo({std::stof(arg), 0, 0}, 100, std::nullopt, "element_move_ deputy_" + arg);
+    } else if (cmd.op == MCommand::ANIMATE) {
+      ++attempts;
+      body->FTryTriggerAnimation(arg, arg + "_1", false);
+    } else if (cmd.op == MCommand::SAY) {
+      said.push_back(arg + " at " + std::to_string(static_cast<int>(body->transform().position().x)));
+    }
+  };
+  auto cmd = [](MCommand::Op op, const std::string& arg) { return MCommand(op, std::vector<std::string>{arg}); };
+  auto walker = std::make_shared<MEvalContext>();
+  ScriptQueue::StartOrAppendQueue({cmd(MCommand::MOVEELEMENT, "20"), cmd(MCommand::SAY, "arrived")}, walker);
+  auto waver = std::make_shared<MEvalContext>();
+  ScriptQueue::StartOrAppendQueue({cmd(MCommand::ANIMATE, "wave"), cmd(MCommand::SAY, "waved")}, waver);
+  Step(3);
+  EXPECT_TRUE(said.empty());
+  EXPECT_GE(attempts, 2);  // retried while the body walks
+  Step(3);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "arrived at 20");
+  animator->FinishFade();
+  animator->SetCurrentState("idle");  // the wave is over
+  Step(12);
+  EXPECT_EQ(said.back(), "waved at 20");
+  ScriptQueue::hooks = {};
 }
 
 TEST(BodyFailureTexts, RequestsThatDidNotStart) {

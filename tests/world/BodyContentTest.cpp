@@ -7,15 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/AssetBundleManager.h"
 #include "app/ClockState.h"
 #include "app/FixturePacks.h"
 #include "app/PrefabLoader.h"
+#include "app/SoundLoader.h"
 #include "app/SoundSource.h"
 #include "app/SpriteLoader.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
@@ -210,5 +214,42 @@ TEST_F(BodyContentTest, PictureOfBothBodiesStandingAndMidWalk) {
   for (float side : {-4.2f, 4.2f}) {
     EXPECT_FALSE(Sand(at({xs[1] + side, 18.6f, 0})));
     EXPECT_TRUE(Sand(at({xs[0] + side, 18.6f, 0})));
+  }
+}
+
+TEST_F(BodyContentTest, EveryNameTheBodyContentUsesExists) {
+  // Foley sounds of the controller, with their variants.
+  auto text = AssetBundleManager::LoadText("controllers/body.controller");
+  ASSERT_TRUE(text);
+  auto ctrl = nlohmann::json::parse(*text);
+  int sounds = 0;
+  for (const auto& layer : ctrl["layers"])
+    for (const auto& state : layer["states"])
+      for (const auto& behaviour : state.value("behaviours", nlohmann::json::array()))
+        if (behaviour["type"] == "Foley")
+          for (const auto& s : behaviour["sounds"]) {
+            int variants = s.value("variants", 0);
+            for (int v = variants < 2 ? 0 : 1; v <= (variants < 2 ? 0 : variants); ++v) {
+              std::string clip = s["clip"].get<std::string>();
+              std::string name = v ? clip + (v < 10 ? "0" : "") + std::to_string(v) : clip;
+              EXPECT_TRUE(SoundLoader::SndForName(name)) << name;
+              ++sounds;
+            }
+          }
+  EXPECT_GT(sounds, 0);
+  // Item pictures and attachments worn on parts.
+  auto data = nlohmann::json::parse(*engine::Assets::ReadResourceText("game/data"));
+  BodyBuilder* body = Spawn("body_cowboy", {});
+  ASSERT_TRUE(body);
+  for (const auto& [id, item] : data["items"].items()) {
+    if (item.contains("sprite")) {
+      EXPECT_TRUE(SpriteLoader::SpriteCenteredForName(item["sprite"].get<std::string>(), -1)) << id;
+    }
+    for (const char* key : {"prop", "prop1", "prop2"})
+      if (item.contains(key)) {
+        BodyBuilder::PropInfo info = body->ParsePropInfo(item[key].get<std::string>(), 0);
+        EXPECT_TRUE(PrefabLoader::Load("prefabs/" + info.asset)) << id << " " << key;
+        EXPECT_TRUE(info.part) << id << " " << key;
+      }
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -27,9 +28,14 @@ float Hash(uint32_t a, uint32_t b, uint32_t c) {
 }  // namespace
 
 std::shared_ptr<const Material> Material::Parse(std::string_view text, std::string name) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("Material [" + name + "] is not a JSON object.");
+  nlohmann::json j;
+  JsonText::Problem problem;
+  if (!JsonText::Parse(text, j, problem)) {
+    Log::Error("Material [" + name + "] is not valid JSON " + problem.Describe());
+    return nullptr;
+  }
+  if (!j.is_object()) {
+    Log::Error("Material [" + name + "]: " + JsonText::NOT_AN_OBJECT);
     return nullptr;
   }
   auto m = std::make_shared<Material>();

@@ -21,6 +21,7 @@ class Material {
   float vibratoRate = 8;       // changes per second, above 0
 
   // Reads a material file; none (with the reason in the log) when it is not a JSON object.
+  // Unknown fields are ignored; a rate of 0 or less keeps the default.
   static std::shared_ptr<const Material> Parse(std::string_view text, std::string name);
 
   // Materials named in templates and by the game are loaded through this (the game installs it).
