@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/Random.h"
 #include "engine/anim/FakeAnimator.h"
+#include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "world/DepthSortingElement.h"
@@ -22,6 +23,7 @@
 #include "world/bodies/AnimObjects.h"
 #include "world/bodies/AnimSlave.h"
 #include "world/bodies/AnimatorBehaviours.h"
+#include "world/bodies/BodyBuilder.h"
 #include "world/bodies/BodyBuilderPlayer.h"
 #include "world/bodies/Foley.h"
 #include "world/bodies/PlayerAvatar.h"
@@ -29,6 +31,7 @@
 using engine::AnimatorStateInfo;
 using engine::FakeAnimator;
 using engine::GameObject;
+using engine::Vec3;
 
 namespace {
 
@@ -291,4 +294,20 @@ TEST_F(BehaviourTest, SlaveFollowsItsMasterByStateName) {
   GameObject* lone = GameObject::Create("lone");
   auto* orphan = lone->AddComponent<AnimSlave>();  // no animator of its own: switches itself off
   EXPECT_FALSE(orphan->enabled());
+}
+
+TEST_F(FoleyTest, BodySoundsLoopAtTheirPlaceUnderTheBody) {
+  GameObject* go = GameObject::Create("well");
+  auto* body = go->AddComponent<BodyBuilder>();
+  body->AddSound("creak", {40, 5, 90}, 100, 0.5f);
+  auto* asrc = go->GetComponentInChildren<engine::AudioSourceComponent>();
+  ASSERT_TRUE(asrc);
+  EXPECT_NE(&asrc->gameObject(), go);
+  EXPECT_EQ(asrc->transform().parent(), &go->transform());
+  EXPECT_EQ(asrc->transform().position(), Vec3(40, 5, 90));
+  EXPECT_TRUE(asrc->source.loop);
+  EXPECT_EQ(asrc->source.volume, 0.5f);
+  EXPECT_TRUE(asrc->source.isStarted());
+  body->AddSound("nosuchsound", {}, 100, 1);  // nothing to play: nothing added
+  EXPECT_EQ(go->GetComponentsInChildren<engine::AudioSourceComponent>().size(), 1u);
 }

@@ -23,6 +23,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Template.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"
@@ -623,6 +624,7 @@ void BodyBuilder::SetAlpha(float value) {
       if (auto pd = m_mpStrNamePd.find(it->second); pd != m_mpStrNamePd.end()) a *= pd->second.gAlpha;
     rend->color.a = a;
   }
+  for (engine::MeshRenderer* mesh : GetComponentsInChildren<engine::MeshRenderer>(true)) mesh->color.a = m_uAlpha;
 }
 
 engine::Vec3 BodyBuilder::PosProjectileTarget() const {
