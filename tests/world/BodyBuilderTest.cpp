@@ -54,6 +54,14 @@ class RecordingController : public IBodyBuilderController {
   std::vector<std::string>& m_log;
 };
 
+class ElementLike : public engine::Component, public IBodyBuilderController {
+ public:
+  int active = 0;
+  bool FWantsActive(BodyBuilder&) override { return true; }
+  void UpdateActive(BodyBuilder&) override { ++active; }
+  void UpdateInactive(BodyBuilder&) override {}
+};
+
 class BodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -286,6 +294,17 @@ TEST_F(BodyTest, ScriptSideControllerIsAskedFirstAndOnlyWhileIdle) {
   log.clear();
   Step();
   EXPECT_EQ(log, (std::vector<std::string>{"user inactive", "script inactive"}));
+}
+
+TEST_F(BodyTest, ControllerThatWentAwayIsForgotten) {
+  MakeBody();
+  auto* element = GameObject::Create("element")->AddComponent<ElementLike>();
+  body->SetBodyctrlScript(element);
+  Step();
+  EXPECT_EQ(element->active, 1);
+  engine::Destroy(element->gameObject());
+  Step(2);
+  EXPECT_EQ(body->bodyctrlScript(), nullptr);
 }
 
 TEST_F(BodyTest, PausedWorldFreezesTheBody) {
@@ -556,6 +575,18 @@ TEST_F(BodyPartsTest, ItemsBringTheirPropsOnceAndTheirLookGoesWithThem) {
   EXPECT_EQ(Part("head")->material, headMaterial);  // the part's own material is back
   EXPECT_TRUE(feather->isMarkedForDestroy());
   EXPECT_FALSE(body->GobjProp("headprop"));
+
+  // A record can make the whole body tremble, and the next one stop it again.
+  MData trembling(MData::WAA_ELEMENT, "deputy", {{"elvibrato", "1"}, {"defaultsprites", "1"}, {"torso", "body_torso"}});
+  body->ConfigureFromData(&trembling);
+  EXPECT_TRUE(body->usesElVibrato());
+  EXPECT_EQ(Part("torso")->material, vibrato);
+  body->AddDecal("star", "decal_star");
+  EXPECT_EQ(body->GobjProp("star")->GetComponent<SpriteRenderer>()->material, vibrato);
+  MData calm(MData::WAA_ELEMENT, "deputy", {{"defaultsprites", "1"}});
+  body->ConfigureFromData(&calm);
+  EXPECT_FALSE(body->usesElVibrato());
+  EXPECT_EQ(Part("torso")->material, nullptr);
 }
 
 }  // namespace

@@ -147,23 +147,27 @@ void BodyBuilder::UpdateBody() {
   if (IBodyBuilderController* s = bodyctrlScript()) s->UpdateInactive(*this);
 }
 
+// A controller that is a component counts only while that component lives.
 IBodyBuilderController* BodyBuilder::bodyctrlUser() const {
-  return m_refCtrlUser || !m_bodyctrlUser || !dynamic_cast<engine::Component*>(m_bodyctrlUser) ? m_bodyctrlUser : nullptr;
+  return !m_fCtrlUserIsComponent || m_refCtrlUser ? m_bodyctrlUser : nullptr;
 }
 
 void BodyBuilder::SetBodyctrlUser(IBodyBuilderController* ctrl) {
   m_bodyctrlUser = ctrl;
-  m_refCtrlUser.reset(dynamic_cast<engine::Component*>(ctrl));
+  auto* component = dynamic_cast<engine::Component*>(ctrl);
+  m_fCtrlUserIsComponent = component != nullptr;
+  m_refCtrlUser.reset(component);
 }
 
 IBodyBuilderController* BodyBuilder::bodyctrlScript() const {
-  return m_refCtrlScript || !m_bodyctrlScript || !dynamic_cast<engine::Component*>(m_bodyctrlScript) ? m_bodyctrlScript
-                                                                                                     : nullptr;
+  return !m_fCtrlScriptIsComponent || m_refCtrlScript ? m_bodyctrlScript : nullptr;
 }
 
 void BodyBuilder::SetBodyctrlScript(IBodyBuilderController* ctrl) {
   m_bodyctrlScript = ctrl;
-  m_refCtrlScript.reset(dynamic_cast<engine::Component*>(ctrl));
+  auto* component = dynamic_cast<engine::Component*>(ctrl);
+  m_fCtrlScriptIsComponent = component != nullptr;
+  m_refCtrlScript.reset(component);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -480,6 +484,10 @@ void BodyBuilder::ConfigureFromData(MData* data) {
   auto material = ElVibratoMaterial();
   m_fElvib = data->GetBool("elvibrato", false) && material;
   if (m_fElvib) ApplyElVibrato(rootTransform()->gameObject(), material);
+  // A body that no longer trembles gives its parts their own materials back, but for pictures
+  // that bring the look themselves.
+  if (!m_fElvib)
+    for (auto& [n, pd] : m_mpStrNamePd) ApplyPartMaterial(pd, pd.fElvib);
   ChangeState(State::Nil);
   UpdateState(0);
 }
@@ -533,6 +541,7 @@ bool BodyBuilder::FTryReplaceBodyPartInternal(const std::string& partName, const
   pd.strItem = item;
   pd.strSprite = sprite;
   pd.gAlpha = gAlpha;
+  pd.fElvib = elVibrato;
   if (engine::SpriteRenderer* rend = pd.sprend.get()) {
     if (!sprite) {
       rend->sprite = nullptr;

@@ -51,6 +51,7 @@ class BodyBuilder : public engine::Component {
     float gAlphaOrig = 1;
     // The material the renderer had in the template, put back when no el-vibrato is wanted.
     std::shared_ptr<const engine::Material> matOrig;
+    bool fElvib = false;  // the picture shown asked for the el-vibrato look
   };
 
   // A parsed attachment text: "asset[,part][,x][,y][,z][,rotation]".
@@ -242,8 +243,10 @@ class BodyBuilder : public engine::Component {
   engine::Ref<engine::Transform> m_xfmRoot;
   IBodyBuilderController* m_bodyctrlUser = nullptr;
   engine::Ref<engine::Component> m_refCtrlUser;
+  bool m_fCtrlUserIsComponent = false;
   IBodyBuilderController* m_bodyctrlScript = nullptr;
   engine::Ref<engine::Component> m_refCtrlScript;
+  bool m_fCtrlScriptIsComponent = false;
   // The end events still owed to the command queue; reported when the body goes away.
   ScriptQueueEvents m_events;
 };
