@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
 #include "world/bodies/BodyComponents.h"
+#include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
 
 int main() {
@@ -18,6 +19,7 @@ int main() {
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
   RegisterBodyComponents();
+  RegisterPathComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
