@@ -211,10 +211,14 @@ TEST_F(BodyContentTest, PictureOfBothBodiesStandingAndMidWalk) {
     EXPECT_EQ(inkNear({x, 1.5f, 0}, 2), !walking);
   }
   // The cowgirl's skirt is wider than the cowboy's coat at the hem.
-  for (float side : {-4.2f, 4.2f}) {
-    EXPECT_FALSE(Sand(at({xs[1] + side, 18.6f, 0})));
-    EXPECT_TRUE(Sand(at({xs[0] + side, 18.6f, 0})));
-  }
+  auto widthAt = [&](float x, float y) {
+    Vec3 a = camera->WorldToScreenPoint({x - 10, y, 0}), b = camera->WorldToScreenPoint({x + 10, y, 0});
+    int n = 0;
+    for (int px = static_cast<int>(a.x); px <= static_cast<int>(b.x); ++px)
+      if (!Sand(renderer->ReadPixel(px, static_cast<int>(H - a.y)))) ++n;
+    return n;
+  };
+  for (int i = 0; i < 2; ++i) EXPECT_GT(widthAt(xs[2 * i + 1], 18.8f), widthAt(xs[2 * i], 18.8f) + 3) << i;
 }
 
 TEST_F(BodyContentTest, EveryNameTheBodyContentUsesExists) {
