@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
 #include "world/areas/WaaAreaServices.h"
+#include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   RegisterDepthSortingComponents();
   RegisterAreaComponents();
   WaaAreaServices::Install();
+  RegisterBodyComponents();
   RegisterPathComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game
   double last = engine.Seconds();
