@@ -6,9 +6,8 @@
 
 #include <simdjson.h>
 
-#include "data/DataHooks.h"
 #include "data/ModelManager.h"
-#include "script/ScriptHooks.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
@@ -81,11 +80,8 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 // The whole load as the game does it, scripts included (range 1), or without the script reader.
 void BM_LoadIntoStore(benchmark::State& state) {
   const std::string& text = LargeDataFile();
-  if (state.range(0)) {
-    ScriptHooks::Install();
-  } else {
-    ScriptSectionHook::Reset();
-  }
+  static ScriptLanguage s_language;
+  ScriptServices::Set(state.range(0) ? &s_language : nullptr);
   for (auto _ : state) {
     state.PauseTiming();
     ModelManager::ResetInstance();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "engine/Engine.h"
 #include "engine/assets/Assets.h"
@@ -10,6 +11,7 @@ int main() {
   engine::Engine engine;
   if (!engine.Init(engine::EngineConfig{})) return 1;
   engine::Assets::Init();  // the built-in resources beside the executable
+  GameServices::Install();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
@@ -25,6 +27,7 @@ int main() {
     engine.Pace();
   }
   engine.Shutdown();
+  GameServices::Uninstall();
   engine::Assets::Shutdown();
   return 0;
 }

@@ -9,21 +9,6 @@
 
 AssetBundleManager* AssetBundleManager::s_abm = nullptr;
 
-namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string JoinPrefix(std::string_view prefix, std::string_view path) {
-  while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
-  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  return std::string(prefix) + "/" + std::string(path);
-}
-
-}  // namespace
-
 AssetBundleManager::AssetBundleManager() {
   m_aAbli = {
       {"core", "assets/assetbundleassets", false, nullptr},
@@ -82,6 +67,7 @@ bool AssetBundleManager::FTryCompleteInit() {
     pending.erase(pending.begin() + static_cast<long>(i));
     if (!info.request->succeeded) return false;  // the rest waits for the next poll
     abm.m_mpStrAbi.Set(info.name, AssetBundleInfo{info.name, info.pathPrefix, info.isScene});
+    if (!info.isScene) engine::Assets::AddSearchPack(info.name, info.pathPrefix);
   }
   if (!pending.empty()) return false;
   abm.m_aryAbliLoading.reset();
@@ -114,16 +100,8 @@ std::shared_ptr<engine::SceneLoadOperation> AssetBundleManager::LoadSceneAdditiv
 }
 
 std::optional<AssetBundleManager::FoundAsset> AssetBundleManager::FindAsset(std::string_view path) {
-  for (const auto& [packName, info] : instance().m_mpStrAbi) {
-    if (info.isScene) continue;
-    std::string full = JoinPrefix(info.pathPrefix, path);
-    if (auto bytes = engine::Assets::ReadPackFile(info.name, full)) return FoundAsset{info.name, full, std::move(*bytes)};
-    std::string lower = Lower(full);
-    if (lower != full)
-      if (auto bytes = engine::Assets::ReadPackFile(info.name, lower))
-        return FoundAsset{info.name, lower, std::move(*bytes)};
-  }
-  return std::nullopt;
+  instance();
+  return engine::Assets::FindAsset(path);
 }
 
 std::optional<std::string> AssetBundleManager::LoadText(std::string_view path) {

@@ -32,11 +32,7 @@ class AssetBundleManager {
     bool isScene = false;
   };
   // An asset found in a pack: the pack, its full path there and its bytes.
-  struct FoundAsset {
-    std::string pack;
-    std::string path;
-    std::vector<uint8_t> bytes;
-  };
+  using FoundAsset = engine::FoundAsset;
 
   static constexpr std::string_view SCENE_EXTENSION = ".scene";
 

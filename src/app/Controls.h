@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Key.h"
-#include "app/KeyMapping.h"
+#include "data/Key.h"
+#include "data/KeyMapping.h"
 #include "engine/KeyCode.h"
 #include "engine/core/Component.h"
 

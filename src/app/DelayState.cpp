@@ -1,8 +1,8 @@
 #include "app/DelayState.h"
 
 #include "app/ClockState.h"
-#include "app/GameStateHooks.h"
 #include "app/GameStateMachine.h"
+#include "render/RenderServices.h"
 
 namespace {
 GameStateFlags DelayFlags(bool fFadeUI) {
@@ -21,7 +21,7 @@ void DelayState::OnEnter() { m_tEnd = ClockState::T(ClockState::Clock::Dialog) +
 
 void DelayState::OnUpdate() {
   if (ClockState::T(ClockState::Clock::Dialog) < m_tEnd) return;
-  if (F(GameStateFlags::FadeUI) && !GameStateHooks::fades().FIsUIFaderOn()) return;
+  if (F(GameStateFlags::FadeUI) && !RenderServices::Instance().FIsUIFaderOn()) return;
   // The delay runs on the stack that holds it (the main component's, in the game).
   GameStateMachine* machine = statemachineCur;
   if (!machine) return;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/core/BitFlags.h"
+
 enum class GameStateFlags : int32_t {
   None = 0,
   AllowDebugOverlay = 1,
@@ -21,14 +23,4 @@ enum class GameStateFlags : int32_t {
   DefaultTransition = 256,
 };
 
-constexpr GameStateFlags operator|(GameStateFlags a, GameStateFlags b) {
-  return static_cast<GameStateFlags>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
-}
-constexpr GameStateFlags operator&(GameStateFlags a, GameStateFlags b) {
-  return static_cast<GameStateFlags>(static_cast<int32_t>(a) & static_cast<int32_t>(b));
-}
-constexpr GameStateFlags operator~(GameStateFlags a) { return static_cast<GameStateFlags>(~static_cast<int32_t>(a)); }
-constexpr GameStateFlags& operator|=(GameStateFlags& a, GameStateFlags b) { return a = a | b; }
-constexpr GameStateFlags& operator&=(GameStateFlags& a, GameStateFlags b) { return a = a & b; }
-// True when every bit of want is set in flags.
-constexpr bool FHasFlags(GameStateFlags flags, GameStateFlags want) { return (flags & want) == want; }
+constexpr bool FBitFlags(GameStateFlags) { return true; }

@@ -2,8 +2,9 @@
 
 #include "app/ClockState.h"
 #include "app/ControlLegend.h"
-#include "app/GameStateHooks.h"
+#include "app/Controls.h"
 #include "engine/core/Time.h"
+#include "render/RenderServices.h"
 
 void GameStateMachine::Push(std::shared_ptr<GameState> stateNew) {
   if (!stateNew) return;
@@ -13,7 +14,7 @@ void GameStateMachine::Push(std::shared_ptr<GameState> stateNew) {
   if (!stateNew->statemachineCur) {
     stateNew->statemachineCur = this;
     stateNew->state = GameState::GameStateState::Pushed;
-    if (stateNew->F(GameStateFlags::HideUIAtPush)) GameStateHooks::fades().HideUIImmediately();
+    if (stateNew->F(GameStateFlags::HideUIAtPush)) RenderServices::Instance().HideUIImmediately();
     if (stateNew->F(GameStateFlags::NewControlLegendGroup)) stateNew->controlGroup = ControlLegend::NGroupPush();
     stateNew->OnPush();
   }
@@ -23,24 +24,24 @@ void GameStateMachine::Push(std::shared_ptr<GameState> stateNew) {
 void GameStateMachine::Enter(GameState& s) {
   s.state = GameState::GameStateState::Entered;
   s.OnEnter();
-  if (s.F(GameStateFlags::BlurWorld)) GameStateHooks::blur().Push();
-  if (s.F(GameStateFlags::FadeUI)) GameStateHooks::fades().PushFadeUI();
-  if (s.F(GameStateFlags::HideWorldAtPush)) GameStateHooks::fades().HideWorldImmediately();
-  if (s.F(GameStateFlags::FadeWorld)) GameStateHooks::fades().PushFadeWorld();
+  if (s.F(GameStateFlags::BlurWorld)) RenderServices::Instance().PushBlur();
+  if (s.F(GameStateFlags::FadeUI)) RenderServices::Instance().PushFadeUI();
+  if (s.F(GameStateFlags::HideWorldAtPush)) RenderServices::Instance().HideWorldImmediately();
+  if (s.F(GameStateFlags::FadeWorld)) RenderServices::Instance().PushFadeWorld();
   if (s.F(GameStateFlags::PauseWorld)) ClockState::PushPause(ClockState::Clock::World);
   if (s.F(GameStateFlags::PauseDialog)) ClockState::PushPause(ClockState::Clock::Dialog);
-  if (s.F(GameStateFlags::DisableUIInput)) GameStateHooks::uiKeys().PushDisableUIKeys();
+  if (s.F(GameStateFlags::DisableUIInput)) Controls::PushDisableUIKeys();
   engine::Application::runInBackground = s.F(GameStateFlags::RunApplicationInBackground);
 }
 
 void GameStateMachine::Exit(GameState& s) {
   s.state = GameState::GameStateState::Pushed;
-  if (s.F(GameStateFlags::DisableUIInput)) GameStateHooks::uiKeys().PopDisableUIKeys();
+  if (s.F(GameStateFlags::DisableUIInput)) Controls::PopDisableUIKeys();
   if (s.F(GameStateFlags::PauseDialog)) ClockState::PopPause(ClockState::Clock::Dialog);
   if (s.F(GameStateFlags::PauseWorld)) ClockState::PopPause(ClockState::Clock::World);
-  if (s.F(GameStateFlags::FadeWorld)) GameStateHooks::fades().PopFadeWorld();
-  if (s.F(GameStateFlags::FadeUI)) GameStateHooks::fades().PopFadeUI();
-  if (s.F(GameStateFlags::BlurWorld)) GameStateHooks::blur().Pop();
+  if (s.F(GameStateFlags::FadeWorld)) RenderServices::Instance().PopFadeWorld();
+  if (s.F(GameStateFlags::FadeUI)) RenderServices::Instance().PopFadeUI();
+  if (s.F(GameStateFlags::BlurWorld)) RenderServices::Instance().PopBlur();
   s.OnExit();
 }
 

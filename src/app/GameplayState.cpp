@@ -9,7 +9,7 @@
 #include "engine/core/Transform.h"
 #include "ui/DialogServices.h"
 #include "ui/ScreenServices.h"
-#include "world/WaaRequest.h"
+#include "world/WaaServices.h"
 #include "world/WaaServices.h"
 
 GameplayState::GameplayState(std::optional<std::string> strSave)

@@ -25,7 +25,7 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptModel.h"
 #include "ui/DialogServices.h"
-#include "world/WaaRequest.h"
+#include "world/WaaServices.h"
 #include "world/WaaServices.h"
 
 namespace {
@@ -55,17 +55,6 @@ Gulchward::~Gulchward() {
 void Gulchward::Awake() {
   instance = this;
   SHOWFLOORDEMO = showfloorDemo;
-  MenuOverlayState::s_handleMenuKeys = [] { HandleMenuKeys(); };
-  // The save system asks for the platform flags after a load, and for the area of gameplay.
-  SavedGame::s_hooks.setPlatformConstants = [] { SetPlatformConstantsOnPlayer(); };
-  if (!SavedGame::s_hooks.gameplayWaa) {
-    SavedGame::s_hooks.gameplayWaa = []() -> std::optional<std::string> {
-      if (!instance || !instance->state_machine().HasState(GameplayState::NAME)) return std::nullopt;
-      WaaRequest waareq;
-      if (!instance->state_machine().FTryGetWaareq(waareq) || waareq.isNone()) return std::nullopt;
-      return waareq.waaid;
-    };
-  }
 }
 
 void Gulchward::OnDestroy() {

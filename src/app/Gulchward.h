@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/GameStateMachine.h"
-#include "app/Key.h"
+#include "data/Key.h"
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
 

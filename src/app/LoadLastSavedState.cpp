@@ -1,8 +1,8 @@
 #include "app/LoadLastSavedState.h"
 
-#include "app/GameStateHooks.h"
 #include "app/Gulchward.h"
 #include "data/SavedGame.h"
+#include "render/RenderServices.h"
 
 void LoadLastSavedState::OnUpdate() {
   std::optional<std::string> id = SavedGame::StrLastSaved();
@@ -10,5 +10,5 @@ void LoadLastSavedState::OnUpdate() {
     PopSelf();
     return;
   }
-  if (GameStateHooks::fades().FIsUIFaderOn() && Gulchward::instance) Gulchward::instance->StartGameplay(*id);
+  if (RenderServices::Instance().FIsUIFaderOn() && Gulchward::instance) Gulchward::instance->StartGameplay(*id);
 }

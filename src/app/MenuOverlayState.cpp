@@ -1,5 +1,7 @@
 #include "app/MenuOverlayState.h"
 
+#include "app/Gulchward.h"
+
 void MenuOverlayState::OnUpdate() {
-  if (s_handleMenuKeys) s_handleMenuKeys();
+  Gulchward::HandleMenuKeys();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The game state of the menu screens: each frame it runs the main component's menu hot-keys.
 
-#include <functional>
 #include <string>
 
 #include "app/GameState.h"
@@ -10,7 +9,4 @@ class MenuOverlayState : public GameState {
  public:
   MenuOverlayState(std::string name, GameStateFlags flags) : GameState(std::move(name), flags) {}
   void OnUpdate() override;
-
-  // The menu hot-key handler; the main component installs its HandleMenuKeys here.
-  static inline std::function<void()> s_handleMenuKeys;
 };

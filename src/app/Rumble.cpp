@@ -1,6 +1,6 @@
 #include "app/Rumble.h"
 
-#include "data/DataHooks.h"
+#include "data/MPlayer.h"
 #include "data/MData.h"
 
 std::unique_ptr<Rumble::RumbleImplementation> Rumble::s_rumble;
@@ -21,8 +21,7 @@ Rumble::RumbleImplementation& Rumble::Instance() {
 
 void Rumble::OnOptionsChanged() {
   if (!s_rumble) return;
-  MData* player = PlayerRecordHook::Get();
-  s_rumble->m_fSettingEnabled = player ? player->GetBool("rumble", true) : true;
+  s_rumble->m_fSettingEnabled = MPlayer::instance().GetBool("rumble", true);
 }
 
 void Rumble::Init() { Instance(); }

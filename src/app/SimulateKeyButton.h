@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/Key.h"
+#include "data/Key.h"
 #include "engine/core/Component.h"
 
 class SimulateKeyButton : public engine::Component {

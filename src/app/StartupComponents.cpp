@@ -5,7 +5,7 @@
 #include "app/GuLAppController.h"
 #include "app/Gulchward.h"
 #include "engine/core/Reflect.h"
-#include "ui/SplashScreen.h"
+#include "app/SplashScreen.h"
 
 void RegisterStartupComponents() {
   engine::ComponentRegistry::Register<Bootstraps>("Bootstraps");

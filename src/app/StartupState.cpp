@@ -12,7 +12,7 @@
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "ui/SplashScreen.h"
+#include "app/SplashScreen.h"
 
 namespace {
 

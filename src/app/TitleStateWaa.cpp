@@ -17,9 +17,9 @@
 #include "data/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
-#include "render/SignSwingEvents.h"
+#include "app/SignSwingEvents.h"
 #include "ui/ScreenServices.h"
-#include "world/WaaRequest.h"
+#include "world/WaaServices.h"
 #include "world/WaaServices.h"
 
 using F = GameStateFlags;

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "engine/core/ServiceSlot.h"
 
 class MData;
 class MEvalContext;
 class MCommand;
 
-class CombatServices {
+class CombatServices : public engine::ServiceSlot<CombatServices> {
  public:
   virtual ~CombatServices() = default;
 
@@ -47,10 +48,6 @@ class CombatServices {
   // CameraShake::instance->Shake; direction 0 horizontal, 1 vertical, 2 random.
   virtual void Shake(float scale, float duration, int32_t direction) = 0;
 
-  static CombatServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static CombatServices* Set(CombatServices* services);
-
- private:
-  static inline CombatServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static CombatServices& Null();
 };

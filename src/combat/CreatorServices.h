@@ -10,12 +10,13 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace engine {
 class GameObject;
 }
 
-class CreatorServices {
+class CreatorServices : public engine::ServiceSlot<CreatorServices> {
  public:
   // What the gallery made of the new character.
   struct Character {
@@ -41,10 +42,6 @@ class CreatorServices {
   virtual int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) = 0;
   virtual void UnsubscribeShootAnything(int token) = 0;
 
-  static CreatorServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static CreatorServices* Set(CreatorServices* services);
-
- private:
-  static inline CreatorServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static CreatorServices& Null();
 };

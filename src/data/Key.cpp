@@ -1,4 +1,4 @@
-#include "app/Key.h"
+#include "data/Key.h"
 
 #include <array>
 

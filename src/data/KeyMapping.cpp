@@ -1,4 +1,4 @@
-#include "app/KeyMapping.h"
+#include "data/KeyMapping.h"
 
 KeyMapping KeyMapping::current;
 

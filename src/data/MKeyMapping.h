@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Key.h"
-#include "app/KeyMapping.h"
+#include "data/Key.h"
+#include "data/KeyMapping.h"
 #include "data/OrderedMap.h"
 #include "engine/KeyCode.h"
 

@@ -1,6 +1,6 @@
 #include "data/MOptions.h"
 
-#include "script/MCommand.h"
+#include "script/ScriptServices.h"
 #include "data/ModelManager.h"
 
 namespace {
@@ -19,7 +19,7 @@ const std::vector<OptionInfo>& MOptions::optionInfo() {
   if (!bucket) return s_aryOptinfo;
 
   for (const std::string& line : bucket->lines) {
-    std::vector<std::string> parts = MCommand::SplitArgs(line);
+    std::vector<std::string> parts = ScriptServices::Instance().SplitArgs(line);
     if (parts.size() < 2) continue;
     OptionInfo info;
     info.flag = parts[0];

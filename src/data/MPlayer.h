@@ -16,6 +16,7 @@
 #include "data/OrderedMap.h"
 #include "data/TFN.h"
 
+class MEvalContext;
 class Store;
 
 class MPlayer : public MData {
@@ -78,7 +79,7 @@ class MPlayer : public MData {
   OrderedMap<bool> propertyNames;
   OrderedMap<std::shared_ptr<Store>> stores;
   bool m_fHasNewItems = false;
-  std::shared_ptr<void> m_ectxFlagAdjustments;
+  std::shared_ptr<MEvalContext> m_ectxFlagAdjustments;
   int m_nGetFlagAdjustmentsDepth = 0;
   static std::optional<std::string> m_strbOut;
 

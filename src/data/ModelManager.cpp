@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/CommaSplit.h"
-#include "data/DataHooks.h"
+#include "script/ScriptServices.h"
 #include "data/DataJson.h"
 #include "data/EnchantmentsLookup.h"
 #include "data/MSlotDescription.h"
@@ -223,7 +223,7 @@ void ModelManager::ParseJson(simdjson::dom::element document) {
 }
 
 void ModelManager::ParseScripts(simdjson::dom::element section) {
-  if (ScriptSectionHook::s_fn) ScriptSectionHook::s_fn(*this, section);
+  ScriptServices::Instance().ReadScriptSection(*this, section);
 }
 
 std::vector<std::string> ModelManager::spriteNames() const {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "data/DataHooks.h"
+#include "app/AppServices.h"
 #include "data/MData.h"
 #include "data/MPlayer.h"
 #include "data/MSaveState.h"
@@ -15,9 +15,10 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
+#include "script/ScriptServices.h"
+#include "world/WaaServices.h"
 
 std::string SavedGame::s_strSavePath;
-SavedGame::WorldHooks SavedGame::s_hooks;
 
 namespace {
 
@@ -52,17 +53,11 @@ void SavedGame::LogRelease(const std::string& text) { engine::Log::Info(text); }
 
 void SavedGame::Reset() {
   s_strSavePath.clear();
-  s_hooks = WorldHooks{};
-  PermaflagsSaveHook::Reset();
-  PersistentDataHook::Reset();
 }
 
 void SavedGame::EnsureProperSavePath() {
   if (s_strSavePath.empty()) s_strSavePath = engine::UserDataFolder::Path();
   while (s_strSavePath.size() > 1 && (s_strSavePath.back() == '/' || s_strSavePath.back() == '\\')) s_strSavePath.pop_back();
-  // The player record (the game log's flag source) writes its flags file through the save system.
-  PermaflagsSaveHook::s_fn = [] { SavePermaflags(); };
-  PersistentDataHook::s_fn = [] { return engine::UserDataFolder::Path(); };
 }
 
 bool SavedGame::FInSaveFolder(const std::string& path) {
@@ -365,14 +360,17 @@ void SavedGame::DeleteSaves() {
 
 std::string SavedGame::StrWaaSave() {
   std::optional<std::string> waa;
-  if (s_hooks.gameplayWaa) waa = s_hooks.gameplayWaa();
-  if (!waa && s_hooks.loadedWaa) waa = s_hooks.loadedWaa();
+  waa = AppServices::Instance().GameplayWaa();
+  if (!waa) {
+    std::string loaded = WaaServices::Instance().Waaid();
+    if (!loaded.empty()) waa = loaded;
+  }
   if (!waa) {
     LogError("No current WAA when looking for one to put into the saved game file!");
     waa = "";
   }
   float x = 0, z = 0;
-  if (s_hooks.playerPosition && s_hooks.playerPosition(x, z)) {
+  if (WaaServices::Instance().FTryGetPlayerPosition(x, z)) {
     auto truncated = [](double v) { return NumberText::FormatInt(static_cast<int64_t>(std::trunc(v))); };
     return *waa + "," + truncated(x) + "," + truncated(z / 1.5);
   }
@@ -569,15 +567,15 @@ bool SavedGame::LoadInternal(const std::string& name, int flags) {
   const bool teleport = !(flags & DontTeleport);
   if (teleport) {
     auto waa = save->find(WAA_KEY);
-    if (waa != save->end() && waa->is_string() && s_hooks.teleportToSavedWaa) s_hooks.teleportToSavedWaa(waa->get<std::string>());
+    if (waa != save->end() && waa->is_string()) WaaServices::Instance().TeleportToSavedWaa(waa->get<std::string>());
   }
-  if (s_hooks.setPlatformConstants) s_hooks.setPlatformConstants();
+  AppServices::Instance().SetPlatformConstantsOnPlayer();
   player.SetString(SAVE_ID_KEY, id);
   if (teleport) {
     Permaflags().SetString(LAST_SAVED_NAME_KEY, id);
     SavePermaflags();
   }
-  if (s_hooks.runPlayerScript) s_hooks.runPlayerScript("patchflags");
+  ScriptServices::Instance().RunPlayerScript("patchflags");
   return true;
 }
 

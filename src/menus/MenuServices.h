@@ -4,11 +4,12 @@
 // installs itself; the default answers from the records alone.
 
 #include <string>
+#include "engine/core/ServiceSlot.h"
 
 class MEvalContext;
 class MCommand;
 
-class MenuServices {
+class MenuServices : public engine::ServiceSlot<MenuServices> {
  public:
   virtual ~MenuServices() = default;
 
@@ -21,10 +22,6 @@ class MenuServices {
   // Journal::HandleCommand: a SAY adds a line to the journal page; true for every op.
   virtual bool JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) = 0;
 
-  static MenuServices& Instance();
-  // Installs a service (none restores the default); returns the previous one.
-  static MenuServices* Set(MenuServices* services);
-
- private:
-  static inline MenuServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static MenuServices& Null();
 };

@@ -4,13 +4,9 @@
 #include "data/MData.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
-#include "script/ScriptHooks.h"
 #include "script/ScriptModel.h"
 
 namespace {
-
-// Whatever links the script language in also connects the data layer's hooks to it.
-[[maybe_unused]] const bool s_fHooksInstalled = (ScriptHooks::InstallFunctionHooks(), true);
 
 // Records never redirect this deep; a chain that does is cut here rather than looping.
 constexpr int MAX_SUBDATA_CHAIN = 32;
@@ -25,7 +21,6 @@ std::vector<std::shared_ptr<MEvalContext>>& MEvalContext::Stack() {
 }
 
 MEvalContext::MEvalContext(MData* data) : m_dataContext(data), uid(s_uidNext++) {
-  ScriptHooks::EnsureSaveHooks();
   ScriptModel& model = ScriptModel::Instance();
   MData* player = (data && data->category == MData::PLAYER) ? data : model.Player();
   if (player) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/ServiceSlot.h"
 
 class MEvalContext;
 class MCommand;
@@ -19,7 +20,7 @@ namespace engine {
 class GameObject;
 }
 
-class DialogServices {
+class DialogServices : public engine::ServiceSlot<DialogServices> {
  public:
   // Dialog::instance, Popup::instance, InventoryPopup::instance, SilentMovieDialog::instance,
   // TopTitlePopup::instance.
@@ -58,10 +59,6 @@ class DialogServices {
   virtual void PushConfirm(const std::string& title, const std::string& message, const std::string& yes,
                            const std::string& no, std::function<void(bool)> answer) = 0;
 
-  static DialogServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static DialogServices* Set(DialogServices* services);
-
- private:
-  static inline DialogServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static DialogServices& Null();
 };

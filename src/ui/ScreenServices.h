@@ -8,13 +8,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include "engine/core/ServiceSlot.h"
 
 namespace engine {
 class GameObject;
 class Transform;
 }  // namespace engine
 
-class ScreenServices {
+class ScreenServices : public engine::ServiceSlot<ScreenServices> {
  public:
   virtual ~ScreenServices() = default;
 
@@ -42,10 +43,6 @@ class ScreenServices {
                                  bool alwaysGetInput, std::function<void(bool)> onConfirm) = 0;
   virtual void ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) = 0;
 
-  static ScreenServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static ScreenServices* Set(ScreenServices* services);
-
- private:
-  static inline ScreenServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static ScreenServices& Null();
 };

@@ -16,11 +16,10 @@
 #include "app/ClockState.h"
 #include "app/ControlLegend.h"
 #include "app/Controls.h"
-#include "app/GameStateHooks.h"
 #include "app/GameStateMachine.h"
 #include "app/GamepadGlyph.h"
 #include "app/Gulchward.h"
-#include "app/KeyMapping.h"
+#include "data/KeyMapping.h"
 #include "app/MenuOverlayState.h"
 #include "app/ScreenStates.h"
 #include "combat/CreatorServices.h"
@@ -186,7 +185,6 @@ class AppFixture : public ::testing::Test {
     engine::SceneGraph::Reset();
     engine::Time::Reset();
     engine::Input::Reset();
-    GameStateHooks::Reset();
     ControlLegend::ResetStatics();
     GamepadGlyph::ResetStatics();
     Gulchward::ResetStatics();

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/AppStateFakes.h"
+#include "app/GameAppServices.h"
 #include "app/ChooseClassState.h"
 #include "app/CreateCharacterStateWaa.h"
 #include "app/DelayState.h"
@@ -20,7 +21,7 @@
 #include "app/TitleStateWaa.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Template.h"
-#include "render/SignSwingEvents.h"
+#include "app/SignSwingEvents.h"
 #include "world/WaaRequest.h"
 
 using namespace apptest;
@@ -47,19 +48,29 @@ class FakeWaa final : public WaaServices {
                           teleport.uid + 1);
     teleport.pos = pos;
   }
+  bool FTryGetPlayerPosition(float&, float&) override { return false; }
+  // A loaded save asks for the area it names, as the area loader's saved-area teleport does.
+  void TeleportToSavedWaa(const std::string& text) override {
+    teleport = WaaRequest(text.substr(0, text.find(',')), WaaRequestFlags::None, 1);
+  }
+  void UpdateElementsAfterScript() override {}
+};
+
+// The game's application services, with the gameplay area of a save made by the test.
+class SaveApp final : public GameAppServices {
+ public:
+  std::optional<std::string> waa;
+  std::optional<std::string> GameplayWaa() override { return waa ? waa : GameAppServices::GameplayWaa(); }
 };
 
 class AppStateTest : public AppFixture {
  protected:
+  SaveApp app;
+  engine::ServiceScope<AppServices> appScope{&app};
   void SetUp() override {
     AppFixture::SetUp();
     MakeMain();
     ModelManager::Instance().Parse(R"({"waas": {"town": {"width": 2}, "create_character": {"width": 1}}})", false);
-    // A loaded save asks for the area it names, as the area loader's saved-area teleport does.
-    SavedGame::s_hooks.teleportToSavedWaa = [](const std::string& waa) {
-      std::string id = waa.substr(0, waa.find(','));
-      WaaServices::Instance().SetWaareqTeleport(WaaRequest(id, WaaRequestFlags::None, 1));
-    };
   }
   // Built-in resources of this test's own that hold one interface prefab, prefabs/ui/<name>.
   void OpenResourcesWithUIPrefab(const std::string& name, const char* json) {
@@ -75,9 +86,9 @@ class AppStateTest : public AppFixture {
   // A save whose area is "town", as gameplay leaves it.
   std::string TownSave(const std::string& name) {
     std::string id = NewSave(name);
-    SavedGame::s_hooks.gameplayWaa = [] { return std::optional<std::string>("town"); };
+    app.waa = "town";
     EXPECT_TRUE(SavedGame::Save());
-    SavedGame::s_hooks.gameplayWaa = nullptr;
+    app.waa.reset();
     MPlayer::instance().Clear();
     return id;
   }
@@ -183,9 +194,9 @@ TEST_F(AppStateTest, ASaveThatDoesNotLoadGoesBackToTheTitleWithAnApology) {
   std::string good = TownSave("Wade");
   // The area the save names no longer exists.
   std::string gone = NewSave("Gus");
-  SavedGame::s_hooks.gameplayWaa = [] { return std::optional<std::string>("ghost_town"); };
+  app.waa = "ghost_town";
   ASSERT_TRUE(SavedGame::Save());
-  SavedGame::s_hooks.gameplayWaa = nullptr;
+  app.waa.reset();
   for (std::string id : {std::string("no_such_save"), gone}) {
     SCOPED_TRACE(id);
     dialogs.confirms.clear();

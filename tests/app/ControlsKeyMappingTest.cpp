@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/KeyMapping.h"
+#include "data/KeyMapping.h"
 
 using engine::KeyCode;
 

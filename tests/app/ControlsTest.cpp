@@ -9,6 +9,7 @@
 #include "app/ClockState.h"
 #include "app/ControlLegend.h"
 #include "app/Controls.h"
+#include "app/GameStateMachine.h"
 #include "app/GamepadGlyph.h"
 #include "app/GlyphTextures.h"
 #include "data/MKeyMapping.h"
@@ -110,6 +111,37 @@ TEST_F(ControlsTest, PausedDialogClockStopsRepeatAndClosesDialogAndInterfaceKeys
   ClockState::PopPause(ClockState::Clock::Dialog);
   Frames();
   EXPECT_FALSE(IsNoInput(Controls::dialog()));
+}
+
+// A game state flagged DisableUIInput blocks the interface keys while it is entered, through the
+// stack's own calls into Controls: the keys come back when a state covers it and when it pops.
+TEST_F(ControlsTest, GameStateThatDisablesInterfaceInputBlocksTheInterfaceKeys) {
+  fake->AddController(kPad);
+  Frames(2);
+  GameStateMachine machine;
+  auto blocking = std::make_shared<GameState>("busy", GameStateFlags::Default | GameStateFlags::DisableUIInput);
+  machine.Push(blocking);
+  fake->SetActions(kPad, Bit(Action::Down));
+  Frames();
+  EXPECT_TRUE(IsNoInput(Controls::ui()));
+  EXPECT_FALSE(Controls::ui().GetKeyDown(Key::UI_Down));
+  EXPECT_TRUE(Controls::dialog().GetKey(Key::Dialog_OptionDown));  // only the interface class is blocked
+  fake->SetActions(kPad, 0);
+  Frames();
+
+  machine.Push(std::make_shared<GameState>("over", GameStateFlags::Default));
+  fake->SetActions(kPad, Bit(Action::Down));
+  Frames();
+  EXPECT_TRUE(Controls::ui().GetKeyDown(Key::UI_Down));
+  fake->SetActions(kPad, 0);
+  Frames();
+
+  machine.Pop("over");
+  EXPECT_TRUE(IsNoInput(Controls::ui()));
+  machine.PopAll();
+  fake->SetActions(kPad, Bit(Action::Down));
+  Frames();
+  EXPECT_TRUE(Controls::ui().GetKeyDown(Key::UI_Down));
 }
 
 TEST_F(ControlsTest, ButtonTableGivesTheLogicalKeys) {

@@ -3,19 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/ClockState.h"
 #include "app/ControlLegend.h"
+#include "app/Controls.h"
 #include "app/DelayState.h"
-#include "app/GameStateHooks.h"
 #include "app/GameStateMachine.h"
 #include "app/MenuOverlayState.h"
 #include "engine/Engine.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/fakes/FakeRenderServices.h"
 
 using F = GameStateFlags;
 using Clock = ClockState::Clock;
@@ -48,7 +51,6 @@ class GameStateTest : public ::testing::Test {
     engine::SceneGraph::Reset();
     engine::Time::Reset();
     ControlLegend::ResetStatics();
-    GameStateHooks::Reset();
     engine::Application::runInBackground = false;
     g_log.clear();
   }
@@ -56,9 +58,13 @@ class GameStateTest : public ::testing::Test {
     machine.PopAll();
     engine::SceneGraph::Reset();
     ControlLegend::ResetStatics();
-    GameStateHooks::Reset();
+  }
+  int Calls(const std::string& call) const {
+    return static_cast<int>(std::count(render.calls.begin(), render.calls.end(), call));
   }
   int worldPauses() { return ClockState::instance().pauseCount(Clock::World); }
+  FakeRenderServices render;
+  engine::ServiceScope<RenderServices> renderScope{&render};
   GameStateMachine machine;
 };
 
@@ -75,7 +81,7 @@ TEST_F(GameStateTest, MenuOverlayFlagsApplyAtEnterAndUndoAtPop) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"gameplay.exit", "inventory.push", "inventory.enter"}));
   EXPECT_EQ(gameplay->state, GameState::GameStateState::Pushed);
   EXPECT_EQ(menu->state, GameState::GameStateState::Entered);
-  EXPECT_EQ(GameStateHooks::blur().count, 1);
+  EXPECT_EQ(render.blur, 1);
   EXPECT_EQ(worldPauses(), 1);
   EXPECT_NE(ControlLegend::activeGroup(), gameplayGroup);
   EXPECT_EQ(ControlLegend::activeGroup(), menu->controlGroup);
@@ -83,7 +89,7 @@ TEST_F(GameStateTest, MenuOverlayFlagsApplyAtEnterAndUndoAtPop) {
 
   machine.Pop("inventory");
   EXPECT_EQ(g_log, (std::vector<std::string>{"inventory.exit", "inventory.pop", "gameplay.enter"}));
-  EXPECT_EQ(GameStateHooks::blur().count, 0);
+  EXPECT_EQ(render.blur, 0);
   EXPECT_EQ(worldPauses(), 0);
   EXPECT_EQ(ControlLegend::activeGroup(), gameplayGroup);
   EXPECT_EQ(menu->controlGroup, 0);
@@ -95,26 +101,25 @@ TEST_F(GameStateTest, EachFlagPushesItsEffectAndPopsItInReverse) {
   auto s = Make("s", F::FadeWorld | F::FadeUI | F::HideWorldAtPush | F::HideUIAtPush | F::PauseDialog |
                          F::DisableUIInput | F::RunApplicationInBackground);
   machine.Push(s);
-  auto& fades = GameStateHooks::fades();
-  EXPECT_EQ(fades.world, 1);
-  EXPECT_EQ(fades.ui, 1);
-  EXPECT_EQ(fades.hideWorld, 1);
-  EXPECT_EQ(fades.hideUI, 1);
+  EXPECT_EQ(render.fadeWorld, 1);
+  EXPECT_EQ(render.fadeUI, 1);
+  EXPECT_EQ(Calls("HideWorld"), 1);
+  EXPECT_EQ(Calls("HideUI"), 1);
   EXPECT_EQ(ClockState::instance().pauseCount(Clock::Dialog), 1);
-  EXPECT_EQ(GameStateHooks::uiKeys().count, 1);
+  EXPECT_FALSE(Controls::allowUIKeys());
   EXPECT_TRUE(engine::Application::runInBackground);
 
   // Another state over it: exit undoes the counted effects; HideWorldAtPush repeats at every
   // enter, HideUIAtPush only at the push.
   machine.Push(Make("t", F::None));
-  EXPECT_EQ(fades.world, 0);
-  EXPECT_EQ(fades.ui, 0);
+  EXPECT_EQ(render.fadeWorld, 0);
+  EXPECT_EQ(render.fadeUI, 0);
   EXPECT_EQ(ClockState::instance().pauseCount(Clock::Dialog), 0);
-  EXPECT_EQ(GameStateHooks::uiKeys().count, 0);
+  EXPECT_TRUE(Controls::allowUIKeys());
   EXPECT_FALSE(engine::Application::runInBackground);  // a state without the flag turns it off
   machine.Pop("t");
-  EXPECT_EQ(fades.hideWorld, 2);
-  EXPECT_EQ(fades.hideUI, 1);
+  EXPECT_EQ(Calls("HideWorld"), 2);
+  EXPECT_EQ(Calls("HideUI"), 1);
   EXPECT_TRUE(engine::Application::runInBackground);
 }
 
@@ -124,7 +129,7 @@ TEST_F(GameStateTest, TransitionsSlideOverTheStateBelow) {
   g_log.clear();
   machine.Push(std::make_shared<DelayState>(std::function<void()>([] {}), 10.0f, false));
   EXPECT_EQ(screen->state, GameState::GameStateState::Entered);
-  EXPECT_EQ(GameStateHooks::blur().count, 1);  // still in force
+  EXPECT_EQ(render.blur, 1);  // still in force
   EXPECT_TRUE(g_log.empty());
   machine.Pop("delay");
   EXPECT_TRUE(g_log.empty());  // not re-entered
@@ -205,7 +210,7 @@ TEST_F(GameStateTest, AStateObjectPushedAgainSkipsItsPushStep) {
   g_log.clear();
   machine.Push(s);
   EXPECT_EQ(g_log, (std::vector<std::string>{"s.enter"}));
-  EXPECT_EQ(GameStateHooks::fades().hideUI, 1);
+  EXPECT_EQ(Calls("HideUI"), 1);
   EXPECT_EQ(s->controlGroup, 0);
 }
 
@@ -236,11 +241,6 @@ TEST_F(GameStateTest, DelayWaitsOnTheDialogClockThenReplacesItselfAndWhatIsAbove
 }
 
 TEST_F(GameStateTest, DelayWithInterfaceFadeWaitsForTheCoverAndRunsItsAction) {
-  struct SlowFader : GameStateFadeHook {
-    bool on = false;
-    bool FIsUIFaderOn() override { return on; }
-  } fader;
-  GameStateHooks::SetFades(&fader);
   engine::FrameDriver driver;
   ClockState::instance();
   int ran = 0;
@@ -248,28 +248,16 @@ TEST_F(GameStateTest, DelayWithInterfaceFadeWaitsForTheCoverAndRunsItsAction) {
   auto delay = std::make_shared<DelayState>(std::function<void()>([&] { ++ran; }), 0.0f, true);
   EXPECT_EQ(static_cast<int>(delay->flags), 2312);
   machine.Push(delay);
-  EXPECT_EQ(fader.ui, 1);
+  EXPECT_EQ(render.fadeUI, 1);
   for (int i = 0; i < 5; ++i) {
     driver.Step(0.05);
     machine.OnUpdate();
   }
   EXPECT_EQ(ran, 0);
-  fader.on = true;
+  render.uiFaderOn = true;
   machine.OnUpdate();
   EXPECT_EQ(ran, 1);
   EXPECT_TRUE(machine.IsState("title"));
-  EXPECT_EQ(fader.ui, 0);
-  GameStateHooks::SetFades(nullptr);
+  EXPECT_EQ(render.fadeUI, 0);
 }
 
-TEST_F(GameStateTest, MenuOverlayRunsTheMenuHotKeysEachFrameOnTop) {
-  int handled = 0;
-  MenuOverlayState::s_handleMenuKeys = [&] { ++handled; };
-  machine.Push(std::make_shared<MenuOverlayState>("journal", F::Default));
-  machine.OnUpdate();
-  machine.OnUpdate();
-  machine.Push(Make("above"));
-  machine.OnUpdate();
-  EXPECT_EQ(handled, 2);
-  MenuOverlayState::s_handleMenuKeys = nullptr;
-}

@@ -12,7 +12,9 @@
 #include "app/TitleStateWaa.h"
 #include "render/RenderServices.h"
 #include "script/ScriptContext.h"
-#include "script/ScriptHooks.h"
+#include "app/GameAppServices.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 using namespace apptest;
 using F = GameStateFlags;
@@ -122,7 +124,7 @@ TEST_F(GulchwardTest, CombatArrivesThroughAZeroDelayWithAnInterfaceFade) {
   main->PushStateByName("combat");
   ASSERT_EQ(sm().state()->name, "delay");
   EXPECT_TRUE(sm().state()->F(F::FadeUI));
-  GameStateHooks::fades().HideUIImmediately();  // the cover is on at once
+  // Without a render subsystem the interface cover is on at once.
   Frames(3);
   EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "inventory", "combat"}));
 }
@@ -302,6 +304,9 @@ class GatedWaa final : public WaaServices {
   void SetWaareqTeleport(const WaaRequest&) override {}
   void FadeUINextTeleport() override {}
   void TeleportWithPoint(const std::string&, const engine::Vec3&, bool) override {}
+  bool FTryGetPlayerPosition(float&, float&) override { return false; }
+  void TeleportToSavedWaa(const std::string&) override {}
+  void UpdateElementsAfterScript() override {}
 };
 
 }  // namespace
@@ -376,7 +381,10 @@ TEST_F(GulchwardTest, TheDemoEditionAsksAfterAMinuteWithoutInput) {
 }
 
 TEST_F(GulchwardTest, TheInventoryKeyRunsItsScriptWithoutCountingIt) {
-  ScriptHooks::Install();
+  ScriptLanguage language;
+  GameAppServices app;
+  engine::ServiceScope<ScriptServices> scriptScope(&language);
+  engine::ServiceScope<AppServices> appScope(&app);
   ModelManager::Instance().Parse(
       R"({"scripts": {"ui_button_inventory": {"start": [["ADDFLAG", "opened_inventory"], ["EXIT", "inventory"]]}}})",
       false);

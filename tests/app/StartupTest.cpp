@@ -11,7 +11,7 @@
 #include "app/TitleStateWaa.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Transform.h"
-#include "ui/SplashScreen.h"
+#include "app/SplashScreen.h"
 
 using namespace apptest;
 using State = StartupState::State;

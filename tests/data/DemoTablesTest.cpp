@@ -15,11 +15,16 @@
 #include "data/ModelManager.h"
 #include "data/StatusEffects.h"
 #include "script/MEvalContext.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
 class DemoTables : public ::testing::Test {
  protected:
+  // The records expand and split their texts through the real script language.
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override {
     ResetAll();
     for (const char* file : {"static_data", "data", "house"}) {

@@ -5,16 +5,20 @@
 
 #include <string>
 
-#include "data/DataHooks.h"
 #include "data/MMap.h"
 #include "data/MRipple.h"
 #include "data/ModelManager.h"
 #include "data/StatusEffects.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
 class LookupTables : public ::testing::Test {
  protected:
+  // The records expand and split their texts through the real script language.
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override { ResetAll(); }
   void TearDown() override { ResetAll(); }
 

@@ -9,11 +9,16 @@
 #include "data/MLanguage.h"
 #include "data/ModelManager.h"
 #include "script/MEvalContext.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
 class MLanguageTest : public ::testing::Test {
  protected:
+  // The records expand and split their texts through the real script language.
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override {
     ModelManager::ResetInstance();
     MEvalContext::ResetStatics();

@@ -5,10 +5,15 @@
 #include "data/MOptions.h"
 #include "data/MRumble.h"
 #include "data/ModelManager.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 class OptionTables : public ::testing::Test {
  protected:
+  // The records expand and split their texts through the real script language.
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override { ResetAll(); }
   void TearDown() override { ResetAll(); }
   static void ResetAll() {

@@ -17,6 +17,7 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
 #include "SaveFolderTest.h"
+#include "data/FakeSaveServices.h"
 
 using namespace engine;
 namespace fsys = std::filesystem;
@@ -225,15 +226,13 @@ TEST_F(SaveFiles, ArchivingMovesEverySaveIntoADatedFolder) {
 TEST_F(SaveFiles, AreaTextOfThePlayersPosition) {
   EXPECT_EQ(SavedGame::StrWaaSave(), "");
   EXPECT_TRUE(Logged("No current WAA when looking for one to put into the saved game file!"));
-  SavedGame::s_hooks.loadedWaa = [] { return std::optional<std::string>("town"); };
+  FakeSaveWaa waa;
+  FakeSaveApp app;
+  waa.waaid = "town";
   EXPECT_EQ(SavedGame::StrWaaSave(), "town");
-  SavedGame::s_hooks.playerPosition = [](float& x, float& z) {
-    x = -3.7f;
-    z = 4.4f;
-    return true;
-  };
+  waa.playerPosition = std::make_pair(-3.7f, 4.4f);
   EXPECT_EQ(SavedGame::StrWaaSave(), "town,-3,2");
-  SavedGame::s_hooks.gameplayWaa = [] { return std::optional<std::string>("ranch"); };
+  app.gameplayWaa = "ranch";
   EXPECT_EQ(SavedGame::StrWaaSave(), "ranch,-3,2");
 }
 

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <set>
 
-#include "app/Key.h"
+#include "data/Key.h"
 #include "data/ExtensionMethodsMath.h"
 #include "data/KeyExtensions.h"
 #include "data/NavDirection.h"

@@ -16,6 +16,8 @@
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/ScriptQueue.h"
+#include "app/GameAppServices.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace {
 
@@ -55,6 +57,9 @@ struct Said {
 
 class ScriptQueueTest : public ::testing::Test {
  protected:
+  // The queue times its commands on the game's world clock.
+  GameAppServices app;
+  engine::ServiceScope<AppServices> appScope{&app};
   void SetUp() override {
     engine::SceneGraph::Reset();
     MEvalContext::ResetStatics();

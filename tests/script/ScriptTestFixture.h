@@ -10,6 +10,8 @@
 #include "script/MCommand.h"
 #include "script/MCommandText.h"
 #include "script/MEvalContext.h"
+#include "script/ScriptLanguage.h"
+#include "engine/core/ServiceSlot.h"
 #include "script/fakes/FakeCombatServices.h"
 #include "script/fakes/FakeScriptModel.h"
 
@@ -17,6 +19,8 @@ class ScriptTest : public ::testing::Test {
  protected:
   FakeScriptModel model;
   FakeCombatServices combat;
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   std::vector<std::string> errors;
 
   void SetUp() override {

@@ -10,6 +10,7 @@
 class FakeRenderServices : public RenderServices {
  public:
   int blur = 0, fadeUI = 0, fadeWorld = 0;
+  bool uiFaderOn = false;
   std::vector<std::string> calls;
 
   void PushBlur() override { ++blur; }
@@ -21,6 +22,7 @@ class FakeRenderServices : public RenderServices {
   void PopFadeUI() override { fadeUI = fadeUI > 0 ? fadeUI - 1 : 0; }
   void PopFadeWorld() override { fadeWorld = fadeWorld > 0 ? fadeWorld - 1 : 0; }
   bool FIsFading() override { return fadeUI > 0 || fadeWorld > 0; }
+  bool FIsUIFaderOn() override { return uiFaderOn; }
   void TriggerRipple(const engine::Vec3&, const std::string& name) override { calls.push_back("Ripple " + name); }
   void SetLetterboxEdges(float, float) override { calls.push_back("Letterbox"); }
   void InitClouds(float, float) override { calls.push_back("Clouds"); }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "data/DataHooks.h"
-#include "data/MadlibHook.h"
 #include "data/MPlayer.h"
 #include "data/MWaa.h"
 #include "data/ModelManager.h"
@@ -9,14 +7,16 @@
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"
 #include "script/MScript.h"
-#include "script/ScriptHooks.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
-class ScriptHooksTest : public ::testing::Test {
+class ScriptLanguageTest : public ::testing::Test {
  protected:
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scope{&language};
   void SetUp() override {
-    ScriptHooks::Install();
     ModelManager::ResetInstance();
     MEvalContext::ResetStatics();
   }
@@ -26,7 +26,7 @@ class ScriptHooksTest : public ::testing::Test {
   }
 };
 
-TEST_F(ScriptHooksTest, TheStoreReadsScriptsThroughTheScriptLanguage) {
+TEST_F(ScriptLanguageTest, TheStoreReadsScriptsThroughTheScriptLanguage) {
   ModelManager::Instance().Parse(
       R"({"scripts":{"door":{"title":"Door","knock":[["SAY","Who's there?"],["IF","1"],["EXIT"]]}},
           "buckets":{"greeting":["Howdy","Hi"]}})",
@@ -46,8 +46,8 @@ TEST_F(ScriptHooksTest, TheStoreReadsScriptsThroughTheScriptLanguage) {
   EXPECT_EQ(MCommand::MadlibString("%greeting/1%, partner"), "Hi, partner");
 }
 
-TEST_F(ScriptHooksTest, RecordsEvaluateConditionsThroughTheEvaluator) {
-  EXPECT_EQ(ExpressionHook::Evaluate("(1+2)*3"), 9);
+TEST_F(ScriptLanguageTest, RecordsEvaluateConditionsThroughTheEvaluator) {
+  EXPECT_EQ(ScriptServices::Instance().Evaluate("(1+2)*3"), 9);
   ModelManager::Instance().Parse(
       R"({"waas":{"town":{"elements":{"sign_a":{"condition":"1 = 2"},"sign_b":{"condition":"2 > 1"}}}}})", false);
   MWaa* town = ModelManager::GetWaa("town");
@@ -57,7 +57,7 @@ TEST_F(ScriptHooksTest, RecordsEvaluateConditionsThroughTheEvaluator) {
   EXPECT_EQ(sign->id, "sign_b");
 }
 
-TEST_F(ScriptHooksTest, TypedKeysReachStoreRecords) {
+TEST_F(ScriptLanguageTest, TypedKeysReachStoreRecords) {
   ModelManager::Instance().Parse(R"({"items":{"hat":{"name":"Big Hat","enchantments":{"muscle":"2"}}}})", false);
   MData scratch(MData::FLAGS, "scratch");
   MEvalContext::Push(&scratch);
@@ -67,7 +67,7 @@ TEST_F(ScriptHooksTest, TypedKeysReachStoreRecords) {
   EXPECT_EQ(MExpression::Evaluate("item:hat.enchantments.muscle + 1"), 3);
 }
 
-TEST_F(ScriptHooksTest, ThePlayerRecordAndItsFlags) {
+TEST_F(ScriptLanguageTest, ThePlayerRecordAndItsFlags) {
   MPlayer::ResetInstance();
   MPlayer& player = MPlayer::instance();
   player.SetString("name", "Tex");
@@ -95,15 +95,16 @@ TEST_F(ScriptHooksTest, ThePlayerRecordAndItsFlags) {
   MPlayer::ResetInstance();
 }
 
-TEST_F(ScriptHooksTest, RecordContextsGoOnTheStack) {
+TEST_F(ScriptLanguageTest, RecordContextsGoOnTheStack) {
   MData record(MData::FLAGS, "r");
   record.SetInt("n", 5);
-  std::shared_ptr<void> ctx = EvalContextHook::s_make(record);
-  EvalContextHook::s_push(ctx);
+  ScriptServices& script = ScriptServices::Instance();
+  std::shared_ptr<MEvalContext> ctx = script.MakeEvalContext(record);
+  script.PushEvalContext(ctx);
   EXPECT_EQ(MEvalContext::GetInt("n"), 5);
-  EvalContextHook::s_popIfTop(ctx);
+  script.PopEvalContextIfTop(ctx);
   EXPECT_EQ(MEvalContext::instance(), nullptr);
-  EvalContextHook::s_popIfTop(ctx);  // not on top: nothing happens
+  script.PopEvalContextIfTop(ctx);  // not on top: nothing happens
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The event of the title area's hanging signs: raised with the sign's button name when a sign is
-// shot. The render subsystem's signs raise it; the title state listens.
+// shot. The signs of the render subsystem raise it; the title state listens.
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ui/SplashScreen.h"
+#include "app/SplashScreen.h"
 
 #include <algorithm>
 
