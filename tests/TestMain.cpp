@@ -4,8 +4,19 @@
 
 #include <cstdlib>
 
+#include "engine/core/Resets.h"
+
 // Leaks inside system libraries that SDL may load, not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\nleak:libX11\nleak:libfontconfig\n"; }
+
+namespace {
+
+// Every test starts from the state a fresh process has: each registered reset runs before it.
+class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { engine::Resets::RunAll(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A developer may pick another headless driver (offscreen); nothing ever opens a real device.
@@ -13,5 +24,6 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,11 @@
 
 #include "app/PrefabLoader.h"
 #include "engine/Log.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&AssetBundleManager::Reset);
+}  // namespace
 
 AssetBundleManager* AssetBundleManager::s_abm = nullptr;
 

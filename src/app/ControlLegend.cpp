@@ -6,6 +6,11 @@
 #include "app/GamepadGlyph.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&ControlLegend::ResetStatics);
+}  // namespace
 
 int ControlLegend::activeGroup() { return s_aryNPushed.empty() ? 0 : s_aryNPushed.back(); }
 

@@ -5,6 +5,11 @@
 #include "app/ControlLegend.h"
 #include "app/GlyphTextures.h"
 #include "engine/render/RenderReflect.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&GamepadGlyph::ResetStatics);
+}  // namespace
 
 void GamepadGlyph::Awake() {
   if (!m_fRegistered) s_aryGg.push_back(this);

@@ -27,6 +27,11 @@
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"
 #include "world/WaaServices.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&Gulchward::ResetStatics);
+}  // namespace
 
 namespace {
 

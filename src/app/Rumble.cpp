@@ -2,6 +2,11 @@
 
 #include "data/MPlayer.h"
 #include "data/MData.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&Rumble::Reset);
+}  // namespace
 
 std::unique_ptr<Rumble::RumbleImplementation> Rumble::s_rumble;
 std::function<int(std::function<void()>)> Rumble::s_subscribeOptionsChanged;

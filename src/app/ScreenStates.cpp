@@ -4,6 +4,11 @@
 
 #include "app/ChooseClassState.h"
 #include "app/MenuOverlayState.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&ScreenStates::Reset);
+}  // namespace
 
 namespace {
 

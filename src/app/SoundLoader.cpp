@@ -5,6 +5,11 @@
 #include "app/AssetBundleManager.h"
 #include "data/NumberText.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&SoundLoader::Reset);
+}  // namespace
 
 std::unique_ptr<SoundLoader> SoundLoader::s_soundloader;
 std::function<SoundLoader::Clip(const std::string&)> SoundLoader::s_fnPackClip;

@@ -18,6 +18,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&SoundPlayer::Reset);
+const bool s_registeredReset2 = engine::Resets::Register(&SoundPlayer::ResetHooks);
+}  // namespace
 
 SoundPlayer* SoundPlayer::s_soundplayer = nullptr;
 SoundPlayer::Hooks SoundPlayer::hooks;

@@ -11,6 +11,11 @@
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/RenderReflect.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&SpriteLoader::Reset);
+}  // namespace
 
 namespace {
 

@@ -1,4 +1,9 @@
 #include "data/KeyMapping.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register([] { KeyMapping::current = KeyMapping{}; });
+}  // namespace
 
 KeyMapping KeyMapping::current;
 

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MLog::ResetInstance);
+}  // namespace
 
 std::unique_ptr<MLog> MLog::s_instance;
 

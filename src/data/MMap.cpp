@@ -6,6 +6,11 @@
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
 #include "script/ScriptServices.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MMap::Reset);
+}  // namespace
 
 const MMap::Node MMap::Node::Nil{};
 

@@ -2,6 +2,11 @@
 
 #include "script/ScriptServices.h"
 #include "data/ModelManager.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MOptions::Reset);
+}  // namespace
 
 namespace {
 std::string WithoutParens(const std::string& s) {

@@ -9,6 +9,11 @@
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
 #include "script/ScriptServices.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MPlayer::ResetInstance);
+}  // namespace
 
 std::unique_ptr<MPlayer> MPlayer::s_player;
 std::optional<std::string> MPlayer::m_strbOut;

@@ -9,6 +9,11 @@
 #include "data/DataJson.h"
 #include "data/EnchantmentsLookup.h"
 #include "data/MSlotDescription.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&ModelManager::ResetInstance);
+}  // namespace
 
 std::unique_ptr<ModelManager> ModelManager::s_instance;
 

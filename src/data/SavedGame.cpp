@@ -17,6 +17,11 @@
 #include "engine/platform/UserDataFolder.h"
 #include "script/ScriptServices.h"
 #include "world/WaaServices.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&SavedGame::Reset);
+}  // namespace
 
 std::string SavedGame::s_strSavePath;
 

@@ -1,6 +1,11 @@
 #include "data/TextLoader.h"
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&TextLoader::Reset);
+}  // namespace
 
 namespace {
 

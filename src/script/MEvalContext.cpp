@@ -5,6 +5,11 @@
 #include "data/NumberText.h"
 #include "engine/Log.h"
 #include "script/ScriptModel.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MEvalContext::ResetStatics);
+}  // namespace
 
 namespace {
 

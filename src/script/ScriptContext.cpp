@@ -10,6 +10,11 @@
 #include "script/ScriptModel.h"
 #include "script/ScriptText.h"
 #include "world/WaaServices.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&ScriptContext::ResetStatics);
+}  // namespace
 
 ScriptContext::ScriptContext(const std::string& scriptId, MData* data, MData* waa, MData* object, bool reloadWaaAfter) {
   Init(scriptId, std::nullopt, data, waa, object, reloadWaaAfter);

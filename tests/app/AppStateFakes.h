@@ -178,22 +178,9 @@ class AppFixture : public ::testing::Test {
     CreatorServices::Set(nullptr);
     WaaServices::Instance().SetWaareqTeleport(WaaRequest::None);
     ResetAll();
-    engine::UserDataFolder::Reset();
     std::filesystem::remove_all(dir);
   }
   static void ResetAll() {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    ControlLegend::ResetStatics();
-    GamepadGlyph::ResetStatics();
-    Gulchward::ResetStatics();
-    ScreenStates::Reset();
-    AssetBundleManager::Reset();
-    SavedGame::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    KeyMapping::current = KeyMapping{};
     engine::Application::runInBackground = false;
   }
 

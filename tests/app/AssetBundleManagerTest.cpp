@@ -21,17 +21,11 @@ const std::string kPacks = GULCH_FIXTURES_DIR "/packs";
 class AssetBundleTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    AssetBundleManager::Reset();
-    engine::Assets::Shutdown();
     ASSERT_TRUE(engine::Assets::Init(kPacks + "/resources"));
     AssetBundleManager::SetPackFolder(kPacks + "/" + GetParam());
   }
   void TearDown() override {
-    AssetBundleManager::Reset();
     AssetBundleManager::SetPackFolder(std::nullopt);
-    engine::Assets::Shutdown();
-    engine::SceneGraph::Reset();
   }
   static void Complete() {
     AssetBundleManager::Init();

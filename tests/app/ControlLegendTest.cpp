@@ -49,14 +49,6 @@ bool Shown(ControlLegend* l) { return l->gameObject().activeSelf(); }
 
 class ControlLegendTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAll(); }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    engine::SceneGraph::Reset();
-    ControlLegend::ResetStatics();
-    GamepadGlyph::ResetStatics();
-    engine::Input::Reset();
-  }
   static void ControllerPresent() { GamepadGlyph::SetGlyphGuid(std::string("pad")); }
 };
 
@@ -106,7 +98,6 @@ TEST_F(ControlLegendTest, VisibilityRules) {
       {"disabled controller legend with controller", true, false, false, false},
   };
   for (const Case& c : cases) {
-    ResetAll();
     if (c.controller) ControllerPresent();
     ControlLegend::NGroupPush();
     ControlLegend::NGroupPush();

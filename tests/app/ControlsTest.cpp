@@ -33,19 +33,10 @@ constexpr int kPad = 4;
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAll();
     fake = &engine::FakeInputDevice::Install();
     engine::Input::instance().Attach(driver.engine());
     ClockState::instance();
     Controls::instance();
-  }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    engine::SceneGraph::Reset();
-    engine::Input::Reset();
-    ControlLegend::ResetStatics();
-    GamepadGlyph::ResetStatics();
-    KeyMapping::current = KeyMapping{};
   }
   void Frames(int n = 1) { driver.Run(n, kFrame); }
   static double DialogTime() { return ClockState::T(ClockState::Clock::Dialog); }

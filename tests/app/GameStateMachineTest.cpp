@@ -48,16 +48,11 @@ std::shared_ptr<TestState> Make(const std::string& name, GameStateFlags flags = 
 class GameStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    ControlLegend::ResetStatics();
     engine::Application::runInBackground = false;
     g_log.clear();
   }
   void TearDown() override {
     machine.PopAll();
-    engine::SceneGraph::Reset();
-    ControlLegend::ResetStatics();
   }
   int Calls(const std::string& call) const {
     return static_cast<int>(std::count(render.calls.begin(), render.calls.end(), call));

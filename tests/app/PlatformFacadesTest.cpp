@@ -17,13 +17,8 @@ namespace {
 class PlatformFacades : public ::testing::Test {
  protected:
   void TearDown() override {
-    Achievements::Reset();
-    SocialOverlay::Reset();
-    Rumble::Reset();
     Rumble::s_subscribeOptionsChanged = nullptr;
     Rumble::s_unsubscribeOptionsChanged = nullptr;
-    Tracking::Reset();
-    engine::SceneGraph::Reset();
   }
 };
 }  // namespace

@@ -20,12 +20,10 @@ class SoundLoaderTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(FixturePacks::Open(kFixtures + "/resources", kFixtures + "/packs"));
     ASSERT_NE(AssetBundleManager::AssbunFind("core"), nullptr);
-    SoundLoader::Reset();
     previous = engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
   }
   void TearDown() override {
     engine::Log::SetSink(previous);
-    SoundLoader::Reset();
     FixturePacks::Close();
   }
   engine::Log::Sink previous;

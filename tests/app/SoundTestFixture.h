@@ -25,12 +25,7 @@ class SoundTest : public ::testing::Test {
   static constexpr int RATE = 48000;
 
   void SetUp() override {
-    engine::AudioDevice::Reset();
     engine::AudioDevice::StartCapture();
-    SoundPlayer::Reset();
-    SoundPlayer::ResetHooks();
-    SoundLoader::Reset();
-    ModelManager::ResetInstance();
     engine::Random::InitState(7);
     auto& h = SoundPlayer::hooks;
     h.worldPaused = [this] { return worldPaused; };
@@ -59,12 +54,6 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     engine::AudioDevice::Detach(driver->engine());
     driver.reset();
-    engine::SceneGraph::Reset();  // a frame driver's own engine leaves the objects to us
-    SoundPlayer::Reset();
-    SoundPlayer::ResetHooks();
-    SoundLoader::Reset();
-    ModelManager::ResetInstance();
-    engine::AudioDevice::Reset();
   }
 
   // A clip of one constant level in the packs under "sounds/<name>.wav".

@@ -38,12 +38,10 @@ class SpriteLoaderTest : public ::testing::Test {
     fs::copy(kFixtures + "/core", pack, fs::copy_options::recursive);
     ASSERT_TRUE(FixturePacks::Open(kFixtures + "/resources", packs.string()));
     ASSERT_NE(AssetBundleManager::AssbunFind("core"), nullptr);
-    SpriteLoader::Reset();
     previous = engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
   }
   void TearDown() override {
     engine::Log::SetSink(previous);
-    SpriteLoader::Reset();
     FixturePacks::Close();
     fs::remove_all(packs);
   }

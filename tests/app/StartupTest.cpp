@@ -22,7 +22,6 @@ class StartupTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    AssetBundleManager::Reset();
     ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
     AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
     StartupState::s_onStep = [this](State s) { steps.push_back({s, engine::Time::frameCount()}); };
@@ -33,8 +32,6 @@ class StartupTest : public AppFixture {
     StartupState::s_onStep = nullptr;
     AppFixture::TearDown();
     AssetBundleManager::SetPackFolder(std::nullopt);
-    AssetBundleManager::Reset();
-    engine::Assets::Shutdown();
   }
   // Runs frames until start-up has handed over or failed (at most limit frames).
   int RunStartup(int limit = 600, double dt = kFrame) {

@@ -26,7 +26,6 @@ class DemoTables : public ::testing::Test {
   ScriptLanguage language;
   engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override {
-    ResetAll();
     for (const char* file : {"static_data", "data", "house"}) {
       std::ifstream in(std::string(GULCH_CONTENT_DIR) + "/resources/game/" + file + ".json");
       ASSERT_TRUE(in) << file;
@@ -34,17 +33,6 @@ class DemoTables : public ::testing::Test {
       text << in.rdbuf();
       ModelManager::Instance().Parse(text.str(), false);
     }
-  }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    MEvalContext::ResetStatics();
-    MMap::Reset();
-    MRipple::Reset();
-    StatusEffects::Reset();
-    MKeyMapping::Reset();
-    MOptions::Reset();
   }
 };
 

@@ -18,14 +18,6 @@ namespace {
 class RecordsTest : public ::testing::Test {
  protected:
   FakeScriptServices script;
-  void SetUp() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-  }
-  void TearDown() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-  }
   static void Load(const char* json) { ModelManager::Instance().Parse(json, false); }
   static const char* Buckets() {
     return R"({"buckets": {

@@ -19,15 +19,7 @@ class LookupTables : public ::testing::Test {
   // The records expand and split their texts through the real script language.
   ScriptLanguage language;
   engine::ServiceScope<ScriptServices> scriptScope{&language};
-  void SetUp() override { ResetAll(); }
-  void TearDown() override { ResetAll(); }
 
-  static void ResetAll() {
-    ModelManager::ResetInstance();
-    MMap::Reset();
-    MRipple::Reset();
-    StatusEffects::Reset();
-  }
 
   // Parses one game-data text holding only buckets.
   static void Load(const std::string& bucketsJson) {

@@ -20,8 +20,6 @@ class MLanguageTest : public ::testing::Test {
   ScriptLanguage language;
   engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override {
-    ModelManager::ResetInstance();
-    MEvalContext::ResetStatics();
     MEvalContext::s_errorObserver = [this](const std::string& text) { errors.push_back(text); };
     MEvalContext::Push(&m_record);  // reports reach the error sink through the top context
     ModelManager::Instance().Parse(R"({"buckets": {
@@ -29,10 +27,6 @@ class MLanguageTest : public ::testing::Test {
       "language_short": ["Hello,"],
       "language_silent": []}})",
                                    true);
-  }
-  void TearDown() override {
-    MEvalContext::ResetStatics();
-    ModelManager::ResetInstance();
   }
   std::vector<std::string> errors;
   MData m_record{MData::FLAGS, "record"};

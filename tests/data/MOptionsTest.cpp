@@ -14,13 +14,6 @@ class OptionTables : public ::testing::Test {
   // The records expand and split their texts through the real script language.
   ScriptLanguage language;
   engine::ServiceScope<ScriptServices> scriptScope{&language};
-  void SetUp() override { ResetAll(); }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    ModelManager::ResetInstance();
-    MOptions::Reset();
-    MRumble::ResetInstance();
-  }
   static void Load(const std::string& bucketsJson) {
     ModelManager::Instance().Parse("{\"buckets\": {" + bucketsJson + "}}", true);
   }

@@ -18,16 +18,6 @@ namespace {
 class MPlayerTest : public ::testing::Test {
  protected:
   FakeScriptServices script;
-  void SetUp() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    MLog::ResetInstance();
-  }
-  void TearDown() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    MLog::ResetInstance();
-  }
   static MPlayer& player() { return MPlayer::instance(); }
   static void Load(const char* json) { ModelManager::Instance().Parse(json, false); }
   static std::shared_ptr<MItem> Hold(const std::string& itemId, int32_t invid) {

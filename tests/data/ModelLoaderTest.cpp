@@ -23,21 +23,13 @@ class ModelLoaderTest : public ::testing::Test {
  protected:
   FakeScriptServices script;
   void SetUp() override {
-    ModelManager::ResetInstance();
-    MLog::ResetInstance();
-    TextLoader::Reset();
     m_previousSink = engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
       if (level != engine::LogLevel::Info) m_logged.emplace_back(text);
     });
   }
   void TearDown() override {
     engine::Log::SetSink(m_previousSink);
-    AssetBundleManager::Reset();
     AssetBundleManager::SetPackFolder(std::nullopt);
-    engine::Assets::Shutdown();
-    TextLoader::Reset();
-    ModelManager::ResetInstance();
-    MLog::ResetInstance();
   }
   static void UseFixture(const std::string& name) {
     ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_FIXTURES_DIR) + "/data/" + name));

@@ -25,8 +25,6 @@ class SaveFolderTest : public ::testing::Test {
   void SetUp() override {
     dir = MakeTempFolder(m_prefix);
     engine::UserDataFolder::SetOverride(dir);
-    engine::DeviceId::Reset();
-    SavedGame::Reset();
     SavedGame::EnsureProperSavePath();
     engine::LocalClock::SetInstance(&clock);
     engine::FileSystem::SetInstance(&faulty);
@@ -36,9 +34,6 @@ class SaveFolderTest : public ::testing::Test {
     engine::Log::SetSink(nullptr);
     engine::FileSystem::SetInstance(nullptr);
     engine::LocalClock::SetInstance(nullptr);
-    SavedGame::Reset();
-    engine::UserDataFolder::Reset();
-    engine::DeviceId::Reset();
     std::filesystem::remove_all(dir);
   }
 

@@ -42,10 +42,7 @@ class SaveGame : public SaveFolderTest {
  protected:
   SaveGame() : SaveFolderTest("gulch_game_") {}
   void SetUp() override {
-    ModelManager::ResetInstance();
     ModelManager::Instance().Parse(ITEMS, false);
-    MPlayer::ResetInstance();
-    Store::ResetCurrent();
     SaveFolderTest::SetUp();
     waa.waaid = "town";
     waa.teleportToSavedWaa = [this](const std::string& text) { teleports.push_back(text); };
@@ -53,9 +50,6 @@ class SaveGame : public SaveFolderTest {
   }
   void TearDown() override {
     SaveFolderTest::TearDown();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    Store::ResetCurrent();
   }
 
   static MPlayer& player() { return MPlayer::instance(); }

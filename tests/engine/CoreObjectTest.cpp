@@ -43,12 +43,9 @@ class Other : public Component {};
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneGraph::Reset();
-    Time::Reset();
     g_log = &log;
   }
   void TearDown() override {
-    SceneGraph::Reset();
     g_log = nullptr;
   }
   Probe* AddProbe(GameObject* go, const std::string& tag) {

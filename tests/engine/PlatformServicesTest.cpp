@@ -28,14 +28,9 @@ class PlatformServices : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     UserDataFolder::SetOverride(dir + "/");
-    DeviceId::Reset();
-    Preferences::Reset();
   }
   void TearDown() override {
     FileSystem::SetInstance(nullptr);
-    UserDataFolder::Reset();
-    DeviceId::Reset();
-    Preferences::Reset();
     fs::remove_all(dir);
   }
   std::string ReadFile(const std::string& name) {

@@ -43,12 +43,6 @@ class RunnerTest : public ::testing::Test {
   engine::Log::Sink previousSink;
 
   void SetUp() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    Store::ResetCurrent();
-    MEvalContext::ResetStatics();
-    MCommandText::Reset();
-    ScriptContext::ResetStatics();
     DialogServices::Set(&dialogs);
     MenuServices::Set(&menus);
     CombatServices::Set(&combat);
@@ -57,15 +51,9 @@ class RunnerTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Log::SetSink(previousSink);
-    ScriptContext::ResetStatics();
-    MEvalContext::ResetStatics();
     DialogServices::Set(nullptr);
     MenuServices::Set(nullptr);
     CombatServices::Set(nullptr);
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    Store::ResetCurrent();
-    engine::Random::Reset();
   }
 
   // Loads game-data text (scripts, items, effects, skills) into the store.

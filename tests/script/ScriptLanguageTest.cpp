@@ -16,14 +16,6 @@ class ScriptLanguageTest : public ::testing::Test {
  protected:
   ScriptLanguage language;
   engine::ServiceScope<ScriptServices> scope{&language};
-  void SetUp() override {
-    ModelManager::ResetInstance();
-    MEvalContext::ResetStatics();
-  }
-  void TearDown() override {
-    ModelManager::ResetInstance();
-    MEvalContext::ResetStatics();
-  }
 };
 
 TEST_F(ScriptLanguageTest, TheStoreReadsScriptsThroughTheScriptLanguage) {

@@ -61,8 +61,6 @@ class ScriptQueueTest : public ::testing::Test {
   GameAppServices app;
   engine::ServiceScope<AppServices> appScope{&app};
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    MEvalContext::ResetStatics();
     ScriptQueue::hooks = {};
     ClockState::instance();
     ScriptQueue::instance();
@@ -75,8 +73,6 @@ class ScriptQueueTest : public ::testing::Test {
   }
   void TearDown() override {
     ScriptQueue::hooks = {};
-    engine::SceneGraph::Reset();
-    MEvalContext::ResetStatics();
   }
 
   void Execute(MCommand& cmd) {

@@ -24,17 +24,13 @@ class ScriptTest : public ::testing::Test {
   std::vector<std::string> errors;
 
   void SetUp() override {
-    MEvalContext::ResetStatics();
-    MCommandText::Reset();
     ScriptModel::Set(&model);
     CombatServices::Set(&combat);
     MEvalContext::s_errorObserver = [this](const std::string& e) { errors.push_back(e); };
   }
   void TearDown() override {
-    MEvalContext::ResetStatics();
     ScriptModel::Set(nullptr);
     CombatServices::Set(nullptr);
-    engine::Random::Reset();
   }
 
   bool ErrorContains(const std::string& text) const {

@@ -8,6 +8,11 @@
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::Assets::Shutdown, engine::Resets::Order::Platform);
+}  // namespace
 
 namespace engine {
 
