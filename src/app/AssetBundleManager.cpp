@@ -7,6 +7,7 @@
 #include "app/PrefabLoader.h"
 #include "engine/Log.h"
 #include "engine/core/Resets.h"
+#include "engine/core/Template.h"
 
 namespace {
 const bool s_registeredReset = engine::Resets::Register(&AssetBundleManager::Reset);

@@ -16,7 +16,7 @@
 
 #include "data/OrderedMap.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Template.h"
+#include "engine/core/TemplateHandle.h"
 
 class AssetBundleManager {
  public:

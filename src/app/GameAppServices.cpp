@@ -6,6 +6,7 @@
 #include "app/Gulchward.h"
 #include "app/Tracking.h"
 #include "world/WaaServices.h"
+#include "engine/core/GameObject.h"
 
 void GameAppServices::PushStateByName(const std::string& name) {
   if (Gulchward::instance) Gulchward::instance->PushStateByName(name);

@@ -11,6 +11,7 @@
 #include "ui/ScreenServices.h"
 #include "world/WaaServices.h"
 #include "world/WaaServices.h"
+#include "engine/core/Template.h"
 
 GameplayState::GameplayState(std::optional<std::string> strSave)
     : GameState(NAME, GameStateFlags::Default), m_strSave(std::move(strSave)) {}

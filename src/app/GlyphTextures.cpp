@@ -1,8 +1,15 @@
 #include "app/GlyphTextures.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/GamepadGlyph.h"
 #include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
+
+void from_json(const nlohmann::json& j, GlyphTextures::GamepadGlyphTexture& set) {
+  set.name = j.value("name", std::string());
+  set.guid = j.value("guid", std::string());
+}
 
 void GlyphTextures::Awake() {
   s_glyphtextures = this;

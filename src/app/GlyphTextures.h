@@ -3,8 +3,8 @@
 // controller in hand.
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +22,7 @@ class GlyphTextures : public engine::Component {
     std::vector<std::shared_ptr<engine::Sprite>> sprites;
 
     // A template gives the name and identifier of a set; its sprites are given in code.
-    friend void from_json(const nlohmann::json& j, GamepadGlyphTexture& set) {
-      set.name = j.value("name", std::string());
-      set.guid = j.value("guid", std::string());
-    }
+    friend void from_json(const nlohmann::json& j, GamepadGlyphTexture& set);
   };
 
   // Set before creation (by the template).

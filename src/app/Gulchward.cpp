@@ -28,6 +28,7 @@
 #include "world/WaaServices.h"
 #include "world/WaaServices.h"
 #include "engine/core/Resets.h"
+#include "engine/core/Template.h"
 
 namespace {
 const bool s_registeredReset = engine::Resets::Register(&Gulchward::ResetStatics);

@@ -14,7 +14,7 @@
 #include "app/GameStateMachine.h"
 #include "data/Key.h"
 #include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/core/TemplateHandle.h"
 
 class Gulchward : public engine::Component {
  public:

@@ -2,6 +2,7 @@
 
 #include "app/AssetBundleManager.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Template.h"
 
 engine::TemplateHandle PrefabLoader::Load(const std::string& name) {
   if (auto bytes = engine::Assets::ReadResource(name, {EXTENSION, ".json"}))

@@ -4,7 +4,12 @@
 
 #include <string>
 
-#include "engine/core/Template.h"
+#include "engine/core/TemplateHandle.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
 
 class PrefabLoader {
  public:

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "app/SplashScreen.h"
+#include "engine/core/Template.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/GameState.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/TemplateHandle.h"
 
 class SplashScreen;
 

@@ -1,5 +1,7 @@
 #include "data/MEffect.h"
 
+#include <simdjson.h>
+
 #include "data/DataJson.h"
 #include "data/DescriptionText.h"
 #include "script/ScriptServices.h"

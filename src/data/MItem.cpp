@@ -1,5 +1,6 @@
 #include "data/MItem.h"
 
+#include <simdjson.h>
 #include <memory>
 
 #include <unicode/coll.h>

@@ -1,5 +1,7 @@
 #include "data/MSkill.h"
 
+#include <simdjson.h>
+
 #include "data/DataJson.h"
 #include "data/DescriptionText.h"
 #include "data/MPlayer.h"

@@ -1,5 +1,7 @@
 #include "data/MWaa.h"
 
+#include <simdjson.h>
+
 #include "script/ScriptServices.h"
 #include "data/DataJson.h"
 #include "data/ExtensionMethods.h"

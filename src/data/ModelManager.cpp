@@ -1,5 +1,6 @@
 #include "data/ModelManager.h"
 
+#include <simdjson.h>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,7 @@
 #include "script/ScriptServices.h"
 
+#include <simdjson.h>
+
 #include "data/CommaSplit.h"
 #include "data/NumberText.h"
 

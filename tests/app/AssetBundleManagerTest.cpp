@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/core/Template.h"
 
 namespace {
 

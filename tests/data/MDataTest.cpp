@@ -1,5 +1,7 @@
 // Data records: typed accessors, number text, comma arrays, buckets and the record functions.
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
 #include <gtest/gtest.h>
 
 #include "data/ExtensionMethods.h"
