@@ -2,7 +2,7 @@
 
 #include "app/Achievements.h"
 #include "app/ClockState.h"
-#include "app/GameplayState.h"
+#include "app/states/GameplayState.h"
 #include "app/Gulchward.h"
 #include "app/Tracking.h"
 #include "world/WaaServices.h"

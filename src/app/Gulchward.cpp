@@ -2,19 +2,19 @@
 
 #include <cmath>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "app/ClockState.h"
-#include "app/Controls.h"
-#include "app/DelayState.h"
-#include "app/DemoTimeoutState.h"
-#include "app/GamepadGlyph.h"
-#include "app/GameplayState.h"
-#include "app/MenuOverlayState.h"
+#include "app/input/Controls.h"
+#include "app/states/DelayState.h"
+#include "app/states/DemoTimeoutState.h"
+#include "app/input/GamepadGlyph.h"
+#include "app/states/GameplayState.h"
+#include "app/states/MenuOverlayState.h"
 #include "app/Platform.h"
-#include "app/ScreenStates.h"
+#include "app/states/ScreenStates.h"
 #include "app/SocialOverlay.h"
-#include "app/SocialOverlayState.h"
-#include "app/TitleStateWaa.h"
+#include "app/states/SocialOverlayState.h"
+#include "app/states/TitleStateWaa.h"
 #include "data/MPlayer.h"
 #include "data/SavedGame.h"
 #include "engine/Engine.h"
@@ -236,10 +236,6 @@ bool Gulchward::FTryExitMenuOverlay(const std::optional<std::string>& name) {
 }
 
 void Gulchward::RunScriptNoSideEffects(const std::string& script) {
-  if (s_runScriptNoSideEffects) {
-    s_runScriptNoSideEffects(script);
-    return;
-  }
   ScriptModel& model = ScriptModel::Instance();
   ScriptContext ctx(script, model.Player(), model.LoadedWaa(), nullptr, false);
   ctx.dontIncrementScriptsRunCount = true;
@@ -295,7 +291,6 @@ void Gulchward::ResetStatics() {
   SHOWFLOORDEMO = false;
   instance = nullptr;
   lastMenuKeyWasFromGamepad = false;
-  s_runScriptNoSideEffects = nullptr;
 }
 
 void Gulchward::Reflect(engine::Reflector& r) {

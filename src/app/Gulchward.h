@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameStateMachine.h"
+#include "app/states/GameStateMachine.h"
 #include "data/Key.h"
 #include "engine/core/Component.h"
 #include "engine/core/TemplateHandle.h"
@@ -66,9 +66,8 @@ class Gulchward : public engine::Component {
   static inline bool lastMenuKeyWasFromGamepad = false;
 
   // Runs a script of the game data for the player and the current area without side effects:
-  // not counted among the scripts run, no area reload. Tests may replace it.
+  // not counted among the scripts run, no area reload.
   static void RunScriptNoSideEffects(const std::string& script);
-  static inline std::function<void(const std::string& scriptId)> s_runScriptNoSideEffects;
 
   Gulchward();
   ~Gulchward() override;
@@ -116,8 +115,11 @@ class Gulchward : public engine::Component {
   // Clears the statics (tests).
   static void ResetStatics();
 
- private:
+  // The menu key's action, as when it was pressed (fGamepad: on a controller); true when it did
+  // something.
   bool HandleKey(Key key, bool fGamepad);
+
+ private:
   bool FTryExitMenuOverlay(const std::optional<std::string>& name);
   void HandleMenuKeysInternal();
 

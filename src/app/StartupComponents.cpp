@@ -1,7 +1,7 @@
 #include "app/StartupComponents.h"
 
 #include "app/Bootstraps.h"
-#include "app/DeleteSavesUI.h"
+#include "app/states/DeleteSavesUI.h"
 #include "app/GuLAppController.h"
 #include "app/Gulchward.h"
 #include "engine/core/Reflect.h"

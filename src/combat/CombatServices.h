@@ -1,7 +1,8 @@
 #pragma once
 // What the rest of the game asks of combat: the running fight's grid, the fight description that
 // scripts build, the fight's command handlers, the combat state and the camera shake.
-// Combat implements it and installs itself; until then the null service answers "no fight".
+// The classes named per method (CombatManager, CombatState, CameraShake) will implement it;
+// until the composition root installs it, the null service answers "no fight".
 
 #include <cstdint>
 #include <optional>
@@ -18,12 +19,12 @@ class CombatServices : public engine::ServiceSlot<CombatServices> {
 
   // CombatManager::instance exists: a fight is running.
   virtual bool FHasFight() = 0;
-  // The combat actor record on a grid cell (1 to 18), or none.
+  // CombatManager: the combat actor record on a grid cell (1 to 18), or none.
   virtual MData* ActorAtGridPosition(int32_t cell) = 0;
-  // A random empty cell near the hints on the current side; -1 when none, 0 outside combat.
+  // CombatManager: a random empty cell near the hints on the current side; -1 when none, 0 outside combat.
   virtual int32_t EmptySpace(const std::string& column, const std::string& row) = 0;
 
-  // The fight description (no effect without one, except InitFight).
+  // CombatManager's fight description (no effect without one, except InitFight).
   virtual void InitFight(const std::string& waa) = 0;
   virtual void SetWinScript(const std::string& script, const std::optional<std::string>& state) = 0;
   virtual void SetLoseScript(const std::string& script, const std::optional<std::string>& state) = 0;
@@ -36,12 +37,14 @@ class CombatServices : public engine::ServiceSlot<CombatServices> {
   virtual void RemoveCombatant(const std::string& actor) = 0;
   virtual void StartFight() = 0;
 
-  // Command handlers: the fight's scripts, and the two kinds of combat button description.
+  // CombatManager::HandleCommand (the fight's scripts), CombatButton and CombatActionButton
+  // description handlers.
   virtual bool HandleCommand(MEvalContext& ctx, MCommand& cmd) = 0;
   virtual bool HandleCommandButtonDescription(MEvalContext& ctx, MCommand& cmd) = 0;
   virtual bool HandleCommandActionButtonDescription(MEvalContext& ctx, MCommand& cmd) = 0;
 
-  // The combat game state exists and has neither ended nor been popped.
+  // CombatState exists on the stack and has neither ended nor been popped; CombatManager's
+  // ForceSurrender.
   virtual bool FIsCombatStateActive() = 0;
   virtual void ForceSurrender() = 0;
 

@@ -86,20 +86,20 @@ bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) 
   //    these steps is reported before the target is touched.
   if (FileStatus written = fs.WriteText(tNew, text); !written) {
     LogError("Failed to write file [" + t + "]: " + written.error);
-    fs.Remove(tNew);
+    (void)fs.Remove(tNew);
     return false;
   }
   FileKind kind = FileKind::None;
   if (FileStatus check = fs.Kind(path, kind); !check) {
     LogError("Failed while checking for file [" + path + "]:\n" + check.error);
-    fs.Remove(tNew);
+    (void)fs.Remove(tNew);
     return false;
   }
   // 2. A first write moves the temporary into place.
   if (kind == FileKind::None) {
     if (FileStatus moved = fs.Move(tNew, path); !moved) {
       LogError("Failed to move file [" + tNew + "] to [" + path + "]: " + moved.error);
-      fs.Remove(tNew);
+      (void)fs.Remove(tNew);
       return false;
     }
     return true;
@@ -115,7 +115,7 @@ bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) 
       if (FileStatus restored = fs.Move(previous, path); !restored)
         LogError("Failed to restore original file [" + path + "]");
     }
-    fs.Remove(tNew);
+    (void)fs.Remove(tNew);
     return false;
   }
   return true;
@@ -358,7 +358,7 @@ void SavedGame::DeleteSaves() {
     LogError("Failed to create folder [" + archive + "]: " + made.error);
     return;
   }
-  for (const std::string& name : names) FTryMoveFile(s_strSavePath + "/" + name, archive + "/" + name);
+  for (const std::string& name : names) (void)FTryMoveFile(s_strSavePath + "/" + name, archive + "/" + name);
 }
 
 // ---- Area text ----
@@ -374,10 +374,9 @@ std::string SavedGame::StrWaaSave() {
     LogError("No current WAA when looking for one to put into the saved game file!");
     waa = "";
   }
-  float x = 0, z = 0;
-  if (WaaServices::Instance().FTryGetPlayerPosition(x, z)) {
+  if (std::optional<engine::Vec3> position = WaaServices::Instance().PlayerPosition()) {
     auto truncated = [](double v) { return NumberText::FormatInt(static_cast<int64_t>(std::trunc(v))); };
-    return *waa + "," + truncated(x) + "," + truncated(z / 1.5);
+    return *waa + "," + truncated(position->x) + "," + truncated(position->z / 1.5);
   }
   return *waa;
 }
@@ -509,7 +508,7 @@ std::optional<std::string> SavedGame::SaveInternal(const std::optional<std::stri
       LogError("Failed while checking for backup save file [" + backup + "]:\n" + backupCheck.error);
     } else if (backupKind == FileKind::None) {
       std::string old;
-      if (FTryReadFile(path, old)) FTryWriteFile(backup, old);
+      if (FTryReadFile(path, old)) (void)FTryWriteFile(backup, old);
     }
   }
 

@@ -85,11 +85,11 @@ class SavedGame {
   static std::string StrWaaSave();
 
   // File operations that catch every error, log it and return false.
-  static bool FTryWriteFile(const std::string& path, const std::string& text);
-  static bool FTryReadFile(const std::string& path, std::string& text);
-  static bool FTryDeleteFile(const std::string& path);
-  static bool FTryMoveFile(const std::string& from, const std::string& to);
-  static bool FTryCopyFile(const std::string& from, const std::string& to);
+  [[nodiscard]] static bool FTryWriteFile(const std::string& path, const std::string& text);
+  [[nodiscard]] static bool FTryReadFile(const std::string& path, std::string& text);
+  [[nodiscard]] static bool FTryDeleteFile(const std::string& path);
+  [[nodiscard]] static bool FTryMoveFile(const std::string& from, const std::string& to);
+  [[nodiscard]] static bool FTryCopyFile(const std::string& from, const std::string& to);
 
   static void LogError(const std::string& text);
   static void LogRelease(const std::string& text);

@@ -1,9 +1,11 @@
 #pragma once
 // What the rest of the game asks of the menu screens: whether the travel map can open, the root
-// area of an area id, and the journal's command handler. The menu subsystem implements it and
-// installs itself; the default answers from the records alone.
+// area of an area id, and the journal's command handler. MapState, MapScroll and Journal will
+// implement it (named per method); until the composition root installs it, the null service
+// answers from the records alone.
 
 #include <string>
+
 #include "engine/core/ServiceSlot.h"
 
 class MEvalContext;

@@ -1,7 +1,8 @@
 #pragma once
 // What the rest of the game asks of rendering and visual effects: the blur behind menus, the
 // world and interface fades, ripples, the letterbox curtains, clouds and the post-effect list.
-// The render subsystem implements it; until the composition root installs it, the null service
+// Blur, FadeState, Ripple, Letterbox, CloudSystem and PostProcessHandler will implement it
+// (named per method); until the composition root installs it, the null service
 // draws nothing and fades at once: its interface cover is on while a fade or hide of the
 // interface has been asked for and not taken back.
 
@@ -26,7 +27,7 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   virtual void PopFadeUI() = 0;
   virtual void PopFadeWorld() = 0;
   virtual bool FIsFading() = 0;
-  // The interface fader's cover is settled fully on.
+  // FadeState: the interface fader's cover is settled fully on.
   virtual bool FIsUIFaderOn() = 0;
 
   // Ripple::instance->Trigger: every ring of the named ripple at a world position.

@@ -1,8 +1,8 @@
 #pragma once
 // What the script language reads from the records it does not own: the player record with its
 // flag records, content records of the store, the loaded area, achievements and translations.
-// The game installs nothing and gets the default, which reads the real services; tests install
-// their own model.
+// The game installs nothing and gets the null model, which reads the real records; tests
+// install their own model.
 
 #include <cstdint>
 #include <optional>

@@ -2,8 +2,9 @@
 // What the rest of the game asks of the dialog windows and the text interface: the five script
 // windows (their command handler, open state and running script context), the popup's trigger
 // bookkeeping, the saved-game slot description handler, rich-text helpers and the yes/no box.
-// The dialog subsystem implements it and installs itself; until then the null service has no
-// windows.
+// The window classes named per method (Dialog, Popup, InventoryPopup, SilentMovieDialog,
+// TopTitlePopup, LoadMenuItem, GulText, Tooltip, Link) will implement it; until the composition
+// root installs it, the null service has no windows.
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "data/NavDirection.h"
+#include "ui/NavDirection.h"
 
 namespace NavDirectionMethods {
 

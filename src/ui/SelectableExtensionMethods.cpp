@@ -1,4 +1,4 @@
-#include "data/SelectableExtensionMethods.h"
+#include "ui/SelectableExtensionMethods.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "data/ExtensionMethodsAnimator.h"
+#include "world/ExtensionMethodsAnimator.h"
 
 namespace ExtensionMethods {
 

@@ -1,4 +1,4 @@
-#include "data/ExtensionMethodsHierarchy.h"
+#include "world/ExtensionMethodsHierarchy.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"

@@ -1,4 +1,4 @@
-#include "data/ExtensionMethodsMath.h"
+#include "world/ExtensionMethodsMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,8 @@ class NullWaaServices final : public WaaServices {
     m_teleport = WaaRequest(waaid, flags, m_teleport.uid + 1);
     m_teleport.pos = pos;
   }
-  bool FTryGetPlayerPosition(float&, float&) override { return false; }
+  std::optional<engine::Vec3> PlayerPosition() override { return std::nullopt; }
+  std::string MixerSnapshot() override { return {}; }
   // Keeps the request for the area the text names.
   void TeleportToSavedWaa(const std::string& waaText) override {
     m_teleport = WaaRequest(waaText.substr(0, waaText.find(',')), WaaRequestFlags::None, m_teleport.uid + 1);

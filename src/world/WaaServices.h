@@ -6,6 +6,7 @@
 // composition root installs it, the null service has no area and keeps the pending teleport
 // request itself.
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -37,8 +38,10 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   // A teleport to that area with the player at a world position; fSave saves when it ends.
   virtual void TeleportWithPoint(const std::string& waaid, const engine::Vec3& pos, bool fSave) = 0;
 
-  // The player character's world x and z, when a player controller exists.
-  virtual bool FTryGetPlayerPosition(float& x, float& z) = 0;
+  // PlayerController::instance's world position, when a player controller exists.
+  virtual std::optional<engine::Vec3> PlayerPosition() = 0;
+  // Waa::instance's mixerSnapshot: the area's mixer snapshot name, empty without one.
+  virtual std::string MixerSnapshot() = 0;
   // Puts the player where a saved area text says ("waaid" or "waaid,x,z"): the area loader's
   // saved-area teleport.
   virtual void TeleportToSavedWaa(const std::string& waaText) = 0;

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "app/ClockState.h"
-#include "app/ControlLegend.h"
-#include "app/Controls.h"
-#include "app/GameStateMachine.h"
-#include "app/GamepadGlyph.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/Controls.h"
+#include "app/states/GameStateMachine.h"
+#include "app/input/GamepadGlyph.h"
 #include "app/Gulchward.h"
 #include "data/KeyMapping.h"
-#include "app/MenuOverlayState.h"
-#include "app/ScreenStates.h"
+#include "app/states/MenuOverlayState.h"
+#include "app/states/ScreenStates.h"
 #include "combat/CreatorServices.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/FakeScriptServices.h"
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "data/DataJson.h"
 #include "data/MLog.h"
 #include "data/ModelLoader.h"

@@ -17,7 +17,7 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
 #include "SaveFolderTest.h"
-#include "data/FakeSaveServices.h"
+#include "data/FakeServices.h"
 
 using namespace engine;
 namespace fsys = std::filesystem;
@@ -78,7 +78,7 @@ TEST_F(SaveFiles, AReplaceThatLosesTheTargetRestoresThePreviousVersion) {
   // A file system whose replace removes the target before failing.
   struct LosingReplace : DiskFileSystem {
     FileStatus Replace(const std::string& target, const std::string&, const std::string&) override {
-      Remove(target);
+      (void)Remove(target);
       return FileStatus::Fail("disk gone");
     }
   } losing;
@@ -226,11 +226,11 @@ TEST_F(SaveFiles, ArchivingMovesEverySaveIntoADatedFolder) {
 TEST_F(SaveFiles, AreaTextOfThePlayersPosition) {
   EXPECT_EQ(SavedGame::StrWaaSave(), "");
   EXPECT_TRUE(Logged("No current WAA when looking for one to put into the saved game file!"));
-  FakeSaveWaa waa;
-  FakeSaveApp app;
+  FakeWaaServices waa;
+  FakeAppServices app;
   waa.waaid = "town";
   EXPECT_EQ(SavedGame::StrWaaSave(), "town");
-  waa.playerPosition = std::make_pair(-3.7f, 4.4f);
+  waa.playerPosition = engine::Vec3{-3.7f, 0, 4.4f};
   EXPECT_EQ(SavedGame::StrWaaSave(), "town,-3,2");
   app.gameplayWaa = "ranch";
   EXPECT_EQ(SavedGame::StrWaaSave(), "ranch,-3,2");

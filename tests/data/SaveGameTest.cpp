@@ -23,7 +23,7 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
 #include "SaveFolderTest.h"
-#include "data/FakeSaveServices.h"
+#include "data/FakeServices.h"
 #include "data/FakeScriptServices.h"
 
 using namespace engine;
@@ -74,8 +74,8 @@ class SaveGame : public SaveFolderTest {
     return *id;
   }
 
-  FakeSaveWaa waa;
-  FakeSaveApp app;
+  FakeWaaServices waa;
+  FakeAppServices app;
   FakeScriptServices script;
   std::vector<std::string> teleports, scripts;
 };

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "script/MCommand.h"
-#include "data/FakeSaveServices.h"
+#include "data/FakeServices.h"
 #include "data/SavedGame.h"
 #include "script/ScriptQueue.h"
 #include "script/RunnerTestFixture.h"
@@ -116,7 +116,7 @@ TEST_F(ScriptContextTest, ExitOpensTheNamedStateAndAJumpCancelsAPendingExit) {
     "hop":{"start":[["ADDPROPERTY","__command_args.__EXIT,1"],["RUNSCRIPT","land"]]},
     "land":{"start":[["ADDFLAG","landed"]]},
     "pop":{"a_popup":[["EXIT"]]}}})");
-  FakeSaveWaa waa;
+  FakeWaaServices waa;
   ScriptContext shop("shop", &player(), nullptr, nullptr, true);
   dialogs.open[Window::Main] = "shop";
   dialogs.contexts[Window::Main] = &shop;

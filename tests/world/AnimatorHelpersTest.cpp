@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/ExtensionMethodsAnimator.h"
+#include "world/ExtensionMethodsAnimator.h"
 #include "engine/Log.h"
 
 using engine::AnimatorControllerParameterType;

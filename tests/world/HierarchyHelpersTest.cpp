@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/ExtensionMethodsHierarchy.h"
+#include "world/ExtensionMethodsHierarchy.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/render/MeshRenderer.h"

@@ -1,10 +1,10 @@
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
-#include "app/PrefabLoader.h"
+#include "app/assets/PrefabLoader.h"
 #include "engine/Log.h"
 #include "engine/core/Resets.h"
 #include "engine/core/Template.h"

@@ -8,11 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-// How many checkpoints an unused entry survives; the main component supplies its tunable
-// (RESOURCE_CACHE_CHECKPOINT_COUNT) once it exists, 10 until then.
+// How many checkpoints an unused entry survives: the main component's tunable
+// (Gulchward::RESOURCE_CACHE_CHECKPOINT_COUNT), 10 without a main component.
 struct ObjectCacheSettings {
-  static inline std::function<int()> checkpointCountSource;
-  static int CheckpointCount() { return checkpointCountSource ? checkpointCountSource() : 10; }
+  static int CheckpointCount();
 };
 
 template <typename T>
@@ -21,7 +20,7 @@ class ObjectCache {
   ObjectCache() : m_cCheckpointKeepObjects(ObjectCacheSettings::CheckpointCount()) {}
 
   // True and the object when cached; the name is tagged as used now.
-  bool FTryGetFromCache(const std::string& name, T& out) {
+  [[nodiscard]] bool FTryGetFromCache(const std::string& name, T& out) {
     auto it = m_mpStrT.find(name);
     if (it == m_mpStrT.end()) return false;
     out = it->second;

@@ -1,6 +1,6 @@
-#include "app/PrefabLoader.h"
+#include "app/assets/PrefabLoader.h"
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Template.h"
 

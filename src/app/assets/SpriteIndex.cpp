@@ -1,4 +1,4 @@
-#include "app/SpriteIndex.h"
+#include "app/assets/SpriteIndex.h"
 
 void SpriteIndex::OnEnable() {
   spritemap.clear();

@@ -1,11 +1,11 @@
-#include "app/SpriteLoader.h"
+#include "app/assets/SpriteLoader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <vector>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "data/CommaSplit.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "app/ObjectCache.h"
+#include "app/assets/ObjectCache.h"
 #include "engine/render/Sprite.h"
 
 // What one request makes of a sprite name.

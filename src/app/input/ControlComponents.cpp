@@ -1,11 +1,11 @@
-#include "app/ControlComponents.h"
+#include "app/input/ControlComponents.h"
 
-#include "app/ControlLegend.h"
-#include "app/ControlLegendGroup.h"
-#include "app/GamepadGlyph.h"
-#include "app/GlyphTextures.h"
-#include "app/HotkeySprites.h"
-#include "app/SimulateKeyButton.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/ControlLegendGroup.h"
+#include "app/input/GamepadGlyph.h"
+#include "app/input/GlyphTextures.h"
+#include "app/input/HotkeySprites.h"
+#include "app/input/SimulateKeyButton.h"
 #include "engine/core/Reflect.h"
 
 void RegisterControlComponents() {

@@ -1,9 +1,9 @@
-#include "app/ControlLegend.h"
+#include "app/input/ControlLegend.h"
 
 #include <algorithm>
 
-#include "app/ControlLegendGroup.h"
-#include "app/GamepadGlyph.h"
+#include "app/input/ControlLegendGroup.h"
+#include "app/input/GamepadGlyph.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resets.h"

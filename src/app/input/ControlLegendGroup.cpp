@@ -1,6 +1,6 @@
-#include "app/ControlLegendGroup.h"
+#include "app/input/ControlLegendGroup.h"
 
-#include "app/ControlLegend.h"
+#include "app/input/ControlLegend.h"
 #include "engine/core/Reflect.h"
 
 void ControlLegendGroup::Awake() { group = ControlLegend::activeGroup(); }

@@ -1,11 +1,11 @@
-#include "app/Controls.h"
+#include "app/input/Controls.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 
 #include "app/ClockState.h"
-#include "app/GlyphTextures.h"
+#include "app/input/GlyphTextures.h"
 #include "data/MKeyMapping.h"
 #include "data/MPlayer.h"
 #include "engine/Log.h"

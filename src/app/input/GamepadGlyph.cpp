@@ -1,9 +1,9 @@
-#include "app/GamepadGlyph.h"
+#include "app/input/GamepadGlyph.h"
 
 #include <algorithm>
 
-#include "app/ControlLegend.h"
-#include "app/GlyphTextures.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/GlyphTextures.h"
 #include "engine/render/RenderReflect.h"
 #include "engine/core/Resets.h"
 

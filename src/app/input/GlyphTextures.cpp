@@ -1,8 +1,8 @@
-#include "app/GlyphTextures.h"
+#include "app/input/GlyphTextures.h"
 
 #include <nlohmann/json.hpp>
 
-#include "app/GamepadGlyph.h"
+#include "app/input/GamepadGlyph.h"
 #include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
 

@@ -1,4 +1,4 @@
-#include "app/HotkeySprites.h"
+#include "app/input/HotkeySprites.h"
 
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"

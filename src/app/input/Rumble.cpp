@@ -1,4 +1,6 @@
-#include "app/Rumble.h"
+#include "app/input/Rumble.h"
+
+#include "app/Options.h"
 
 #include "data/MPlayer.h"
 #include "data/MData.h"
@@ -9,16 +11,12 @@ const bool s_registeredReset = engine::Resets::Register(&Rumble::Reset);
 }  // namespace
 
 std::unique_ptr<Rumble::RumbleImplementation> Rumble::s_rumble;
-std::function<int(std::function<void()>)> Rumble::s_subscribeOptionsChanged;
-std::function<void(int)> Rumble::s_unsubscribeOptionsChanged;
 
 Rumble::RumbleImplementation& Rumble::Instance() {
   if (!s_rumble) {
     s_rumble = std::make_unique<RumbleImplementation>();
-    if (s_subscribeOptionsChanged) {
-      s_rumble->m_subscription = s_subscribeOptionsChanged([] { OnOptionsChanged(); });
-      s_rumble->m_fSubscribed = true;
-    }
+    s_rumble->m_subscription = Options::onOptionsChanged().Subscribe([] { OnOptionsChanged(); });
+    s_rumble->m_fSubscribed = true;
     OnOptionsChanged();
   }
   return *s_rumble;
@@ -26,7 +24,7 @@ Rumble::RumbleImplementation& Rumble::Instance() {
 
 void Rumble::OnOptionsChanged() {
   if (!s_rumble) return;
-  s_rumble->m_fSettingEnabled = MPlayer::instance().GetBool("rumble", true);
+  s_rumble->m_fSettingEnabled = MPlayer::instance().rumble();
 }
 
 void Rumble::Init() { Instance(); }
@@ -36,7 +34,7 @@ void Rumble::Play(const std::string&, bool) { Instance(); }
 
 void Rumble::Shutdown() {
   if (!s_rumble) return;
-  if (s_rumble->m_fSubscribed && s_unsubscribeOptionsChanged) s_unsubscribeOptionsChanged(s_rumble->m_subscription);
+  if (s_rumble->m_fSubscribed) Options::onOptionsChanged().Unsubscribe(s_rumble->m_subscription);
   s_rumble.reset();
 }
 

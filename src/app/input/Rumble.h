@@ -18,11 +18,6 @@ class Rumble {
 
   static std::unique_ptr<RumbleImplementation> s_rumble;
 
-  // Where the options screen's change event is reached: subscribe returns a token, unsubscribe
-  // takes it back. Set by the options screen; without it the facade subscribes to nothing.
-  static std::function<int(std::function<void()>)> s_subscribeOptionsChanged;
-  static std::function<void(int)> s_unsubscribeOptionsChanged;
-
   static bool isAvailable() { return false; }
   static bool isEnabled() { return false; }
   static void SetEnabled(bool value);

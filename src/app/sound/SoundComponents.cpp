@@ -1,8 +1,8 @@
-#include "app/SoundComponents.h"
+#include "app/sound/SoundComponents.h"
 
-#include "app/SoundPlayer.h"
-#include "app/SoundSource.h"
-#include "app/UISoundTrigger.h"
+#include "app/sound/SoundPlayer.h"
+#include "app/sound/SoundSource.h"
+#include "app/sound/UISoundTrigger.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Reflect.h"
 

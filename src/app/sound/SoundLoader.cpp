@@ -1,8 +1,8 @@
-#include "app/SoundLoader.h"
+#include "app/sound/SoundLoader.h"
 
 #include <array>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "data/NumberText.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Resets.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ObjectCache.h"
+#include "app/assets/ObjectCache.h"
 #include "engine/audio/AudioClip.h"
 
 class SoundLoader {

@@ -1,4 +1,4 @@
-#include "app/SoundPlayer.h"
+#include "app/sound/SoundPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
-#include "app/Rumble.h"
-#include "app/SoundLoader.h"
+#include "app/input/Rumble.h"
+#include "app/sound/SoundLoader.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
@@ -19,6 +19,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Resets.h"
+#include "world/WaaServices.h"
 
 namespace {
 const bool s_registeredReset = engine::Resets::Register(&SoundPlayer::Reset);
@@ -527,7 +528,7 @@ void SoundPlayer::ComputeSfxDisabled() {
 
 void SoundPlayer::DriveMixer() {
   if (!m_mixer) return;
-  std::string snapshotName = Call<std::string>(hooks.mixerSnapshot, "");
+  std::string snapshotName = WaaServices::Instance().MixerSnapshot();
   if (!snapshotName.empty()) {
     engine::AudioMixerSnapshot* snapshot = m_mixer->FindSnapshot(snapshotName);
     if (!snapshot && snapshotName != DEFAULT_MIXER_SNAPSHOT) snapshot = m_mixer->FindSnapshot(DEFAULT_MIXER_SNAPSHOT);
@@ -549,9 +550,7 @@ void SoundPlayer::DriveMixer() {
 
 void SoundPlayer::LateUpdate() {
   if (m_fIdle) return;
-  if (hooks.playerPosition) {
-    if (auto position = hooks.playerPosition()) transform().SetPosition(*position);
-  }
+  if (std::optional<engine::Vec3> position = WaaServices::Instance().PlayerPosition()) transform().SetPosition(*position);
   engine::AudioListener::position = transform().position();
   for (engine::AudioSource* source : m_aryAsrcReleaseForceStop) {
     source->Stop();

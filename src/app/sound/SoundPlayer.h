@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UISound.h"
+#include "app/sound/UISound.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSourceComponent.h"
@@ -92,8 +92,6 @@ class SoundPlayer : public engine::Component {
     std::function<double()> realtime;
     std::function<float()> realtimeDt;
     std::function<bool(const std::string&)> isStateOnStack;
-    std::function<std::optional<engine::Vec3>()> playerPosition;
-    std::function<std::string()> mixerSnapshot;
     std::function<int32_t()> sfxLevel;
     std::function<int32_t()> musicLevel;
     std::function<bool()> combatAudioDisabled;

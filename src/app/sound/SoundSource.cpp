@@ -1,6 +1,6 @@
-#include "app/SoundSource.h"
+#include "app/sound/SoundSource.h"
 
-#include "app/SoundPlayer.h"
+#include "app/sound/SoundPlayer.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"

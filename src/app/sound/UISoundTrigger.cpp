@@ -1,6 +1,6 @@
-#include "app/UISoundTrigger.h"
+#include "app/sound/UISoundTrigger.h"
 
-#include "app/SoundPlayer.h"
+#include "app/sound/SoundPlayer.h"
 #include "engine/core/Reflect.h"
 
 void UISoundTrigger::PlayUISound() { SoundPlayer::instance()->PlayUISound(sound); }

@@ -2,7 +2,7 @@
 // Plays an interface sound from an interface event: templates bind a control's event to
 // PlayUISound and set the sound.
 
-#include "app/UISound.h"
+#include "app/sound/UISound.h"
 #include "engine/core/Component.h"
 
 class UISoundTrigger : public engine::Component {

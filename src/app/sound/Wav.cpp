@@ -1,4 +1,4 @@
-#include "app/Wav.h"
+#include "app/sound/Wav.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "app/ChooseClassState.h"
+#include "app/states/ChooseClassState.h"
 
-#include "app/PrefabLoader.h"
+#include "app/assets/PrefabLoader.h"
 #include "engine/core/GameObject.h"
 #include "ui/ScreenServices.h"
 

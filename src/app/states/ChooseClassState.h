@@ -1,7 +1,7 @@
 #pragma once
 // The class chooser: shows the class-choice screen and closes once a class has been chosen.
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 #include "engine/core/Ref.h"
 
 namespace engine {

@@ -1,11 +1,11 @@
-#include "app/CreateCharacterStateWaa.h"
+#include "app/states/CreateCharacterStateWaa.h"
 
 #include <memory>
 
-#include "app/DelayState.h"
-#include "app/GameStateMachine.h"
+#include "app/states/DelayState.h"
+#include "app/states/GameStateMachine.h"
 #include "app/Gulchward.h"
-#include "app/StartGameplayState.h"
+#include "app/states/StartGameplayState.h"
 #include "combat/CreatorServices.h"
 #include "data/SavedGame.h"
 #include "engine/Log.h"

@@ -3,7 +3,7 @@
 // and confirmation the first save is written and gameplay starts. Supplies no area request, so
 // the title area stays loaded.
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
 class CreateCharacterStateWaa : public GameState {
  public:

@@ -1,7 +1,7 @@
-#include "app/DelayState.h"
+#include "app/states/DelayState.h"
 
 #include "app/ClockState.h"
-#include "app/GameStateMachine.h"
+#include "app/states/GameStateMachine.h"
 #include "render/RenderServices.h"
 
 namespace {

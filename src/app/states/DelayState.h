@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
 class DelayState : public GameState {
  public:

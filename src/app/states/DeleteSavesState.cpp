@@ -1,10 +1,10 @@
-#include "app/DeleteSavesState.h"
+#include "app/states/DeleteSavesState.h"
 
-#include "app/DeleteSavesUI.h"
-#include "app/GameStateMachine.h"
+#include "app/states/DeleteSavesUI.h"
+#include "app/states/GameStateMachine.h"
 #include "app/Gulchward.h"
-#include "app/PrefabLoader.h"
-#include "app/TitleStateWaa.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/states/TitleStateWaa.h"
 #include "engine/core/GameObject.h"
 #include "ui/ScreenServices.h"
 

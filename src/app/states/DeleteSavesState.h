@@ -2,7 +2,7 @@
 // The developer's delete-all-saves screen: archives every save on request; closing it after a
 // deletion brings the title back fresh.
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 #include "engine/core/Ref.h"
 
 class DeleteSavesUI;

@@ -1,4 +1,4 @@
-#include "app/DeleteSavesUI.h"
+#include "app/states/DeleteSavesUI.h"
 
 #include "data/SavedGame.h"
 #include "engine/core/GameObject.h"

@@ -1,8 +1,8 @@
-#include "app/DemoTimeoutState.h"
+#include "app/states/DemoTimeoutState.h"
 
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
-#include "app/PrefabLoader.h"
+#include "app/assets/PrefabLoader.h"
 #include "engine/core/GameObject.h"
 #include "ui/ScreenServices.h"
 

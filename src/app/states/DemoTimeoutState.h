@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 #include "engine/core/Ref.h"
 
 namespace engine {

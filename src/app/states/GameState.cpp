@@ -1,6 +1,6 @@
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
-#include "app/GameStateMachine.h"
+#include "app/states/GameStateMachine.h"
 
 GameState::GameState(std::string nameIn, GameStateFlags flagsIn) : name(std::move(nameIn)), flags(flagsIn) {}
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/GameStateFlags.h"
+#include "app/states/GameStateFlags.h"
 
 class GameStateMachine;
 class WaaRequest;
@@ -36,7 +36,7 @@ class GameState {
   void PushState(std::shared_ptr<GameState> stateNew);
 
   // Whether this state supplies the area request (the base does not).
-  virtual bool FTryGetWaareq(WaaRequest& waareq);
+  [[nodiscard]] virtual bool FTryGetWaareq(WaaRequest& waareq);
   virtual void OnPush() {}
   virtual void OnEnter() {}
   virtual void OnUpdate() {}

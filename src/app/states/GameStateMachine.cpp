@@ -1,8 +1,8 @@
-#include "app/GameStateMachine.h"
+#include "app/states/GameStateMachine.h"
 
 #include "app/ClockState.h"
-#include "app/ControlLegend.h"
-#include "app/Controls.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/Controls.h"
 #include "engine/core/Time.h"
 #include "render/RenderServices.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
 class GameStateMachine {
  public:
@@ -36,7 +36,7 @@ class GameStateMachine {
   // MAX_UPDATE_LOOPS runs in one frame).
   void OnUpdate();
   // Asks the states from the top down for the area request.
-  bool FTryGetWaareq(WaaRequest& waareq);
+  [[nodiscard]] bool FTryGetWaareq(WaaRequest& waareq);
   bool allowDebugOverlay() const;
   void LogStates() const {}
 

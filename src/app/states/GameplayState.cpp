@@ -1,7 +1,7 @@
-#include "app/GameplayState.h"
+#include "app/states/GameplayState.h"
 
 #include "app/Gulchward.h"
-#include "app/PrefabLoader.h"
+#include "app/assets/PrefabLoader.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
 #include "data/SavedGame.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -23,7 +23,7 @@ class GameplayState : public GameState {
   // The area id of the pending teleport request (read by the save system).
   static std::optional<std::string> strWaaRestore();
 
-  bool FTryGetWaareq(WaaRequest& waareq) override;
+  [[nodiscard]] bool FTryGetWaareq(WaaRequest& waareq) override;
   void OnPush() override;
   void OnUpdate() override;
   void OnExit() override;

@@ -1,4 +1,4 @@
-#include "app/LoadLastSavedState.h"
+#include "app/states/LoadLastSavedState.h"
 
 #include "app/Gulchward.h"
 #include "data/SavedGame.h"

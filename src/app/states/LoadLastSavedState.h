@@ -2,7 +2,7 @@
 // Continue: once the interface has faded out, starts gameplay with the last saved game; without
 // one it closes and the title stays.
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
 class LoadLastSavedState : public GameState {
  public:

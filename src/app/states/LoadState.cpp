@@ -1,6 +1,6 @@
-#include "app/LoadState.h"
+#include "app/states/LoadState.h"
 
-#include "app/PrefabLoader.h"
+#include "app/assets/PrefabLoader.h"
 #include "data/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"

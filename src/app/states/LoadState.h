@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/MenuOverlayState.h"
+#include "app/states/MenuOverlayState.h"
 #include "engine/core/Ref.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "app/MenuOverlayState.h"
+#include "app/states/MenuOverlayState.h"
 
 #include "app/Gulchward.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
 class MenuOverlayState : public GameState {
  public:

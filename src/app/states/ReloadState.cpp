@@ -1,4 +1,4 @@
-#include "app/ReloadState.h"
+#include "app/states/ReloadState.h"
 
 #include "app/ClockState.h"
 #include "ui/DialogServices.h"

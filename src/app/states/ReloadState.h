@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
 class ReloadState : public GameState {
  public:

@@ -1,9 +1,9 @@
-#include "app/ScreenStates.h"
+#include "app/states/ScreenStates.h"
 
 #include <map>
 
-#include "app/ChooseClassState.h"
-#include "app/MenuOverlayState.h"
+#include "app/states/ChooseClassState.h"
+#include "app/states/MenuOverlayState.h"
 #include "engine/core/Resets.h"
 
 namespace {

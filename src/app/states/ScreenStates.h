@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
 class ScreenStates {
  public:

@@ -1,4 +1,4 @@
-#include "app/SocialOverlayState.h"
+#include "app/states/SocialOverlayState.h"
 
 #include "app/SocialOverlay.h"
 

@@ -2,7 +2,7 @@
 // Open while the storefront overlay is up: pauses the Dialog clock (by its flag) and closes
 // itself once the overlay has gone.
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 
 class SocialOverlayState : public GameState {
  public:

@@ -1,4 +1,4 @@
-#include "app/StartGameplayState.h"
+#include "app/states/StartGameplayState.h"
 
 #include "app/Gulchward.h"
 

@@ -1,10 +1,10 @@
-#include "app/StartupState.h"
+#include "app/states/StartupState.h"
 
 #include <exception>
 #include <locale>
 
-#include "app/AssetBundleManager.h"
-#include "app/Controls.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/input/Controls.h"
 #include "app/Gulchward.h"
 #include "app/Platform.h"
 #include "data/ModelLoader.h"

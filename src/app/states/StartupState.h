@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TemplateHandle.h"
 

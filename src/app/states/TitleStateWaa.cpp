@@ -1,18 +1,18 @@
-#include "app/TitleStateWaa.h"
+#include "app/states/TitleStateWaa.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "app/Controls.h"
-#include "app/DelayState.h"
-#include "app/GameStateMachine.h"
+#include "app/input/Controls.h"
+#include "app/states/DelayState.h"
+#include "app/states/GameStateMachine.h"
 #include "app/Gulchward.h"
-#include "app/LoadLastSavedState.h"
-#include "app/LoadState.h"
-#include "app/PrefabLoader.h"
-#include "app/CreateCharacterStateWaa.h"
-#include "app/ScreenStates.h"
-#include "app/SoundPlayer.h"
+#include "app/states/LoadLastSavedState.h"
+#include "app/states/LoadState.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/states/CreateCharacterStateWaa.h"
+#include "app/states/ScreenStates.h"
+#include "app/sound/SoundPlayer.h"
 #include "combat/CreatorServices.h"
 #include "data/SavedGame.h"
 #include "engine/Log.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -24,7 +24,7 @@ class TitleStateWaa : public GameState {
   TitleStateWaa();
   ~TitleStateWaa() override;
 
-  bool FTryGetWaareq(WaaRequest& waareq) override;
+  [[nodiscard]] bool FTryGetWaareq(WaaRequest& waareq) override;
   void OnPush() override;
   void OnEnter() override;
   void OnUpdate() override;

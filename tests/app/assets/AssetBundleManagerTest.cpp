@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/AssetBundleManager.h"
-#include "app/ObjectCache.h"
-#include "app/PrefabLoader.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/assets/ObjectCache.h"
+#include "app/assets/PrefabLoader.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AssetBundleManager.h"
-#include "app/SpriteLoader.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/assets/SpriteLoader.h"
 #include "engine/assets/Assets.h"
-#include "FixturePacks.h"
+#include "app/FixturePacks.h"
 
 TEST(SpriteLoaderContent, EverySpriteTheDemoDataNamesLoads) {
   ASSERT_TRUE(FixturePacks::Open(GULCH_RUNTIME_DIR "/resources", GULCH_RUNTIME_DIR "/packs"));

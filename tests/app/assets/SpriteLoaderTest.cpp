@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AssetBundleManager.h"
-#include "app/SpriteIndex.h"
-#include "app/SpriteLoader.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/assets/SpriteIndex.h"
+#include "app/assets/SpriteLoader.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
@@ -18,7 +18,7 @@
 #include "engine/core/Template.h"
 #include "engine/render/RenderReflect.h"
 #include "engine/render/SpriteRenderer.h"
-#include "FixturePacks.h"
+#include "app/FixturePacks.h"
 
 namespace fs = std::filesystem;
 using Sprite = SpriteLoader::SpritePtr;

@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ControlComponents.h"
-#include "app/ControlLegend.h"
-#include "app/ControlLegendGroup.h"
-#include "app/GamepadGlyph.h"
-#include "app/GlyphTextures.h"
-#include "app/HotkeySprites.h"
-#include "app/SimulateKeyButton.h"
+#include "app/input/ControlComponents.h"
+#include "app/Gulchward.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/ControlLegendGroup.h"
+#include "app/input/GamepadGlyph.h"
+#include "app/input/GlyphTextures.h"
+#include "app/input/HotkeySprites.h"
+#include "app/input/SimulateKeyButton.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
@@ -262,14 +263,15 @@ TEST_F(ControlLegendTest, TemplatesPlaceLegendsAndGlyphSets) {
   auto* button = root->GetComponentInChildren<SimulateKeyButton>(true);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->hotkey, Key::Menus_Map);
-  std::vector<Key> pressed;
-  SimulateKeyButton::keyHandler = [&](Key k, bool fromPad) {
-    pressed.push_back(k);
-    EXPECT_FALSE(fromPad);
-  };
+  button->OnClick();  // without a main component nothing happens
+  // With one, the click is the keyboard press of its key: the options key opens the options.
+  Gulchward* main = engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>();
+  Gulchward::lastMenuKeyWasFromGamepad = true;
+  button->hotkey = Key::Menus_Options;
   button->OnClick();
-  SimulateKeyButton::keyHandler = nullptr;
-  EXPECT_EQ(pressed, std::vector<Key>{Key::Menus_Map});
+  EXPECT_FALSE(Gulchward::lastMenuKeyWasFromGamepad);
+  ASSERT_NE(main->state_machine().state(), nullptr);
+  EXPECT_EQ(main->state_machine().state()->name, "options");
   auto* glyph = root->GetComponentInChildren<GamepadGlyph>(true);
   ASSERT_NE(glyph, nullptr);
   EXPECT_EQ(glyph->spriteName(), "a");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ClockState.h"
-#include "app/Controls.h"
+#include "app/input/Controls.h"
 #include "engine/Engine.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/input/Input.h"

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "app/ClockState.h"
-#include "app/ControlLegend.h"
-#include "app/Controls.h"
-#include "app/GameStateMachine.h"
-#include "app/GamepadGlyph.h"
-#include "app/GlyphTextures.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/Controls.h"
+#include "app/input/KeyFixtures.h"
+#include "app/states/GameStateMachine.h"
+#include "app/input/GamepadGlyph.h"
+#include "app/input/GlyphTextures.h"
 #include "data/MKeyMapping.h"
 #include "data/MPlayer.h"
 #include "engine/Engine.h"
@@ -44,12 +45,7 @@ class ControlsTest : public ::testing::Test {
     return dynamic_cast<const Controls::NoInputProxy*>(&p) != nullptr;
   }
   static void UseMapping() {
-    KeyMapping m;
-    m.name = "test";
-    m.FMapKey(Key::Menus_Map, KeyCode::M);
-    m.FMapKey(Key::Movement_Up, KeyCode::W);
-    m.FMapKey(Key::Movement_Up, KeyCode::UpArrow);
-    KeyMapping::current = m;
+    UseTestMapping({{Key::Menus_Map, KeyCode::M}, {Key::Movement_Up, KeyCode::W}, {Key::Movement_Up, KeyCode::UpArrow}});
   }
 
   engine::FrameDriver driver;

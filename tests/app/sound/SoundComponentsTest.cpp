@@ -1,8 +1,8 @@
 // The sound components made from templates: an interface sound trigger bound by name, and a
 // scene's sound player.
 
-#include "app/SoundComponents.h"
-#include "app/UISoundTrigger.h"
+#include "app/sound/SoundComponents.h"
+#include "app/sound/UISoundTrigger.h"
 #include "engine/core/Template.h"
 
 #include "SoundTestFixture.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AssetBundleManager.h"
-#include "app/SoundLoader.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/sound/SoundLoader.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
-#include "FixturePacks.h"
+#include "app/FixturePacks.h"
 
 namespace {
 

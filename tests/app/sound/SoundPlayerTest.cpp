@@ -249,7 +249,7 @@ TEST_F(SoundPlayerTest, AreaSnapshotTransitionChangesWhatIsMixed) {
   player()->SetAmbientSound(0, "wind", 1);
   Frame();
   EXPECT_NEAR(LastLevel(Mixed()), 0.5f, 1e-4);
-  snapshot = "cave";
+  waa.mixerSnapshot = "cave";
   Frames(13, 0.02);  // the transition starts in the first late update and has run 0.26 s
   auto sfx = mixer->FindMatchingGroups("SFX").at(0);
   EXPECT_NEAR(sfx->volume(), -10.4f, 1e-3);
@@ -257,7 +257,7 @@ TEST_F(SoundPlayerTest, AreaSnapshotTransitionChangesWhatIsMixed) {
   EXPECT_NEAR(sfx->volume(), -20.0f, 1e-3);
   EXPECT_NEAR(LastLevel(Mixed()), 0.05f, 1e-3);
   // An unknown snapshot falls back to "default".
-  snapshot = "no_such_place";
+  waa.mixerSnapshot = "no_such_place";
   Frames(30, 0.02);
   EXPECT_NEAR(sfx->volume(), 0.0f, 1e-3);
   EXPECT_NEAR(LastLevel(Mixed()), 0.5f, 1e-3);

@@ -1,7 +1,7 @@
 // Positional one-shots at an object: heard by distance from the listener, kept through the world's
 // pause, and handed back to the sound player's pool once finished.
 
-#include "app/SoundSource.h"
+#include "app/sound/SoundSource.h"
 #include "engine/core/Transform.h"
 
 #include "SoundTestFixture.h"

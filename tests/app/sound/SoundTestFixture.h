@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SoundLoader.h"
-#include "app/SoundPlayer.h"
+#include "app/sound/SoundLoader.h"
+#include "app/sound/SoundPlayer.h"
 #include "data/MBucket.h"
 #include "data/ModelManager.h"
 #include "engine/Engine.h"
@@ -19,6 +19,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
+#include "data/FakeServices.h"
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -35,7 +36,6 @@ class SoundTest : public ::testing::Test {
     h.isStateOnStack = [this](const std::string& name) {
       return std::find(stack.begin(), stack.end(), name) != stack.end();
     };
-    h.mixerSnapshot = [this] { return snapshot; };
     h.sfxLevel = [this] { return sfxLevel; };
     h.musicLevel = [this] { return musicLevel; };
     h.combatAudioDisabled = [this] { return combatAudioDisabled; };
@@ -100,7 +100,7 @@ class SoundTest : public ::testing::Test {
   std::vector<std::string> packLookups;
   std::vector<std::string> rumbles;
   std::vector<std::string> stack;
-  std::string snapshot;
+  FakeWaaServices waa;  // the area's mixer snapshot: waa.mixerSnapshot
   bool worldPaused = false;
   bool combatAudioDisabled = false;
   int32_t sfxLevel = 100;

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/Wav.h"
+#include "app/sound/Wav.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 
 #include "app/AppStateFakes.h"
 #include "app/GameAppServices.h"
-#include "app/ChooseClassState.h"
-#include "app/CreateCharacterStateWaa.h"
-#include "app/DelayState.h"
-#include "app/DeleteSavesState.h"
-#include "app/DeleteSavesUI.h"
-#include "app/DemoTimeoutState.h"
-#include "app/GameplayState.h"
-#include "app/LoadLastSavedState.h"
-#include "app/LoadState.h"
-#include "app/ReloadState.h"
-#include "app/TitleStateWaa.h"
+#include "app/states/ChooseClassState.h"
+#include "app/states/CreateCharacterStateWaa.h"
+#include "app/states/DelayState.h"
+#include "app/states/DeleteSavesState.h"
+#include "app/states/DeleteSavesUI.h"
+#include "app/states/DemoTimeoutState.h"
+#include "app/states/GameplayState.h"
+#include "app/states/LoadLastSavedState.h"
+#include "app/states/LoadState.h"
+#include "app/states/ReloadState.h"
+#include "app/states/TitleStateWaa.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Template.h"
 #include "app/SignSwingEvents.h"
@@ -48,7 +48,8 @@ class FakeWaa final : public WaaServices {
                           teleport.uid + 1);
     teleport.pos = pos;
   }
-  bool FTryGetPlayerPosition(float&, float&) override { return false; }
+  std::optional<engine::Vec3> PlayerPosition() override { return std::nullopt; }
+  std::string MixerSnapshot() override { return {}; }
   // A loaded save asks for the area it names, as the area loader's saved-area teleport does.
   void TeleportToSavedWaa(const std::string& text) override {
     teleport = WaaRequest(text.substr(0, text.find(',')), WaaRequestFlags::None, 1);

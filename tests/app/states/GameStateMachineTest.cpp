@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/ClockState.h"
-#include "app/ControlLegend.h"
-#include "app/Controls.h"
-#include "app/DelayState.h"
-#include "app/GameStateMachine.h"
-#include "app/MenuOverlayState.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/Controls.h"
+#include "app/states/DelayState.h"
+#include "app/states/GameStateMachine.h"
+#include "app/states/MenuOverlayState.h"
 #include "engine/Engine.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"

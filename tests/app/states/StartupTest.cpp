@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/AppStateFakes.h"
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "app/Bootstraps.h"
-#include "app/StartupState.h"
-#include "app/TitleStateWaa.h"
+#include "app/states/StartupState.h"
+#include "app/states/TitleStateWaa.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Transform.h"
 #include "app/SplashScreen.h"

@@ -1,7 +1,6 @@
 #pragma once
-// The area and application services that the save system and the script runner ask, for tests:
-// each answers as the null service does unless the test sets its field; the area counts its
-// element updates. Installed for their lifetime.
+// The area and application services, for tests: each answers as the null service does unless
+// the test sets its field; the area counts its element updates. Installed for their lifetime.
 
 #include <functional>
 #include <optional>
@@ -10,17 +9,18 @@
 #include "app/AppServices.h"
 #include "world/WaaServices.h"
 
-class FakeSaveWaa final : public WaaServices {
+class FakeWaaServices final : public WaaServices {
  public:
   std::string waaid;
-  std::optional<std::pair<float, float>> playerPosition;
+  std::optional<engine::Vec3> playerPosition;
+  std::string mixerSnapshot;
   std::function<void(const std::string&)> teleportToSavedWaa;
   int updatesAfterScript = 0;
 
-  FakeSaveWaa() : m_previous(Set(this)) {}
-  ~FakeSaveWaa() override { Set(m_previous); }
-  FakeSaveWaa(const FakeSaveWaa&) = delete;
-  FakeSaveWaa& operator=(const FakeSaveWaa&) = delete;
+  FakeWaaServices() : m_previous(Set(this)) {}
+  ~FakeWaaServices() override { Set(m_previous); }
+  FakeWaaServices(const FakeWaaServices&) = delete;
+  FakeWaaServices& operator=(const FakeWaaServices&) = delete;
 
   bool FExists() override { return !waaid.empty(); }
   engine::GameObject* AreaObject() override { return nullptr; }
@@ -31,12 +31,8 @@ class FakeSaveWaa final : public WaaServices {
   void SetWaareqTeleport(const WaaRequest& waareq) override { Null().SetWaareqTeleport(waareq); }
   void FadeUINextTeleport() override {}
   void TeleportWithPoint(const std::string&, const engine::Vec3&, bool) override {}
-  bool FTryGetPlayerPosition(float& x, float& z) override {
-    if (!playerPosition) return false;
-    x = playerPosition->first;
-    z = playerPosition->second;
-    return true;
-  }
+  std::optional<engine::Vec3> PlayerPosition() override { return playerPosition; }
+  std::string MixerSnapshot() override { return mixerSnapshot; }
   void TeleportToSavedWaa(const std::string& waaText) override {
     if (teleportToSavedWaa) teleportToSavedWaa(waaText);
   }
@@ -46,15 +42,15 @@ class FakeSaveWaa final : public WaaServices {
   WaaServices* m_previous;
 };
 
-class FakeSaveApp final : public AppServices {
+class FakeAppServices final : public AppServices {
  public:
   std::optional<std::string> gameplayWaa;
   int platformConstants = 0;
 
-  FakeSaveApp() : m_previous(Set(this)) {}
-  ~FakeSaveApp() override { Set(m_previous); }
-  FakeSaveApp(const FakeSaveApp&) = delete;
-  FakeSaveApp& operator=(const FakeSaveApp&) = delete;
+  FakeAppServices() : m_previous(Set(this)) {}
+  ~FakeAppServices() override { Set(m_previous); }
+  FakeAppServices(const FakeAppServices&) = delete;
+  FakeAppServices& operator=(const FakeAppServices&) = delete;
 
   void PushStateByName(const std::string&) override {}
   std::optional<std::string> GameplayWaa() override { return gameplayWaa; }
