@@ -5,12 +5,18 @@
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "engine/Engine.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
+#include "engine/physics/Physics.h"
+#include "world/DepthSortingComponents.h"
 
 int main() {
   engine::Engine engine;
   if (!engine.Init(engine::EngineConfig{})) return 1;
   engine::Assets::Init();  // the built-in resources beside the executable
+  engine::RegisterPhysicsComponents();
+  engine::RegisterAnimationComponents();
+  RegisterDepthSortingComponents();
   GameServices::Install();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();

@@ -21,6 +21,7 @@ class NullRenderServices final : public RenderServices {
   void InitClouds(float, float) override {}
   void ClearPostEffects() override {}
   void AddPostEffect(const std::string&) override {}
+  engine::Camera* WorldCamera() override { return nullptr; }
 
   static void Reset() {
     s_cFadeUI = 0;

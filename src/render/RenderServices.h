@@ -11,6 +11,10 @@
 #include "engine/core/Math.h"
 #include "engine/core/ServiceSlot.h"
 
+namespace engine {
+class Camera;
+}
+
 class RenderServices : public engine::ServiceSlot<RenderServices> {
  public:
   virtual ~RenderServices() = default;
@@ -38,6 +42,8 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   // PostProcessHandler::ClearEffects and AddEffect.
   virtual void ClearPostEffects() = 0;
   virtual void AddPostEffect(const std::string& key) = 0;
+  // UpRender::worldCamera: the camera of the loaded area, none while no area is loaded.
+  virtual engine::Camera* WorldCamera() = 0;
 
   // The service in force until one is installed.
   static RenderServices& Null();

@@ -46,6 +46,7 @@ class CoreTest : public ::testing::Test {
     g_log = &log;
   }
   void TearDown() override {
+    SceneGraph::Reset();  // the objects point into this fixture: they go with it
     g_log = nullptr;
   }
   Probe* AddProbe(GameObject* go, const std::string& tag) {

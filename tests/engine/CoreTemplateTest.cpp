@@ -79,6 +79,7 @@ class TemplateTest : public ::testing::Test {
     previous = Log::SetSink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
   }
   void TearDown() override {
+    SceneGraph::Reset();  // the objects point into this fixture: they go with it
     Log::SetSink(previous);
   }
   Log::Sink previous;

@@ -72,6 +72,7 @@ class ScriptQueueTest : public ::testing::Test {
     };
   }
   void TearDown() override {
+    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
     ScriptQueue::hooks = {};
   }
 

@@ -26,6 +26,7 @@ class AssetBundleTest : public ::testing::TestWithParam<const char*> {
     AssetBundleManager::SetPackFolder(kPacks + "/" + GetParam());
   }
   void TearDown() override {
+    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
     AssetBundleManager::SetPackFolder(std::nullopt);
   }
   static void Complete() {

@@ -54,6 +54,7 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     engine::AudioDevice::Detach(driver->engine());
     driver.reset();
+    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
   }
 
   // A clip of one constant level in the packs under "sounds/<name>.wav".

@@ -52,6 +52,7 @@ class GameStateTest : public ::testing::Test {
     g_log.clear();
   }
   void TearDown() override {
+    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
     machine.PopAll();
   }
   int Calls(const std::string& call) const {

@@ -28,4 +28,5 @@ class FakeRenderServices : public RenderServices {
   void InitClouds(float, float) override { calls.push_back("Clouds"); }
   void ClearPostEffects() override { calls.push_back("ClearPostEffects"); }
   void AddPostEffect(const std::string& key) override { calls.push_back("AddPostEffect " + key); }
+  engine::Camera* WorldCamera() override { return nullptr; }
 };
