@@ -299,8 +299,7 @@ std::shared_ptr<MEvalContext> MEvalContext::CloneAside() {
 }
 
 void MEvalContext::CommandCallback(MCommand& cmd) {
-  if (handleCommand && handleCommand(*this, cmd)) return;
-  if (s_worldSide) s_worldSide(*this, cmd);
+  if (handleCommand) handleCommand(*this, cmd);
 }
 
 void MEvalContext::LogError(const std::string& text) {
