@@ -128,14 +128,9 @@ float MixerFadeTime() {
   return SoundPlayer::hooks.defaultMixerFadeTime ? SoundPlayer::hooks.defaultMixerFadeTime()
                                                  : Gulchward::DEFAULT_MIXER_FADE_TIME();
 }
-int32_t SfxLevel() { return SoundPlayer::hooks.sfxLevel ? SoundPlayer::hooks.sfxLevel() : MPlayer::instance().sfxLevel(); }
-int32_t MusicLevel() {
-  return SoundPlayer::hooks.musicLevel ? SoundPlayer::hooks.musicLevel() : MPlayer::instance().musicLevel();
-}
-bool CombatAudioDisabled() {
-  return SoundPlayer::hooks.combatAudioDisabled ? SoundPlayer::hooks.combatAudioDisabled()
-                                                : MPlayer::instance().combatAudioDisabled();
-}
+int32_t SfxLevel() { return MPlayer::instance().sfxLevel(); }
+int32_t MusicLevel() { return MPlayer::instance().musicLevel(); }
+bool CombatAudioDisabled() { return MPlayer::instance().combatAudioDisabled(); }
 
 std::shared_ptr<engine::AudioMixer> LoadMixer(const std::string& name) {
   if (!engine::Assets::isInitialised()) return nullptr;

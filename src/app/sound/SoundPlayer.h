@@ -92,9 +92,6 @@ class SoundPlayer : public engine::Component {
     std::function<double()> realtime;
     std::function<float()> realtimeDt;
     std::function<bool(const std::string&)> isStateOnStack;
-    std::function<int32_t()> sfxLevel;
-    std::function<int32_t()> musicLevel;
-    std::function<bool()> combatAudioDisabled;
     std::function<void(const std::string&)> rumble;
     std::function<std::shared_ptr<engine::AudioMixer>()> audioMixer;
     // The main component's tunables.

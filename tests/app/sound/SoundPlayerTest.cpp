@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SoundTestFixture.h"
+#include "data/MPlayer.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ struct LevelCase {
 class SoundPlayerLevels : public SoundTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(SoundPlayerLevels, EffectLevelOptionSetsTheSfxGroupInDecibels) {
-  sfxLevel = GetParam().sfxLevel;
+  MPlayer::instance().sfxLevel(GetParam().sfxLevel);
   AddClip("beep", 0.5f, 1.0);
   player()->PlaySound("beep");
   Frames(3);
@@ -212,13 +213,13 @@ INSTANTIATE_TEST_SUITE_P(Options, SoundPlayerLevels,
                                            LevelCase{0, -85}, LevelCase{-5, -85}, LevelCase{250, 0}));
 
 TEST_F(SoundPlayerTest, MusicLevelFallsTowardTheInterfaceVolumeWhileTheWorldIsPaused) {
-  musicLevel = 0;
+  MPlayer::instance().musicLevel(0);
   player();
   Frame();
   float dB = 0;
   ASSERT_TRUE(mixer->GetFloat("music_level", dB));
   EXPECT_EQ(dB, -85.0f);  // set at once on the first update
-  musicLevel = 100;
+  MPlayer::instance().musicLevel(100);
   Frame(0.1);
   mixer->GetFloat("music_level", dB);
   EXPECT_NEAR(dB, -80.0f, 1e-3);  // 50 dB a second
@@ -290,10 +291,10 @@ TEST_F(SoundPlayerTest, AudioRateAboveTwoTurnsEffectsOffAndTwoPlaysThemAtDoubleP
 TEST_F(SoundPlayerTest, CombatWithCombatAudioOffSilencesEffects) {
   AddClip("beep", 0.5f, 0.2);
   stack = {"gameplay", "combat"};
-  combatAudioDisabled = true;
+  MPlayer::instance().combatAudioDisabled(true);
   Frame();
   EXPECT_TRUE(player()->sfxDisabled);
-  combatAudioDisabled = false;
+  MPlayer::instance().combatAudioDisabled(false);
   Frame();
   EXPECT_FALSE(player()->sfxDisabled);
 }

@@ -36,9 +36,6 @@ class SoundTest : public ::testing::Test {
     h.isStateOnStack = [this](const std::string& name) {
       return std::find(stack.begin(), stack.end(), name) != stack.end();
     };
-    h.sfxLevel = [this] { return sfxLevel; };
-    h.musicLevel = [this] { return musicLevel; };
-    h.combatAudioDisabled = [this] { return combatAudioDisabled; };
     h.rumble = [this](const std::string& name) { rumbles.push_back(name); };
     h.audioMixer = [this] { return mixer; };
     mixer = engine::AudioMixer::CreateDefault();
@@ -103,9 +100,6 @@ class SoundTest : public ::testing::Test {
   std::vector<std::string> stack;
   FakeWaaServices waa;  // the area's mixer snapshot: waa.mixerSnapshot
   bool worldPaused = false;
-  bool combatAudioDisabled = false;
-  int32_t sfxLevel = 100;
-  int32_t musicLevel = 100;
   double worldTime = 0;
   double realtime = 0;
   double lastDt = 0;
