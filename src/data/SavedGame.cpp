@@ -9,6 +9,7 @@
 #include "data/MSaveState.h"
 #include "data/NumberText.h"
 #include "data/SaveJson.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/platform/DeviceId.h"
@@ -424,7 +425,8 @@ bool SavedGame::LoadPermaflags() {
     if (!FTryReadFile(path, text)) continue;
     std::string error;
     std::optional<Json> json = SaveJson::Parse(text, error);
-    if (json && !json->is_object()) error = "the file does not hold a JSON object";
+    if (!json) error = "Invalid JSON " + error;
+    if (json && !json->is_object()) error = engine::JsonText::NOT_AN_OBJECT;
     if (!json || !json->is_object()) {
       LogError("Failed to parse permaflags file [" + path + "]:\n" + error);
       continue;
@@ -554,7 +556,7 @@ bool SavedGame::LoadInternal(const std::string& name, int flags) {
   std::string error;
   std::optional<Json> save = SaveJson::Parse(text, error);
   if (!save) {
-    LogError("Failed to parse text from file [" + path + "] as JSON");
+    LogError("Failed to parse text from file [" + path + "] as JSON " + error);
     return false;
   }
   auto playerJson = save->is_object() ? save->find(PLAYER_KEY) : save->end();

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/anim/Animator.h"
 
@@ -284,10 +285,9 @@ int AnimatorControllerLayer::FindState(int32_t hash) const {
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view text, std::string name) {
   Reader rd{name};
   json root;
-  try {
-    root = json::parse(text);
-  } catch (const std::exception& e) {
-    Log::Error("Animator controller [" + name + "] is not valid JSON: " + e.what());
+  JsonText::Problem problem;
+  if (!JsonText::Parse(text, root, problem)) {
+    Log::Error("Animator controller [" + name + "] is not valid JSON " + problem.Describe());
     return nullptr;
   }
   if (!root.is_object()) {
