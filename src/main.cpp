@@ -9,6 +9,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
+#include "world/paths/PathComponents.h"
 
 int main() {
   engine::Engine engine;
@@ -17,6 +18,7 @@ int main() {
   engine::RegisterPhysicsComponents();
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
+  RegisterPathComponents();
   GameServices::Install();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
