@@ -84,8 +84,9 @@ class SoundPlayer : public engine::Component {
     engine::AudioSource* m_asrc = nullptr;
   };
 
-  // What the sound player reads from the rest of the game. Each has a default that works without
-  // the part it stands for (no pause, no stack, full volume); the game's start-up and tests set them.
+  // Stand-ins that the sound tests set to drive the player without the game's clocks, main
+  // component, rumble and mixer asset. The game sets none: unset, each reads the game's own part
+  // (ClockState, Gulchward and its tunables, Rumble, the mixer resource).
   struct Hooks {
     std::function<bool()> worldPaused;
     std::function<double()> worldTime;
