@@ -1,9 +1,11 @@
 // Starts the engine, runs the frame loop until the window closes, and shuts down.
 
 #include <algorithm>
+#include <iostream>
 
 #include "GameServices.h"
 #include "app/Bootstraps.h"
+#include "app/CommandLine.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
@@ -11,7 +13,8 @@
 #include "world/DepthSortingComponents.h"
 #include "world/paths/PathComponents.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (std::optional<int> status = CommandLine::Handle({argv + 1, argv + argc}, std::cout, std::cerr)) return *status;
   engine::Engine engine;
   if (!engine.Init(engine::EngineConfig{})) return 1;
   engine::Assets::Init();  // the built-in resources beside the executable
@@ -20,7 +23,7 @@ int main() {
   RegisterDepthSortingComponents();
   RegisterPathComponents();
   GameServices::Install();
-  if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
+  if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
     if (!engine.runsFrames()) {
@@ -34,8 +37,9 @@ int main() {
     engine.Frame(dt);
     engine.Pace();
   }
+  const int status = engine.exitStatus();  // not 0 when start-up failed
   engine.Shutdown();
   GameServices::Uninstall();
   engine::Assets::Shutdown();
-  return 0;
+  return status;
 }

@@ -6,9 +6,6 @@
 
 #include "engine/core/Resets.h"
 
-// Leaks inside system libraries that SDL may load, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\nleak:libX11\nleak:libfontconfig\n"; }
-
 namespace {
 
 // Every test starts from the state a fresh process has: each registered reset runs before it.

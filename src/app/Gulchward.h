@@ -115,8 +115,7 @@ class Gulchward : public engine::Component {
   // Clears the statics (tests).
   static void ResetStatics();
 
-  // The menu key's action, as when it was pressed (fGamepad: on a controller); true when it did
-  // something.
+  // One menu key, as the hot-keys and the key buttons hand it in; true when the key was used.
   bool HandleKey(Key key, bool fGamepad);
 
  private:

@@ -9,7 +9,7 @@ class SimulateKeyButton : public engine::Component {
  public:
   Key hotkey = Key::None;
 
-  // Bound to the button's click.
+  // Bound to the button's click; does nothing before the main component exists.
   void OnClick();
   void Reflect(engine::Reflector& r) override;
 };

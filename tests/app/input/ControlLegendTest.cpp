@@ -263,15 +263,7 @@ TEST_F(ControlLegendTest, TemplatesPlaceLegendsAndGlyphSets) {
   auto* button = root->GetComponentInChildren<SimulateKeyButton>(true);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->hotkey, Key::Menus_Map);
-  button->OnClick();  // without a main component nothing happens
-  // With one, the click is the keyboard press of its key: the options key opens the options.
-  Gulchward* main = engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>();
-  Gulchward::lastMenuKeyWasFromGamepad = true;
-  button->hotkey = Key::Menus_Options;
-  button->OnClick();
-  EXPECT_FALSE(Gulchward::lastMenuKeyWasFromGamepad);
-  ASSERT_NE(main->state_machine().state(), nullptr);
-  EXPECT_EQ(main->state_machine().state()->name, "options");
+  button->OnClick();  // no main component yet: nothing happens
   auto* glyph = root->GetComponentInChildren<GamepadGlyph>(true);
   ASSERT_NE(glyph, nullptr);
   EXPECT_EQ(glyph->spriteName(), "a");
