@@ -7,9 +7,8 @@
 #include <simdjson.h>
 
 #include "BenchRatio.h"
-#include "data/DataHooks.h"
 #include "data/ModelManager.h"
-#include "script/ScriptHooks.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
@@ -99,11 +98,8 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 // x_simdjson is its time over BM_BareParse's.
 void BM_LoadIntoStore(benchmark::State& state) {
   const std::string& text = LargeDataFile();
-  if (state.range(0)) {
-    ScriptHooks::Install();
-  } else {
-    ScriptSectionHook::Reset();
-  }
+  static ScriptLanguage s_language;
+  ScriptServices::Set(state.range(0) ? &s_language : nullptr);
   bench::Stopwatch watch;
   for (auto _ : state) {
     state.PauseTiming();

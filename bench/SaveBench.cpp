@@ -14,8 +14,27 @@
 #include "data/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/platform/UserDataFolder.h"
+#include "world/WaaServices.h"
 
 namespace {
+
+// The loaded area that the save records: one of the demo's, with nothing else of an area.
+class BenchWaa final : public WaaServices {
+ public:
+  bool FExists() override { return true; }
+  engine::GameObject* AreaObject() override { return nullptr; }
+  bool FIsLoadingOrGoingToLoad() override { return false; }
+  bool FHidePlayer() override { return false; }
+  std::string Waaid() override { return "gulch_main_street"; }
+  WaaRequest WaareqTeleport() override { return Null().WaareqTeleport(); }
+  void SetWaareqTeleport(const WaaRequest& waareq) override { Null().SetWaareqTeleport(waareq); }
+  void FadeUINextTeleport() override {}
+  void TeleportWithPoint(const std::string&, const engine::Vec3&, bool) override {}
+  std::optional<engine::Vec3> PlayerPosition() override { return std::nullopt; }
+  std::string MixerSnapshot() override { return {}; }
+  void TeleportToSavedWaa(const std::string&) override {}
+  void UpdateElementsAfterScript() override {}
+};
 
 std::filesystem::path Folder() {
   static const std::filesystem::path folder = [] {
@@ -44,7 +63,8 @@ std::string PreparePlayer(int n) {
       player.SetInt("quest_flag_" + std::to_string(i), i * 7 + 1);
   }
   for (int i = 0; i < n / 10; ++i) player.permaflags->SetInt("seen_" + std::to_string(i), 1);
-  SavedGame::s_hooks.loadedWaa = [] { return std::optional<std::string>("gulch_main_street"); };
+  BenchWaa waa;
+  engine::ServiceScope<WaaServices> scope(&waa);
   if (!SavedGame::Save()) return {};
   std::string id = player.GetStr(SavedGame::SAVE_ID_KEY, "");
   std::string text;

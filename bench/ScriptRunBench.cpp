@@ -17,7 +17,7 @@
 #include "data/ModelManager.h"
 #include "script/MEvalContext.h"
 #include "script/ScriptContext.h"
-#include "script/ScriptHooks.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ void LoadScripts() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  ScriptHooks::Install();
+  static ScriptLanguage s_language;
+  ScriptServices::Set(&s_language);
   std::string simple = R"({"scripts":{"simple":{"start":[)";
   for (int i = 0; i < SIMPLE_COMMANDS; ++i) {
     if (i > 0) simple += ",";

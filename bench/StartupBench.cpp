@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <map>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "app/Bootstraps.h"
 #include "app/Gulchward.h"
-#include "app/StartupState.h"
+#include "app/states/StartupState.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
 #include "data/SavedGame.h"

@@ -9,13 +9,14 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "app/AssetBundleManager.h"
-#include "app/GameState.h"
-#include "app/GameStateMachine.h"
+#include "GameServices.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/states/GameState.h"
+#include "app/states/GameStateMachine.h"
 #include "app/Gulchward.h"
-#include "app/PrefabLoader.h"
-#include "app/SoundPlayer.h"
-#include "app/SpriteLoader.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/sound/SoundPlayer.h"
+#include "app/assets/SpriteLoader.h"
 #include "data/MPlayer.h"
 #include "data/ModelLoader.h"
 #include "data/ModelManager.h"
@@ -54,12 +55,12 @@ bool Setup() {
   AssetBundleManager::Init();
   for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
   }
+  GameServices::Install();  // the game's own services: scripts, the application, the area
   for (const char* file : {"static_data", "data", "house"})
     if (!ModelLoader::FTryLoadFile(bin + "/resources/game/" + file + ".json", false)) return false;
   ModelManager::Instance().IncrementLoadCount();
   engine::RegisterRenderComponents();
   RegisterAreaComponents();
-  WaaAreaServices::Install();
   return true;
 }
 

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <iostream>
 
+#include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/CommandLine.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
 #include "world/areas/WaaAreaServices.h"
 #include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
-#include "engine/assets/Assets.h"
 
 int main(int argc, char** argv) {
   if (std::optional<int> status = CommandLine::Handle({argv + 1, argv + argc}, std::cout, std::cerr)) return *status;
@@ -23,9 +24,9 @@ int main(int argc, char** argv) {
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
   RegisterAreaComponents();
-  WaaAreaServices::Install();
   RegisterBodyComponents();
   RegisterPathComponents();
+  GameServices::Install();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   }
   const int status = engine.exitStatus();  // not 0 when start-up failed
   engine.Shutdown();
+  GameServices::Uninstall();
   engine::Assets::Shutdown();
   return status;
 }

@@ -1,6 +1,11 @@
 #include "app/Achievements.h"
 
 #include "engine/platform/Storefront.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&Achievements::Reset);
+}  // namespace
 
 using State = Achievements::AchievementsImplementation::State;
 

@@ -1,9 +1,9 @@
 #include "app/Bootstraps.h"
 
-#include "app/ControlComponents.h"
+#include "app/input/ControlComponents.h"
 #include "app/Gulchward.h"
 #include "app/StartupComponents.h"
-#include "app/StartupState.h"
+#include "app/states/StartupState.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"

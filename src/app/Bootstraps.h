@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/GameStateMachine.h"
+#include "app/states/GameStateMachine.h"
 #include "engine/core/Component.h"
 
 class Bootstraps : public engine::Component {

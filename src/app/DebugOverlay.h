@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 #include "engine/KeyCode.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

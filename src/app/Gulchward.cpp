@@ -2,19 +2,19 @@
 
 #include <cmath>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "app/ClockState.h"
-#include "app/Controls.h"
-#include "app/DelayState.h"
-#include "app/DemoTimeoutState.h"
-#include "app/GamepadGlyph.h"
-#include "app/GameplayState.h"
-#include "app/MenuOverlayState.h"
+#include "app/input/Controls.h"
+#include "app/states/DelayState.h"
+#include "app/states/DemoTimeoutState.h"
+#include "app/input/GamepadGlyph.h"
+#include "app/states/GameplayState.h"
+#include "app/states/MenuOverlayState.h"
 #include "app/Platform.h"
-#include "app/ScreenStates.h"
+#include "app/states/ScreenStates.h"
 #include "app/SocialOverlay.h"
-#include "app/SocialOverlayState.h"
-#include "app/TitleStateWaa.h"
+#include "app/states/SocialOverlayState.h"
+#include "app/states/TitleStateWaa.h"
 #include "data/MPlayer.h"
 #include "data/SavedGame.h"
 #include "engine/Engine.h"
@@ -25,8 +25,14 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptModel.h"
 #include "ui/DialogServices.h"
-#include "world/WaaRequest.h"
 #include "world/WaaServices.h"
+#include "world/WaaServices.h"
+#include "engine/core/Resets.h"
+#include "engine/core/Template.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&Gulchward::ResetStatics);
+}  // namespace
 
 namespace {
 
@@ -55,17 +61,6 @@ Gulchward::~Gulchward() {
 void Gulchward::Awake() {
   instance = this;
   SHOWFLOORDEMO = showfloorDemo;
-  MenuOverlayState::s_handleMenuKeys = [] { HandleMenuKeys(); };
-  // The save system asks for the platform flags after a load, and for the area of gameplay.
-  SavedGame::s_hooks.setPlatformConstants = [] { SetPlatformConstantsOnPlayer(); };
-  if (!SavedGame::s_hooks.gameplayWaa) {
-    SavedGame::s_hooks.gameplayWaa = []() -> std::optional<std::string> {
-      if (!instance || !instance->state_machine().HasState(GameplayState::NAME)) return std::nullopt;
-      WaaRequest waareq;
-      if (!instance->state_machine().FTryGetWaareq(waareq) || waareq.isNone()) return std::nullopt;
-      return waareq.waaid;
-    };
-  }
 }
 
 void Gulchward::OnDestroy() {
@@ -241,10 +236,6 @@ bool Gulchward::FTryExitMenuOverlay(const std::optional<std::string>& name) {
 }
 
 void Gulchward::RunScriptNoSideEffects(const std::string& script) {
-  if (s_runScriptNoSideEffects) {
-    s_runScriptNoSideEffects(script);
-    return;
-  }
   ScriptModel& model = ScriptModel::Instance();
   ScriptContext ctx(script, model.Player(), model.LoadedWaa(), nullptr, false);
   ctx.dontIncrementScriptsRunCount = true;
@@ -300,7 +291,6 @@ void Gulchward::ResetStatics() {
   SHOWFLOORDEMO = false;
   instance = nullptr;
   lastMenuKeyWasFromGamepad = false;
-  s_runScriptNoSideEffects = nullptr;
 }
 
 void Gulchward::Reflect(engine::Reflector& r) {

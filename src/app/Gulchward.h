@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GameStateMachine.h"
-#include "app/Key.h"
+#include "app/states/GameStateMachine.h"
+#include "data/Key.h"
 #include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/core/TemplateHandle.h"
 
 class Gulchward : public engine::Component {
  public:
@@ -66,9 +66,8 @@ class Gulchward : public engine::Component {
   static inline bool lastMenuKeyWasFromGamepad = false;
 
   // Runs a script of the game data for the player and the current area without side effects:
-  // not counted among the scripts run, no area reload. Tests may replace it.
+  // not counted among the scripts run, no area reload.
   static void RunScriptNoSideEffects(const std::string& script);
-  static inline std::function<void(const std::string& scriptId)> s_runScriptNoSideEffects;
 
   Gulchward();
   ~Gulchward() override;

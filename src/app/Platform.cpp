@@ -1,7 +1,7 @@
 #include "app/Platform.h"
 
 #include "app/Achievements.h"
-#include "app/Rumble.h"
+#include "app/input/Rumble.h"
 #include "app/SocialOverlay.h"
 
 // The storefront binding needs no manager object here: engine::Storefront is static.

@@ -1,4 +1,9 @@
 #include "app/SocialOverlay.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&SocialOverlay::Reset);
+}  // namespace
 
 std::unique_ptr<SocialOverlay::SocialOverlayImplementation> SocialOverlay::s_so;
 

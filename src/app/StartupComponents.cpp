@@ -1,11 +1,11 @@
 #include "app/StartupComponents.h"
 
 #include "app/Bootstraps.h"
-#include "app/DeleteSavesUI.h"
+#include "app/states/DeleteSavesUI.h"
 #include "app/GuLAppController.h"
 #include "app/Gulchward.h"
 #include "engine/core/Reflect.h"
-#include "ui/SplashScreen.h"
+#include "app/SplashScreen.h"
 
 void RegisterStartupComponents() {
   engine::ComponentRegistry::Register<Bootstraps>("Bootstraps");

@@ -2,6 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&Tracking::Reset);
+}  // namespace
 
 Tracking* Tracking::s_tracking = nullptr;
 

@@ -29,13 +29,7 @@ class NullCombatServices final : public CombatServices {
 
 }  // namespace
 
-CombatServices& CombatServices::Instance() {
-  static NullCombatServices null;
-  return s_services ? *s_services : null;
-}
-
-CombatServices* CombatServices::Set(CombatServices* services) {
-  CombatServices* previous = s_services;
-  s_services = services;
-  return previous;
+CombatServices& CombatServices::Null() {
+  static NullCombatServices s_null;
+  return s_null;
 }

@@ -1,28 +1,30 @@
 #pragma once
 // What the rest of the game asks of combat: the running fight's grid, the fight description that
 // scripts build, the fight's command handlers, the combat state and the camera shake.
-// Combat implements it and installs itself; until then the null service answers "no fight".
+// The classes named per method (CombatManager, CombatState, CameraShake) will implement it;
+// until the composition root installs it, the null service answers "no fight".
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "engine/core/ServiceSlot.h"
 
 class MData;
 class MEvalContext;
 class MCommand;
 
-class CombatServices {
+class CombatServices : public engine::ServiceSlot<CombatServices> {
  public:
   virtual ~CombatServices() = default;
 
   // CombatManager::instance exists: a fight is running.
   virtual bool FHasFight() = 0;
-  // The combat actor record on a grid cell (1 to 18), or none.
+  // CombatManager: the combat actor record on a grid cell (1 to 18), or none.
   virtual MData* ActorAtGridPosition(int32_t cell) = 0;
-  // A random empty cell near the hints on the current side; -1 when none, 0 outside combat.
+  // CombatManager: a random empty cell near the hints on the current side; -1 when none, 0 outside combat.
   virtual int32_t EmptySpace(const std::string& column, const std::string& row) = 0;
 
-  // The fight description (no effect without one, except InitFight).
+  // CombatManager's fight description (no effect without one, except InitFight).
   virtual void InitFight(const std::string& waa) = 0;
   virtual void SetWinScript(const std::string& script, const std::optional<std::string>& state) = 0;
   virtual void SetLoseScript(const std::string& script, const std::optional<std::string>& state) = 0;
@@ -35,22 +37,20 @@ class CombatServices {
   virtual void RemoveCombatant(const std::string& actor) = 0;
   virtual void StartFight() = 0;
 
-  // Command handlers: the fight's scripts, and the two kinds of combat button description.
+  // CombatManager::HandleCommand (the fight's scripts), CombatButton and CombatActionButton
+  // description handlers.
   virtual bool HandleCommand(MEvalContext& ctx, MCommand& cmd) = 0;
   virtual bool HandleCommandButtonDescription(MEvalContext& ctx, MCommand& cmd) = 0;
   virtual bool HandleCommandActionButtonDescription(MEvalContext& ctx, MCommand& cmd) = 0;
 
-  // The combat game state exists and has neither ended nor been popped.
+  // CombatState exists on the stack and has neither ended nor been popped; CombatManager's
+  // ForceSurrender.
   virtual bool FIsCombatStateActive() = 0;
   virtual void ForceSurrender() = 0;
 
   // CameraShake::instance->Shake; direction 0 horizontal, 1 vertical, 2 random.
   virtual void Shake(float scale, float duration, int32_t direction) = 0;
 
-  static CombatServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static CombatServices* Set(CombatServices* services);
-
- private:
-  static inline CombatServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static CombatServices& Null();
 };

@@ -13,17 +13,9 @@ class NullCreatorServices final : public CreatorServices {
   void UnsubscribeShootAnything(int) override {}
 };
 
-NullCreatorServices& Null() {
-  static NullCreatorServices s_null;
-  return s_null;
-}
-
 }  // namespace
 
-CreatorServices& CreatorServices::Instance() { return s_services ? *s_services : Null(); }
-
-CreatorServices* CreatorServices::Set(CreatorServices* services) {
-  CreatorServices* previous = s_services;
-  s_services = services;
-  return previous;
+CreatorServices& CreatorServices::Null() {
+  static NullCreatorServices s_null;
+  return s_null;
 }

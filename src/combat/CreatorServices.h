@@ -1,8 +1,9 @@
 #pragma once
 // What the application states ask of combat's shooting: the character creator's shooting gallery
 // among the children of the title area (its activation, finished event and the character it
-// made) and the event raised by every pointer shot that hits a shootable shape. Combat
-// implements it and installs itself; until then the null service has no gallery and no shots.
+// made) and the event raised by every pointer shot that hits a shootable shape.
+// CharacterCreatorShootingGallery and Shootable will implement it; until the composition root
+// installs it, the null service has no gallery and no shots.
 
 #include <cstdint>
 #include <functional>
@@ -10,12 +11,13 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace engine {
 class GameObject;
 }
 
-class CreatorServices {
+class CreatorServices : public engine::ServiceSlot<CreatorServices> {
  public:
   // What the gallery made of the new character.
   struct Character {
@@ -41,10 +43,6 @@ class CreatorServices {
   virtual int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) = 0;
   virtual void UnsubscribeShootAnything(int token) = 0;
 
-  static CreatorServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static CreatorServices* Set(CreatorServices* services);
-
- private:
-  static inline CreatorServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static CreatorServices& Null();
 };

@@ -1,5 +1,7 @@
 #include "data/DataJson.h"
 
+#include <simdjson.h>
+
 #include "data/NumberText.h"
 
 namespace DataJson {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include <simdjson.h>
+#include "data/JsonFwd.h"
 
 #include "data/OrderedMap.h"
 

@@ -1,5 +1,7 @@
 #include "data/ExtensionMethods.h"
 
+#include <nlohmann/json.hpp>
+
 namespace ExtensionMethods {
 
 StringMap Clone(const StringMap& map) { return map; }

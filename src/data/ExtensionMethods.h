@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers on the game's string maps.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "data/OrderedMap.h"
 

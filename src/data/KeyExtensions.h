@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Key.h"
+#include "data/Key.h"
 #include "engine/KeyCode.h"
 
 namespace KeyExtensions {

@@ -1,5 +1,6 @@
 #include "data/MBucket.h"
 
+#include <simdjson.h>
 #include <cmath>
 
 #include "data/NumberText.h"

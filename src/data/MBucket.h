@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <simdjson.h>
+#include "data/JsonFwd.h"
 
 #include "data/MData.h"
 

@@ -1,10 +1,9 @@
 #include "data/MData.h"
 
 #include "data/CommaSplit.h"
-#include "data/MadlibHook.h"
+#include "script/ScriptServices.h"
 #include "data/NumberText.h"
 
-MadlibHook::Fn MadlibHook::s_fn = nullptr;
 
 namespace {
 constexpr std::string_view FAKE_COMMA = "__FAKE_COMMA__";
@@ -86,7 +85,7 @@ void MData::AddToInt(const std::string& key, int32_t n) {
 int32_t MData::GetMadlibbedInt(const std::string& key, int32_t def, bool warn) {
   std::optional<std::string> text = GetString(key, std::nullopt, warn);
   if (!text || text->empty()) return def;
-  std::string expanded = MadlibHook::Expand(*text);
+  std::string expanded = ScriptServices::Instance().MadlibString(*text);
   if (expanded.empty()) return def;
   return NumberText::ParseInt(expanded).value_or(def);
 }

@@ -1,8 +1,10 @@
 #include "data/MEffect.h"
 
+#include <simdjson.h>
+
 #include "data/DataJson.h"
 #include "data/DescriptionText.h"
-#include "data/MadlibHook.h"
+#include "script/ScriptServices.h"
 
 MEffect::MEffect(std::string id, simdjson::dom::object json) : MData(EFFECT, std::move(id), DataJson::MapFromObject(json)) {
   simdjson::dom::object nested;
@@ -29,5 +31,5 @@ std::string MEffect::StrFullDescriptionInternal(int32_t count, bool fName) {
   DescriptionText::AddParagraph(text, StrDescription());
   if (std::optional<std::string> ench = StrEnchantments(count)) DescriptionText::AddBlue(text, *ench);
   if (std::optional<std::string> blue = StrBlueText()) DescriptionText::AddBlue(text, *blue);
-  return MadlibHook::Expand(text);
+  return ScriptServices::Instance().MadlibString(text);
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <simdjson.h>
+#include "data/JsonFwd.h"
 
 #include "data/MData.h"
 #include "data/MStatAdjustments.h"

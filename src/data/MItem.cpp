@@ -1,5 +1,6 @@
 #include "data/MItem.h"
 
+#include <simdjson.h>
 #include <memory>
 
 #include <unicode/coll.h>
@@ -12,7 +13,7 @@
 #include "data/ExtensionMethods.h"
 #include "data/MPlayer.h"
 #include "data/MSlotDescription.h"
-#include "data/MadlibHook.h"
+#include "script/ScriptServices.h"
 #include "data/NumberText.h"
 
 int32_t MItem::s_invidNext = 1;
@@ -139,5 +140,5 @@ std::string MItem::StrFullDescriptionInternal(DescFlags flags) {
   if (!DescMethods::F(flags, NoSellValue) && MPlayer::instance().finishedTutorial() && sellValue() > 0)
     AddParagraph(text, "<b>Sell Value: " + NumberText::FormatInt(sellValue()) + " Meat</b>");
   if (DescMethods::F(flags, DescriptionLast) && description) AddParagraph(text, *description);
-  return MadlibHook::Expand(text);
+  return ScriptServices::Instance().MadlibString(text);
 }

@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-#include <simdjson.h>
+#include "data/JsonFwd.h"
 
 #include "data/MData.h"
 #include "data/MStatAdjustments.h"

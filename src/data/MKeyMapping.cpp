@@ -4,6 +4,11 @@
 #include "data/MLog.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MKeyMapping::Reset);
+}  // namespace
 
 std::vector<std::string> MKeyMapping::names() {
   EnsureKeyMappings();

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Key.h"
-#include "app/KeyMapping.h"
+#include "data/Key.h"
+#include "data/KeyMapping.h"
 #include "data/OrderedMap.h"
 #include "engine/KeyCode.h"
 
@@ -38,7 +38,7 @@ class MKeyMapping {
 
   // Reads a mapping text. Rejected: no ':' or an empty name. Entries that are empty, lack '=' or
   // name no key are dropped (kept as empty entries they would hide the real first key's entry).
-  static bool FTryParseKeymapping(std::string_view text, KeyMapping& mapping);
+  [[nodiscard]] static bool FTryParseKeymapping(std::string_view text, KeyMapping& mapping);
   // The key of that exact name; Key::None for anything else (None itself included).
   static Key KeyFromString(std::string_view text);
   // The key code of that exact name; KeyCode::None for anything else.

@@ -4,8 +4,7 @@
 #include <unicode/utf8.h>
 
 #include "data/ModelManager.h"
-#include "script/MCommand.h"
-#include "script/MEvalContext.h"
+#include "script/ScriptServices.h"
 
 namespace {
 std::string UnknownLanguage(const std::string& language, const std::string& text) {
@@ -19,22 +18,22 @@ bool FIsWordChar(UChar32 c) { return c >= 0 && (u_isalpha(c) || u_isdigit(c)); }
 MBucket* MLanguage::BucketFind(const std::string& language) {
   MBucket* bucket = ModelManager::GetBucket(BUCKET_PREFIX + language);
   if (!bucket) {
-    MEvalContext::LogErrorStatic("Missing language bucket for [" + language + "]");
+    ScriptServices::Instance().LogError("Missing language bucket for [" + language + "]");
     return nullptr;
   }
   if (bucket->lines.empty()) {
-    MEvalContext::LogErrorStatic("Empty language bucket for [" + language + "]");
+    ScriptServices::Instance().LogError("Empty language bucket for [" + language + "]");
     return nullptr;
   }
   return bucket;
 }
 
 std::string MLanguage::StrXlat(const std::string& language, const std::string& word, const MBucket& bucket) {
-  if (MEvalContext::GetBool("word_" + language + "_" + word)) return word;
+  if (ScriptServices::Instance().GetBool("word_" + language + "_" + word)) return word;
   for (const std::string& line : bucket.lines)
     if (line.size() > word.size() + 1 && line.compare(0, word.size(), word) == 0 && line[word.size()] == ',')
       return line.substr(word.size() + 1);
-  MEvalContext::LogErrorStatic("Missing translation for [" + word + "] in language [" + language + "]");
+  ScriptServices::Instance().LogError("Missing translation for [" + word + "] in language [" + language + "]");
   return "[MISSING WORD IN " + language + ":" + word + "]";
 }
 
@@ -48,7 +47,7 @@ std::optional<std::string> MLanguage::TranslateWord(const std::string& language,
 
 std::string MLanguage::TranslateString(const std::string& language, const std::optional<std::string>& text) {
   if (!text || text->empty()) return "";
-  std::string expanded = MCommand::MadlibString(*text);
+  std::string expanded = ScriptServices::Instance().MadlibString(*text);
   MBucket* bucket = BucketFind(language);
   if (!bucket) return UnknownLanguage(language, expanded);
   if (expanded.empty()) return expanded;

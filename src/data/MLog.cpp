@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/core/Resets.h"
 #include "engine/text/ValidUtf8.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MLog::ResetInstance);
+}  // namespace
 
 std::unique_ptr<MLog> MLog::s_instance;
 

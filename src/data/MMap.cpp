@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
-#include "script/MCommand.h"
 #include "data/MLog.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
-#include "script/MExpression.h"
+#include "script/ScriptServices.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MMap::Reset);
+}  // namespace
 
 const MMap::Node MMap::Node::Nil{};
 
@@ -22,7 +26,7 @@ void MMap::ReadLine(const std::string& line) {
   size_t colon = line.find(':');
   if (colon == std::string::npos || colon == 0) return;
   std::string key = line.substr(0, colon);
-  std::vector<std::string> args = MCommand::SplitArgs(line.substr(colon + 1));
+  std::vector<std::string> args = ScriptServices::Instance().SplitArgs(line.substr(colon + 1));
   auto arg = [&](size_t i) -> std::optional<std::string> {
     return i < args.size() ? std::optional<std::string>(args[i]) : std::nullopt;
   };
@@ -92,7 +96,7 @@ std::string MMap::StrBackground(int i) const {
   std::string name = background + NumberText::FormatInt(static_cast<int64_t>(i) + 1);
   const std::string* replacement = nullptr;
   for (const BackgroundReplacement& rep : m_aryBgrep)
-    if (rep.spriteOrig == name && MExpression::Evaluate(rep.expr) != 0) replacement = &rep.spriteReplace;
+    if (rep.spriteOrig == name && ScriptServices::Instance().Evaluate(rep.expr) != 0) replacement = &rep.spriteReplace;
   return replacement ? *replacement : name;
 }
 

@@ -1,7 +1,12 @@
 #include "data/MOptions.h"
 
-#include "script/MCommand.h"
+#include "script/ScriptServices.h"
 #include "data/ModelManager.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MOptions::Reset);
+}  // namespace
 
 namespace {
 std::string WithoutParens(const std::string& s) {
@@ -19,7 +24,7 @@ const std::vector<OptionInfo>& MOptions::optionInfo() {
   if (!bucket) return s_aryOptinfo;
 
   for (const std::string& line : bucket->lines) {
-    std::vector<std::string> parts = MCommand::SplitArgs(line);
+    std::vector<std::string> parts = ScriptServices::Instance().SplitArgs(line);
     if (parts.size() < 2) continue;
     OptionInfo info;
     info.flag = parts[0];

@@ -4,10 +4,16 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "data/DataHooks.h"
+#include "data/SavedGame.h"
 #include "data/MLog.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
+#include "script/ScriptServices.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MPlayer::ResetInstance);
+}  // namespace
 
 std::unique_ptr<MPlayer> MPlayer::s_player;
 std::optional<std::string> MPlayer::m_strbOut;
@@ -18,7 +24,10 @@ namespace {
 class PlayerFlagSource : public MLogFlagSource {
  public:
   MData& Permaflags() override { return *MPlayer::instance().permaflags; }
-  void SavePermaflags() override { PermaflagsSaveHook::Save(); }
+  // The flags file is written once the save folder is settled.
+  void SavePermaflags() override {
+    if (!SavedGame::strSavePath().empty()) (void)SavedGame::SavePermaflags();
+  }
 };
 
 PlayerFlagSource s_flagSource;
@@ -139,9 +148,9 @@ bool MPlayer::FTryGetFlagAdjustments(const std::string& key, int32_t& dN) {
   if (std::find(m_aStrKeysAdjusting.begin(), m_aStrKeysAdjusting.end(), key) != m_aStrKeysAdjusting.end()) return false;
   if (m_nGetFlagAdjustmentsDepth >= MAX_FLAG_ADJUSTMENT_DEPTH) return false;
 
-  if (!m_ectxFlagAdjustments && EvalContextHook::s_make) m_ectxFlagAdjustments = EvalContextHook::s_make(*this);
-  if (m_nGetFlagAdjustmentsDepth <= 0 && m_ectxFlagAdjustments && EvalContextHook::s_push)
-    EvalContextHook::s_push(m_ectxFlagAdjustments);
+  ScriptServices& script = ScriptServices::Instance();
+  if (!m_ectxFlagAdjustments) m_ectxFlagAdjustments = script.MakeEvalContext(*this);
+  if (m_nGetFlagAdjustmentsDepth <= 0 && m_ectxFlagAdjustments) script.PushEvalContext(m_ectxFlagAdjustments);
   ++m_nGetFlagAdjustmentsDepth;
   m_aStrKeysAdjusting.push_back(key);
 
@@ -152,8 +161,7 @@ bool MPlayer::FTryGetFlagAdjustments(const std::string& key, int32_t& dN) {
       player.m_aStrKeysAdjusting.pop_back();
       if (--player.m_nGetFlagAdjustmentsDepth <= 0) {
         player.m_nGetFlagAdjustmentsDepth = 0;
-        if (player.m_ectxFlagAdjustments && EvalContextHook::s_popIfTop)
-          EvalContextHook::s_popIfTop(player.m_ectxFlagAdjustments);
+        if (player.m_ectxFlagAdjustments) ScriptServices::Instance().PopEvalContextIfTop(player.m_ectxFlagAdjustments);
       }
     }
   } leave{*this};
@@ -288,7 +296,7 @@ std::string MPlayer::StrParagraph(const std::string& script, MData* dataContext,
     std::optional<std::string>& outer;
     ~Restore() { m_strbOut = std::move(outer); }
   } restore{outer};
-  if (ParagraphHook::s_fn) ParagraphHook::s_fn(script, dataContext, extraName, extraName && extraData ? extraData : nullptr);
+  ScriptServices::Instance().RunParagraph(script, dataContext, extraName, extraName && extraData ? extraData : nullptr);
   return std::move(*m_strbOut);
 }
 

@@ -16,6 +16,7 @@
 #include "data/OrderedMap.h"
 #include "data/TFN.h"
 
+class MEvalContext;
 class Store;
 
 class MPlayer : public MData {
@@ -78,7 +79,7 @@ class MPlayer : public MData {
   OrderedMap<bool> propertyNames;
   OrderedMap<std::shared_ptr<Store>> stores;
   bool m_fHasNewItems = false;
-  std::shared_ptr<void> m_ectxFlagAdjustments;
+  std::shared_ptr<MEvalContext> m_ectxFlagAdjustments;
   int m_nGetFlagAdjustmentsDepth = 0;
   static std::optional<std::string> m_strbOut;
 
@@ -192,7 +193,7 @@ class MPlayer : public MData {
   // The sum of the adjustments of skills, effects (times their stacks) and worn gear for a key;
   // true when any contribution was non-zero. A read of a key whose sum is already being taken
   // (an adjustment that refers to its own key) contributes nothing.
-  bool FTryGetFlagAdjustments(const std::string& key, int32_t& dN);
+  [[nodiscard]] bool FTryGetFlagAdjustments(const std::string& key, int32_t& dN);
 
   // Runs a script for its SAY texts and returns them, one per line.
   static std::string StrParagraph(const std::string& script, MData* dataContext,

@@ -3,12 +3,10 @@
 
 #include <vector>
 
-#include "data/InventoryHooks.h"
 #include "data/MItem.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
-
-AcquireScriptHook::Fn AcquireScriptHook::s_fn = nullptr;
+#include "script/ScriptServices.h"
 
 int32_t MPlayer::AddItem(MItem* item, int32_t count, TFN equip) {
   if (!item || count <= 0) return 0;
@@ -50,7 +48,7 @@ void MPlayer::OnAcquire(MItem& item) {
   std::string script = item.GetStr("onacquire");
   if (script.empty()) script = item.GetStr("onaquire");
   if (script.empty()) script = item.GetStr("onacquiwe");
-  if (!script.empty()) AcquireScriptHook::Run(script, item);
+  if (!script.empty()) ScriptServices::Instance().RunAcquireScript(script, item);
 }
 
 void MPlayer::HandleEquipPreference(MItem& item, int32_t invid, TFN equip) {

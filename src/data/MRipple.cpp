@@ -2,6 +2,11 @@
 
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MRipple::Reset);
+}  // namespace
 
 namespace {
 std::string Lower(std::string s) {

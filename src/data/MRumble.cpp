@@ -5,6 +5,11 @@
 #include "data/CommaSplit.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MRumble::ResetInstance);
+}  // namespace
 
 const MRumble::RumbleMapping MRumble::RumbleMapping::None{};
 std::unique_ptr<MRumble> MRumble::s_instance;

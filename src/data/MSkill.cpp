@@ -1,9 +1,11 @@
 #include "data/MSkill.h"
 
+#include <simdjson.h>
+
 #include "data/DataJson.h"
 #include "data/DescriptionText.h"
 #include "data/MPlayer.h"
-#include "data/MadlibHook.h"
+#include "script/ScriptServices.h"
 #include "data/NumberText.h"
 
 MSkill::MLevel::MLevel(std::string id, simdjson::dom::object json)
@@ -127,5 +129,5 @@ std::string MSkill::StrTooltipAtLevel(int32_t n, bool fShowLevel) {
     if (ench && !ench->empty()) AddBlue(text, *ench);
   }
   if (std::optional<std::string> blue = StrBlueText(n)) AddBlue(text, *blue);
-  return MadlibHook::Expand(text);
+  return ScriptServices::Instance().MadlibString(text);
 }

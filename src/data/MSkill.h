@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <simdjson.h>
+#include "data/JsonFwd.h"
 
 #include "data/MData.h"
 #include "data/MStatAdjustments.h"

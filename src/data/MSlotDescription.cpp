@@ -1,6 +1,11 @@
 #include "data/MSlotDescription.h"
 
 #include "data/ModelManager.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MSlotDescription::Reset);
+}  // namespace
 
 StringMap MSlotDescription::s_mpSlotDesc;
 int MSlotDescription::s_cLoad = -1;

@@ -1,6 +1,8 @@
 #include "data/MWaa.h"
 
-#include "data/DataHooks.h"
+#include <simdjson.h>
+
+#include "script/ScriptServices.h"
 #include "data/DataJson.h"
 #include "data/ExtensionMethods.h"
 #include "data/ModelManager.h"
@@ -48,7 +50,7 @@ MWaa::MElement* MWaa::ElementConditionedInStartingWithId(const std::string& pref
   for (const auto& element : elements) {
     if (!element->id.starts_with(prefix)) continue;
     std::optional<std::string> condition = element->GetString("condition", std::nullopt);
-    if (!condition || condition->empty() || ExpressionHook::Evaluate(*condition) != 0) return element.get();
+    if (!condition || condition->empty() || ScriptServices::Instance().Evaluate(*condition) != 0) return element.get();
   }
   return nullptr;
 }

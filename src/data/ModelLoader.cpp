@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/DataHooks.h"
+#include "engine/platform/UserDataFolder.h"
 #include "data/DataJson.h"
 #include "data/MLog.h"
 #include "data/ModelManager.h"
@@ -84,9 +84,9 @@ ModelLoader::VersionData ModelLoader::VerHighestLocal() const {
   return v;
 }
 
-std::string ModelLoader::jsonDownloadPath() { return PersistentDataHook::Path() + "/dev_cache/game/"; }
-std::string ModelLoader::spriteDownloadPath() { return PersistentDataHook::Path() + "/dev_cache/sprites/"; }
-std::string ModelLoader::soundDownloadPath() { return PersistentDataHook::Path() + "/dev_cache/sounds/"; }
+std::string ModelLoader::jsonDownloadPath() { return engine::UserDataFolder::Path() + "/dev_cache/game/"; }
+std::string ModelLoader::spriteDownloadPath() { return engine::UserDataFolder::Path() + "/dev_cache/sprites/"; }
+std::string ModelLoader::soundDownloadPath() { return engine::UserDataFolder::Path() + "/dev_cache/sounds/"; }
 
 bool ModelLoader::FTryLoadFile(const std::string& path, bool fOverwriteOk) {
   std::optional<std::string> text = ReadWholeFile(path);

@@ -69,10 +69,10 @@ class ModelLoader {
   static std::string spriteDownloadPath();
   static std::string soundDownloadPath();
   // Parses the file at path into the store; a parse failure throws DataParseError naming the file.
-  static bool FTryLoadFile(const std::string& path, bool fOverwriteOk);
+  [[nodiscard]] static bool FTryLoadFile(const std::string& path, bool fOverwriteOk);
   static VersionData VerLoadFile(const std::string& path);
   static void SaveVersionFile(const VersionData& version, const std::string& path);
-  static bool FTryGetPngSize(const std::string& path, int& width, int& height);
+  [[nodiscard]] static bool FTryGetPngSize(const std::string& path, int& width, int& height);
 
  private:
   static ModelLoader* _instance;

@@ -1,14 +1,20 @@
 #include "data/ModelManager.h"
 
 #include <optional>
+#include <simdjson.h>
 #include <unordered_set>
 
 #include "data/CommaSplit.h"
-#include "data/DataHooks.h"
+#include "script/ScriptServices.h"
 #include "data/DataJson.h"
 #include "data/EnchantmentsLookup.h"
 #include "data/MSlotDescription.h"
 #include "engine/JsonText.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&ModelManager::ResetInstance);
+}  // namespace
 
 std::unique_ptr<ModelManager> ModelManager::s_instance;
 
@@ -208,7 +214,7 @@ void ModelManager::ParseJson(simdjson::dom::element document) {
 void ModelManager::ParseScripts(simdjson::dom::element section) {
   simdjson::dom::object object;
   if (section.get_object().get(object) == simdjson::SUCCESS) scripts.reserve(scripts.size() + object.size());
-  if (ScriptSectionHook::s_fn) ScriptSectionHook::s_fn(*this, section);
+  ScriptServices::Instance().ReadScriptSection(*this, section);
 }
 
 std::vector<std::string> ModelManager::spriteNames() const {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <simdjson.h>
+#include "data/JsonFwd.h"
 
 #include "data/MActor.h"
 #include "data/MBucket.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "data/DataHooks.h"
+#include "app/AppServices.h"
 #include "data/MData.h"
 #include "data/MPlayer.h"
 #include "data/MSaveState.h"
@@ -18,9 +18,15 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
+#include "script/ScriptServices.h"
+#include "world/WaaServices.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&SavedGame::Reset);
+}  // namespace
 
 std::string SavedGame::s_strSavePath;
-SavedGame::WorldHooks SavedGame::s_hooks;
 
 namespace {
 
@@ -55,17 +61,11 @@ void SavedGame::LogRelease(const std::string& text) { engine::Log::Info(text); }
 
 void SavedGame::Reset() {
   s_strSavePath.clear();
-  s_hooks = WorldHooks{};
-  PermaflagsSaveHook::Reset();
-  PersistentDataHook::Reset();
 }
 
 void SavedGame::EnsureProperSavePath() {
   if (s_strSavePath.empty()) s_strSavePath = engine::UserDataFolder::Path();
   while (s_strSavePath.size() > 1 && (s_strSavePath.back() == '/' || s_strSavePath.back() == '\\')) s_strSavePath.pop_back();
-  // The player record (the game log's flag source) writes its flags file through the save system.
-  PermaflagsSaveHook::s_fn = [] { SavePermaflags(); };
-  PersistentDataHook::s_fn = [] { return engine::UserDataFolder::Path(); };
 }
 
 bool SavedGame::FInSaveFolder(const std::string& path) {
@@ -89,20 +89,20 @@ bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) 
   //    these steps is reported before the target is touched.
   if (FileStatus written = fs.WriteText(tNew, text); !written) {
     LogError("Failed to write file [" + t + "]: " + written.error);
-    fs.Remove(tNew);
+    (void)fs.Remove(tNew);
     return false;
   }
   FileKind kind = FileKind::None;
   if (FileStatus check = fs.Kind(path, kind); !check) {
     LogError("Failed while checking for file [" + path + "]:\n" + check.error);
-    fs.Remove(tNew);
+    (void)fs.Remove(tNew);
     return false;
   }
   // 2. A first write moves the temporary into place.
   if (kind == FileKind::None) {
     if (FileStatus moved = fs.Move(tNew, path); !moved) {
       LogError("Failed to move file [" + tNew + "] to [" + path + "]: " + moved.error);
-      fs.Remove(tNew);
+      (void)fs.Remove(tNew);
       return false;
     }
     return true;
@@ -118,7 +118,7 @@ bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) 
       if (FileStatus restored = fs.Move(previous, path); !restored)
         LogError("Failed to restore original file [" + path + "]");
     }
-    fs.Remove(tNew);
+    (void)fs.Remove(tNew);
     return false;
   }
   return true;
@@ -363,23 +363,25 @@ void SavedGame::DeleteSaves() {
     LogError("Failed to create folder [" + archive + "]: " + made.error);
     return;
   }
-  for (const std::string& name : names) FTryMoveFile(s_strSavePath + "/" + name, archive + "/" + name);
+  for (const std::string& name : names) (void)FTryMoveFile(s_strSavePath + "/" + name, archive + "/" + name);
 }
 
 // ---- Area text ----
 
 std::string SavedGame::StrWaaSave() {
   std::optional<std::string> waa;
-  if (s_hooks.gameplayWaa) waa = s_hooks.gameplayWaa();
-  if (!waa && s_hooks.loadedWaa) waa = s_hooks.loadedWaa();
+  waa = AppServices::Instance().GameplayWaa();
+  if (!waa) {
+    std::string loaded = WaaServices::Instance().Waaid();
+    if (!loaded.empty()) waa = loaded;
+  }
   if (!waa) {
     LogError("No current WAA when looking for one to put into the saved game file!");
     waa = "";
   }
-  float x = 0, z = 0;
-  if (s_hooks.playerPosition && s_hooks.playerPosition(x, z)) {
+  if (std::optional<engine::Vec3> position = WaaServices::Instance().PlayerPosition()) {
     auto truncated = [](double v) { return NumberText::FormatInt(static_cast<int64_t>(std::trunc(v))); };
-    return *waa + "," + truncated(x) + "," + truncated(z / 1.5);
+    return *waa + "," + truncated(position->x) + "," + truncated(position->z / 1.5);
   }
   return *waa;
 }
@@ -510,7 +512,7 @@ std::optional<std::string> SavedGame::SaveInternal(const std::optional<std::stri
       LogError("Failed while checking for backup save file [" + backup + "]:\n" + backupCheck.error);
     } else if (backupKind == FileKind::None) {
       std::string old;
-      if (FTryReadFile(path, old)) FTryWriteFile(backup, old);
+      if (FTryReadFile(path, old)) (void)FTryWriteFile(backup, old);
     }
   }
 
@@ -573,15 +575,15 @@ bool SavedGame::LoadInternal(const std::string& name, int flags) {
   const bool teleport = !(flags & DontTeleport);
   if (teleport) {
     auto waa = save->find(WAA_KEY);
-    if (waa != save->end() && waa->is_string() && s_hooks.teleportToSavedWaa) s_hooks.teleportToSavedWaa(waa->get<std::string>());
+    if (waa != save->end() && waa->is_string()) WaaServices::Instance().TeleportToSavedWaa(waa->get<std::string>());
   }
-  if (s_hooks.setPlatformConstants) s_hooks.setPlatformConstants();
+  AppServices::Instance().SetPlatformConstantsOnPlayer();
   player.SetString(SAVE_ID_KEY, id);
   if (teleport) {
     Permaflags().SetString(LAST_SAVED_NAME_KEY, id);
     SavePermaflags();
   }
-  if (s_hooks.runPlayerScript) s_hooks.runPlayerScript("patchflags");
+  ScriptServices::Instance().RunPlayerScript("patchflags");
   return true;
 }
 

@@ -33,24 +33,6 @@ class SavedGame {
   // The save folder, without a trailing separator; empty until settled.
   static std::string s_strSavePath;
 
-  // What the save system needs from the world and the script language, filled in by those layers;
-  // each may be empty.
-  struct WorldHooks {
-    // The area id of the last area request while a gameplay state is on the stack, else none.
-    std::function<std::optional<std::string>()> gameplayWaa;
-    // The id of the loaded area, else none.
-    std::function<std::optional<std::string>()> loadedWaa;
-    // The player character's world x and z, when a player controller exists.
-    std::function<bool(float& x, float& z)> playerPosition;
-    // Puts the player where an area text says (the area loader's saved-area teleport).
-    std::function<void(const std::string& waaText)> teleportToSavedWaa;
-    // Sets the platform flags on the player record.
-    std::function<void()> setPlatformConstants;
-    // Runs a script of the game data from its entry state with the player record as data.
-    std::function<void(const std::string& scriptId)> runPlayerScript;
-  };
-  static WorldHooks s_hooks;
-
   // Sets the folder to the user data folder when it is not yet set.
   static void EnsureProperSavePath();
   static const std::string& strSavePath() { return s_strSavePath; }
@@ -103,11 +85,11 @@ class SavedGame {
   static std::string StrWaaSave();
 
   // File operations that catch every error, log it and return false.
-  static bool FTryWriteFile(const std::string& path, const std::string& text);
-  static bool FTryReadFile(const std::string& path, std::string& text);
-  static bool FTryDeleteFile(const std::string& path);
-  static bool FTryMoveFile(const std::string& from, const std::string& to);
-  static bool FTryCopyFile(const std::string& from, const std::string& to);
+  [[nodiscard]] static bool FTryWriteFile(const std::string& path, const std::string& text);
+  [[nodiscard]] static bool FTryReadFile(const std::string& path, std::string& text);
+  [[nodiscard]] static bool FTryDeleteFile(const std::string& path);
+  [[nodiscard]] static bool FTryMoveFile(const std::string& from, const std::string& to);
+  [[nodiscard]] static bool FTryCopyFile(const std::string& from, const std::string& to);
 
   static void LogError(const std::string& text);
   static void LogRelease(const std::string& text);

@@ -3,6 +3,11 @@
 #include "data/CommaSplit.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&StatusEffects::Reset);
+}  // namespace
 
 OrderedMap<StatusEffectInfo>& StatusEffects::Table() {
   int32_t loadCount = ModelManager::Instance().loadCount;

@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "data/MPlayer.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&Store::ResetCurrent);
+}  // namespace
 
 std::optional<std::string> Store::s_strIdCurrent;
 int32_t Store::xCurrent = 0;

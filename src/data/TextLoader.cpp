@@ -1,7 +1,11 @@
 #include "data/TextLoader.h"
 
-#include "app/AssetBundleManager.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&TextLoader::Reset);
+}  // namespace
 
 namespace {
 
@@ -31,7 +35,8 @@ std::optional<std::string> TextLoader::Load(const std::string& name, const std::
   std::optional<std::string> text = s.resource ? s.resource(name) : LoadResource(name);
   if (text) return text;
   if (s.pack) return s.pack(name + extension);
-  // The asset packs, once their manager exists (looking does not start their loads).
-  if (AssetBundleManager::s_abm) return AssetBundleManager::LoadText(name + extension);
-  return std::nullopt;
+  // The asset packs that have finished loading (looking does not start their loads).
+  auto found = engine::Assets::FindAsset(name + extension);
+  if (!found) return std::nullopt;
+  return std::string(found->bytes.begin(), found->bytes.end());
 }

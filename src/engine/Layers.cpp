@@ -1,6 +1,11 @@
 #include "engine/Layers.h"
 
 #include <array>
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::Layers::Reset);
+}  // namespace
 
 namespace engine {
 

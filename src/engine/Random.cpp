@@ -1,6 +1,11 @@
 #include "engine/Random.h"
 
 #include <random>
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::Random::Reset);
+}  // namespace
 
 namespace engine {
 

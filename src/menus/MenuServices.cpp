@@ -21,13 +21,7 @@ class DefaultMenuServices final : public MenuServices {
 
 }  // namespace
 
-MenuServices& MenuServices::Instance() {
-  static DefaultMenuServices fallback;
-  return s_services ? *s_services : fallback;
-}
-
-MenuServices* MenuServices::Set(MenuServices* services) {
-  MenuServices* previous = s_services;
-  s_services = services;
-  return previous;
+MenuServices& MenuServices::Null() {
+  static DefaultMenuServices s_null;
+  return s_null;
 }

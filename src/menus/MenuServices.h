@@ -1,14 +1,17 @@
 #pragma once
 // What the rest of the game asks of the menu screens: whether the travel map can open, the root
-// area of an area id, and the journal's command handler. The menu subsystem implements it and
-// installs itself; the default answers from the records alone.
+// area of an area id, and the journal's command handler. MapState, MapScroll and Journal will
+// implement it (named per method); until the composition root installs it, the null service
+// answers from the records alone.
 
 #include <string>
+
+#include "engine/core/ServiceSlot.h"
 
 class MEvalContext;
 class MCommand;
 
-class MenuServices {
+class MenuServices : public engine::ServiceSlot<MenuServices> {
  public:
   virtual ~MenuServices() = default;
 
@@ -21,10 +24,6 @@ class MenuServices {
   // Journal::HandleCommand: a SAY adds a line to the journal page; true for every op.
   virtual bool JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) = 0;
 
-  static MenuServices& Instance();
-  // Installs a service (none restores the default); returns the previous one.
-  static MenuServices* Set(MenuServices* services);
-
- private:
-  static inline MenuServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static MenuServices& Null();
 };

@@ -6,29 +6,45 @@ class NullRenderServices final : public RenderServices {
  public:
   void PushBlur() override {}
   void PopBlur() override {}
-  void HideUIImmediately() override {}
-  void HideWorldImmediately() override {}
-  void PushFadeUI() override {}
-  void PushFadeWorld() override {}
-  void PopFadeUI() override {}
-  void PopFadeWorld() override {}
+  void HideUIImmediately() override { s_fHiddenUI = true; }
+  void HideWorldImmediately() override { s_fHiddenWorld = true; }
+  void PushFadeUI() override { ++s_cFadeUI; }
+  void PushFadeWorld() override { ++s_cFadeWorld; }
+  void PopFadeUI() override {
+    if (s_cFadeUI > 0) --s_cFadeUI;
+  }
+  void PopFadeWorld() override {
+    if (s_cFadeWorld > 0) --s_cFadeWorld;
+  }
   bool FIsFading() override { return false; }
+  bool FIsUIFaderOn() override { return s_cFadeUI > 0 || s_fHiddenUI; }
+  bool FIsWorldFaderOn() override { return s_cFadeWorld > 0 || s_fHiddenWorld; }
   void TriggerRipple(const engine::Vec3&, const std::string&) override {}
   void SetLetterboxEdges(float, float) override {}
   void InitClouds(float, float) override {}
   void ClearPostEffects() override {}
   void AddPostEffect(const std::string&) override {}
+  engine::Camera* WorldCamera() override { return nullptr; }
+
+  static void Reset() {
+    s_cFadeUI = 0;
+    s_fHiddenUI = false;
+    s_cFadeWorld = 0;
+    s_fHiddenWorld = false;
+  }
+
+ private:
+  static inline int s_cFadeUI = 0;
+  static inline bool s_fHiddenUI = false;
+  static inline int s_cFadeWorld = 0;
+  static inline bool s_fHiddenWorld = false;
 };
+
+const bool s_resetNull = engine::Resets::Register(&NullRenderServices::Reset);
 
 }  // namespace
 
-RenderServices& RenderServices::Instance() {
-  static NullRenderServices null;
-  return s_services ? *s_services : null;
-}
-
-RenderServices* RenderServices::Set(RenderServices* services) {
-  RenderServices* previous = s_services;
-  s_services = services;
-  return previous;
+RenderServices& RenderServices::Null() {
+  static NullRenderServices s_null;
+  return s_null;
 }

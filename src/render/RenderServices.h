@@ -1,18 +1,21 @@
 #pragma once
 // What the rest of the game asks of rendering and visual effects: the blur behind menus, the
 // world and interface fades, ripples, the letterbox curtains, clouds and the post-effect list.
-// The render subsystem implements it and installs itself; until then the null service draws
-// nothing and never fades.
+// Blur, FadeState, Ripple, Letterbox, CloudSystem and PostProcessHandler will implement it
+// (named per method); until the composition root installs it, the null service
+// draws nothing and fades at once: its interface cover is on while a fade or hide of the
+// interface has been asked for and not taken back.
 
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace engine {
 class Camera;
 }
 
-class RenderServices {
+class RenderServices : public engine::ServiceSlot<RenderServices> {
  public:
   virtual ~RenderServices() = default;
 
@@ -28,6 +31,10 @@ class RenderServices {
   virtual void PopFadeUI() = 0;
   virtual void PopFadeWorld() = 0;
   virtual bool FIsFading() = 0;
+  // FadeState: the interface fader's cover is settled fully on.
+  virtual bool FIsUIFaderOn() = 0;
+  // FadeState: the world fader's cover is settled fully on.
+  virtual bool FIsWorldFaderOn() = 0;
 
   // Ripple::instance->Trigger: every ring of the named ripple at a world position.
   virtual void TriggerRipple(const engine::Vec3& position, const std::string& ripple) = 0;
@@ -38,12 +45,8 @@ class RenderServices {
   virtual void ClearPostEffects() = 0;
   virtual void AddPostEffect(const std::string& key) = 0;
   // UpRender::worldCamera: the camera of the loaded area, none while no area is loaded.
-  virtual engine::Camera* WorldCamera() { return nullptr; }
+  virtual engine::Camera* WorldCamera() = 0;
 
-  static RenderServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static RenderServices* Set(RenderServices* services);
-
- private:
-  static inline RenderServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static RenderServices& Null();
 };

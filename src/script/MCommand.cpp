@@ -6,13 +6,9 @@
 #include "data/MData.h"
 #include "data/NumberText.h"
 #include "script/MEvalContext.h"
-#include "script/ScriptHooks.h"
 #include "script/ScriptText.h"
 
 namespace {
-
-// Whatever links the script language in also connects the data layer's hooks to it.
-[[maybe_unused]] const bool s_fHooksInstalled = (ScriptHooks::InstallFunctionHooks(), true);
 
 constexpr std::array<const char*, MCommand::OP_COUNT> kOpNames = {
 #define MCOMMAND_NAME(name) #name,

@@ -113,7 +113,7 @@ class MCommand {
   static std::string StrState(const std::string& key);
   static std::string StrPassThrough(const std::string& key);
   static std::string StrModify(std::string text, const std::vector<std::string>& pieces, size_t first);
-  static bool FTryParseBucketIndexing(std::string_view text, int32_t& index);
+  [[nodiscard]] static bool FTryParseBucketIndexing(std::string_view text, int32_t& index);
   static bool FIsVowel(char32_t c);
   static const MRegEx& s_mreBucketIndexing();
 
@@ -133,7 +133,7 @@ class MCommand {
   std::string StrArgRest(int i);
   std::string StrArgRestRaw(int i);
   std::string StrArgRestSay(int i);
-  bool FTryParsePartAndOffset(int i, std::optional<std::string>& part, engine::Vec3& offset);
+  [[nodiscard]] bool FTryParsePartAndOffset(int i, std::optional<std::string>& part, engine::Vec3& offset);
   // The freeze signature of the op, or none.
   std::optional<std::string> StrArgInfo() const;
   // The copy for the command queue, with the arguments that must keep their present value frozen.

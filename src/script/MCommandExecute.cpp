@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/Achievements.h"
-#include "app/Tracking.h"
+#include "app/AppServices.h"
 #include "data/MData.h"
 #include "data/MItem.h"
 #include "data/MPlayer.h"
@@ -220,7 +219,7 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
     case TRACKING: {
       int n = argCount();
       if (n != 1 && n != 2) LogError("expects 1 or 2 arguments, got [" + argChunk().value_or("") + "]");
-      if (n >= 1) Tracking::Log(StrArg(0).value_or(""), n >= 2 ? NArg(1) : 1);
+      if (n >= 1) AppServices::Instance().Track(StrArg(0).value_or(""), n >= 2 ? NArg(1) : 1);
       return true;
     }
     case DELFLAG:
@@ -247,7 +246,7 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
     }
     case GIVEACHIEVEMENT:
       if (argCount() != 1) LogError("requires an achievement name, got [" + argChunk().value_or("") + "]");
-      if (argCount() >= 1) Achievements::GiveAchievement(StrArg(0).value_or(""));
+      if (argCount() >= 1) AppServices::Instance().GiveAchievement(StrArg(0).value_or(""));
       return true;
     case ADDEFFECT:
     case REMOVEEFFECT: {

@@ -3,6 +3,11 @@
 #include "data/MBucket.h"
 #include "script/ScriptModel.h"
 #include "script/ScriptText.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&MCommandText::Reset);
+}  // namespace
 
 std::optional<std::string> MCommandText::StrTextForCommand(const std::string& key, int32_t variant) {
   EnsureLoaded();

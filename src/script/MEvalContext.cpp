@@ -4,13 +4,14 @@
 #include "data/MData.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
-#include "script/ScriptHooks.h"
 #include "script/ScriptModel.h"
+#include "engine/core/Resets.h"
 
 namespace {
+const bool s_registeredReset = engine::Resets::Register(&MEvalContext::ResetStatics);
+}  // namespace
 
-// Whatever links the script language in also connects the data layer's hooks to it.
-[[maybe_unused]] const bool s_fHooksInstalled = (ScriptHooks::InstallFunctionHooks(), true);
+namespace {
 
 // Records never redirect this deep; a chain that does is cut here rather than looping.
 constexpr int MAX_SUBDATA_CHAIN = 32;
@@ -25,7 +26,6 @@ std::vector<std::shared_ptr<MEvalContext>>& MEvalContext::Stack() {
 }
 
 MEvalContext::MEvalContext(MData* data) : m_dataContext(data), uid(s_uidNext++) {
-  ScriptHooks::EnsureSaveHooks();
   // Room for the player's three and the two every script context adds, in one allocation.
   m_mpStrNamespaceData.reserve(8);
   ScriptModel& model = ScriptModel::Instance();
@@ -304,8 +304,7 @@ std::shared_ptr<MEvalContext> MEvalContext::CloneAside() {
 }
 
 void MEvalContext::CommandCallback(MCommand& cmd) {
-  if (handleCommand && handleCommand(*this, cmd)) return;
-  if (s_worldSide) s_worldSide(*this, cmd);
+  if (handleCommand) handleCommand(*this, cmd);
 }
 
 void MEvalContext::LogError(const std::string& text) {

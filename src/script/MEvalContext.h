@@ -93,11 +93,9 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   std::shared_ptr<MEvalContext> CloneAside();
 
   // What every command that the command set hands on reaches: the installed handler (a window, a
-  // fight, a collector) and, when that does not take it, the world side (unset until the world
-  // commands are built: the command is then dropped).
+  // fight, a collector). The commands that act on the world, performed here when no handler takes
+  // them, are not built yet: such a command is dropped.
   void CommandCallback(MCommand& cmd);
-  using WorldSideHandler = void (*)(MEvalContext& ctx, MCommand& cmd);
-  static inline WorldSideHandler s_worldSide = nullptr;
 
   // The error sink: it discards what it receives. Tests may watch it through s_errorObserver.
   void LogError(const std::string& text);

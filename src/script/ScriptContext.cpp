@@ -2,25 +2,18 @@
 
 #include <exception>
 
-#include "app/Gulchward.h"
+#include "app/AppServices.h"
 #include "data/MData.h"
 #include "data/ModelManager.h"
 #include "engine/Log.h"
 #include "script/MScript.h"
-#include "script/ScriptHooks.h"
 #include "script/ScriptModel.h"
 #include "script/ScriptText.h"
+#include "world/WaaServices.h"
+#include "engine/core/Resets.h"
 
 namespace {
-
-void PushStateByName(const std::string& name) {
-  if (ScriptContext::s_pushStateByName) {
-    ScriptContext::s_pushStateByName(name);
-  } else if (Gulchward::instance) {
-    Gulchward::instance->PushStateByName(name);
-  }
-}
-
+const bool s_registeredReset = engine::Resets::Register(&ScriptContext::ResetStatics);
 }  // namespace
 
 ScriptContext::ScriptContext(const std::string& scriptId, MData* data, MData* waa, MData* object, bool reloadWaaAfter) {
@@ -33,14 +26,12 @@ ScriptContext::ScriptContext(const std::string& scriptId, const std::optional<st
 }
 
 ScriptContext::ScriptContext(const std::string& scriptId, std::shared_ptr<MEvalContext> ectx) : m_ectx(std::move(ectx)) {
-  ScriptHooks::EnsureQueueHooks();
   if (!m_ectx) m_ectx = std::make_shared<MEvalContext>(ScriptModel::Instance().Player());
   EnsureContextNamespaces(*m_ectx, nullptr, nullptr);
   SetupScript(scriptId, std::nullopt, nullptr);
 }
 
 ScriptContext::ScriptContext(MScript* script, MData* data, MData* waa, MData* object) {
-  ScriptHooks::EnsureQueueHooks();
   m_ectx = std::make_shared<MEvalContext>(data);
   EnsureContextNamespaces(*m_ectx, waa, object);
   SetupScript(script ? script->id : std::string(), std::nullopt, script);
@@ -53,7 +44,6 @@ ScriptContext::~ScriptContext() {
 
 void ScriptContext::Init(const std::string& scriptId, const std::optional<std::string>& entryState, MData* data,
                          MData* waa, MData* object, bool reloadWaaAfter) {
-  ScriptHooks::EnsureQueueHooks();
   isError = false;
   isExited = false;
   hasRun = false;
@@ -148,7 +138,7 @@ void ScriptContext::RunState(const std::optional<std::string>& stateName) {
     }
   }
 
-  if (reloadWaaAfter && s_updateElementsAfterScript) s_updateElementsAfterScript();
+  if (reloadWaaAfter) WaaServices::Instance().UpdateElementsAfterScript();
 
   DialogServices& dialogs = DialogServices::Instance();
   if (type != ScriptType::Dialog) {
@@ -247,7 +237,7 @@ void ScriptContext::ExitScript() {
     arg = MEvalContext::GetAndRemoveString(MCommand::KEY_EXIT_ARGUMENT);
   }
   m_ectx.reset();
-  if (arg && !arg->empty()) PushStateByName(*arg);
+  if (arg && !arg->empty()) AppServices::Instance().PushStateByName(*arg);
 }
 
 void ScriptContext::Push() {
@@ -290,6 +280,4 @@ void ScriptContext::DebugRunOneCommand(const MCommand& cmd) {
 void ScriptContext::ResetStatics() {
   current = nullptr;
   HOW_MANY_SCRIPTS_HAVE_RUN_LIKE_EVER = 0;
-  s_pushStateByName = nullptr;
-  s_updateElementsAfterScript = nullptr;
 }

@@ -40,12 +40,6 @@ class ScriptContext {
   // The innermost context running now: the head of the chain of running contexts.
   static inline ScriptContext* current = nullptr;
 
-  // Opens a game state by name after an exit (the main component's PushStateByName unless a test
-  // replaced it).
-  static inline std::function<void(const std::string&)> s_pushStateByName;
-  // Re-makes the loaded area's changed elements after a run that asked for it; unset until the
-  // area can do it.
-  static inline std::function<void()> s_updateElementsAfterScript;
 
   ScriptContext(const std::string& scriptId, MData* data, MData* waa, MData* object, bool reloadWaaAfter);
   ScriptContext(const std::string& scriptId, const std::optional<std::string>& entryState, MData* data, MData* waa,

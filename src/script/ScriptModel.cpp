@@ -1,6 +1,6 @@
 #include "script/ScriptModel.h"
 
-#include "app/Achievements.h"
+#include "app/AppServices.h"
 #include "data/MLanguage.h"
 #include "data/MPlayer.h"
 #include "data/MBucket.h"
@@ -46,7 +46,7 @@ class DefaultScriptModel final : public ScriptModel {
     return stacks ? *stacks : 0;
   }
   int32_t CStoreItem(const std::string& store, const std::string& item) override { return Store::CItem(store, item); }
-  bool FHasAchievement(const std::string& name) override { return Achievements::HasAchievement(name) == 1; }
+  bool FHasAchievement(const std::string& name) override { return AppServices::Instance().FHasAchievement(name); }
   std::optional<std::string> Translate(const std::string& text, const std::string& language) override {
     return MLanguage::TranslateString(language, text);
   }
@@ -54,7 +54,7 @@ class DefaultScriptModel final : public ScriptModel {
 
 }  // namespace
 
-ScriptModel& ScriptModel::Default() {
+ScriptModel& ScriptModel::Null() {
   static DefaultScriptModel model;
   return model;
 }

@@ -1,18 +1,20 @@
 #pragma once
 // What the script language reads from the records it does not own: the player record with its
 // flag records, content records of the store, the loaded area, achievements and translations.
-// The game installs nothing and gets the default, which reads the real services; tests install
-// their own model.
+// The game installs nothing and gets the null model, which reads the real records; tests
+// install their own model.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/ServiceSlot.h"
+
 class MData;
 class MBucket;
 
-class ScriptModel {
+class ScriptModel : public engine::ServiceSlot<ScriptModel> {
  public:
   virtual ~ScriptModel() = default;
 
@@ -42,16 +44,6 @@ class ScriptModel {
   // The text in an in-game language; none leaves it unchanged.
   virtual std::optional<std::string> Translate(const std::string& text, const std::string& language) = 0;
 
-  // The model in use; the default one unless a test installed another.
-  static ScriptModel& Instance() { return s_model ? *s_model : Default(); }
-  // Installs a model (none restores the default); returns the previous one.
-  static ScriptModel* Set(ScriptModel* model) {
-    ScriptModel* previous = s_model;
-    s_model = model;
-    return previous;
-  }
-  static ScriptModel& Default();
-
- private:
-  static inline ScriptModel* s_model = nullptr;
+  // In force until a test installs another: the model over the real records.
+  static ScriptModel& Null();
 };

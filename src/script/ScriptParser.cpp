@@ -1,5 +1,6 @@
 #include "script/ScriptParser.h"
 
+#include <simdjson.h>
 #include <vector>
 
 #include "data/NumberText.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include <simdjson.h>
+#include "data/JsonFwd.h"
 
 #include "script/MScript.h"
 

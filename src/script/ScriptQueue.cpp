@@ -3,30 +3,33 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/ClockState.h"
+#include "app/AppServices.h"
 #include "script/MCommand.h"
+#include "script/ScriptContext.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
+#include "world/WaaServices.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 
 namespace {
 
-std::vector<std::string> ArgsOf(MCommand& cmd) {
-  if (ScriptQueue::hooks.args) return ScriptQueue::hooks.args(cmd);
-  if (cmd.m_aStrArgSplit) return *cmd.m_aStrArgSplit;
-  std::optional<std::string> chunk = cmd.argChunk();
-  if (!chunk || chunk->empty()) return {};
-  return MCommand::SplitArgs(*chunk);
+std::vector<std::string> ArgsOf(MCommand& cmd) { return cmd.argsSplit().value_or(std::vector<std::string>{}); }
+
+double DtArg0(MCommand& cmd) { return cmd.argCount() > 0 ? cmd.DtArg(0) : 0.0; }
+
+void ExecuteWithContext(MCommand& cmd, MEvalContext& ectx) {
+  const MCommand::Callback callback = [&ectx](MCommand& c) { ectx.CommandCallback(c); };
+  cmd.Execute(&callback);
 }
 
-double DtArg0(MCommand& cmd) {
-  if (ScriptQueue::hooks.dtArg0) return ScriptQueue::hooks.dtArg0(cmd);
-  std::vector<std::string> args = ArgsOf(cmd);
-  if (args.empty()) return 0;
-  const std::string& text = args[0];
-  if (text.find('.') != std::string::npos) return NumberText::ParseDouble(text).value_or(0);
-  return NumberText::ParseInt(text).value_or(0) / 1000.0;
+void RunScriptFromState(const std::string& script, const std::optional<std::string>& state,
+                        std::shared_ptr<MEvalContext> ectx) {
+  ScriptContext ctx(script, std::move(ectx));
+  ctx.RunState(state);
 }
+
+const bool s_resetHooks = engine::Resets::Register(&ScriptQueue::ResetHooks);
 
 // Ops after which the area's elements are not re-made even when the context asks for it.
 bool SkipsElementUpdate(MCommand::Op op) {
@@ -64,6 +67,10 @@ bool WaitsForEndEvent(MCommand::Op op) {
 }
 
 }  // namespace
+
+ScriptQueue::Hooks ScriptQueue::hooks{&ExecuteWithContext, &RunScriptFromState};
+
+void ScriptQueue::ResetHooks() { hooks = Hooks{&ExecuteWithContext, &RunScriptFromState}; }
 
 // ---- the single instance ----
 
@@ -140,14 +147,14 @@ void ScriptQueue::ClearNow() {
 
 void ScriptQueue::RunScript(const std::string& script, const std::optional<std::string>& state,
                             const std::shared_ptr<MEvalContext>& ectx) {
-  if (hooks.runScript) hooks.runScript(script, state, ectx);
+  hooks.runScript(script, state, ectx);
 }
 
 // ---- the per-frame update ----
 
 void ScriptQueue::Update() {
   m_fUpdating = true;
-  const double t = ClockState::T(ClockState::Clock::World);
+  const double t = AppServices::Instance().TWorld();
   bool fHitBound = false;
 
   struct EndOfUpdate {
@@ -239,9 +246,8 @@ void ScriptQueue::StartCommand(CommandEntry& entry) {
     default: {
       if (!ectx) return;
       MEvalContextPusher guard(ectx);
-      if (hooks.execute) hooks.execute(cmd, *ectx);
-      if (ectx->reloadWaaAfter && !SkipsElementUpdate(cmd.op) && hooks.updateElementsAfterScript)
-        hooks.updateElementsAfterScript();
+      hooks.execute(cmd, *ectx);
+      if (ectx->reloadWaaAfter && !SkipsElementUpdate(cmd.op)) WaaServices::Instance().UpdateElementsAfterScript();
       return;
     }
   }

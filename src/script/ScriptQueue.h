@@ -31,23 +31,16 @@ class ScriptQueue : public engine::Component {
     std::optional<std::string> strNameWaitingFor;
   };
 
-  // What the queue asks of the script runner and the world. Set by them (and by tests); an unset
-  // hook does nothing.
+  // How the queue runs a command and a script: the command set's Execute with the context's
+  // command callback (the context already pushed), and a new script context that borrows the
+  // evaluation context, from the given state (none: its entry state). Tests of the queue's own
+  // timing replace them; the resets put the real ones back.
   struct Hooks {
-    // Runs the command with its context (the context is already pushed): the command set's Execute
-    // with the context's command callback.
     std::function<void(MCommand&, MEvalContext&)> execute;
-    // Runs a script from the given state (none: its entry state) in a new script context that
-    // borrows the evaluation context.
     std::function<void(const std::string&, const std::optional<std::string>&, std::shared_ptr<MEvalContext>)> runScript;
-    // The frozen arguments of a command; unset: its argument text split as command arguments are.
-    std::function<std::vector<std::string>(MCommand&)> args;
-    // The duration of argument 0 in seconds; unset: text with '.' is seconds, otherwise milliseconds.
-    std::function<double(MCommand&)> dtArg0;
-    // Re-makes the area's changed elements after a command that asked for it.
-    std::function<void()> updateElementsAfterScript;
   };
-  static inline Hooks hooks;
+  static Hooks hooks;
+  static void ResetHooks();
 
   // Commands one queue may start in one update; the rest wait for the next frame.
   static constexpr int MAX_COMMANDS_PER_QUEUE_PER_UPDATE = 1000;

@@ -26,13 +26,7 @@ class NullDialogServices final : public DialogServices {
 
 }  // namespace
 
-DialogServices& DialogServices::Instance() {
-  static NullDialogServices null;
-  return s_services ? *s_services : null;
-}
-
-DialogServices* DialogServices::Set(DialogServices* services) {
-  DialogServices* previous = s_services;
-  s_services = services;
-  return previous;
+DialogServices& DialogServices::Null() {
+  static NullDialogServices s_null;
+  return s_null;
 }

@@ -2,14 +2,16 @@
 // What the rest of the game asks of the dialog windows and the text interface: the five script
 // windows (their command handler, open state and running script context), the popup's trigger
 // bookkeeping, the saved-game slot description handler, rich-text helpers and the yes/no box.
-// The dialog subsystem implements it and installs itself; until then the null service has no
-// windows.
+// The window classes named per method (Dialog, Popup, InventoryPopup, SilentMovieDialog,
+// TopTitlePopup, LoadMenuItem, GulText, Tooltip, Link) will implement it; until the composition
+// root installs it, the null service has no windows.
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/ServiceSlot.h"
 
 class MEvalContext;
 class MCommand;
@@ -19,7 +21,7 @@ namespace engine {
 class GameObject;
 }
 
-class DialogServices {
+class DialogServices : public engine::ServiceSlot<DialogServices> {
  public:
   // Dialog::instance, Popup::instance, InventoryPopup::instance, SilentMovieDialog::instance,
   // TopTitlePopup::instance.
@@ -58,10 +60,6 @@ class DialogServices {
   virtual void PushConfirm(const std::string& title, const std::string& message, const std::string& yes,
                            const std::string& no, std::function<void(bool)> answer) = 0;
 
-  static DialogServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static DialogServices* Set(DialogServices* services);
-
- private:
-  static inline DialogServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static DialogServices& Null();
 };

@@ -17,17 +17,9 @@ class NullScreenServices final : public ScreenServices {
   void ConfirmDialogSetMessage(engine::GameObject&, const std::string&) override {}
 };
 
-NullScreenServices& Null() {
-  static NullScreenServices s_null;
-  return s_null;
-}
-
 }  // namespace
 
-ScreenServices& ScreenServices::Instance() { return s_services ? *s_services : Null(); }
-
-ScreenServices* ScreenServices::Set(ScreenServices* services) {
-  ScreenServices* previous = s_services;
-  s_services = services;
-  return previous;
+ScreenServices& ScreenServices::Null() {
+  static NullScreenServices s_null;
+  return s_null;
 }

@@ -2,19 +2,21 @@
 // What the application states ask of the interface screens that the dialog subsystem builds: the
 // interface root and its parents, the title screen, the saved-game list, the class chooser and
 // the yes/no box. The states instantiate the screens' templates themselves and hand the objects
-// here. The dialog subsystem implements it and installs itself; until then the null service
-// places screens at the top of the scene, binds nothing and reports no controller press.
+// here. UI, TitleScreenUI, LoadMenu, ChooseClass and ConfirmDialog will implement it (named per
+// method); until the composition root installs it, the null service places screens at the top
+// of the scene, binds nothing and reports no controller press.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include "engine/core/ServiceSlot.h"
 
 namespace engine {
 class GameObject;
 class Transform;
 }  // namespace engine
 
-class ScreenServices {
+class ScreenServices : public engine::ServiceSlot<ScreenServices> {
  public:
   virtual ~ScreenServices() = default;
 
@@ -42,10 +44,6 @@ class ScreenServices {
                                  bool alwaysGetInput, std::function<void(bool)> onConfirm) = 0;
   virtual void ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) = 0;
 
-  static ScreenServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static ScreenServices* Set(ScreenServices* services);
-
- private:
-  static inline ScreenServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static ScreenServices& Null();
 };

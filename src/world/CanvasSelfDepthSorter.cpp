@@ -5,6 +5,11 @@
 #include "engine/render/RenderComponent.h"
 #include "engine/render/SortingTarget.h"
 #include "world/SorterList.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&CanvasSelfDepthSorter::ResetStatics);
+}  // namespace
 
 void CanvasSelfDepthSorter::Start() {
   m_canvas = dynamic_cast<engine::Component*>(GetComponent<engine::SortingTarget>());

@@ -12,6 +12,11 @@
 #include "engine/render/RenderComponent.h"
 #include "render/RenderServices.h"
 #include "world/DepthSortingManager.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&DepthSortingElement::ResetStatics);
+}  // namespace
 
 using engine::Vec3;
 

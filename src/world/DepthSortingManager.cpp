@@ -5,6 +5,11 @@
 #include "world/DepthSortingElement.h"
 #include "world/ManualDepthSorter.h"
 #include "world/SelfDepthSorter.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register([] { DepthSortingManager::s_fForceUpdate = false; });
+}  // namespace
 
 void DepthSortingManager::LatePass() {
   bool run = s_fForceUpdate || !ClockState::IsPaused(ClockState::Clock::World);

@@ -4,6 +4,11 @@
 #include "engine/core/Reflect.h"
 #include "engine/render/RenderComponent.h"
 #include "world/SorterList.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&SelfDepthSorter::ResetStatics);
+}  // namespace
 
 void SelfDepthSorter::Start() {
   m_rend = GetComponent<engine::RenderComponent>();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/BitFlags.h"
 #include "engine/core/Math.h"
 
 enum class WaaRequestFlags : int32_t {
@@ -17,12 +18,7 @@ enum class WaaRequestFlags : int32_t {
   Save = 16,
 };
 
-constexpr WaaRequestFlags operator|(WaaRequestFlags a, WaaRequestFlags b) {
-  return static_cast<WaaRequestFlags>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
-}
-constexpr WaaRequestFlags operator&(WaaRequestFlags a, WaaRequestFlags b) {
-  return static_cast<WaaRequestFlags>(static_cast<int32_t>(a) & static_cast<int32_t>(b));
-}
+constexpr bool FBitFlags(WaaRequestFlags) { return true; }
 
 class WaaRequest {
  public:

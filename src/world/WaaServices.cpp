@@ -18,22 +18,21 @@ class NullWaaServices final : public WaaServices {
     m_teleport = WaaRequest(waaid, flags, m_teleport.uid + 1);
     m_teleport.pos = pos;
   }
+  std::optional<engine::Vec3> PlayerPosition() override { return std::nullopt; }
+  std::string MixerSnapshot() override { return {}; }
+  // Keeps the request for the area the text names.
+  void TeleportToSavedWaa(const std::string& waaText) override {
+    m_teleport = WaaRequest(waaText.substr(0, waaText.find(',')), WaaRequestFlags::None, m_teleport.uid + 1);
+  }
+  void UpdateElementsAfterScript() override {}
 
  private:
   WaaRequest m_teleport;
 };
 
-NullWaaServices& Null() {
-  static NullWaaServices s_null;
-  return s_null;
-}
-
 }  // namespace
 
-WaaServices& WaaServices::Instance() { return s_services ? *s_services : Null(); }
-
-WaaServices* WaaServices::Set(WaaServices* services) {
-  WaaServices* previous = s_services;
-  s_services = services;
-  return previous;
+WaaServices& WaaServices::Null() {
+  static NullWaaServices s_null;
+  return s_null;
 }

@@ -1,19 +1,23 @@
 #pragma once
 // What the application states ask of the loaded area: whether it is loading, hides the player,
 // which area it is, the object it lives on, and the pending teleport request with the calls
-// that change it. The area subsystem implements it and installs itself; until then the null
-// service has no area and keeps the pending teleport request itself.
+// that change it, the player position a save records and the saved-area teleport of a load.
+// Waa (the area loader, with its player controller and elements) will implement it; until the
+// composition root installs it, the null service has no area and keeps the pending teleport
+// request itself.
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
 #include "world/WaaRequest.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace engine {
 class GameObject;
 }
 
-class WaaServices {
+class WaaServices : public engine::ServiceSlot<WaaServices> {
  public:
   virtual ~WaaServices() = default;
 
@@ -34,10 +38,16 @@ class WaaServices {
   // A teleport to that area with the player at a world position; fSave saves when it ends.
   virtual void TeleportWithPoint(const std::string& waaid, const engine::Vec3& pos, bool fSave) = 0;
 
-  static WaaServices& Instance();
-  // Installs a service (none restores the null one); returns the previous one.
-  static WaaServices* Set(WaaServices* services);
+  // PlayerController::instance's world position, when a player controller exists.
+  virtual std::optional<engine::Vec3> PlayerPosition() = 0;
+  // Waa::instance's mixerSnapshot: the area's mixer snapshot name, empty without one.
+  virtual std::string MixerSnapshot() = 0;
+  // Puts the player where a saved area text says ("waaid" or "waaid,x,z"): the area loader's
+  // saved-area teleport.
+  virtual void TeleportToSavedWaa(const std::string& waaText) = 0;
+  // Re-makes the area's changed elements after a script run or command that asked for it.
+  virtual void UpdateElementsAfterScript() = 0;
 
- private:
-  static inline WaaServices* s_services = nullptr;
+  // The service in force until one is installed.
+  static WaaServices& Null();
 };

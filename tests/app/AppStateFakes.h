@@ -12,17 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "app/ClockState.h"
-#include "app/ControlLegend.h"
-#include "app/Controls.h"
-#include "app/GameStateHooks.h"
-#include "app/GameStateMachine.h"
-#include "app/GamepadGlyph.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/Controls.h"
+#include "app/states/GameStateMachine.h"
+#include "app/input/GamepadGlyph.h"
 #include "app/Gulchward.h"
-#include "app/KeyMapping.h"
-#include "app/MenuOverlayState.h"
-#include "app/ScreenStates.h"
+#include "data/KeyMapping.h"
+#include "app/states/MenuOverlayState.h"
+#include "app/states/ScreenStates.h"
 #include "combat/CreatorServices.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
@@ -179,23 +178,9 @@ class AppFixture : public ::testing::Test {
     CreatorServices::Set(nullptr);
     WaaServices::Instance().SetWaareqTeleport(WaaRequest::None);
     ResetAll();
-    engine::UserDataFolder::Reset();
     std::filesystem::remove_all(dir);
   }
   static void ResetAll() {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    GameStateHooks::Reset();
-    ControlLegend::ResetStatics();
-    GamepadGlyph::ResetStatics();
-    Gulchward::ResetStatics();
-    ScreenStates::Reset();
-    AssetBundleManager::Reset();
-    SavedGame::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    KeyMapping::current = KeyMapping{};
     engine::Application::runInBackground = false;
   }
 

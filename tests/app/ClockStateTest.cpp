@@ -17,13 +17,7 @@ namespace {
 class ClockStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
     ClockState::instance();
-  }
-  void TearDown() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
   }
   void Frame(double dt) { driver.Step(dt); }
   engine::FrameDriver driver;

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/ClockState.h"
-#include "app/Controls.h"
+#include "app/input/Controls.h"
 #include "app/DebugOverlay.h"
 #include "data/MLog.h"
 #include "data/MPlayer.h"

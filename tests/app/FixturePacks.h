@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "engine/assets/Assets.h"
 
 namespace FixturePacks {

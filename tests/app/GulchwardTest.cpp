@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "script/fakes/FakeRenderServices.h"
 #include "app/AppStateFakes.h"
-#include "app/ControlComponents.h"
-#include "app/DelayState.h"
-#include "app/GameplayState.h"
-#include "app/SimulateKeyButton.h"
+#include "app/input/KeyFixtures.h"
+#include "app/states/DelayState.h"
+#include "app/states/GameplayState.h"
 #include "app/SocialOverlay.h"
-#include "app/TitleStateWaa.h"
+#include "app/states/TitleStateWaa.h"
+#include "app/input/ControlComponents.h"
+#include "app/input/SimulateKeyButton.h"
 #include "engine/core/Template.h"
 #include "render/RenderServices.h"
 #include "script/ScriptContext.h"
-#include "script/ScriptHooks.h"
+#include "app/GameAppServices.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 using namespace apptest;
 using F = GameStateFlags;
@@ -49,13 +54,28 @@ class GulchwardTest : public AppFixture {
         sm().Push(std::make_shared<CountingState>(name));
     }
   }
+  // The menu keys' scripts of the game data on the real script language, each counting its runs
+  // in a player flag; the inventory's also opens its screen, as the demo's does.
+  void LoadMenuKeyScripts() {
+    scriptScope.emplace(&language);
+    appScope.emplace(&app);
+    ModelManager::Instance().Parse(R"({"scripts": {
+        "ui_button_inventory": {"start": [["INCFLAG", "ran_ui_button_inventory"], ["EXIT", "inventory"]]},
+        "ui_button_charsheet": {"start": [["INCFLAG", "ran_ui_button_charsheet"]]},
+        "ui_button_map": {"start": [["INCFLAG", "ran_ui_button_map"]]}}})",
+                                   false);
+  }
+  static int Runs(const std::string& script) { return MPlayer::instance().GetInt("ran_" + script, 0); }
+  static int AllRuns() { return Runs("ui_button_inventory") + Runs("ui_button_charsheet") + Runs("ui_button_map"); }
+
+  ScriptLanguage language;
+  GameAppServices app;
+  std::optional<engine::ServiceScope<ScriptServices>> scriptScope;
+  std::optional<engine::ServiceScope<AppServices>> appScope;
+
   static void MapKeys() {
-    KeyMapping m;
-    m.name = "test";
-    m.FMapKey(Key::Menus_Inventory, KeyCode::I);
-    m.FMapKey(Key::Menus_CharacterSheet, KeyCode::C);
-    m.FMapKey(Key::Menus_Options, KeyCode::O);
-    KeyMapping::current = m;
+    UseTestMapping({{Key::Menus_Inventory, KeyCode::I}, {Key::Menus_CharacterSheet, KeyCode::C},
+                    {Key::Menus_Options, KeyCode::O}});
   }
   void Tap(KeyCode code) {
     fake->Hold(code);
@@ -125,7 +145,7 @@ TEST_F(GulchwardTest, CombatArrivesThroughAZeroDelayWithAnInterfaceFade) {
   main->PushStateByName("combat");
   ASSERT_EQ(sm().state()->name, "delay");
   EXPECT_TRUE(sm().state()->F(F::FadeUI));
-  GameStateHooks::fades().HideUIImmediately();  // the cover is on at once
+  // Without a render subsystem the interface cover is on at once.
   Frames(3);
   EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "inventory", "combat"}));
 }
@@ -172,29 +192,25 @@ TEST_F(GulchwardTest, AKeyButtonHandsItsKeyToTheMainComponent) {
 
 TEST_F(GulchwardTest, MenuKeysRunTheOpeningScriptOrToggleTheirScreen) {
   MapKeys();
-  std::vector<std::string> scripts;
-  Gulchward::s_runScriptNoSideEffects = [&](const std::string& s) {
-    scripts.push_back(s);
-    if (s == "ui_button_inventory") main->PushStateByName("inventory");
-  };
+  LoadMenuKeyScripts();
   Stack({"gameplay"});
   Tap(KeyCode::I);
-  EXPECT_EQ(scripts, (std::vector<std::string>{"ui_button_inventory"}));
+  EXPECT_EQ(Runs("ui_button_inventory"), 1);
+  EXPECT_EQ(AllRuns(), 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "inventory"}));
   Tap(KeyCode::I);  // the inventory's own key closes it
   EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
-  EXPECT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(AllRuns(), 1);
 }
 
 TEST_F(GulchwardTest, MenuKeysOtherThanOptionsAndCloseNeedGameplay) {
   MapKeys();
-  std::vector<std::string> scripts;
-  Gulchward::s_runScriptNoSideEffects = [&](const std::string& s) { scripts.push_back(s); };
+  LoadMenuKeyScripts();
   // A menu overlay over the title runs the hot-keys, but there is no gameplay below it.
   sm().Push(std::make_shared<CountingState>("title_waa"));
   sm().Push(std::make_shared<MenuOverlayState>("journal", F::Default));
   Tap(KeyCode::C);
-  EXPECT_TRUE(scripts.empty());
+  EXPECT_EQ(AllRuns(), 0);
   Tap(KeyCode::O);  // options closes the journal and opens itself
   EXPECT_EQ(Names(), (std::vector<std::string>{"title_waa", "options"}));
 }
@@ -325,6 +341,10 @@ class GatedWaa final : public WaaServices {
   void SetWaareqTeleport(const WaaRequest&) override {}
   void FadeUINextTeleport() override {}
   void TeleportWithPoint(const std::string&, const engine::Vec3&, bool) override {}
+  std::optional<engine::Vec3> PlayerPosition() override { return std::nullopt; }
+  std::string MixerSnapshot() override { return {}; }
+  void TeleportToSavedWaa(const std::string&) override {}
+  void UpdateElementsAfterScript() override {}
 };
 
 }  // namespace
@@ -335,8 +355,7 @@ TEST_F(GulchwardTest, ScreenKeysWaitForFadesHiddenPlayersAreaLoadsAndKeyBlocks) 
   GatedWaa waa;
   RenderServices::Set(&render);
   WaaServices::Set(&waa);
-  std::vector<std::string> scripts;
-  Gulchward::s_runScriptNoSideEffects = [&](const std::string& s) { scripts.push_back(s); };
+  LoadMenuKeyScripts();
   Stack({"gameplay"});
   struct Case {
     const char* what;
@@ -350,10 +369,9 @@ TEST_F(GulchwardTest, ScreenKeysWaitForFadesHiddenPlayersAreaLoadsAndKeyBlocks) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    scripts.clear();
     c.block();
     Tap(KeyCode::I);
-    EXPECT_TRUE(scripts.empty());
+    EXPECT_EQ(AllRuns(), 0);
     Tap(KeyCode::O);  // options is not held back
     EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "options"}));
     sm().Pop("options");
@@ -399,7 +417,10 @@ TEST_F(GulchwardTest, TheDemoEditionAsksAfterAMinuteWithoutInput) {
 }
 
 TEST_F(GulchwardTest, TheInventoryKeyRunsItsScriptWithoutCountingIt) {
-  ScriptHooks::Install();
+  ScriptLanguage language;
+  GameAppServices app;
+  engine::ServiceScope<ScriptServices> scriptScope(&language);
+  engine::ServiceScope<AppServices> appScope(&app);
   ModelManager::Instance().Parse(
       R"({"scripts": {"ui_button_inventory": {"start": [["ADDFLAG", "opened_inventory"], ["EXIT", "inventory"]]}}})",
       false);

@@ -5,27 +5,18 @@
 
 #include "app/Achievements.h"
 #include "app/Platform.h"
-#include "app/Rumble.h"
+#include "app/input/Rumble.h"
 #include "app/SocialOverlay.h"
+#include "app/Options.h"
 #include "app/Tracking.h"
+#include "data/MPlayer.h"
 #include "app/UserInfo.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 
 namespace {
-class PlatformFacades : public ::testing::Test {
- protected:
-  void TearDown() override {
-    Achievements::Reset();
-    SocialOverlay::Reset();
-    Rumble::Reset();
-    Rumble::s_subscribeOptionsChanged = nullptr;
-    Rumble::s_unsubscribeOptionsChanged = nullptr;
-    Tracking::Reset();
-    engine::SceneGraph::Reset();
-  }
-};
+class PlatformFacades : public ::testing::Test {};
 }  // namespace
 
 TEST_F(PlatformFacades, StartUpSettlesWithoutAStorefront) {
@@ -85,13 +76,7 @@ TEST_F(PlatformFacades, AchievementStateMachineFollowsRequestsAndCallbacks) {
 }
 
 TEST_F(PlatformFacades, RumbleIsUnavailableAndFollowsTheOptionsEvent) {
-  engine::Event<> optionsChanged;
-  int unsubscribed = 0;
-  Rumble::s_subscribeOptionsChanged = [&](std::function<void()> f) { return optionsChanged.Subscribe(std::move(f)); };
-  Rumble::s_unsubscribeOptionsChanged = [&](int token) {
-    optionsChanged.Unsubscribe(token);
-    ++unsubscribed;
-  };
+  engine::Event<>& optionsChanged = Options::onOptionsChanged();
   EXPECT_FALSE(Rumble::isAvailable());
   EXPECT_FALSE(Rumble::isEnabled());
   Rumble::Play("gunshot");
@@ -99,12 +84,13 @@ TEST_F(PlatformFacades, RumbleIsUnavailableAndFollowsTheOptionsEvent) {
   Rumble::SetEnabled(true);
   Rumble::StopAll();
   EXPECT_EQ(optionsChanged.size(), 1u);
+  MPlayer::instance().rumble(false);
   optionsChanged.Invoke();
+  EXPECT_FALSE(Rumble::Instance().m_fSettingEnabled);  // the setting is read again
   Rumble::Shutdown();
-  EXPECT_EQ(unsubscribed, 1);
   EXPECT_TRUE(optionsChanged.empty());
   Rumble::Shutdown();  // nothing left to drop
-  EXPECT_EQ(unsubscribed, 1);
+  EXPECT_TRUE(optionsChanged.empty());
 }
 
 TEST_F(PlatformFacades, TrackingAndUserInfoReportNothing) {

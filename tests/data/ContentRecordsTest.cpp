@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/DataHookGuard.h"
-#include "data/DataHooks.h"
+#include "data/FakeScriptServices.h"
 #include "data/MActor.h"
 #include "data/MParticleSystem.h"
 #include "data/MPlayer.h"
@@ -15,12 +14,8 @@ namespace {
 
 class ContentRecordsTest : public ::testing::Test {
  protected:
-  DataHookGuard m_hooks;
+  FakeScriptServices script;
   void SetUp() override { ModelManager::ResetInstance(); }
-  void TearDown() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-  }
   static MParticleSystem Emitter(std::initializer_list<std::pair<std::string, std::string>> fields) {
     StringMap map;
     for (const auto& [k, v] : fields) map.Set(k, v);
@@ -110,7 +105,7 @@ TEST_F(ContentRecordsTest, AreaClonesAndColdStorage) {
   EXPECT_EQ(town->ElementForId("nothing"), nullptr);
 
   EXPECT_EQ(MWaa::ElementFromColdStorage("sign_")->id, "sign_empty");
-  ExpressionHook::s_fn = [](const std::string& text) { return text == "0" ? 1 : 0; };  // an evaluator that inverts
+  script.evaluate = [](const std::string& text) { return text == "0" ? 1 : 0; };  // an evaluator that inverts
   EXPECT_EQ(MWaa::ElementFromColdStorage("sign_")->id, "sign_off");
   EXPECT_EQ(MWaa::ElementFromColdStorage("horse_"), nullptr);
   ModelManager::Instance().Clear();

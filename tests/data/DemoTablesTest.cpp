@@ -17,13 +17,17 @@
 #include "data/ModelManager.h"
 #include "data/StatusEffects.h"
 #include "script/MEvalContext.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
 class DemoTables : public ::testing::Test {
  protected:
+  // The records expand and split their texts through the real script language.
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override {
-    ResetAll();
     for (const char* file : {"static_data", "data", "house"}) {
       std::ifstream in(std::string(GULCH_CONTENT_DIR) + "/resources/game/" + file + ".json");
       ASSERT_TRUE(in) << file;
@@ -31,17 +35,6 @@ class DemoTables : public ::testing::Test {
       text << in.rdbuf();
       ModelManager::Instance().Parse(text.str(), false);
     }
-  }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    MEvalContext::ResetStatics();
-    MMap::Reset();
-    MRipple::Reset();
-    StatusEffects::Reset();
-    MKeyMapping::Reset();
-    MOptions::Reset();
   }
 };
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/InventoryHooks.h"
+#include "data/FakeScriptServices.h"
 #include "data/MItem.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
@@ -28,15 +28,15 @@ class Inventory : public ItemDataTest {
   void SetUp() override {
     ItemDataTest::SetUp();
     s_scripts.clear();
-    AcquireScriptHook::s_fn = [](const std::string& script, MItem& item) { s_scripts.push_back(script + ":" + item.id); };
+    script.runAcquireScript = [](const std::string& id, MItem& item) { s_scripts.push_back(id + ":" + item.id); };
     player().gear.Set("hat", 0);
   }
   void TearDown() override {
-    AcquireScriptHook::Reset();
     ItemDataTest::TearDown();
   }
   static MItem& Held(int32_t invid) { return **player().items.Find(invid); }
 
+  FakeScriptServices script;
   static inline std::vector<std::string> s_scripts;
 };
 

@@ -16,15 +16,9 @@ class ItemDataTest : public ::testing::Test {
   explicit ItemDataTest(const char* items) : m_items(items) {}
 
   void SetUp() override {
-    ModelManager::ResetInstance();
     ModelManager::Instance().Parse(m_items, false);
-    MPlayer::ResetInstance();
     MItem::SetNextInvid(1);
     MItem::SetNextTimestamp(1);
-  }
-  void TearDown() override {
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
   }
   static MPlayer& player() { return MPlayer::instance(); }
 

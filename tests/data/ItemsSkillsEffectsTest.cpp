@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "data/DataHookGuard.h"
+#include "data/FakeScriptServices.h"
 #include "data/DescMethods.h"
 #include "data/EnchantmentsLookup.h"
 #include "data/MPlayer.h"
 #include "data/MSlotDescription.h"
-#include "data/MadlibHook.h"
 #include "data/ModelManager.h"
 #include "data/TFN.h"
 #include "engine/Log.h"
@@ -18,15 +17,7 @@ namespace {
 
 class RecordsTest : public ::testing::Test {
  protected:
-  DataHookGuard m_hooks;
-  void SetUp() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-  }
-  void TearDown() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-  }
+  FakeScriptServices script;
   static void Load(const char* json) { ModelManager::Instance().Parse(json, false); }
   static const char* Buckets() {
     return R"({"buckets": {
@@ -176,7 +167,7 @@ TEST_F(RecordsTest, ItemDescriptions) {
   hat->enchantments->SetString("bluetext", "Set blue");
   EXPECT_EQ(hat->StrBlueText(), "Set blue");
   EXPECT_EQ(ModelManager::GetItem("rock")->StrFullDescription(), "<b></b>");
-  MadlibHook::s_fn = [](const std::string& s) { return "[" + s + "]"; };
+  script.madlib = [](const std::string& s) { return "[" + s + "]"; };
   EXPECT_EQ(ModelManager::GetItem("rock")->StrFullDescription(), "[<b></b>]");
   EXPECT_TRUE(DescMethods::F(static_cast<MItem::DescFlags>(3), MItem::Name));
   EXPECT_FALSE(DescMethods::F(MItem::Name, static_cast<MItem::DescFlags>(3)));

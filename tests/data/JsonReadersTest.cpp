@@ -26,6 +26,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/text/ValidUtf8.h"
 #include "SaveFolderTest.h"
+#include "data/FakeServices.h"
 
 namespace {
 
@@ -50,20 +51,11 @@ class JsonReaders : public SaveFolderTest {
  protected:
   JsonReaders() : SaveFolderTest("gulch_json_") {}
   void SetUp() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    MLog::ResetInstance();
-    Store::ResetCurrent();
     SaveFolderTest::SetUp();
-    SavedGame::s_hooks.loadedWaa = [] { return std::optional<std::string>("town"); };
+    waa.waaid = "town";
   }
-  void TearDown() override {
-    engine::Preferences::Reset();
-    SaveFolderTest::TearDown();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    Store::ResetCurrent();
-  }
+
+  FakeWaaServices waa;
 
   // Runs fn with the log collected from its start.
   Outcome Logging(const std::function<bool()>& fn) {
@@ -108,7 +100,7 @@ class JsonReaders : public SaveFolderTest {
     const std::string flagsFile = "permaflags-" + engine::DeviceId::Get() + ".json";
     readers.push_back({"permanent flags", "{\n  \"probe\": \"7\"\n}",
                        [this, flagsFile](const std::string& text) {
-                         for (const std::string& name : Files("permaflags-*")) disk.Remove(P(name));
+                         for (const std::string& name : Files("permaflags-*")) (void)disk.Remove(P(name));
                          Write(flagsFile, text);
                          SavedGame::Permaflags() = MData(MData::FLAGS, "permaflags");
                          Outcome outcome = Logging([] { return SavedGame::LoadPermaflags(); });

@@ -5,25 +5,21 @@
 
 #include <string>
 
-#include "data/DataHooks.h"
 #include "data/MMap.h"
 #include "data/MRipple.h"
 #include "data/ModelManager.h"
 #include "data/StatusEffects.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
 class LookupTables : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAll(); }
-  void TearDown() override { ResetAll(); }
+  // The records expand and split their texts through the real script language.
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
 
-  static void ResetAll() {
-    ModelManager::ResetInstance();
-    MMap::Reset();
-    MRipple::Reset();
-    StatusEffects::Reset();
-  }
 
   // Parses one game-data text holding only buckets.
   static void Load(const std::string& bucketsJson) {

@@ -1,12 +1,14 @@
 // Data records: typed accessors, number text, comma arrays, buckets and the record functions.
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
 #include <gtest/gtest.h>
 
 #include "data/ExtensionMethods.h"
 #include "data/MBucket.h"
 #include "data/MCombatSkill.h"
 #include "data/MData.h"
-#include "data/MadlibHook.h"
+#include "data/FakeScriptServices.h"
 #include "data/NumberText.h"
 #include "engine/Random.h"
 
@@ -179,15 +181,15 @@ TEST(MData, AddToIntWrapsAround) {
   EXPECT_EQ(r.GetInt("k"), INT32_MIN);
 }
 
-TEST(MData, MadlibbedIntGoesThroughTheHook) {
+TEST(MData, MadlibbedIntGoesThroughTheTextSubstitution) {
+  FakeScriptServices script;
   MData r = Record();
   r.SetString("k", "[x]");
   EXPECT_EQ(r.GetMadlibbedInt("k", 3), 3);  // no substitution yet: not an integer
-  MadlibHook::s_fn = [](const std::string& s) { return s == "[x]" ? std::string("12") : s; };
+  script.madlib = [](const std::string& s) { return s == "[x]" ? std::string("12") : s; };
   EXPECT_EQ(r.GetMadlibbedInt("k", 3), 12);
-  MadlibHook::s_fn = [](const std::string&) { return std::string(); };
+  script.madlib = [](const std::string&) { return std::string(); };
   EXPECT_EQ(r.GetMadlibbedInt("k", 3), 3);
-  MadlibHook::Reset();
 }
 
 TEST(MBucket, LinesFromEveryJsonKind) {

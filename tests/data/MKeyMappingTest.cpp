@@ -16,13 +16,6 @@ namespace {
 
 class MKeyMappingTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAll(); }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    MKeyMapping::Reset();
-  }
   static void Load(const std::string& bucketsJson) {
     ModelManager::Instance().Parse("{\"buckets\": {" + bucketsJson + "}}", true);
   }

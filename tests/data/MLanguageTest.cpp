@@ -9,14 +9,17 @@
 #include "data/MLanguage.h"
 #include "data/ModelManager.h"
 #include "script/MEvalContext.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 
 class MLanguageTest : public ::testing::Test {
  protected:
+  // The records expand and split their texts through the real script language.
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override {
-    ModelManager::ResetInstance();
-    MEvalContext::ResetStatics();
     MEvalContext::s_errorObserver = [this](const std::string& text) { errors.push_back(text); };
     MEvalContext::Push(&m_record);  // reports reach the error sink through the top context
     ModelManager::Instance().Parse(R"({"buckets": {
@@ -24,10 +27,6 @@ class MLanguageTest : public ::testing::Test {
       "language_short": ["Hello,"],
       "language_silent": []}})",
                                    true);
-  }
-  void TearDown() override {
-    MEvalContext::ResetStatics();
-    ModelManager::ResetInstance();
   }
   std::vector<std::string> errors;
   MData m_record{MData::FLAGS, "record"};

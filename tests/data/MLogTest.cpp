@@ -19,13 +19,11 @@ class Flags : public MLogFlagSource {
 class MLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MLog::ResetInstance();
     MLog::SetFlagSource(&flags);
     previous = engine::Log::SetSink([this](engine::LogLevel, std::string_view s) { engineLines.emplace_back(s); });
   }
   void TearDown() override {
     MLog::SetFlagSource(nullptr);
-    MLog::ResetInstance();
     engine::Log::SetSink(previous);
   }
   Flags flags;

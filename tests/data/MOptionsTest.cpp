@@ -5,17 +5,15 @@
 #include "data/MOptions.h"
 #include "data/MRumble.h"
 #include "data/ModelManager.h"
+#include "engine/core/ServiceSlot.h"
+#include "script/ScriptLanguage.h"
 
 namespace {
 class OptionTables : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAll(); }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    ModelManager::ResetInstance();
-    MOptions::Reset();
-    MRumble::ResetInstance();
-  }
+  // The records expand and split their texts through the real script language.
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   static void Load(const std::string& bucketsJson) {
     ModelManager::Instance().Parse("{\"buckets\": {" + bucketsJson + "}}", true);
   }

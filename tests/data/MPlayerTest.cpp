@@ -5,28 +5,19 @@
 
 #include <stdexcept>
 
-#include "data/DataHookGuard.h"
-#include "data/DataHooks.h"
+#include "data/FakeScriptServices.h"
+#include "data/SavedGame.h"
+#include "script/MEvalContext.h"
+#include "TempFolder.h"
 #include "data/MLog.h"
 #include "data/MPlayer.h"
-#include "data/MadlibHook.h"
 #include "data/ModelManager.h"
 
 namespace {
 
 class MPlayerTest : public ::testing::Test {
  protected:
-  DataHookGuard m_hooks;
-  void SetUp() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    MLog::ResetInstance();
-  }
-  void TearDown() override {
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    MLog::ResetInstance();
-  }
+  FakeScriptServices script;
   static MPlayer& player() { return MPlayer::instance(); }
   static void Load(const char* json) { ModelManager::Instance().Parse(json, false); }
   static std::shared_ptr<MItem> Hold(const std::string& itemId, int32_t invid) {
@@ -158,7 +149,7 @@ TEST_F(MPlayerTest, EffectsGearAndUsedMarks) {
 
 TEST_F(MPlayerTest, SelfReferringAdjustmentContributesNothing) {
   // Each value text reads the player; "moxie" reads "moxie" itself, "grit" reads "glamour".
-  MadlibHook::s_fn = [](const std::string& text) -> std::string {
+  script.madlib = [](const std::string& text) -> std::string {
     if (text.starts_with("=")) return MPlayer::instance().GetStr(text.substr(1), "0");
     return text;
   };
@@ -176,13 +167,13 @@ TEST_F(MPlayerTest, AdjustmentContextIsPushedOnceAndPopped) {
   MPlayer& p = player();
   static int s_made = 0, s_pushed = 0, s_popped = 0;
   s_made = s_pushed = s_popped = 0;
-  EvalContextHook::s_make = [](MData&) -> std::shared_ptr<void> {
+  script.makeEvalContext = [](MData& record) {
     ++s_made;
-    return std::make_shared<int>(1);
+    return std::make_shared<MEvalContext>(&record);
   };
-  EvalContextHook::s_push = [](const std::shared_ptr<void>&) { ++s_pushed; };
-  EvalContextHook::s_popIfTop = [](const std::shared_ptr<void>&) { ++s_popped; };
-  MadlibHook::s_fn = [](const std::string& text) -> std::string {
+  script.pushEvalContext = [](const std::shared_ptr<MEvalContext>&) { ++s_pushed; };
+  script.popEvalContextIfTop = [](const std::shared_ptr<MEvalContext>&) { ++s_popped; };
+  script.madlib = [](const std::string& text) -> std::string {
     return text == "nested" ? MPlayer::instance().GetStr("other", "1") : text;
   };
   Load(R"({"effects": {"e": {"code": {"k": "nested"}}}})");
@@ -254,7 +245,7 @@ TEST_F(MPlayerTest, CompanionAndHorse) {
 
 TEST_F(MPlayerTest, ParagraphsCollectSayLines) {
   static std::string s_script;
-  ParagraphHook::s_fn = [](const std::string& script, MData* data, const std::optional<std::string>& extra, MData*) {
+  script.runParagraph = [](const std::string& script, MData* data, const std::optional<std::string>& extra, MData*) {
     s_script = script + (data == &MPlayer::instance() ? "@player" : "") + (extra ? "+" + *extra : "");
     MPlayer::CollectParagraphLine("Muscle: 3");
     MPlayer::CollectParagraphLine("");
@@ -266,7 +257,7 @@ TEST_F(MPlayerTest, ParagraphsCollectSayLines) {
   EXPECT_EQ(s_script, "ui_playerstats_inv@player");
   EXPECT_FALSE(MPlayer::m_strbOut.has_value());
 
-  ParagraphHook::s_fn = [](const std::string&, MData*, const std::optional<std::string>&, MData*) {
+  script.runParagraph = [](const std::string&, MData*, const std::optional<std::string>&, MData*) {
     MPlayer::CollectParagraphLine("half");
     throw std::runtime_error("boom");
   };
@@ -283,8 +274,11 @@ TEST_F(MPlayerTest, PermanentFlagsSwitchLogCategories) {
   EXPECT_FALSE(MLog::FIgnoreCategory(MLog::ENGINE));
   MLog::FToggleIgnoreCategory(MLog::DATA);
   EXPECT_EQ(player().permaflags->GetStr("ignore_errors_DATA"), "1");
-  static int s_saves = 0;
-  PermaflagsSaveHook::s_fn = [] { ++s_saves; };
+  // Once the save folder is settled, a toggle writes the permanent-flags file.
+  const std::string dir = MakeTempFolder("gulch_mplayer_");
+  SavedGame::s_strSavePath = dir;
   MLog::Instance().ToggleCategorySetting(MLog::DATA);
-  EXPECT_EQ(s_saves, 1);
+  EXPECT_TRUE(std::filesystem::exists(SavedGame::StrPermaflagsSaveFile()));
+  SavedGame::Reset();
+  std::filesystem::remove_all(dir);
 }

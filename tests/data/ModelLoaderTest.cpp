@@ -8,39 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "data/DataHookGuard.h"
-#include "app/AssetBundleManager.h"
+#include "data/FakeScriptServices.h"
+#include "app/assets/AssetBundleManager.h"
 #include "data/DataJson.h"
-#include "data/MadlibHook.h"
 #include "data/MLog.h"
 #include "data/ModelLoader.h"
 #include "data/ModelManager.h"
 #include "data/TextLoader.h"
 #include "engine/Log.h"
-#include "script/ScriptHooks.h"
+#include "script/ScriptLanguage.h"
 #include "engine/assets/Assets.h"
 
 namespace {
 
 class ModelLoaderTest : public ::testing::Test {
  protected:
-  DataHookGuard m_hooks;
+  FakeScriptServices script;
   void SetUp() override {
-    ModelManager::ResetInstance();
-    MLog::ResetInstance();
-    TextLoader::Reset();
     m_previousSink = engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
       if (level != engine::LogLevel::Info) m_logged.emplace_back(text);
     });
   }
   void TearDown() override {
     engine::Log::SetSink(m_previousSink);
-    AssetBundleManager::Reset();
     AssetBundleManager::SetPackFolder(std::nullopt);
-    engine::Assets::Shutdown();
-    TextLoader::Reset();
-    ModelManager::ResetInstance();
-    MLog::ResetInstance();
   }
   static void UseFixture(const std::string& name) {
     ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_FIXTURES_DIR) + "/data/" + name));
@@ -203,7 +194,10 @@ TEST_F(ModelLoaderTest, DemoContentLoadsWithoutErrors) {
   for (int poll = 0; poll < 100 && !AssetBundleManager::FTryCompleteInit(); ++poll) {
   }
   ASSERT_TRUE(AssetBundleManager::FTryCompleteInit());
-  ScriptHooks::Install();  // the game loads with the script language's reader of "scripts"
+  // The game loads with the script language's reader of "scripts".
+  ScriptLanguage language;
+  std::optional<engine::ServiceScope<ScriptServices>> real;
+  real.emplace(&language);
   ModelLoader loader;
   EXPECT_GT(loader.versionResources().json, 0);
   ASSERT_NO_THROW(loader.LoadLocal());
@@ -224,7 +218,7 @@ TEST_F(ModelLoaderTest, DemoContentLoadsWithoutErrors) {
   EXPECT_NE(MWaa::ElementFromColdStorage("pardner_"), nullptr);
 
   // The demo's enchantment and slot tables at work.
-  MadlibHook::Reset();
+  real.reset();
   EXPECT_EQ(ModelManager::GetItem("hat")->StrFullDescriptionNoName(),
             "It has seen better days.\n\nGoes on your head.\n\n"
             "<b><color=blue><link=ench:glamour>Glamour +1</link></color></b>");

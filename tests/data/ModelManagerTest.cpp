@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/DataHookGuard.h"
+#include "data/FakeScriptServices.h"
 #include "data/DataJson.h"
 #include "data/ModelManager.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 class ModelManagerTest : public ::testing::Test {
  protected:
-  DataHookGuard m_hooks;
+  FakeScriptServices script;
   void SetUp() override { ModelManager::ResetInstance(); }
   void TearDown() override { ModelManager::ResetInstance(); }
   ModelManager& store() { return ModelManager::Instance(); }

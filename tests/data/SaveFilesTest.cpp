@@ -17,6 +17,7 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
 #include "SaveFolderTest.h"
+#include "data/FakeServices.h"
 
 using namespace engine;
 namespace fsys = std::filesystem;
@@ -77,7 +78,7 @@ TEST_F(SaveFiles, AReplaceThatLosesTheTargetRestoresThePreviousVersion) {
   // A file system whose replace removes the target before failing.
   struct LosingReplace : DiskFileSystem {
     FileStatus Replace(const std::string& target, const std::string&, const std::string&) override {
-      Remove(target);
+      (void)Remove(target);
       return FileStatus::Fail("disk gone");
     }
   } losing;
@@ -227,15 +228,13 @@ TEST_F(SaveFiles, ArchivingMovesEverySaveIntoADatedFolder) {
 TEST_F(SaveFiles, AreaTextOfThePlayersPosition) {
   EXPECT_EQ(SavedGame::StrWaaSave(), "");
   EXPECT_TRUE(Logged("No current WAA when looking for one to put into the saved game file!"));
-  SavedGame::s_hooks.loadedWaa = [] { return std::optional<std::string>("town"); };
+  FakeWaaServices waa;
+  FakeAppServices app;
+  waa.waaid = "town";
   EXPECT_EQ(SavedGame::StrWaaSave(), "town");
-  SavedGame::s_hooks.playerPosition = [](float& x, float& z) {
-    x = -3.7f;
-    z = 4.4f;
-    return true;
-  };
+  waa.playerPosition = engine::Vec3{-3.7f, 0, 4.4f};
   EXPECT_EQ(SavedGame::StrWaaSave(), "town,-3,2");
-  SavedGame::s_hooks.gameplayWaa = [] { return std::optional<std::string>("ranch"); };
+  app.gameplayWaa = "ranch";
   EXPECT_EQ(SavedGame::StrWaaSave(), "ranch,-3,2");
 }
 

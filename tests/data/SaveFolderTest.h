@@ -25,8 +25,6 @@ class SaveFolderTest : public ::testing::Test {
   void SetUp() override {
     dir = MakeTempFolder(m_prefix);
     engine::UserDataFolder::SetOverride(dir);
-    engine::DeviceId::Reset();
-    SavedGame::Reset();
     SavedGame::EnsureProperSavePath();
     engine::LocalClock::SetInstance(&clock);
     engine::FileSystem::SetInstance(&faulty);
@@ -36,9 +34,6 @@ class SaveFolderTest : public ::testing::Test {
     engine::Log::SetSink(nullptr);
     engine::FileSystem::SetInstance(nullptr);
     engine::LocalClock::SetInstance(nullptr);
-    SavedGame::Reset();
-    engine::UserDataFolder::Reset();
-    engine::DeviceId::Reset();
     std::filesystem::remove_all(dir);
   }
 
@@ -47,12 +42,12 @@ class SaveFolderTest : public ::testing::Test {
   void Write(const std::string& name, const std::string& text) { ASSERT_TRUE(disk.WriteText(P(name), text)); }
   std::string Read(const std::string& name) {
     std::string text;
-    disk.ReadText(P(name), text);
+    (void)disk.ReadText(P(name), text);
     return text;
   }
   std::vector<std::string> Files(const std::string& pattern = "*") {
     std::vector<std::string> names;
-    disk.List(dir, pattern, names);
+    (void)disk.List(dir, pattern, names);
     return names;
   }
   bool Logged(const std::string& part) const {

@@ -23,6 +23,8 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
 #include "SaveFolderTest.h"
+#include "data/FakeServices.h"
+#include "data/FakeScriptServices.h"
 
 using namespace engine;
 using SaveJson::Json;
@@ -40,20 +42,14 @@ class SaveGame : public SaveFolderTest {
  protected:
   SaveGame() : SaveFolderTest("gulch_game_") {}
   void SetUp() override {
-    ModelManager::ResetInstance();
     ModelManager::Instance().Parse(ITEMS, false);
-    MPlayer::ResetInstance();
-    Store::ResetCurrent();
     SaveFolderTest::SetUp();
-    SavedGame::s_hooks.loadedWaa = [] { return std::optional<std::string>("town"); };
-    SavedGame::s_hooks.teleportToSavedWaa = [this](const std::string& waa) { teleports.push_back(waa); };
-    SavedGame::s_hooks.runPlayerScript = [this](const std::string& script) { scripts.push_back(script); };
+    waa.waaid = "town";
+    waa.teleportToSavedWaa = [this](const std::string& text) { teleports.push_back(text); };
+    script.runPlayerScript = [this](const std::string& id) { scripts.push_back(id); };
   }
   void TearDown() override {
     SaveFolderTest::TearDown();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    Store::ResetCurrent();
   }
 
   static MPlayer& player() { return MPlayer::instance(); }
@@ -78,6 +74,9 @@ class SaveGame : public SaveFolderTest {
     return *id;
   }
 
+  FakeWaaServices waa;
+  FakeAppServices app;
+  FakeScriptServices script;
   std::vector<std::string> teleports, scripts;
 };
 
@@ -131,15 +130,14 @@ TEST_F(SaveGame, LoadingWithAndWithoutTeleport) {
   scripts.clear();
   SavedGame::SetLastSaved(std::nullopt);
   std::string flagsFile = Read("permaflags-" + DeviceId::Get() + ".json");
-  int platform = 0;
-  SavedGame::s_hooks.setPlatformConstants = [&] { ++platform; };
+  const int platformBefore = app.platformConstants;
 
   ASSERT_TRUE(SavedGame::LoadFileNoTeleport(id));
   EXPECT_TRUE(teleports.empty());
   EXPECT_FALSE(player().permaflags->HasKey("LAST_SAVED"));
   EXPECT_EQ(Read("permaflags-" + DeviceId::Get() + ".json"), flagsFile);
   EXPECT_EQ(scripts, std::vector<std::string>{"patchflags"});
-  EXPECT_EQ(platform, 1);
+  EXPECT_EQ(app.platformConstants, platformBefore + 1);
 
   ASSERT_TRUE(SavedGame::LoadFile(id + ".json"));
   EXPECT_EQ(teleports, std::vector<std::string>{"town"});

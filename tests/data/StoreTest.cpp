@@ -18,16 +18,8 @@ constexpr const char* ITEMS = R"({"items": {
 class StoreStock : public ::testing::Test {
  protected:
   void SetUp() override {
-    ModelManager::ResetInstance();
     ModelManager::Instance().Parse(ITEMS, false);
-    MPlayer::ResetInstance();
-    Store::ResetCurrent();
     MItem::SetNextInvid(100);
-  }
-  void TearDown() override {
-    Store::ResetCurrent();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
   }
   static MItem* Item(const char* id) { return ModelManager::GetItem(id); }
 };

@@ -98,8 +98,6 @@ const char* const CONTROLLER = R"({
 class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneGraph::Reset();
-    Time::Reset();
     StateMachineBehaviourRegistry::Register<Recorder>("Recorder");
     g_calls = &calls;
     m_prev = Log::SetSink([this](LogLevel, std::string_view text) { logged.emplace_back(text); });
@@ -115,7 +113,7 @@ class AnimatorTest : public ::testing::Test {
     animator->SetController(controller);
   }
   void TearDown() override {
-    SceneGraph::Reset();
+    SceneGraph::Reset();  // the objects point into this fixture: they go with it
     Log::SetSink(m_prev);
     g_calls = nullptr;
   }

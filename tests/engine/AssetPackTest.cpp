@@ -25,7 +25,6 @@ std::string Text(const std::optional<std::vector<uint8_t>>& bytes) {
 class AssetPackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Assets::Shutdown();
     ASSERT_TRUE(Assets::Init(kPacks + "/resources"));
   }
   void TearDown() override { Assets::Shutdown(); }

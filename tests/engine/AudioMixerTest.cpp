@@ -36,7 +36,6 @@ std::shared_ptr<AudioClip> Sine(double hz, double seconds) {
 class AudioMixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AudioDevice::Reset();
     AudioDevice::StartCapture();
   }
   void TearDown() override { AudioDevice::Reset(); }

@@ -43,12 +43,10 @@ class Other : public Component {};
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneGraph::Reset();
-    Time::Reset();
     g_log = &log;
   }
   void TearDown() override {
-    SceneGraph::Reset();
+    SceneGraph::Reset();  // the objects point into this fixture: they go with it
     g_log = nullptr;
   }
   Probe* AddProbe(GameObject* go, const std::string& tag) {

@@ -26,8 +26,6 @@ struct Cleanup {
 class RoutineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneGraph::Reset();
-    Time::Reset();
     host = GameObject::Create("host")->AddComponent<Host>();
   }
   void TearDown() override { SceneGraph::Reset(); }

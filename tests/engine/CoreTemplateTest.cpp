@@ -74,14 +74,13 @@ std::string ReadFile(const std::string& path) {
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneGraph::Reset();
     ComponentRegistry::Register<TestCounter>("TestCounter");
     ComponentRegistry::Register<TestButton>("TestButton");
     previous = Log::SetSink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
   }
   void TearDown() override {
+    SceneGraph::Reset();  // the objects point into this fixture: they go with it
     Log::SetSink(previous);
-    SceneGraph::Reset();
   }
   Log::Sink previous;
   std::vector<std::string> lines;

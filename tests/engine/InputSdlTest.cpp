@@ -39,13 +39,11 @@ class InputSdlEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     sdl::AllowBackgroundControllerInput();  // a headless window never has the focus
-    Input::Reset();
     // Starting the engine attaches the input to its frame, reading SDL.
     ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
   }
   void TearDown() override {
     engine.Shutdown();
-    Input::Reset();
   }
   void Frame() {
     long long before = Input::instance().updates();

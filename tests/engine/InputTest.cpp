@@ -15,7 +15,6 @@ namespace {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Input::Reset();
     fake = &FakeInputDevice::Install();
   }
   void TearDown() override { Input::Reset(); }

@@ -33,13 +33,8 @@ class TriggerProbe : public Component {
 class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneGraph::Reset();
-    Physics::Reset();
-    Time::Reset();
   }
   void TearDown() override {
-    SceneGraph::Reset();
-    Physics::Reset();
   }
   BoxCollider* Box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false, int layer = 0) {
     GameObject* go = GameObject::Create(name);

@@ -162,7 +162,7 @@ TEST_F(PlatformFileSystem, FaultyFileSystemSimulatesEachWriteStepAndADyingProces
     const char* left;
   } cases[] = {{WriteFault::Open, nullptr}, {WriteFault::Write, "abc"}, {WriteFault::Flush, "abc"}, {WriteFault::Close, "abcdef"}};
   for (const Case& c : cases) {
-    disk.Remove(P("w"));
+    (void)disk.Remove(P("w"));
     faulty.Clear();
     faulty.FailWrite(c.fault, "w");
     EXPECT_FALSE(faulty.WriteText(P("w"), "abcdef"));

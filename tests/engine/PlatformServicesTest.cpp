@@ -28,19 +28,14 @@ class PlatformServices : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     UserDataFolder::SetOverride(dir + "/");
-    DeviceId::Reset();
-    Preferences::Reset();
   }
   void TearDown() override {
     FileSystem::SetInstance(nullptr);
-    UserDataFolder::Reset();
-    DeviceId::Reset();
-    Preferences::Reset();
     fs::remove_all(dir);
   }
   std::string ReadFile(const std::string& name) {
     std::string text;
-    disk.ReadText(dir + "/" + name, text);
+    (void)disk.ReadText(dir + "/" + name, text);
     return text;
   }
 
@@ -72,7 +67,7 @@ TEST_F(PlatformServices, DeviceIdIsMadeOnceAndKept) {
   EXPECT_EQ(DeviceId::Get(), id) << "read back from the folder";
 
   // A damaged file gives a new valid id, which is stored.
-  disk.WriteText(dir + "/device_id", "../../etc");
+  EXPECT_TRUE(disk.WriteText(dir + "/device_id", "../../etc"));
   DeviceId::Reset();
   std::string fresh = DeviceId::Get();
   EXPECT_TRUE(DeviceId::IsValid(fresh));
@@ -84,7 +79,7 @@ TEST_F(PlatformServices, DeviceIdIsMadeOnceAndKept) {
 }
 
 TEST_F(PlatformServices, DeviceIdThatCannotBeReadIsNeverOverwritten) {
-  disk.WriteText(dir + "/device_id", "0123456789abcdef0123456789abcdef\n");
+  EXPECT_TRUE(disk.WriteText(dir + "/device_id", "0123456789abcdef0123456789abcdef\n"));
   FaultyFileSystem faulty(disk);
   faulty.FailOn(FileOp::Read);
   FileSystem::SetInstance(&faulty);
@@ -127,11 +122,11 @@ TEST_F(PlatformServices, PreferencesKeepTheVsyncCount) {
 
 TEST_F(PlatformServices, BrokenPreferencesGiveDefaultsAndFailedSavesKeepTheFile) {
   for (const char* text : {"{ not json", "[1,2]", "{\"vsync_count\": \"two\"}", ""}) {
-    disk.WriteText(dir + "/preferences.json", text);
+    EXPECT_TRUE(disk.WriteText(dir + "/preferences.json", text));
     Preferences::Reset();
     EXPECT_EQ(Preferences::GetInt(Preferences::VSYNC_COUNT, 2), 2) << text;
   }
-  disk.WriteText(dir + "/preferences.json", "{\"vsync_count\": 1}");
+  EXPECT_TRUE(disk.WriteText(dir + "/preferences.json", "{\"vsync_count\": 1}"));
   Preferences::Reset();
   FaultyFileSystem faulty(disk);
   faulty.FailWrite(WriteFault::Close);

@@ -37,17 +37,11 @@ bool IsColour(Pixel a, Pixel b) {
 class RenderComponents : public ::testing::Test {
  protected:
   void SetUp() override {
-    SceneGraph::Reset();
-    RenderPipeline::Reset();
     renderer = Renderer::CreateOffscreen(W, H);
     GameObject* eye = GameObject::Create("camera");
     eye->transform().SetLocalPosition({0, 0, -10});
     camera = eye->AddComponent<Camera>();
     camera->backgroundColor = {1, 1, 1, 1};
-  }
-  void TearDown() override {
-    SceneGraph::Reset();
-    RenderPipeline::Reset();
   }
 
   Pixel Draw(Vec3 probe) {

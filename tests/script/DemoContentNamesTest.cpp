@@ -205,10 +205,10 @@ TEST_F(DemoMenuScriptTest, MenuKeyScriptsOpenTheirScreens) {
   const std::pair<const char*, const char*> cases[] = {
       {"ui_button_inventory", "inventory"}, {"ui_button_charsheet", "character_sheet"}, {"ui_button_map", "map"}};
   for (const auto& [script, screen] : cases) {
-    pushedStates.clear();
+    app.pushedStates.clear();
     ScriptContext ctx(script, &player(), nullptr, nullptr, false);
     ctx.Run();
-    EXPECT_EQ(pushedStates, std::vector<std::string>{screen}) << script;
+    EXPECT_EQ(app.pushedStates, std::vector<std::string>{screen}) << script;
   }
   EXPECT_TRUE(errors.empty()) << errors.front();
 }

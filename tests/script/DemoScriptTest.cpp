@@ -65,7 +65,7 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
   ctx.RunState(std::string("bye"));
   EXPECT_EQ(Shown(), std::vector<std::string>{"0 NPCSTORE cinder_store"});
   EXPECT_TRUE(ctx.isExited);
-  EXPECT_EQ(pushedStates, std::vector<std::string>{"store"});
+  EXPECT_EQ(app.pushedStates, std::vector<std::string>{"store"});
   ASSERT_NE(Store::current(), nullptr);
   EXPECT_EQ(Store::current()->id, "cinder_store");
   EXPECT_TRUE(errors.empty()) << errors.front();
@@ -82,11 +82,10 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
 }
 
 TEST_F(DemoScriptTest, LoadingASaveGivesEarlierVisitorsTheirJournalEntry) {
-  ASSERT_TRUE(SavedGame::s_hooks.runPlayerScript);
-  SavedGame::s_hooks.runPlayerScript("patchflags");
+  ScriptServices::Instance().RunPlayerScript("patchflags");
   EXPECT_FALSE(player().permaflags->HasKey("journal_dry_well"));
   player().SetInt("met_hattie", 1);
-  SavedGame::s_hooks.runPlayerScript("patchflags");
+  ScriptServices::Instance().RunPlayerScript("patchflags");
   EXPECT_EQ(player().permaflags->GetInt("journal_dry_well"), 1);
   EXPECT_TRUE(errors.empty());
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "data/MadlibHook.h"
 #include "script/MCommand.h"
 #include "script/MCommandText.h"
 #include "script/ScriptTestFixture.h"
@@ -157,7 +156,7 @@ TEST_F(MadlibTest, BucketIndexReading) {
   EXPECT_FALSE(MCommand::FTryParseBucketIndexing("--1", index));
 }
 
-TEST_F(MadlibTest, RecordsExpandThroughTheHook) {
+TEST_F(MadlibTest, RecordsExpandThroughTheScriptLanguage) {
   model.AddBucket("num", {"41"});
   MData record(MData::ITEM, "hat");
   record.SetString("value", "%num/0%");

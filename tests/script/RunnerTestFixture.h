@@ -15,47 +15,45 @@
 #include "script/MCommandText.h"
 #include "script/MEvalContext.h"
 #include "script/ScriptContext.h"
-#include "script/ScriptHooks.h"
+#include "script/ScriptLanguage.h"
+#include "app/GameAppServices.h"
+#include "engine/core/ServiceSlot.h"
 #include "script/fakes/FakeCombatServices.h"
 #include "script/fakes/FakeDialogServices.h"
 #include "script/fakes/FakeMenuServices.h"
 
+// The game's application services, keeping the names of the states that exits open.
+class RecordingAppServices final : public GameAppServices {
+ public:
+  std::vector<std::string> pushedStates;
+  void PushStateByName(const std::string& name) override { pushedStates.push_back(name); }
+};
+
 class RunnerTest : public ::testing::Test {
  protected:
+  ScriptLanguage language;
+  RecordingAppServices app;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
+  engine::ServiceScope<AppServices> appScope{&app};
   FakeDialogServices dialogs;
   FakeMenuServices menus;
   FakeCombatServices combat;
   std::vector<std::string> errors;
   std::vector<std::string> logged;
-  std::vector<std::string> pushedStates;
   engine::Log::Sink previousSink;
 
   void SetUp() override {
-    ScriptHooks::Install();
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    Store::ResetCurrent();
-    MEvalContext::ResetStatics();
-    MCommandText::Reset();
-    ScriptContext::ResetStatics();
     DialogServices::Set(&dialogs);
     MenuServices::Set(&menus);
     CombatServices::Set(&combat);
     MEvalContext::s_errorObserver = [this](const std::string& e) { errors.push_back(e); };
-    ScriptContext::s_pushStateByName = [this](const std::string& name) { pushedStates.push_back(name); };
     previousSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { logged.emplace_back(text); });
   }
   void TearDown() override {
     engine::Log::SetSink(previousSink);
-    ScriptContext::ResetStatics();
-    MEvalContext::ResetStatics();
     DialogServices::Set(nullptr);
     MenuServices::Set(nullptr);
     CombatServices::Set(nullptr);
-    ModelManager::ResetInstance();
-    MPlayer::ResetInstance();
-    Store::ResetCurrent();
-    engine::Random::Reset();
   }
 
   // Loads game-data text (scripts, items, effects, skills) into the store.

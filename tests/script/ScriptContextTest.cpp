@@ -3,8 +3,7 @@
 #include <stdexcept>
 
 #include "script/MCommand.h"
-#include "data/DataHooks.h"
-#include "data/InventoryHooks.h"
+#include "data/FakeServices.h"
 #include "data/SavedGame.h"
 #include "script/ScriptQueue.h"
 #include "script/RunnerTestFixture.h"
@@ -117,16 +116,15 @@ TEST_F(ScriptContextTest, ExitOpensTheNamedStateAndAJumpCancelsAPendingExit) {
     "hop":{"start":[["ADDPROPERTY","__command_args.__EXIT,1"],["RUNSCRIPT","land"]]},
     "land":{"start":[["ADDFLAG","landed"]]},
     "pop":{"a_popup":[["EXIT"]]}}})");
-  int updates = 0;
-  ScriptContext::s_updateElementsAfterScript = [&updates] { ++updates; };
+  FakeWaaServices waa;
   ScriptContext shop("shop", &player(), nullptr, nullptr, true);
   dialogs.open[Window::Main] = "shop";
   dialogs.contexts[Window::Main] = &shop;
   shop.Run();
   EXPECT_TRUE(shop.isExited);
-  EXPECT_EQ(pushedStates, std::vector<std::string>{"store"});
+  EXPECT_EQ(app.pushedStates, std::vector<std::string>{"store"});
   EXPECT_FALSE(player().HasKey("never"));
-  EXPECT_EQ(updates, 1);  // the area is refreshed after the run, exit or not
+  EXPECT_EQ(waa.updatesAfterScript, 1);  // the area is refreshed after the run, exit or not
 
   ScriptContext hop("hop", &player(), nullptr, nullptr, false);
   dialogs.contexts[Window::Main] = &hop;
@@ -220,8 +218,7 @@ TEST_F(ScriptContextTest, DataLayerHooksRunThroughTheRunner) {
   EXPECT_TRUE(dialogs.handled.empty());
   EXPECT_EQ(ScriptContext::HOW_MANY_SCRIPTS_HAVE_RUN_LIKE_EVER, 0u);
 
-  ASSERT_TRUE(SavedGame::s_hooks.runPlayerScript);
-  SavedGame::s_hooks.runPlayerScript("patchflags");
+  ScriptServices::Instance().RunPlayerScript("patchflags");
   EXPECT_TRUE(player().GetBool("patched"));
 
   player().AddItem("hat", 1, TFN::False);
@@ -235,16 +232,9 @@ TEST_F(ScriptContextTest, DataLayerHooksRunThroughTheRunner) {
 
 TEST_F(ScriptContextTest, TheCommandQueueRunsThroughTheCommandSetAndTheRunner) {
   Load(R"({"scripts":{"q":{"start":[["SAY","unused"]],"later":[["ADDFLAG","jumped"]]}}})");
-  ASSERT_TRUE(ScriptQueue::hooks.execute && ScriptQueue::hooks.runScript && ScriptQueue::hooks.args &&
-              ScriptQueue::hooks.dtArg0);
   auto ectx = std::make_shared<MEvalContext>(&player());
   ScriptContext::EnsureContextNamespaces(*ectx, nullptr, nullptr);
   MEvalContextPusher pusher(ectx);
-
-  MCommand delay = MCommand(MCommand::DELAY, {"0.5"}).CmdQueuify();
-  EXPECT_DOUBLE_EQ(ScriptQueue::hooks.dtArg0(delay), 0.5);
-  MCommand shake = MCommand(MCommand::SCREENSHAKE, {"10,0.25"}).CmdQueuify();
-  EXPECT_EQ(ScriptQueue::hooks.args(shake), (std::vector<std::string>{"10", "0.25"}));
 
   MCommand flag(MCommand::INCFLAG, {"queued,2"});
   ScriptQueue::hooks.execute(flag, *ectx);

@@ -1,3 +1,4 @@
+#include <simdjson.h>
 #include <gtest/gtest.h>
 
 #include <map>

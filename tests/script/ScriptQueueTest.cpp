@@ -16,6 +16,8 @@
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/ScriptQueue.h"
+#include "app/GameAppServices.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace {
 
@@ -55,9 +57,10 @@ struct Said {
 
 class ScriptQueueTest : public ::testing::Test {
  protected:
+  // The queue times its commands on the game's world clock.
+  GameAppServices app;
+  engine::ServiceScope<AppServices> appScope{&app};
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    MEvalContext::ResetStatics();
     ScriptQueue::hooks = {};
     ClockState::instance();
     ScriptQueue::instance();
@@ -69,9 +72,8 @@ class ScriptQueueTest : public ::testing::Test {
     };
   }
   void TearDown() override {
+    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
     ScriptQueue::hooks = {};
-    engine::SceneGraph::Reset();
-    MEvalContext::ResetStatics();
   }
 
   void Execute(MCommand& cmd) {

@@ -10,6 +10,8 @@
 #include "script/MCommand.h"
 #include "script/MCommandText.h"
 #include "script/MEvalContext.h"
+#include "script/ScriptLanguage.h"
+#include "engine/core/ServiceSlot.h"
 #include "script/fakes/FakeCombatServices.h"
 #include "script/fakes/FakeScriptModel.h"
 
@@ -17,20 +19,18 @@ class ScriptTest : public ::testing::Test {
  protected:
   FakeScriptModel model;
   FakeCombatServices combat;
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   std::vector<std::string> errors;
 
   void SetUp() override {
-    MEvalContext::ResetStatics();
-    MCommandText::Reset();
     ScriptModel::Set(&model);
     CombatServices::Set(&combat);
     MEvalContext::s_errorObserver = [this](const std::string& e) { errors.push_back(e); };
   }
   void TearDown() override {
-    MEvalContext::ResetStatics();
     ScriptModel::Set(nullptr);
     CombatServices::Set(nullptr);
-    engine::Random::Reset();
   }
 
   bool ErrorContains(const std::string& text) const {

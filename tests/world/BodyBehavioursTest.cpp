@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/ClockState.h"
-#include "app/SoundSource.h"
-#include "app/SoundTestFixture.h"
+#include "app/sound/SoundSource.h"
+#include "app/sound/SoundTestFixture.h"
 #include "engine/core/Time.h"
 #include "engine/Random.h"
 #include "engine/anim/FakeAnimator.h"

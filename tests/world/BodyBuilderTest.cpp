@@ -11,7 +11,7 @@
 #include "app/ClockState.h"
 #include "app/FixturePacks.h"
 #include "app/Gulchward.h"
-#include "app/SpriteLoader.h"
+#include "app/assets/SpriteLoader.h"
 #include "data/MData.h"
 #include "data/MItem.h"
 #include "engine/Engine.h"

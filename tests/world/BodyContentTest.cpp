@@ -10,13 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "app/ClockState.h"
 #include "app/FixturePacks.h"
-#include "app/PrefabLoader.h"
-#include "app/SoundLoader.h"
-#include "app/SoundSource.h"
-#include "app/SpriteLoader.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/sound/SoundLoader.h"
+#include "app/sound/SoundSource.h"
+#include "app/assets/SpriteLoader.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"

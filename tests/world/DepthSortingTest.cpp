@@ -47,22 +47,7 @@ class WorldCameraServices : public FakeRenderServices {
 class DepthSorting : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    ResetStatics();
     GameObject::Create("manager")->AddComponent<DepthSortingManager>();
-  }
-  void TearDown() override {
-    RenderServices::Set(nullptr);
-    engine::SceneGraph::Reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    DepthSortingElement::ResetStatics();
-    SelfDepthSorter::ResetStatics();
-    CanvasSelfDepthSorter::ResetStatics();
-    ManualDepthSorter::ResetStatics();
-    DepthSortingManager::s_fForceUpdate = false;
   }
   // An element with cRend sprite renderers below it, each a little off its plane.
   DepthSortingElement* Element(const std::string& name, Vec3 pos, int cRend = 1, bool retainZ = true,

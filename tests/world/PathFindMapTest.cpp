@@ -19,12 +19,10 @@ namespace {
 class PathFindMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PathFindMap::Reset();
     previousSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
   }
   void TearDown() override {
     engine::Log::SetSink(previousSink);
-    PathFindMap::Reset();
   }
   void Set(std::vector<Obstacle> obs) {
     obstacles = std::make_shared<std::vector<Obstacle>>(std::move(obs));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/ClockState.h"
-#include "app/SoundPlayer.h"
+#include "app/sound/SoundPlayer.h"
 #include "data/MPlayer.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -32,10 +32,6 @@ constexpr double kDt = 0.0625;  // exact in binary
 class PathMakerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    MPlayer::ResetInstance();
-    PathFindMap::Reset();
     ClockState::instance();
     previousSink = engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
       if (level == engine::LogLevel::Error) log.emplace_back(text);
@@ -46,10 +42,6 @@ class PathMakerTest : public ::testing::Test {
   void TearDown() override {
     engine::Log::SetSink(previousSink);
     engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    SoundPlayer::Reset();
-    MPlayer::ResetInstance();
-    PathFindMap::Reset();
   }
   // Rides from (0, 0) towards (100, 0): ten prints 10 apart, x = 0 … 90.
   void StartRide(float uStop) {

@@ -28,8 +28,6 @@ PathQueries::Box ColliderBox(float x0, float z0, float x1, float z1) {
 class PathMeshTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
     ClockState::instance();
     PathQueries::Set(&queries);
     mesh = engine::GameObject::Create("mesh")->AddComponent<PathMesh>();
@@ -37,7 +35,6 @@ class PathMeshTest : public ::testing::Test {
   void TearDown() override {
     PathQueries::Set(nullptr);
     engine::SceneGraph::Reset();
-    engine::Time::Reset();
   }
   void Build(float w, std::vector<PathQueries::Box> boxes) {
     queries.boxes = std::move(boxes);

@@ -31,7 +31,6 @@ Box ColliderBox(float x0, float z0, float x1, float z1) {
 class PathingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
     PathQueries::Set(&queries);
     queries.areaEdges = Vec2(0, 1024);
     previousSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });

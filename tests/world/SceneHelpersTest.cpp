@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/ClockState.h"
-#include "app/Controls.h"
+#include "app/input/Controls.h"
 #include "data/MPlayer.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
@@ -28,9 +28,9 @@
 #include "world/scene/PrefabView.h"
 #include "world/scene/WorldOverlay.h"
 #include "world/scene/WorldTrackers.h"
-#include "app/GameState.h"
+#include "app/states/GameState.h"
 #include "app/Gulchward.h"
-#include "app/SpriteLoader.h"
+#include "app/assets/SpriteLoader.h"
 #include "app/FixturePacks.h"
 #include "data/MBucket.h"
 #include "data/ModelManager.h"

@@ -128,8 +128,8 @@ TEST_F(WaaLoad, AnUnknownAreaIsLoggedOnceAndTheLoadStillCoversPlacesAndUncovers)
   Request("no_such_area", WaaRequestFlags::None, 2);
   Frames(10);
   EXPECT_EQ(Count("[no_such_area]"), 1) << "once per name";
-  EXPECT_EQ(GameStateHooks::fades().world, 0);
-  EXPECT_EQ(GameStateHooks::fades().ui, 0);
+  EXPECT_EQ(fades.fadeWorld, 0);
+  EXPECT_EQ(fades.fadeUI, 0);
 }
 
 TEST_F(WaaLoad, ForceReloadReloadsAndIsNeverKept) {
@@ -262,54 +262,34 @@ TEST_F(WaaLoad, EdgesOfAWidthTwoAreaOnFourByThreeAndSixteenByNine) {
 }
 
 TEST_F(WaaLoad, ARestartWithTheOtherFaderEndsWithEveryPushPopped) {
-  // The fader stand-in: on only once the test says so.
-  struct SlowFades : GameStateHooks::Fades {
-    bool on = false;
-    bool FIsUIFaderOn() override { return on && ui > 0; }
-    bool FIsWorldFaderOn() override { return on && world > 0; }
-  } fades;
-  GameStateHooks::SetFades(&fades);
+  fades.on = false;  // the covers settle only once the test says so
   Request("cinder_flats");
   Frames(3);
-  EXPECT_EQ(fades.world, 1);
+  EXPECT_EQ(fades.fadeWorld, 1);
   EXPECT_TRUE(waa->isLoading());
   Request("cinder_store", WaaRequestFlags::FadeUI);
   Frames(3);
-  EXPECT_EQ(fades.world, 1) << "the abandoned push stays counted";
-  EXPECT_EQ(fades.ui, 1) << "the other fader is pushed, not waited for in vain";
+  EXPECT_EQ(fades.fadeWorld, 1) << "the abandoned push stays counted";
+  EXPECT_EQ(fades.fadeUI, 1) << "the other fader is pushed, not waited for in vain";
   Request("cinder_flats", WaaRequestFlags::None, 5);
   Frames(3);
-  EXPECT_EQ(fades.world, 1) << "pushed once while in flight";
+  EXPECT_EQ(fades.fadeWorld, 1) << "pushed once while in flight";
   fades.on = true;
   Frames(3);
   EXPECT_FALSE(waa->isLoading());
   EXPECT_EQ(loads, 1);
-  EXPECT_EQ(fades.world, 0);
-  EXPECT_EQ(fades.ui, 0);
+  EXPECT_EQ(fades.fadeWorld, 0);
+  EXPECT_EQ(fades.fadeUI, 0);
   EXPECT_EQ(waa->cFaderPushesUI() + waa->cFaderPushesWorld(), 0);
-  GameStateHooks::SetFades(nullptr);
 }
 
 TEST_F(WaaLoad, AnAlreadyCoveredInterfaceIsTheFaderUsed) {
-  struct Recorder : GameStateHooks::Fades {
-    int pushesUI = 0, pushesWorld = 0;
-    void PushFadeUI() override {
-      ++pushesUI;
-      GameStateFadeHook::PushFadeUI();
-    }
-    void PushFadeWorld() override {
-      ++pushesWorld;
-      GameStateFadeHook::PushFadeWorld();
-    }
-  } fades;
-  GameStateHooks::SetFades(&fades);
   fades.HideUIImmediately();
   Request("cinder_flats");
   Frames(3);
   EXPECT_EQ(fades.pushesUI, 1);
   EXPECT_EQ(fades.pushesWorld, 0);
-  EXPECT_EQ(fades.ui, 0) << "popped at the end";
-  GameStateHooks::SetFades(nullptr);
+  EXPECT_EQ(fades.fadeUI, 0) << "popped at the end";
 }
 
 TEST_F(WaaLoad, TheAreaServicesAnswerForTheRealArea) {
@@ -323,12 +303,11 @@ TEST_F(WaaLoad, TheAreaServicesAnswerForTheRealArea) {
   EXPECT_EQ(services.Waaid(), "cinder_flats");
   EXPECT_FALSE(services.FIsLoadingOrGoingToLoad());
   // The save system's area text carries the player's position.
-  float x = 0, z = 0;
-  ASSERT_TRUE(SavedGame::s_hooks.playerPosition);
-  ASSERT_TRUE(SavedGame::s_hooks.playerPosition(x, z));
-  EXPECT_FLOAT_EQ(x, 40);
-  EXPECT_FLOAT_EQ(z, 60);
-  SavedGame::s_hooks.teleportToSavedWaa("cinder_store,100,10");
+  std::optional<engine::Vec3> position = services.PlayerPosition();
+  ASSERT_TRUE(position);
+  EXPECT_FLOAT_EQ(position->x, 40);
+  EXPECT_FLOAT_EQ(position->z, 60);
+  services.TeleportToSavedWaa("cinder_store,100,10");
   EXPECT_EQ(services.WaareqTeleport().waaid.value_or(""), "cinder_store");
   EXPECT_FLOAT_EQ(services.WaareqTeleport().pos.z, 15);
 }

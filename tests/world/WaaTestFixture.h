@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "app/AssetBundleManager.h"
+#include "app/assets/AssetBundleManager.h"
 #include "app/ClockState.h"
 #include "app/FixturePacks.h"
-#include "app/GameState.h"
-#include "app/GameStateHooks.h"
-#include "app/GameStateMachine.h"
+#include "app/states/GameState.h"
+#include "script/fakes/FakeRenderServices.h"
+#include "script/ScriptLanguage.h"
+#include "engine/core/ServiceSlot.h"
+#include "render/RenderServices.h"
+#include "app/states/GameStateMachine.h"
 #include "app/Gulchward.h"
-#include "app/PrefabLoader.h"
-#include "app/SoundPlayer.h"
-#include "app/SpriteLoader.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/sound/SoundPlayer.h"
+#include "app/assets/SpriteLoader.h"
 #include "data/MMap.h"
 #include "data/MPlayer.h"
 #include "data/ModelLoader.h"
@@ -66,8 +69,31 @@ class FakePlayer final : public WaaPlayer {
   void RequestMoveToPoint(const engine::Vec3& p) override { moves.push_back(p); }
 };
 
+// The faders as counts: a cover is on while a push or a hide of it stands, and only once the test
+// lets the fades settle (on at once unless a test says otherwise).
+struct WaaFades : FakeRenderServices {
+  bool on = true;
+  int hideUI = 0, hideWorld = 0, pushesUI = 0, pushesWorld = 0;
+  void HideUIImmediately() override { ++hideUI; }
+  void HideWorldImmediately() override { ++hideWorld; }
+  void PushFadeUI() override {
+    ++pushesUI;
+    FakeRenderServices::PushFadeUI();
+  }
+  void PushFadeWorld() override {
+    ++pushesWorld;
+    FakeRenderServices::PushFadeWorld();
+  }
+  bool FIsUIFaderOn() override { return on && (fadeUI > 0 || hideUI > 0); }
+  bool FIsWorldFaderOn() override { return on && (fadeWorld > 0 || hideWorld > 0); }
+};
+
 class WaaFixture : public ::testing::Test {
  protected:
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
+  WaaAreaServices services;
+  WaaFades fades;
   void SetUp() override {
     ResetAll();
     engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
@@ -77,7 +103,8 @@ class WaaFixture : public ::testing::Test {
     ModelManager::Instance().IncrementLoadCount();
     engine::RegisterRenderComponents();
     RegisterAreaComponents();
-    WaaAreaServices::Install();
+    WaaServices::Set(&services);
+    RenderServices::Set(&fades);
     main = engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>();
     state = std::make_shared<RequestState>();
     main->state_machine().Push(state);
@@ -98,7 +125,7 @@ class WaaFixture : public ::testing::Test {
   static void ResetAll() {
     engine::SceneGraph::Reset();
     engine::Time::Reset();
-    GameStateHooks::Reset();
+    RenderServices::Set(nullptr);
     Gulchward::ResetStatics();
     Waa::ResetStatics();
     WaaServices::Set(nullptr);

@@ -4,9 +4,15 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::Assets::Shutdown, engine::Resets::Order::Platform);
+}  // namespace
 
 namespace engine {
 
@@ -14,6 +20,14 @@ namespace {
 
 std::map<std::string, std::string>& MountedPacks() {
   static std::map<std::string, std::string> packs;  // name -> real path
+  return packs;
+}
+struct SearchPack {
+  std::string pack;
+  std::string pathPrefix;
+};
+std::vector<SearchPack>& SearchPacks() {
+  static std::vector<SearchPack> packs;
   return packs;
 }
 std::string& ResourcesRealPath() {
@@ -132,6 +146,7 @@ void Assets::Shutdown() {
   if (!PHYSFS_isInit()) return;
   for (auto& [name, path] : MountedPacks()) PHYSFS_unmount(path.c_str());
   MountedPacks().clear();
+  SearchPacks().clear();
   if (!ResourcesRealPath().empty()) PHYSFS_unmount(ResourcesRealPath().c_str());
   ResourcesRealPath().clear();
   PHYSFS_deinit();
@@ -159,6 +174,29 @@ void Assets::UnmountPack(const std::string& name) {
   if (it == MountedPacks().end()) return;
   PHYSFS_unmount(it->second.c_str());
   MountedPacks().erase(it);
+  std::erase_if(SearchPacks(), [&name](const SearchPack& p) { return p.pack == name; });
+}
+
+void Assets::AddSearchPack(const std::string& pack, std::string_view pathPrefix) {
+  std::erase_if(SearchPacks(), [&pack](const SearchPack& p) { return p.pack == pack; });
+  SearchPacks().push_back(SearchPack{pack, std::string(pathPrefix)});
+}
+
+std::optional<FoundAsset> Assets::FindAsset(std::string_view path) {
+  for (const SearchPack& search : SearchPacks()) {
+    std::string_view prefix = search.pathPrefix;
+    std::string_view rest = path;
+    while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    std::string full = std::string(prefix) + "/" + std::string(rest);
+    if (auto bytes = ReadPackFile(search.pack, full)) return FoundAsset{search.pack, full, std::move(*bytes)};
+    std::string lower = full;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower != full)
+      if (auto bytes = ReadPackFile(search.pack, lower)) return FoundAsset{search.pack, lower, std::move(*bytes)};
+  }
+  return std::nullopt;
 }
 
 bool Assets::IsPackMounted(const std::string& name) { return MountedPacks().count(name) != 0; }

@@ -17,6 +17,13 @@
 
 namespace engine {
 
+// An asset found in a searched pack: the pack, its full path there and its bytes.
+struct FoundAsset {
+  std::string pack;
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+
 class Assets {
  public:
   // Starts PhysicsFS when needed and mounts the built-in resources (by default the folder
@@ -42,6 +49,13 @@ class Assets {
   static std::optional<std::vector<uint8_t>> ReadPackFile(const std::string& pack, std::string_view path);
   // Every file of the pack, as paths inside it, in sorted order.
   static std::vector<std::string> PackFiles(const std::string& pack);
+
+  // The packs that FindAsset searches, in the order they were added, each with the folder its
+  // assets sit under. Unmounting a pack takes it out of the search.
+  static void AddSearchPack(const std::string& pack, std::string_view pathPrefix);
+  // The asset at that path in the first searched pack holding it (the pack's folder joined,
+  // then the lower-case form of the whole path), or none.
+  static std::optional<FoundAsset> FindAsset(std::string_view path);
 
   // The built-in resource of that name: its path under the resources folder (with extension).
   // With extensions given, only files ending in one of them, in that order of preference.

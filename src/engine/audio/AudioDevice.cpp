@@ -13,6 +13,11 @@
 #include "engine/audio/AudioInternal.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::AudioDevice::Reset, engine::Resets::Order::Platform);
+}  // namespace
 
 namespace engine {
 namespace internal {

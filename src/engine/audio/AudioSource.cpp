@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "engine/audio/AudioInternal.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::AudioListener::Reset);
+}  // namespace
 
 namespace engine {
 

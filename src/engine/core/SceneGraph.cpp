@@ -6,6 +6,11 @@
 
 #include "engine/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::SceneGraph::Reset, engine::Resets::Order::Objects);
+}  // namespace
 
 namespace engine {
 

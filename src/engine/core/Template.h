@@ -26,6 +26,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/TemplateHandle.h"
 
 namespace engine {
 
@@ -52,7 +53,6 @@ class Template {
   nlohmann::json m_root;
 };
 
-using TemplateHandle = std::shared_ptr<const Template>;
 
 // Creates the template's objects under parent (a root object when none); the root, or none
 // when the template is a scene or holds no node. The root's placement in the file is local to

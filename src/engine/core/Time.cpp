@@ -1,4 +1,9 @@
 #include "engine/core/Time.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::Time::Reset);
+}  // namespace
 
 namespace engine {
 

@@ -6,6 +6,11 @@
 #include <limits>
 
 #include "engine/Engine.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::Input::Reset);
+}  // namespace
 
 namespace engine {
 

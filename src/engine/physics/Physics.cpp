@@ -12,6 +12,11 @@
 #include "engine/core/Reflect.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::Physics::Reset);
+}  // namespace
 
 namespace engine {
 

@@ -5,6 +5,11 @@
 #include "engine/Log.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/UserDataFolder.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::DeviceId::Reset, engine::Resets::Order::Platform);
+}  // namespace
 
 namespace engine {
 

@@ -55,10 +55,10 @@ bool FaultyFileSystem::Dies() {
 FileStatus FaultyFileSystem::WriteFaulted(const std::string& path, std::string_view text, WriteFault fault) {
   if (fault == WriteFault::Open) return FileStatus::Fail(std::string(INJECTED) + ": cannot open for writing");
   if (fault == WriteFault::Close) {
-    m_base.WriteText(path, text);
+    (void)m_base.WriteText(path, text);
     return FileStatus::Fail(std::string(INJECTED) + ": cannot close");
   }
-  m_base.WriteText(path, text.substr(0, text.size() / 2));
+  (void)m_base.WriteText(path, text.substr(0, text.size() / 2));
   return FileStatus::Fail(std::string(INJECTED) + (fault == WriteFault::Flush ? ": cannot flush to disk" : ": cannot write"));
 }
 
@@ -79,7 +79,7 @@ FileStatus FaultyFileSystem::ReadText(const std::string& path, std::string& text
 FileStatus FaultyFileSystem::WriteText(const std::string& path, std::string_view text) {
   if (m_fStopped) return FileStatus::Fail(STOPPED);
   if (Dies()) {
-    m_base.WriteText(path, text.substr(0, text.size() / 2));
+    (void)m_base.WriteText(path, text.substr(0, text.size() / 2));
     return FileStatus::Fail(STOPPED);
   }
   if (const Rule* rule = Match(FileOp::Write, path)) return WriteFaulted(path, text, rule->fault);
@@ -96,7 +96,7 @@ FileStatus FaultyFileSystem::Copy(const std::string& from, const std::string& to
     return WriteFaulted(to, text, rule->fault);
   }
   if (dies) {
-    if (m_base.ReadText(from, text)) m_base.WriteText(to, std::string_view(text).substr(0, text.size() / 2));
+    if (m_base.ReadText(from, text)) (void)m_base.WriteText(to, std::string_view(text).substr(0, text.size() / 2));
     return FileStatus::Fail(STOPPED);
   }
   return m_base.Copy(from, to);
@@ -137,7 +137,7 @@ FileStatus FaultyFileSystem::Replace(const std::string& target, const std::strin
   if (m_fStopped) return FileStatus::Fail(STOPPED);
   if (Dies()) {
     // Dying halfway: the backup of the old content is made, the new file is not yet in place.
-    if (!backup.empty()) m_base.Copy(target, backup);
+    if (!backup.empty()) (void)m_base.Copy(target, backup);
     return FileStatus::Fail(STOPPED);
   }
   if (Match(FileOp::Replace, target, source)) return FileStatus::Fail(INJECTED);

@@ -212,7 +212,7 @@ FileStatus WriteTextSafely(FileSystem& fileSystem, const std::string& path, std:
     status = fileSystem.Kind(path, kind);
     if (status) status = kind == FileKind::None ? fileSystem.Move(temporary, path) : fileSystem.Replace(path, temporary, "");
   }
-  if (!status) fileSystem.Remove(temporary);
+  if (!status) (void)fileSystem.Remove(temporary);
   return status;
 }
 

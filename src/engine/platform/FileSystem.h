@@ -10,7 +10,7 @@
 namespace engine {
 
 // The outcome of a file operation: ok, or the reason it failed.
-struct FileStatus {
+struct [[nodiscard]] FileStatus {
   bool ok = true;
   std::string error;
 

@@ -3,6 +3,11 @@
 #include <SDL.h>
 
 #include "engine/Log.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::UserDataFolder::Reset, engine::Resets::Order::Platform);
+}  // namespace
 
 namespace engine {
 

@@ -6,6 +6,11 @@
 #include "engine/EngineInternal.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::RenderPipeline::Reset, engine::Resets::Order::Platform);
+}  // namespace
 
 namespace engine {
 

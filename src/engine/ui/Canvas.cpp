@@ -16,6 +16,11 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&engine::UISystem::Reset);
+}  // namespace
 
 namespace engine {
 

@@ -1,7 +1,5 @@
 #include "world/areas/WaaAreaServices.h"
 
-#include "app/SoundPlayer.h"
-#include "data/SavedGame.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "world/areas/Waa.h"
@@ -29,28 +27,14 @@ void WaaAreaServices::TeleportWithPoint(const std::string& waaid, const engine::
   Waa::TeleportWithPoint(waaid, pos, fSave);
 }
 
-void WaaAreaServices::Install() {
-  static WaaAreaServices s_services;
-  WaaServices::Set(&s_services);
-  SavedGame::s_hooks.loadedWaa = []() -> std::optional<std::string> {
-    if (!Waa::instance || !Waa::instance->isLoaded()) return std::nullopt;
-    return Waa::instance->waaid();
-  };
-  SavedGame::s_hooks.playerPosition = [](float& x, float& z) {
-    WaaPlayer* player = WaaPlayer::instance();
-    if (!player) return false;
-    engine::Vec3 p = player->Position();
-    x = p.x;
-    z = p.z;
-    return true;
-  };
-  SavedGame::s_hooks.teleportToSavedWaa = [](const std::string& text) { Waa::TeleportToSavedWaa(text); };
-  SoundPlayer::hooks.mixerSnapshot = [] { return Waa::mixerSnapshot; };
-  SoundPlayer::hooks.playerPosition = []() -> std::optional<engine::Vec3> {
-    if (WaaPlayer* player = WaaPlayer::instance()) return player->Position();
-    return std::nullopt;
-  };
+std::optional<engine::Vec3> WaaAreaServices::PlayerPosition() {
+  if (WaaPlayer* player = WaaPlayer::instance()) return player->Position();
+  return std::nullopt;
 }
+std::string WaaAreaServices::MixerSnapshot() { return Waa::mixerSnapshot; }
+void WaaAreaServices::TeleportToSavedWaa(const std::string& waaText) { Waa::TeleportToSavedWaa(waaText); }
+// The element set is not built yet: nothing to re-make.
+void WaaAreaServices::UpdateElementsAfterScript() {}
 
 void RegisterAreaComponents() {
   engine::ComponentRegistry::Register<Waa>("Waa");

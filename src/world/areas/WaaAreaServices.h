@@ -15,10 +15,10 @@ class WaaAreaServices final : public WaaServices {
   void SetWaareqTeleport(const WaaRequest& waareq) override;
   void FadeUINextTeleport() override;
   void TeleportWithPoint(const std::string& waaid, const engine::Vec3& pos, bool fSave) override;
-
-  // Installs the one instance as the area services, with the save system's and the sound
-  // player's area questions; a second call does nothing.
-  static void Install();
+  std::optional<engine::Vec3> PlayerPosition() override;
+  std::string MixerSnapshot() override;
+  void TeleportToSavedWaa(const std::string& waaText) override;
+  void UpdateElementsAfterScript() override;
 };
 
 // Registers the area's component types with the template reader.

@@ -1,23 +1,25 @@
 #include "world/areas/WaaFaders.h"
 
-#include "app/GameStateHooks.h"
+#include "render/RenderServices.h"
 
 namespace WaaFaders {
 
 void Push(bool fUI) {
   if (fUI)
-    GameStateHooks::fades().PushFadeUI();
+    RenderServices::Instance().PushFadeUI();
   else
-    GameStateHooks::fades().PushFadeWorld();
+    RenderServices::Instance().PushFadeWorld();
 }
 
 void Pop(bool fUI) {
   if (fUI)
-    GameStateHooks::fades().PopFadeUI();
+    RenderServices::Instance().PopFadeUI();
   else
-    GameStateHooks::fades().PopFadeWorld();
+    RenderServices::Instance().PopFadeWorld();
 }
 
-bool FIsOn(bool fUI) { return fUI ? GameStateHooks::fades().FIsUIFaderOn() : GameStateHooks::fades().FIsWorldFaderOn(); }
+bool FIsOn(bool fUI) {
+  return fUI ? RenderServices::Instance().FIsUIFaderOn() : RenderServices::Instance().FIsWorldFaderOn();
+}
 
 }  // namespace WaaFaders

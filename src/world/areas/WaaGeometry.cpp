@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/SpriteLoader.h"
+#include "app/assets/SpriteLoader.h"
 #include "data/CommaSplit.h"
 #include "data/MWaa.h"
 #include "data/NumberText.h"

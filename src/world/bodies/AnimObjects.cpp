@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/PrefabLoader.h"
-#include "app/SpriteLoader.h"
-#include "data/ExtensionMethodsHierarchy.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/assets/SpriteLoader.h"
+#include "world/ExtensionMethodsHierarchy.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ClockState.h"
-#include "data/ExtensionMethodsAnimator.h"
+#include "world/ExtensionMethodsAnimator.h"
 #include "engine/Random.h"
 #include "engine/anim/Animator.h"
 

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ClockState.h"
-#include "app/SoundSource.h"
+#include "app/sound/SoundSource.h"
 #include "combat/CombatServices.h"
-#include "data/ExtensionMethodsAnimator.h"
+#include "world/ExtensionMethodsAnimator.h"
 #include "engine/Random.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SoundPlayer.h"
+#include "app/sound/SoundPlayer.h"
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

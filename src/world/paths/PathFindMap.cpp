@@ -6,6 +6,11 @@
 
 #include "data/MMap.h"
 #include "engine/Log.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&PathFindMap::Reset);
+}  // namespace
 
 using engine::Vec2;
 using engine::Vec3;

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "app/ClockState.h"
-#include "app/Controls.h"
+#include "app/input/Controls.h"
 #include "data/MPlayer.h"
 #include "engine/KeyCode.h"
 #include "engine/Log.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SoundPlayer.h"
+#include "app/sound/SoundPlayer.h"
 #include "data/Rando.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

@@ -30,13 +30,7 @@ bool PathQueriesPhysics::FRaycast(engine::Vec3 origin, engine::Vec3 direction, f
   return true;
 }
 
-PathQueries& PathQueries::Instance() { return s_queries ? *s_queries : DefaultQueries(); }
-
-PathQueries* PathQueries::Set(PathQueries* queries) {
-  PathQueries* previous = s_queries;
-  s_queries = queries;
-  return previous;
-}
+PathQueries& PathQueries::Null() { return DefaultQueries(); }
 
 std::optional<float> PathQueriesBoxes::DistanceToBox(engine::Vec3 origin, engine::Vec3 direction, const Box& box) {
   const float o[3] = {origin.x, origin.y, origin.z};

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/ServiceSlot.h"
 
-class PathQueries {
+class PathQueries : public engine::ServiceSlot<PathQueries> {
  public:
   // An axis-aligned world box as centre and half sizes.
   struct Box {
@@ -29,12 +30,8 @@ class PathQueries {
   // The area's left and right edges in x when an area is loaded.
   virtual std::optional<engine::Vec2> AreaEdges() = 0;
 
-  static PathQueries& Instance();
-  // Installs a service (none restores the default one); returns the previous one.
-  static PathQueries* Set(PathQueries* queries);
-
- private:
-  static inline PathQueries* s_queries = nullptr;
+  // In force until a test installs another: the engine's physics (PathQueriesPhysics).
+  static PathQueries& Null();
 };
 
 // The engine's physics: every enabled solid collider of the collider layer is an obstacle.

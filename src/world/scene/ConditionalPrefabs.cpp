@@ -1,7 +1,7 @@
 #include "world/scene/ConditionalPrefabs.h"
 
 #include "app/Gulchward.h"
-#include "app/PrefabLoader.h"
+#include "app/assets/PrefabLoader.h"
 #include "data/MPlayer.h"
 #include "data/SavedGame.h"
 #include "engine/Random.h"

@@ -1,6 +1,6 @@
 #include "world/scene/DarknessAnimatorChecker.h"
 
-#include "data/ExtensionMethodsAnimator.h"
+#include "world/ExtensionMethodsAnimator.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -1,5 +1,5 @@
 #include "world/scene/WorldInteraction.h"
 
-#include "app/Controls.h"
+#include "app/input/Controls.h"
 
 bool WorldInteraction::isDragging() { return s_fPointerDown && Controls::allowPlayerKeys(); }

@@ -1,8 +1,8 @@
 #include "world/scene/WorldOverlay.h"
 
-#include "app/GameStateMachine.h"
+#include "app/states/GameStateMachine.h"
 #include "app/Gulchward.h"
-#include "app/SpriteLoader.h"
+#include "app/assets/SpriteLoader.h"
 #include "data/CommaSplit.h"
 #include "data/MBucket.h"
 #include "data/MPlayer.h"

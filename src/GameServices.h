@@ -1,0 +1,12 @@
+#pragma once
+// The composition root: installs the real implementation of every services interface through
+// which a lower folder reaches a higher one. main calls it once at start-up, before the first
+// scene loads; nothing else installs a real service (tests swap whole services of their own).
+
+namespace GameServices {
+
+void Install();
+// Puts every slot back to its null service (shutdown).
+void Uninstall();
+
+}  // namespace GameServices

@@ -1,5 +1,0 @@
-#include "app/MenuOverlayState.h"
-
-void MenuOverlayState::OnUpdate() {
-  if (s_handleMenuKeys) s_handleMenuKeys();
-}

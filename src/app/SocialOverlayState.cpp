@@ -1,7 +1,0 @@
-#include "app/SocialOverlayState.h"
-
-#include "app/SocialOverlay.h"
-
-void SocialOverlayState::OnUpdate() {
-  if (!SocialOverlay::isOverlayActive()) PopSelf();
-}

@@ -1,0 +1,7 @@
+#include "app/states/MenuOverlayState.h"
+
+#include "app/Gulchward.h"
+
+void MenuOverlayState::OnUpdate() {
+  Gulchward::HandleMenuKeys();
+}

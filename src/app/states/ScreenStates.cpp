@@ -1,0 +1,61 @@
+#include "app/states/ScreenStates.h"
+
+#include <map>
+
+#include "app/states/ChooseClassState.h"
+#include "app/states/MenuOverlayState.h"
+#include "engine/core/Resets.h"
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&ScreenStates::Reset);
+}  // namespace
+
+namespace {
+
+using F = GameStateFlags;
+constexpr F MENU_FLAGS = F::Default | F::BlurWorld | F::PauseWorld;                            // 2115
+constexpr F MAP_FLAGS = F::AllowDebugOverlay | F::PauseWorld | F::NewControlLegendGroup | F::BlurWorld;  // 2113 + blur
+
+ScreenStates::Entry Menu(const char* name, F flags) {
+  return {[name, flags] { return std::make_shared<MenuOverlayState>(name, flags); }, nullptr};
+}
+
+std::map<std::string, ScreenStates::Entry> Defaults() {
+  return {
+      {"combat", {[] { return std::make_shared<GameState>("combat", F::Default); }, nullptr}},
+      {"character_sheet", Menu("character_sheet", MENU_FLAGS)},
+      {"charsheet", Menu("character_sheet", MENU_FLAGS)},
+      {"journal", Menu("journal", F::Default)},
+      {"choose_class", {[] { return std::make_shared<ChooseClassState>(); }, nullptr}},
+      {"store", Menu("store", F::Default)},
+      {"map", Menu("map", MAP_FLAGS)},
+      {"options", Menu("options", F::Default)},
+      {"inventory", Menu("inventory", MENU_FLAGS)},
+  };
+}
+
+std::map<std::string, ScreenStates::Entry>& Table() {
+  static std::map<std::string, ScreenStates::Entry> s_table = Defaults();
+  return s_table;
+}
+
+}  // namespace
+
+bool ScreenStates::FKnows(const std::string& name) { return Table().count(name) > 0; }
+
+std::shared_ptr<GameState> ScreenStates::Create(const std::string& name) {
+  auto it = Table().find(name);
+  if (it == Table().end() || !it->second.create) return nullptr;
+  return it->second.create();
+}
+
+bool ScreenStates::FFadeUIFirst(const std::string& name, const GameState& state) {
+  auto it = Table().find(name);
+  return it != Table().end() && it->second.fadeUIFirst && it->second.fadeUIFirst(state);
+}
+
+void ScreenStates::Register(const std::string& name, Entry entry) {
+  if (FKnows(name)) Table()[name] = std::move(entry);
+}
+
+void ScreenStates::Reset() { Table() = Defaults(); }

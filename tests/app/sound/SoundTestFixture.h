@@ -1,0 +1,106 @@
+#pragma once
+// A headless frame with the sound player's surroundings under test control: the clocks, the world
+// pause, the volume options and the clips (constant levels, so the mixed level reads the gains).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/sound/SoundLoader.h"
+#include "app/sound/SoundPlayer.h"
+#include "data/MBucket.h"
+#include "data/ModelManager.h"
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneGraph.h"
+#include "data/FakeServices.h"
+
+class SoundTest : public ::testing::Test {
+ protected:
+  static constexpr int RATE = 48000;
+
+  void SetUp() override {
+    engine::AudioDevice::StartCapture();
+    engine::Random::InitState(7);
+    auto& h = SoundPlayer::hooks;
+    h.worldPaused = [this] { return worldPaused; };
+    h.worldTime = [this] { return worldTime; };
+    h.realtime = [this] { return realtime; };
+    h.realtimeDt = [this] { return static_cast<float>(lastDt); };
+    h.isStateOnStack = [this](const std::string& name) {
+      return std::find(stack.begin(), stack.end(), name) != stack.end();
+    };
+    h.rumble = [this](const std::string& name) { rumbles.push_back(name); };
+    h.audioMixer = [this] { return mixer; };
+    mixer = engine::AudioMixer::CreateDefault();
+    SoundLoader::s_fnPackClip = [this](const std::string& path) -> SoundLoader::Clip {
+      packLookups.push_back(path);
+      auto it = packClips.find(path);
+      return it == packClips.end() ? nullptr : it->second;
+    };
+    driver = std::make_unique<engine::FrameDriver>();
+    engine::AudioDevice::Attach(driver->engine());
+  }
+
+  void TearDown() override {
+    engine::AudioDevice::Detach(driver->engine());
+    driver.reset();
+    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
+  }
+
+  // A clip of one constant level in the packs under "sounds/<name>.wav".
+  void AddClip(const std::string& name, float level, double seconds, const std::string& folder = "sounds",
+               const std::string& ext = ".wav") {
+    packClips[folder + "/" + name + ext] = engine::AudioClip::FromSamples(
+        name, RATE, 1, std::vector<float>(static_cast<size_t>(seconds * RATE), level));
+  }
+
+  // Game-data buckets, as a data load leaves them.
+  void SetBucket(const std::string& id, std::vector<std::string> lines) {
+    auto& store = ModelManager::Instance();
+    store.buckets.Set(id, std::make_unique<MBucket>(id, std::move(lines)));
+    store.IncrementLoadCount();
+  }
+
+  // One frame: clocks advance (the world's only while it runs), then the engine frame mixes it.
+  void Frame(double dt = 0.02) {
+    lastDt = dt;
+    realtime += dt;
+    if (!worldPaused) worldTime += dt;
+    driver->Step(dt);
+  }
+  void Frames(int n, double dt = 0.02) {
+    for (int i = 0; i < n; ++i) Frame(dt);
+  }
+
+  // What was mixed since the last call (interleaved stereo); the left level of one frame of it.
+  static std::vector<float> Mixed() { return engine::AudioDevice::TakeCaptured(); }
+  static float LevelAt(const std::vector<float>& out, size_t frame) { return out.at(2 * frame); }
+  static float LastLevel(const std::vector<float>& out) { return out.at(out.size() - 2); }
+  static size_t SoundingFrames(const std::vector<float>& out) {
+    size_t n = 0;
+    for (size_t i = 0; i < out.size() / 2; ++i)
+      if (std::fabs(out[2 * i]) > 1e-6f) ++n;
+    return n;
+  }
+
+  SoundPlayer* player() { return SoundPlayer::instance(); }
+
+  std::unique_ptr<engine::FrameDriver> driver;
+  std::shared_ptr<engine::AudioMixer> mixer;
+  std::map<std::string, SoundLoader::Clip> packClips;
+  std::vector<std::string> packLookups;
+  std::vector<std::string> rumbles;
+  std::vector<std::string> stack;
+  FakeWaaServices waa;  // the area's mixer snapshot: waa.mixerSnapshot
+  bool worldPaused = false;
+  double worldTime = 0;
+  double realtime = 0;
+  double lastDt = 0;
+};
