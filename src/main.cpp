@@ -9,6 +9,8 @@
 #include "world/DepthSortingComponents.h"
 #include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
+#include "ui/InterfaceComponents.h"
+#include "ui/UI.h"
 
 int main() {
   engine::Engine engine;
@@ -18,6 +20,8 @@ int main() {
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
   RegisterPathComponents();
+  RegisterInterfaceComponents();
+  InstallScreenServices();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
