@@ -3,6 +3,7 @@
 #include "engine/core/Reflect.h"
 #include "ui/FontSwitcher.h"
 #include "ui/GulText.h"
+#include "ui/TiledImage.h"
 #include "ui/UI.h"
 #include "ui/Widgets.h"
 
@@ -24,4 +25,6 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<BasicMenu>("BasicMenu");
   ComponentRegistry::Register<HideUI>("HideUI");
   ComponentRegistry::Register<ReloadingSpinner>("ReloadingSpinner");
+  ComponentRegistry::Register<TiledImage>("TiledImage");
+  ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
 }
