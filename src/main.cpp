@@ -9,6 +9,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
+#include "world/areas/WaaAreaServices.h"
+#include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
 #include "ui/InterfaceComponents.h"
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
   engine::RegisterPhysicsComponents();
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
+  RegisterAreaComponents();
+  WaaAreaServices::Install();
+  RegisterBodyComponents();
   RegisterPathComponents();
   RegisterInterfaceComponents();
   InstallScreenServices();
