@@ -2,10 +2,11 @@
 
 #include "app/GameAppServices.h"
 #include "script/ScriptLanguage.h"
+#include "ui/UI.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, ScreenServices, CombatServices, CreatorServices, MenuServices,
+// DialogServices, CombatServices, CreatorServices, MenuServices,
 // RenderServices.
 
 namespace GameServices {
@@ -15,6 +16,7 @@ namespace {
 ScriptLanguage s_scriptLanguage;
 GameAppServices s_app;
 WaaAreaServices s_waa;
+RootScreenServices s_screens;
 
 }  // namespace
 
@@ -22,12 +24,14 @@ void Install() {
   ScriptServices::Set(&s_scriptLanguage);
   AppServices::Set(&s_app);
   WaaServices::Set(&s_waa);
+  ScreenServices::Set(&s_screens);
 }
 
 void Uninstall() {
   ScriptServices::Set(nullptr);
   AppServices::Set(nullptr);
   WaaServices::Set(nullptr);
+  ScreenServices::Set(nullptr);
 }
 
 }  // namespace GameServices

@@ -10,6 +10,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/physics/Physics.h"
+#include "ui/InterfaceComponents.h"
 #include "world/DepthSortingComponents.h"
 #include "world/areas/WaaAreaServices.h"
 #include "world/bodies/BodyComponents.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   RegisterBodyComponents();
   RegisterPathComponents();
   GameServices::Install();
+  RegisterInterfaceComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {

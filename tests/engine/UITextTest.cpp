@@ -125,3 +125,21 @@ TEST(UIText, AlignmentMovesLinesInTheRectangle) {
 }
 
 }  // namespace
+
+// The tag grammar that other walks over the same text share: only the toolkit's own tags count.
+TEST(UIText, TagLengthFollowsTheGeneratorsGrammar) {
+  struct Case {
+    const char* text;
+    size_t at, length;
+  };
+  for (const Case& c : {Case{"<b>x", 0, 3}, Case{"</i>", 0, 4}, Case{"<color=red>x", 0, 11}, Case{"<size=30>", 0, 9},
+                        Case{"5 < 6 and 7 > 3", 2, 0}, Case{"<q>", 0, 0}, Case{"<color=nosuch>", 0, 0}, Case{"<size=0>", 0, 0},
+                        Case{"a<b", 1, 0}, Case{"ab", 0, 0}, Case{"<b>", 5, 0}}) {
+    EXPECT_EQ(TextGenerator::TagLength(c.text, c.at), c.length) << c.text;
+    // What TagLength skips is exactly what the generator gives no quads for.
+    std::string stripped = TextGenerator::StripTags(c.text);
+    TextGenerator g;
+    g.Populate(c.text, Settings(14));
+    EXPECT_EQ(g.vertexCount(), 4 * static_cast<int>(stripped.size())) << c.text;
+  }
+}

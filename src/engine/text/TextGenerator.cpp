@@ -214,6 +214,13 @@ std::string TextGenerator::StripTags(std::string_view text) {
   return out;
 }
 
+size_t TextGenerator::TagLength(std::string_view text, size_t at) {
+  if (at >= text.size() || text[at] != '<') return 0;
+  TagState st;
+  size_t i = at;
+  return ReadTag(text, i, st) ? i - at : 0;
+}
+
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& s) {
   m_verts.clear();
   m_chars.clear();

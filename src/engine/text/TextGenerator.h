@@ -70,6 +70,9 @@ class TextGenerator {
 
   // The text without the toolkit's tags (what gets one quad per character).
   static std::string StripTags(std::string_view text);
+  // The length of the toolkit tag that begins at `at` (a '<'), or 0 when none begins there: the
+  // one grammar by which the generator skips tags, for code that walks the same text.
+  static size_t TagLength(std::string_view text, size_t at);
 
  private:
   std::vector<TextVertex> m_verts;

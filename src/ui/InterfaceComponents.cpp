@@ -1,0 +1,30 @@
+#include "ui/InterfaceComponents.h"
+
+#include "engine/core/Reflect.h"
+#include "ui/FontSwitcher.h"
+#include "ui/GulText.h"
+#include "ui/TiledImage.h"
+#include "ui/UI.h"
+#include "ui/Widgets.h"
+
+void RegisterInterfaceComponents() {
+  using engine::ComponentRegistry;
+  ComponentRegistry::Register<UI>("UI");
+  ComponentRegistry::Register<FontSwitcher>("FontSwitcher");
+  ComponentRegistry::Register<GulText>("GulText");
+  ComponentRegistry::Register<Link>("Link");
+  ComponentRegistry::Register<Tooltip>("Tooltip");
+  ComponentRegistry::Register<DigitSprites>("DigitSprites");
+  ComponentRegistry::Register<GulDropdown>("GulDropdown");
+  ComponentRegistry::Register<GulScrollRect>("GulScrollRect");
+  ComponentRegistry::Register<ClickDetector>("ClickDetector");
+  ComponentRegistry::Register<ScrollDetector>("ScrollDetector");
+  ComponentRegistry::Register<RepeatingButton>("RepeatingButton");
+  ComponentRegistry::Register<SliderShim>("SliderShim");
+  ComponentRegistry::Register<InputCaretFixer>("InputCaretFixer");
+  ComponentRegistry::Register<BasicMenu>("BasicMenu");
+  ComponentRegistry::Register<HideUI>("HideUI");
+  ComponentRegistry::Register<ReloadingSpinner>("ReloadingSpinner");
+  ComponentRegistry::Register<TiledImage>("TiledImage");
+  ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
+}
