@@ -77,6 +77,9 @@ class FadeState : public engine::Component {
   static void PopFadeWorld() { s_fs->worldFader->Pop(); }
   static void FadeWorldForTicks(int n) { s_fs->worldFader->FadeForTicks(n); }
 
+  ~FadeState() override {
+    if (s_fs == this) s_fs = nullptr;
+  }
   void Awake() override { s_fs = this; }
   void OnDestroy() override {
     if (s_fs == this) s_fs = nullptr;

@@ -16,7 +16,7 @@ class Letterbox;
 class PostProcessHandler;
 class UpRender;
 
-class GameRenderServices final : public RenderServices {
+class GameRenderServices : public RenderServices {
  public:
   void PushBlur() override;
   void PopBlur() override;

@@ -35,6 +35,10 @@ Ripple* Ripple::instance() {
   return s_ripple;
 }
 
+Ripple::~Ripple() {
+  if (s_ripple == this) s_ripple = nullptr;
+}
+
 void Ripple::OnDestroy() {
   if (s_ripple == this) s_ripple = nullptr;
 }

@@ -46,6 +46,7 @@ class Ripple : public PostProcessEffect {
 
   void OnEnable() override {}
   void OnDestroy() override;
+  ~Ripple() override;
   void LateUpdate() override;
   void Run(engine::Renderer& renderer, engine::RenderTexturePool& pool, const TexturePtr& source,
            const TexturePtr& destination) override;

@@ -75,7 +75,12 @@ void UpRender::SetupCanvas(engine::Canvas& canvas) {
 }
 
 UpRender::UpRender() = default;
-UpRender::~UpRender() = default;
+UpRender::~UpRender() {
+  if (s_instance == this) {
+    s_instance = nullptr;
+    engine::UISystem::SetDrawnByOwner(false);
+  }
+}
 
 void UpRender::Awake() {
   s_instance = this;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "render/UpRender.h"
 
