@@ -9,6 +9,7 @@
 #include "app/Platform.h"
 #include "data/ModelLoader.h"
 #include "data/SavedGame.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -41,6 +42,10 @@ void StartupState::OnUpdate() {
   if (m_state == State::Done) return;
   if (m_state != State::Nil && !FStepDone()) return;
   SetState(static_cast<State>(static_cast<int32_t>(m_state) + 1));
+  // The next frame comes without a sleep: a new step waits at most for that frame (the loads
+  // finish in it). The fades stay timed, and a load still going is polled at the frame rate.
+  if (m_state != State::ShowSplash && m_state != State::HideSplash && engine::Engine::instance)
+    engine::Engine::instance->SkipNextPace();
 }
 
 bool StartupState::FStepDone() {

@@ -127,6 +127,11 @@ void Engine::Frame(double dt) {
 
 void Engine::Pace(double fps) {
   if (fps <= 0) return;
+  if (m_fSkipPace) {
+    m_fSkipPace = false;
+    m_impl->lastPace = SDL_GetPerformanceCounter();
+    return;
+  }
   if (isRunning() && m_impl->vsync) return;
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 frame = static_cast<Uint64>(static_cast<double>(freq) / fps);

@@ -49,6 +49,8 @@ class Engine {
   void Frame(double dt);
   // Sleeps out the rest of a 1/fps frame when nothing else paces the loop (no vsync).
   void Pace(double fps = 60.0);
+  // The next Pace returns at once: for work that only waits for the next frame to go on.
+  void SkipNextPace() { m_fSkipPace = true; }
 
   bool quitRequested() const { return m_fQuitRequested; }
   void RequestQuit() { m_fQuitRequested = true; }
@@ -88,6 +90,7 @@ class Engine {
   bool m_fPaused = false;
   bool m_fFocused = true;
   long long m_cFrames = 0;
+  bool m_fSkipPace = false;
 };
 
 // Steps frames with given unscaled time steps and a global time scale, for tests and tools that

@@ -47,10 +47,16 @@ std::unique_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return nullptr;
   StringMap values;
+  size_t cStates = 0;
+  values.reserve(object.size() + 1);  // and the "id" the record adds
   for (auto field : object) {
-    if (std::optional<std::string> text = ScalarFromJson(field.value)) values.Set(field.key, std::move(*text));
+    if (std::optional<std::string> text = ScalarFromJson(field.value))
+      values.Set(field.key, std::move(*text));
+    else if (field.value.is_array())
+      ++cStates;
   }
   auto script = std::make_unique<MScript>(std::string(name), std::move(values));
+  script->states.reserve(cStates);
   for (auto field : object) {
     simdjson::dom::array entries;
     if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
@@ -71,22 +77,10 @@ void ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entrie
     std::string_view opName;
     if (parts.at(0).get_string().get(opName) != simdjson::SUCCESS || opName.empty()) break;
 
-    MCommand cmd(opName);
-    bool first = true;
-    for (simdjson::dom::element part : parts) {
-      if (first) {
-        first = false;
-        continue;
-      }
-      if (std::optional<std::string> chunk = ChunkFromJson(part)) cmd.AddArg(*chunk);
-    }
-
-    const MCommand::Op op = cmd.op;
-    MCommand* placed = nullptr;
-    if (stack.empty()) {
-      state.AddCommand(std::move(cmd));
-      placed = &state.commands.back();
-    } else {
+    // Where the command goes is known from its op alone: it is made in place there.
+    const MCommand::Op op = MCommand::StringToOp(opName);
+    std::vector<MCommand>* list = &state.commands;
+    if (!stack.empty()) {
       ScriptParseContext top = stack.back();
       stack.pop_back();
       if (top.cmd->op == MCommand::IF) {
@@ -96,21 +90,32 @@ void ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entrie
           continue;
         }
         if (top.haveElse) {
-          top.cmd->AddCommandElse(std::move(cmd));
-          placed = &top.cmd->m_aryCmdElseBlock->back();
-        } else if (top.haveThen) {
-          state.AddCommand(std::move(cmd));
-          placed = &state.commands.back();
-        } else {
-          top.cmd->AddCommand(std::move(cmd));
-          placed = &top.cmd->m_aryCmdBlock->back();
+          if (!top.cmd->m_aryCmdElseBlock) top.cmd->m_aryCmdElseBlock.emplace();
+          list = &*top.cmd->m_aryCmdElseBlock;
+        } else if (!top.haveThen) {
+          if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
+          list = &*top.cmd->m_aryCmdBlock;
           top.haveThen = true;
           stack.push_back(top);
         }
       } else {
-        top.cmd->AddCommand(std::move(cmd));
-        placed = &top.cmd->m_aryCmdBlock->back();
+        if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
+        list = &*top.cmd->m_aryCmdBlock;
       }
+    }
+    MCommand* placed = &list->emplace_back(op);
+    placed->m_aryStrArg.reserve(parts.size() - 1);
+    bool first = true;
+    for (simdjson::dom::element part : parts) {
+      if (first) {
+        first = false;
+        continue;
+      }
+      std::string_view text;
+      if (part.get_string().get(text) == simdjson::SUCCESS)
+        placed->AddArg(text);
+      else if (std::optional<std::string> chunk = ChunkFromJson(part))
+        placed->AddArg(*chunk);
     }
     if (FOpensBlock(op)) stack.push_back(ScriptParseContext{placed, false, false});
   }
