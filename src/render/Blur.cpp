@@ -9,27 +9,23 @@
 
 namespace {
 
-// Draws the source over the whole target as the average of four draws offset by a pixel of the
-// source (each draw blended at 1, 1/2, 1/3 and 1/4 keeps a running mean).
-void DrawAveraged(engine::Renderer& renderer, engine::Texture& source, const TexturePtr& target) {
+// Draws the source scaled over the whole target with linear filtering: at half size each target
+// pixel is the mean of four source pixels.
+void DrawReduced(engine::Renderer& renderer, engine::Texture& source, const TexturePtr& target) {
   if (!renderer.SetRenderTarget(target)) return;
+  engine::SetLinearFiltering(source, true);
   float w = static_cast<float>(renderer.outputWidth()), h = static_cast<float>(renderer.outputHeight());
-  float sx = w / static_cast<float>(source.width()), sy = h / static_cast<float>(source.height());
-  const float offsets[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  const float alphas[4] = {1.0f, 0.5f, 0.33333334f, 0.25f};
-  for (int i = 0; i < 4; ++i) {
-    engine::Color tint{1, 1, 1, alphas[i]};
-    engine::Rect dst{offsets[i][0] * sx, offsets[i][1] * sy, w, h};
-    renderer.DrawTexture(source, {}, dst, tint, i == 0 ? engine::BlendMode::None : engine::BlendMode::Blend);
-  }
+  renderer.DrawTexture(source, {}, {0, 0, w, h}, engine::render::kWhite, engine::BlendMode::None);
 }
 
-void DrawBlended(engine::Renderer& renderer, engine::Texture& source, const TexturePtr& target, float alpha,
-                 float offset) {
+// Lays the source over the whole target at that opacity (nearest filtering: the software renderer
+// scales and blends far faster so, and the reduced picture is already smooth).
+void DrawBlended(engine::Renderer& renderer, engine::Texture& source, const TexturePtr& target, float alpha) {
   if (alpha <= 0 || !renderer.SetRenderTarget(target)) return;
+  engine::SetLinearFiltering(source, false);
   float w = static_cast<float>(renderer.outputWidth()), h = static_cast<float>(renderer.outputHeight());
   engine::Color tint{1, 1, 1, std::min(alpha, 1.0f)};
-  renderer.DrawTexture(source, {}, {offset, offset, w, h}, tint, engine::BlendMode::Blend);
+  renderer.DrawTexture(source, {}, {0, 0, w, h}, tint, engine::BlendMode::Blend);
 }
 
 }  // namespace
@@ -64,15 +60,13 @@ void Blur::Step(engine::Renderer& renderer, engine::RenderTexturePool& pool, int
   if (w < 1 || h < 1) return;
   TexturePtr half = pool.Get(w, h);
   if (!half) return;
-  DrawAveraged(renderer, *source, half);
+  DrawReduced(renderer, *source, half);
   if (k >= 1) Step(renderer, pool, k - 1, half, half);
   static const float kX[] = {0.5f, 0.4f, 0.47826087f, 0.4893617f};
   float x = k < 4 ? kX[k] : 0.49473685f;
   if (k == std::max(0, blurIterations)) x *= m_uCur;
-  // Two blended draws, shifted half a pixel either way: together they give the reduced picture
-  // a weight of 2x over what was there.
-  float shift = 0.5f * static_cast<float>(destination->width()) / static_cast<float>(w);
-  DrawBlended(renderer, *half, destination, x / (1 - x), shift);
-  DrawBlended(renderer, *half, destination, x, -shift);
+  // The two passes of the 9-tap blend (alpha x / (1 - x), then x) leave the reduced picture with a
+  // weight of 2x over what was there: one draw at 2x gives the same picture at half the cost.
+  DrawBlended(renderer, *half, destination, 2 * x);
   pool.Release(half);
 }

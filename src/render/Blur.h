@@ -2,8 +2,8 @@
 // The blur behind dialogs and menus. Anything may push and pop the shared request count; the
 // level fades toward 1 while a request is out and toward 0 otherwise over fadeTime seconds of
 // the Dialog clock, and the effect runs in the chain while the level is above zero. The picture
-// is reduced through chained half-size targets, each made as the average of four offset draws,
-// and the reduced picture is laid back over the sharp one by the level.
+// is reduced through chained half-size targets drawn with linear filtering (each pixel the mean
+// of four), and the reduced picture is laid back over the sharp one by the level.
 
 #include "render/PostProcessEffect.h"
 
