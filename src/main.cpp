@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
+#include "render/GameRenderServices.h"
 #include "world/DepthSortingComponents.h"
 #include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
@@ -18,6 +19,9 @@ int main() {
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
   RegisterPathComponents();
+  GameRenderServices renderServices;
+  RenderServices::Set(&renderServices);
+  renderServices.EnsureScene();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {
@@ -32,6 +36,7 @@ int main() {
     engine.Frame(dt);
     engine.Pace();
   }
+  RenderServices::Set(nullptr);
   engine.Shutdown();
   engine::Assets::Shutdown();
   return 0;

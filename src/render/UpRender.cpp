@@ -89,7 +89,16 @@ void UpRender::Awake() {
     m_stageHandle = e->AddStageHandler(
         engine::FrameStage::Render,
         [this] {
-          if (engine::Renderer* r = engine::RenderPipeline::renderer()) ComposeFrame(*r, true);
+          engine::Renderer* r = engine::RenderPipeline::renderer();
+          if (!r) return;
+          // Until an area gives a world camera the cameras draw the screen themselves and the
+          // interface goes straight over them.
+          if (worldCamera()) {
+            ComposeFrame(*r, true);
+          } else {
+            r->SetRenderTarget(nullptr);
+            engine::UISystem::Render(*r);
+          }
         },
         50);
   }
