@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 #include "render/GameRenderServices.h"
+#include "render/RenderComponents.h"
 #include "world/DepthSortingComponents.h"
 #include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
@@ -19,6 +20,7 @@ int main() {
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
   RegisterPathComponents();
+  RegisterRenderComponents();
   GameRenderServices renderServices;
   RenderServices::Set(&renderServices);
   renderServices.EnsureScene();

@@ -24,6 +24,8 @@
 #include "render/Blur.h"
 #include "render/GameRenderServices.h"
 #include "render/Letterbox.h"
+#include "render/RenderComponents.h"
+#include "engine/core/Template.h"
 #include "render/PostProcessEffect.h"
 #include "render/Ripple.h"
 #include "render/UpRender.h"
@@ -306,6 +308,35 @@ TEST_F(Composition, AMinimisedWindowKeepsTheLastSizeAndConversionsStaySafe) {
   p = UpRender::PosConvertPointer({40, 20});
   EXPECT_FLOAT_EQ(p.x, 40);  // render size equals the window: unchanged
   EXPECT_FLOAT_EQ(p.y, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BasicPostProcess, ATemplateTintsThePictureByItsBlend) {
+  engine::SceneGraph::Reset();
+  RegisterRenderComponents();
+  auto tmpl = engine::Template::Parse(
+      R"({"name": "dusk", "components": [{"type": "BasicPostProcess", "tint": [0.5, 0.5, 1, 1], "blend": "modulate"}]})",
+      "dusk");
+  ASSERT_TRUE(tmpl);
+  engine::GameObject* go = engine::Instantiate(*tmpl);
+  auto* effect = go->GetComponent<BasicPostProcess>();
+  ASSERT_TRUE(effect && effect->isRunning());
+  auto renderer = engine::Renderer::CreateOffscreen(8, 8);
+  engine::RenderTexturePool pool(*renderer);
+  auto src = engine::Texture::FromPixels(4, 4, std::vector<engine::Pixel>(16, {200, 200, 200, 255}), "grey");
+  TexturePtr dst = renderer->CreateRenderTexture(4, 4, "dst");
+  TexturePtr srcTarget = renderer->CreateRenderTexture(4, 4, "src");
+  renderer->SetRenderTarget(srcTarget);
+  renderer->DrawTexture(*src, {}, {0, 0, 4, 4}, engine::render::kWhite, engine::BlendMode::None);
+  PostProcessEffect::PostProcess(*renderer, pool, srcTarget, dst);
+  renderer->SetRenderTarget(dst);
+  engine::Pixel p = renderer->ReadPixel(1, 1);
+  EXPECT_NEAR(p.r, 100, 3);
+  EXPECT_NEAR(p.b, 200, 3);
+  engine::SceneGraph::Reset();
 }
 
 }  // namespace
