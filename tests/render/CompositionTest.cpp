@@ -270,6 +270,38 @@ TEST_F(Composition, TheInterfaceLiesSharpOverAWorldThatBlurs) {
   EXPECT_LT(ui.g, 40);
 }
 
+TEST_F(Composition, ARippleBendsThePictureAroundItsRingOnly) {
+  Frame();
+  Ripple* ripple = Ripple::instance();
+  ASSERT_EQ(&ripple->gameObject(), &services.camera->gameObject());  // made on the world camera
+  double now = ClockState::T(ClockState::Clock::World);
+  // The picture through the ripple's mesh with a ring far off the screen, then with one at its
+  // centre.
+  ripple->TriggerInternal({-5000, -5000, 0}, 4, 100, 1, 0, now - 0.04 - 0.3);
+  ripple->StepRings(now, W, H);
+  up->ComposeFrame(*renderer, false);
+  std::vector<engine::Pixel> before;
+  renderer->SetRenderTarget(up->finalTexture());
+  for (int x = 0; x < W; ++x) before.push_back(renderer->ReadPixel(x, H / 2));
+  ripple->TriggerInternal({W / 2.0f, H / 2.0f, 0}, 200, 1000, 1, 0, now - 0.2 - 0.3);  // 35 px grown
+  ripple->StepRings(now, W, H);
+  ASSERT_TRUE(ripple->isRunning());
+  EXPECT_NEAR(ripple->params()[0].x, W / 2.0f, 1.0f);
+  up->ComposeFrame(*renderer, false);
+  renderer->SetRenderTarget(up->finalTexture());
+  int changedNearRing = 0, changedFar = 0;
+  for (int x = 0; x < W; ++x) {
+    engine::Pixel p = renderer->ReadPixel(x, H / 2);
+    bool changed = p.r != before[static_cast<std::size_t>(x)].r;
+    float d = std::fabs(static_cast<float>(x) - W / 2.0f);
+    float radius = ripple->params()[0].radius;
+    if (std::fabs(d - radius) < 4) changedNearRing += changed;
+    if (std::fabs(d - radius) > 20 && d > 5) changedFar += changed;
+  }
+  EXPECT_GT(changedNearRing, 0);
+  EXPECT_EQ(changedFar, 0);
+}
+
 TEST_F(Composition, ThePausedWorldKeepsItsPictureAndAResizeDrawsItOnceMore) {
   Frame();
   int renders = up->worldRenders();
