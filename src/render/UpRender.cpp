@@ -76,6 +76,7 @@ void UpRender::SetupCanvas(engine::Canvas& canvas) {
 
 UpRender::UpRender() = default;
 UpRender::~UpRender() {
+  if (m_stageHandle && m_engine && m_engine == engine::Engine::instance) m_engine->RemoveStageHandler(m_stageHandle);
   if (s_instance == this) {
     s_instance = nullptr;
     engine::UISystem::SetDrawnByOwner(false);
@@ -86,9 +87,11 @@ void UpRender::Awake() {
   s_instance = this;
   engine::UISystem::SetDrawnByOwner(true);
   if (engine::Engine* e = engine::Engine::instance) {
+    m_engine = e;
     m_stageHandle = e->AddStageHandler(
         engine::FrameStage::Render,
         [this] {
+          if (s_instance != this) return;
           engine::Renderer* r = engine::RenderPipeline::renderer();
           if (!r) return;
           // Until an area gives a world camera the cameras draw the screen themselves and the
@@ -105,7 +108,7 @@ void UpRender::Awake() {
 }
 
 void UpRender::OnDestroy() {
-  if (m_stageHandle && engine::Engine::instance) engine::Engine::instance->RemoveStageHandler(m_stageHandle);
+  if (m_stageHandle && m_engine && m_engine == engine::Engine::instance) m_engine->RemoveStageHandler(m_stageHandle);
   m_stageHandle = 0;
   if (s_instance == this) {
     s_instance = nullptr;

@@ -16,6 +16,7 @@
 namespace engine {
 class Camera;
 class Canvas;
+class Engine;
 class Renderer;
 class RenderTexturePool;
 class Texture;
@@ -75,4 +76,5 @@ class UpRender : public engine::Component {
   int m_wRender = 0, m_hRender = 0;
   int m_cWorldRender = 0;
   int m_stageHandle = 0;
+  engine::Engine* m_engine = nullptr;
 };
