@@ -1,6 +1,7 @@
 #include "render/GameRenderServices.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -10,6 +11,7 @@
 #include "render/PostProcessEffect.h"
 #include "render/Ripple.h"
 #include "render/UpRender.h"
+#include "world/WaaServices.h"
 
 namespace {
 
@@ -87,3 +89,9 @@ void GameRenderServices::SetLetterboxEdges(float xLeft, float xRight) {
 
 void GameRenderServices::ClearPostEffects() { PostProcessHandler::ClearEffects(); }
 void GameRenderServices::AddPostEffect(const std::string& key) { PostProcessHandler::AddEffect(key); }
+
+engine::Camera* GameRenderServices::WorldCamera() {
+  WaaServices& waa = WaaServices::Instance();
+  engine::GameObject* area = waa.FExists() ? waa.AreaObject() : nullptr;
+  return area ? area->GetComponentInChildren<engine::Camera>(true) : nullptr;
+}

@@ -34,8 +34,8 @@ class GameRenderServices : public RenderServices {
   void InitClouds(float, float) override {}
   void ClearPostEffects() override;
   void AddPostEffect(const std::string& key) override;
-  // The loaded area's camera comes from the world; none until it gives one.
-  engine::Camera* WorldCamera() override { return nullptr; }
+  // The camera under the loaded area's object; none while no area exists.
+  engine::Camera* WorldCamera() override;
 
   // Makes the scene objects when missing; returns the frame composition.
   UpRender& EnsureScene();
