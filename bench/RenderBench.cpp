@@ -1,9 +1,13 @@
 // A busy world frame with the software renderer at 1280 x 720: 200 sprites on four layers, a
 // dozen tilted quads (floor, walls, planes at angles) and the world drawn into a render target
-// that is then shown on the screen picture, as the game composes its frame.
+// that is then shown on the screen picture, as the game composes its frame. The composed frame
+// adds the rest of the game's composition at the render size of a 1280 x 720 window
+// (1920 x 1080): the post-effect chain (a plain copy, or the blur at full level), an interface
+// of 40 panels over it, and the final picture stretched onto the screen, timed stage by stage.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -14,7 +18,13 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SortingLayer.h"
+#include "engine/render/RenderTargets.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "render/Blur.h"
+#include "render/PostProcessEffect.h"
 
 using namespace engine;
 
@@ -141,3 +151,87 @@ static void BM_RenderBusyWorldFrameObjects(benchmark::State& state) {
   RenderPipeline::Reset();
 }
 BENCHMARK(BM_RenderBusyWorldFrameObjects)->Unit(benchmark::kMillisecond);
+
+// The whole composed frame; argument 1 runs the blur at full level. Counters give each stage's
+// mean milliseconds per frame.
+static void BM_ComposedFrame(benchmark::State& state) {
+  constexpr int RW = 1920, RH = 1080;
+  SceneGraph::Reset();
+  RenderPipeline::Reset();
+  UISystem::Reset();
+  Blur::ResetCount();
+  auto r = Renderer::CreateOffscreen(W, H);
+  Scene scene(*r);
+  auto world = r->CreateRenderTexture(RW, RH, "uprender (world)");
+  auto final = r->CreateRenderTexture(RW, RH, "uprender");
+  SetLinearFiltering(*world, true);
+  SetLinearFiltering(*final, true);
+  RenderTexturePool pool(*r);
+  GameObject* eye = GameObject::Create("camera");
+  eye->transform().SetLocalPosition({640, 260, -900});
+  eye->transform().SetLocalEulerAngles({10, 0, 0});
+  auto* cam = eye->AddComponent<Camera>();
+  cam->fieldOfView = 30;
+  cam->autoRender = false;
+  cam->targetTexture = world;
+  const char* layers[] = {"Background", "Terrain", "Elements", "Foreground"};
+  for (int i = 0; i < 200; ++i) {
+    GameObject* go = GameObject::Create("sprite");
+    go->transform().SetLocalPosition({static_cast<float>((i * 97) % 1400) - 60, 0, static_cast<float>((i * 53) % 380)});
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite = scene.sprites[static_cast<std::size_t>(i) % scene.sprites.size()];
+    sr->SetSortingLayerName(layers[i % 4]);
+    sr->SetSortingOrder(i % 7);
+  }
+  Canvas::SetRenderSize(RW, RH);
+  GameObject* canvas = GameObject::Create("canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  for (int i = 0; i < 40; ++i) {
+    GameObject* panel = GameObject::Create("panel", &canvas->transform());
+    auto* rt = panel->AddComponent<RectTransform>();
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetSizeDelta({180, 60});
+    rt->SetAnchoredPosition({100.0f + (i % 8) * 220.0f, 100.0f + (i / 8) * 180.0f});
+    panel->AddComponent<Image>()->SetColor({0.9f, 0.85f, 0.7f, 0.9f});
+  }
+  Blur* blur = nullptr;
+  if (state.range(0) == 1) {
+    blur = GameObject::Create("blur")->AddComponent<Blur>();
+    Blur::Push();
+    blur->StepLevel(1.0f);
+  }
+  using ClockT = std::chrono::steady_clock;
+  double tWorld = 0, tChain = 0, tUI = 0, tPresent = 0;
+  auto ms = [](ClockT::time_point a, ClockT::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  for (auto _ : state) {
+    auto t0 = ClockT::now();
+    cam->Render(*r);
+    auto t1 = ClockT::now();
+    PostProcessEffect::PostProcess(*r, pool, world, final);
+    auto t2 = ClockT::now();
+    r->SetRenderTarget(final);
+    UISystem::Render(*r);
+    auto t3 = ClockT::now();
+    r->SetRenderTarget(nullptr);
+    r->DrawTexture(*final, {}, {0, 0, float(W), float(H)}, render::kWhite, BlendMode::None);
+    benchmark::DoNotOptimize(r->ReadPixel(0, 0));
+    auto t4 = ClockT::now();
+    tWorld += ms(t0, t1);
+    tChain += ms(t1, t2);
+    tUI += ms(t2, t3);
+    tPresent += ms(t3, t4);
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["world_ms"] = tWorld / n;
+  state.counters["chain_ms"] = tChain / n;
+  state.counters["ui_ms"] = tUI / n;
+  state.counters["present_ms"] = tPresent / n;
+  Blur::ResetCount();
+  SceneGraph::Reset();
+  UISystem::Reset();
+  RenderPipeline::Reset();
+}
+BENCHMARK(BM_ComposedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "GameServices.h"
 #include "app/assets/AssetBundleManager.h"
 #include "app/states/GameState.h"
 #include "app/states/GameStateMachine.h"
@@ -27,6 +26,7 @@
 #include "engine/core/SceneGraph.h"
 #include "engine/render/RenderReflect.h"
 #include "engine/render/SpriteRenderer.h"
+#include "script/ScriptLanguage.h"
 #include "world/areas/Waa.h"
 #include "world/areas/WaaAreaServices.h"
 
@@ -55,7 +55,12 @@ bool Setup() {
   AssetBundleManager::Init();
   for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
   }
-  GameServices::Install();  // the game's own services: scripts, the application, the area
+  // The script language reads the areas' scripts; the area answers as the area service. The
+  // faders stay the null service's, on at once, so the figure is the load's own work.
+  static ScriptLanguage s_language;
+  static WaaAreaServices s_services;
+  ScriptServices::Set(&s_language);
+  WaaServices::Set(&s_services);
   for (const char* file : {"static_data", "data", "house"})
     if (!ModelLoader::FTryLoadFile(bin + "/resources/game/" + file + ".json", false)) return false;
   ModelManager::Instance().IncrementLoadCount();

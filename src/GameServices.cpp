@@ -1,13 +1,13 @@
 #include "GameServices.h"
 
 #include "app/GameAppServices.h"
+#include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, CombatServices, CreatorServices, MenuServices,
-// RenderServices.
+// DialogServices, CombatServices, CreatorServices, MenuServices.
 
 namespace GameServices {
 
@@ -17,6 +17,7 @@ ScriptLanguage s_scriptLanguage;
 GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
+GameRenderServices s_render;
 
 }  // namespace
 
@@ -25,13 +26,17 @@ void Install() {
   AppServices::Set(&s_app);
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
+  RenderServices::Set(&s_render);
 }
+
+void CreateRenderScene() { s_render.EnsureScene(); }
 
 void Uninstall() {
   ScriptServices::Set(nullptr);
   AppServices::Set(nullptr);
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
+  RenderServices::Set(nullptr);
 }
 
 }  // namespace GameServices

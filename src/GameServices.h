@@ -6,6 +6,9 @@
 namespace GameServices {
 
 void Install();
+// Makes the frame composition's scene objects (the render size, blur, effects and covers), once the
+// engine runs.
+void CreateRenderScene();
 // Puts every slot back to its null service (shutdown).
 void Uninstall();
 

@@ -10,6 +10,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/physics/Physics.h"
+#include "render/RenderComponents.h"
 #include "ui/InterfaceComponents.h"
 #include "world/DepthSortingComponents.h"
 #include "world/areas/WaaAreaServices.h"
@@ -27,8 +28,10 @@ int main(int argc, char** argv) {
   RegisterAreaComponents();
   RegisterBodyComponents();
   RegisterPathComponents();
-  GameServices::Install();
   RegisterInterfaceComponents();
+  RegisterRenderComponents();
+  GameServices::Install();
+  GameServices::CreateRenderScene();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {

@@ -27,6 +27,7 @@ class Camera : public Component {
   ClearFlags clearFlags = ClearFlags::SolidColor;
   Color backgroundColor{0, 0, 0, 0};
   std::shared_ptr<Texture> targetTexture;  // none: the screen
+  bool autoRender = true;                  // drawn by the frame's render stage; off: by its owner
 
   // The view as it stands now: pose from the transform, pixel size from the target texture, or
   // from the renderer's output (the last one drawn into, 1280 x 720 before any).

@@ -63,7 +63,8 @@ void RenderPipeline::RenderCameras(Renderer& renderer) {
   renderer.SetRenderTarget(nullptr);
   s.width = renderer.outputWidth() > 0 ? renderer.outputWidth() : s.width;
   s.height = renderer.outputHeight() > 0 ? renderer.outputHeight() : s.height;
-  for (Camera* camera : Camera::allCameras()) camera->Render(renderer);
+  for (Camera* camera : Camera::allCameras())
+    if (camera->autoRender) camera->Render(renderer);
   renderer.SetRenderTarget(nullptr);
 }
 

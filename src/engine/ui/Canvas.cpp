@@ -28,6 +28,7 @@ namespace {
 struct State {
   std::vector<Canvas*> canvases;
   std::optional<Vec2> renderSize;
+  bool drawnByOwner = false;
   Engine* attached = nullptr;
   int renderHandle = 0, inputHandle = 0;
   UISystem::Stats stats;
@@ -388,6 +389,8 @@ void UISystem::Render(Renderer& renderer) {
   S().stats = stats;
 }
 
+void UISystem::SetDrawnByOwner(bool byOwner) { S().drawnByOwner = byOwner; }
+
 UISystem::Stats UISystem::lastStats() { return S().stats; }
 
 void UISystem::EnsureAttached() {
@@ -398,7 +401,7 @@ void UISystem::EnsureAttached() {
   s.renderHandle = e->AddStageHandler(
       FrameStage::Render,
       [] {
-        if (Renderer* r = RenderPipeline::renderer()) Render(*r);
+        if (Renderer* r = RenderPipeline::renderer(); r && !S().drawnByOwner) Render(*r);
       },
       100);
   s.inputHandle = e->AddStageHandler(FrameStage::Input, [] { EventSystem::instance().ProcessPlatform(); }, 100);
@@ -411,6 +414,7 @@ void UISystem::Reset() {
     s.attached->RemoveStageHandler(s.inputHandle);
   }
   s.attached = nullptr;
+  s.drawnByOwner = false;
   s.renderSize.reset();
   s.stats = {};
   LayoutRebuilder::Reset();

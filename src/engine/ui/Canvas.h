@@ -99,6 +99,8 @@ class UISystem {
   // Joins the running engine: draws after the cameras in each frame's render stage, and runs
   // the event system after input. Done once, by the first canvas enabled.
   static void EnsureAttached();
+  // When set, the render stage leaves the interface to whoever composes the frame.
+  static void SetDrawnByOwner(bool byOwner);
   // Detaches and forgets everything (tests).
   static void Reset();
   struct Stats {

@@ -1,0 +1,38 @@
+#pragma once
+// The blur behind dialogs and menus. Anything may push and pop the shared request count; the
+// level fades toward 1 while a request is out and toward 0 otherwise over fadeTime seconds of
+// the Dialog clock, and the effect runs in the chain while the level is above zero. The picture
+// is reduced through chained half-size targets drawn with linear filtering (each pixel the mean
+// of four), and the reduced picture is laid back over the sharp one by the level.
+
+#include "render/PostProcessEffect.h"
+
+class Blur : public PostProcessEffect {
+ public:
+  int blurIterations = 2;
+  float fadeTime = 0.5f;
+
+  static void Push() { ++s_nPush; }
+  static void Pop() {
+    if (s_nPush > 0) --s_nPush;
+  }
+  static int pushCount() { return s_nPush; }
+  static void ResetCount() { s_nPush = 0; }
+
+  float level() const { return m_uCur; }
+  // The level step of one frame with the Dialog clock's step dt.
+  void StepLevel(float dt);
+
+  void OnEnable() override {}
+  void LateUpdate() override;
+  void Run(engine::Renderer& renderer, engine::RenderTexturePool& pool, const TexturePtr& source,
+           const TexturePtr& destination) override;
+  void Reflect(engine::Reflector& r) override;
+
+ private:
+  void Step(engine::Renderer& renderer, engine::RenderTexturePool& pool, int k, const TexturePtr& source,
+            const TexturePtr& destination);
+
+  static inline int s_nPush = 0;
+  float m_uCur = 0;
+};

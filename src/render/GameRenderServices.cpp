@@ -1,0 +1,98 @@
+#include "render/GameRenderServices.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "render/Blur.h"
+#include "render/Fader.h"
+#include "render/Letterbox.h"
+#include "render/PostProcessEffect.h"
+#include "render/Ripple.h"
+#include "render/UpRender.h"
+#include "world/WaaServices.h"
+
+namespace {
+
+// A full-screen black cover on a canvas of its own, drawn at the given sorting order.
+Fader* MakeCover(engine::Transform* parent, const char* name, int sortingOrder) {
+  engine::GameObject* go = engine::GameObject::Create(name, parent);
+  auto* canvas = go->AddComponent<engine::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = sortingOrder;
+  engine::GameObject* cover = engine::GameObject::Create(std::string(name) + "_cover", &go->transform());
+  auto* rt = cover->AddComponent<engine::RectTransform>();
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->SetSizeDelta({0, 0});
+  auto* image = cover->AddComponent<engine::Image>();
+  image->SetColor({0, 0, 0, 1});
+  cover->AddComponent<engine::CanvasGroup>();
+  return cover->AddComponent<Fader>();
+}
+
+}  // namespace
+
+UpRender& GameRenderServices::EnsureScene() {
+  if (m_upRender && m_blur && m_handler && m_fadeState) return *m_upRender;
+  engine::GameObject* root = engine::GameObject::Create("uprender");
+  m_upRender.reset(root->AddComponent<UpRender>());
+  m_blur.reset(root->AddComponent<Blur>());
+  m_handler.reset(root->AddComponent<PostProcessHandler>());
+  auto* fs = root->AddComponent<FadeState>();
+  fs->worldFader = MakeCover(&root->transform(), "fade_world", -32768);
+  fs->uiFader = MakeCover(&root->transform(), "fade_ui", 32767);
+  m_fadeState.reset(fs);
+  return *m_upRender;
+}
+
+Blur& GameRenderServices::blur() {
+  EnsureScene();
+  return *m_blur;
+}
+
+FadeState& GameRenderServices::fades() {
+  EnsureScene();
+  return *m_fadeState;
+}
+
+PostProcessHandler& GameRenderServices::postEffects() {
+  EnsureScene();
+  return *m_handler;
+}
+
+void GameRenderServices::PushBlur() { Blur::Push(); }
+void GameRenderServices::PopBlur() { Blur::Pop(); }
+
+void GameRenderServices::HideUIImmediately() { fades().uiFader->HideImmediately(); }
+void GameRenderServices::HideWorldImmediately() { fades().worldFader->HideImmediately(); }
+void GameRenderServices::PushFadeUI() { fades().uiFader->Push(); }
+void GameRenderServices::PushFadeWorld() { fades().worldFader->Push(); }
+void GameRenderServices::PopFadeUI() { fades().uiFader->Pop(); }
+void GameRenderServices::PopFadeWorld() { fades().worldFader->Pop(); }
+
+bool GameRenderServices::FIsFading() {
+  fades();
+  return FadeState::isFading();
+}
+
+bool GameRenderServices::FIsUIFaderOn() { return fades().uiFader->isOn(); }
+bool GameRenderServices::FIsWorldFaderOn() { return fades().worldFader->isOn(); }
+
+void GameRenderServices::TriggerRipple(const engine::Vec3& position, const std::string& ripple) {
+  Ripple::instance()->Trigger(position, ripple);
+}
+
+void GameRenderServices::SetLetterboxEdges(float xLeft, float xRight) {
+  if (!m_letterbox) m_letterbox.reset(engine::GameObject::Create("letterbox")->AddComponent<Letterbox>());
+  m_letterbox->SetEdges(xLeft, xRight);
+}
+
+void GameRenderServices::ClearPostEffects() { PostProcessHandler::ClearEffects(); }
+void GameRenderServices::AddPostEffect(const std::string& key) { PostProcessHandler::AddEffect(key); }
+
+engine::Camera* GameRenderServices::WorldCamera() {
+  WaaServices& waa = WaaServices::Instance();
+  engine::GameObject* area = waa.FExists() ? waa.AreaObject() : nullptr;
+  return area ? area->GetComponentInChildren<engine::Camera>(true) : nullptr;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The render subsystem's answer to RenderServices: the real blur count, the world and interface
+// faders, ripples, the letterbox and the keyed post effects. The scene objects that carry them
+// (the frame composition, the blur, the post-effect handler, the two fader covers) are made on
+// first use and made again when a scene change took them away.
+
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "render/RenderServices.h"
+
+class Blur;
+class FadeState;
+class Fader;
+class Letterbox;
+class PostProcessHandler;
+class UpRender;
+
+class GameRenderServices : public RenderServices {
+ public:
+  void PushBlur() override;
+  void PopBlur() override;
+  void HideUIImmediately() override;
+  void HideWorldImmediately() override;
+  void PushFadeUI() override;
+  void PushFadeWorld() override;
+  void PopFadeUI() override;
+  void PopFadeWorld() override;
+  bool FIsFading() override;
+  // The interface or the world cover is settled fully on.
+  bool FIsUIFaderOn() override;
+  bool FIsWorldFaderOn() override;
+  void TriggerRipple(const engine::Vec3& position, const std::string& ripple) override;
+  void SetLetterboxEdges(float xLeft, float xRight) override;
+  void InitClouds(float, float) override {}
+  void ClearPostEffects() override;
+  void AddPostEffect(const std::string& key) override;
+  // The camera under the loaded area's object; none while no area exists.
+  engine::Camera* WorldCamera() override;
+
+  // Makes the scene objects when missing; returns the frame composition.
+  UpRender& EnsureScene();
+  Blur& blur();
+  FadeState& fades();
+  PostProcessHandler& postEffects();
+
+ private:
+  engine::Ref<UpRender> m_upRender;
+  engine::Ref<Blur> m_blur;
+  engine::Ref<PostProcessHandler> m_handler;
+  engine::Ref<FadeState> m_fadeState;
+  engine::Ref<Letterbox> m_letterbox;
+};

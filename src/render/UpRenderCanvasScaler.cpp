@@ -1,0 +1,37 @@
+#include "render/UpRenderCanvasScaler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "render/UpRender.h"
+
+float UpRenderCanvasScaler::ScaleFactor(ScreenMatchMode mode, engine::Vec2 measured, engine::Vec2 reference,
+                                        float match) {
+  if (reference.x <= 0 || reference.y <= 0 || measured.x <= 0 || measured.y <= 0) return 0;
+  switch (mode) {
+    case ScreenMatchMode::MatchWidthOrHeight: {
+      float m = std::clamp(match, 0.0f, 1.0f);
+      float lw = std::log2(measured.x / reference.x), lh = std::log2(measured.y / reference.y);
+      return std::pow(kLogBase, lw + (lh - lw) * m);
+    }
+    case ScreenMatchMode::Expand: return std::min(measured.x / reference.x, measured.y / reference.y);
+    case ScreenMatchMode::Shrink: return std::max(measured.x / reference.x, measured.y / reference.y);
+  }
+  return 0;
+}
+
+engine::Vec2 UpRenderCanvasScaler::MeasuredSize() const {
+  if (m_canvas && m_canvas->renderMode != engine::Canvas::RenderMode::WorldSpace && UpRender::instance())
+    return {static_cast<float>(UpRender::renderWidth()), static_cast<float>(UpRender::renderHeight())};
+  return UpRender::windowSize();
+}
+
+void UpRenderCanvasScaler::OnEnable() { m_canvas = GetComponent<engine::Canvas>(); }
+
+void UpRenderCanvasScaler::Update() {
+  if (!m_canvas) return;
+  float f = ScaleFactor(screenMatchMode, MeasuredSize(), referenceResolution, matchWidthOrHeight);
+  if (f > 0) m_canvas->scaleFactor = f;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A canvas scaler that measures the render texture instead of the window: the canvas's scale
+// factor follows the render size against a reference resolution.
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class Canvas;
+}
+
+class UpRenderCanvasScaler : public engine::Component {
+ public:
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+  static constexpr float kLogBase = 2;
+
+  engine::Vec2 referenceResolution{1920, 1080};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  float matchWidthOrHeight = 0;
+
+  static float ScaleFactor(ScreenMatchMode mode, engine::Vec2 measured, engine::Vec2 reference, float match);
+  // The size the canvas is scaled by: the render size for screen canvases, the window for
+  // world-space ones.
+  engine::Vec2 MeasuredSize() const;
+
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  engine::Canvas* m_canvas = nullptr;
+};

@@ -1,0 +1,169 @@
+// The faders on the Realtime clock, the blur count and level on the Dialog clock, and the
+// render services that carry both.
+
+#include <gtest/gtest.h>
+
+#include "app/ClockState.h"
+#include "engine/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
+#include "render/Blur.h"
+#include "render/Fader.h"
+#include "render/GameRenderServices.h"
+#include "render/PostProcessEffect.h"
+
+namespace {
+
+using Clock = ClockState::Clock;
+
+class FadeBlur : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SceneGraph::Reset();
+    engine::UISystem::Reset();
+    engine::Time::Reset();
+    Blur::ResetCount();
+    ClockState::instance();
+    engine::GameObject* go = engine::GameObject::Create("fader");
+    group = go->AddComponent<engine::CanvasGroup>();
+    fader = go->AddComponent<Fader>();
+  }
+  void TearDown() override {
+    RenderServices::Set(nullptr);
+    engine::SceneGraph::Reset();
+    engine::UISystem::Reset();
+    engine::Time::Reset();
+    Blur::ResetCount();
+  }
+  void Frame(double dt = 0.02) { driver.Step(dt); }
+
+  engine::FrameDriver driver;
+  engine::CanvasGroup* group = nullptr;
+  Fader* fader = nullptr;
+};
+
+TEST_F(FadeBlur, AFadeOffBegunPartWayThroughAFadeOnContinuesFromItsOpacity) {
+  fader->Push();
+  Frame();  // the fade on starts this frame
+  ASSERT_EQ(fader->state(), Fader::State::OffToOn);
+  double start = ClockState::T(Clock::Realtime);
+  while (ClockState::T(Clock::Realtime) - start < 0.0599) Frame();
+  EXPECT_NEAR(fader->opacity(), 0.6f, 0.01f);
+  double popped = ClockState::T(Clock::Realtime);
+  fader->Pop();
+  fader->FadeOff();
+  EXPECT_EQ(fader->state(), Fader::State::OnToOff);
+  EXPECT_NEAR(fader->opacity(), 0.6f, 0.01f);
+  Frame();
+  EXPECT_NEAR(fader->opacity(), 0.4f, 0.01f);  // one frame of 0.02 s later
+  while (fader->state() != Fader::State::Off) Frame();
+  EXPECT_NEAR(ClockState::T(Clock::Realtime) - popped, 0.06, 0.021);
+  Frame();
+  EXPECT_TRUE(fader->isOff());
+}
+
+TEST_F(FadeBlur, AFadeReversedAfterItsWholeTimeStartsFromFullAndTakesOneFadeTime) {
+  fader->Push();
+  Frame();
+  ASSERT_EQ(fader->state(), Fader::State::OffToOn);
+  // Its frame steps stop (the object went inactive) while time runs on past the fade time.
+  fader->SetEnabled(false);
+  for (int i = 0; i < 10; ++i) Frame();
+  fader->FadeOff();
+  double reversed = ClockState::T(Clock::Realtime);
+  fader->SetEnabled(true);
+  fader->Pop();
+  Frame();
+  EXPECT_LE(fader->opacity(), 1.0f);
+  EXPECT_GE(fader->opacity(), 0.7f);
+  while (fader->state() != Fader::State::Off) Frame();
+  EXPECT_NEAR(ClockState::T(Clock::Realtime) - reversed, 0.1, 0.021);
+}
+
+TEST_F(FadeBlur, CountsTicksAndImmediateStates) {
+  // Push and pop within one frame: the cover never starts.
+  fader->Push();
+  fader->Pop();
+  Frame();
+  EXPECT_EQ(fader->state(), Fader::State::Off);
+  EXPECT_FLOAT_EQ(fader->opacity(), 0.0f);
+  // A pop at 0 leaves 0 (and writes the error).
+  fader->Pop();
+  EXPECT_EQ(fader->fadeCount(), 0);
+  // Held on for 5 frames by ticks alone, then fading off.
+  fader->FadeForTicks(5);
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    EXPECT_NE(fader->state(), Fader::State::OnToOff) << i;
+  }
+  Frame();
+  EXPECT_EQ(fader->state(), Fader::State::OnToOff);
+  // Hidden at once: opacity 1 now, reported on only after the next frame step.
+  fader->Push();
+  fader->HideImmediately();
+  EXPECT_FLOAT_EQ(fader->opacity(), 1.0f);
+  EXPECT_FALSE(fader->isOn());
+  Frame();
+  EXPECT_TRUE(fader->isOn());
+  EXPECT_TRUE(group->blocksRaycasts);
+}
+
+TEST_F(FadeBlur, BlurCountAndLevelFollowTheDialogClock) {
+  auto* blur = engine::GameObject::Create("blur")->AddComponent<Blur>();
+  Blur::Push();
+  Blur::Push();
+  Blur::Pop();
+  EXPECT_EQ(Blur::pushCount(), 1);
+  Blur::Pop();
+  Blur::Pop();
+  EXPECT_EQ(Blur::pushCount(), 0);
+
+  // A full fade takes 0.5 s of Dialog time; a paused Dialog clock holds the level.
+  Blur::Push();
+  ClockState::PushPause(Clock::Dialog);
+  for (int i = 0; i < 5; ++i) Frame(0.05);
+  EXPECT_FLOAT_EQ(blur->level(), 0.0f);
+  EXPECT_FALSE(blur->isRunning());
+  ClockState::PopPause(Clock::Dialog);
+  double start = ClockState::T(Clock::Dialog);
+  Frame(0.05);
+  EXPECT_TRUE(blur->isRunning());
+  while (blur->level() < 1.0f) Frame(0.05);
+  EXPECT_NEAR(ClockState::T(Clock::Dialog) - start, 0.5, 0.051);
+  // A step longer than the fade time snaps to the target.
+  Blur::Pop();
+  blur->StepLevel(0.75f);
+  EXPECT_FLOAT_EQ(blur->level(), 0.0f);
+  EXPECT_FALSE(blur->isRunning());
+}
+
+TEST_F(FadeBlur, TheServicesDriveTheRealFadersAndBlur) {
+  GameRenderServices services;
+  RenderServices::Set(&services);
+  RenderServices& rs = RenderServices::Instance();
+  services.EnsureScene();
+  Frame();
+  EXPECT_FALSE(rs.FIsFading());
+  rs.PushFadeUI();
+  rs.PushBlur();
+  Frame();
+  Frame();
+  EXPECT_TRUE(rs.FIsFading());
+  while (!services.FIsUIFaderOn()) Frame();
+  EXPECT_FLOAT_EQ(services.fades().uiFader->opacity(), 1.0f);
+  EXPECT_GT(services.blur().level(), 0.0f);
+  rs.PopFadeUI();
+  rs.PopBlur();
+  for (int i = 0; i < 40; ++i) Frame();
+  EXPECT_FALSE(rs.FIsFading());
+  EXPECT_FLOAT_EQ(services.blur().level(), 0.0f);
+  // The world cover is separate from the interface cover.
+  rs.HideWorldImmediately();
+  Frame();
+  EXPECT_TRUE(services.fades().worldFader->isOn());
+  EXPECT_FALSE(services.FIsUIFaderOn());
+}
+
+}  // namespace
