@@ -44,7 +44,7 @@ void Bootstraps::Update() {
 void Bootstraps::OnStartupComplete() {
   if (!Gulchward::instance) {
     engine::Log::Error("Bootstrap failed: no instance of Gulchward was found.");
-    if (engine::Engine::instance) engine::Engine::instance->RequestQuit();
+    if (engine::Engine::instance) engine::Engine::instance->RequestQuit(1);
     return;
   }
   Gulchward::instance->autoSaveInterval = static_cast<float>(autoSaveIntervalSeconds);

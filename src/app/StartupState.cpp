@@ -36,7 +36,8 @@ void StartupState::FindSplash() {
   if (engine::GameObject* go = engine::GameObject::Find("splash_screen")) m_splash = go->GetComponent<SplashScreen>();
 }
 
-double StartupState::TimeInState() const { return engine::Time::unscaledTime() - m_tState; }
+// Single precision, like the step's start time: a step of exactly MAX_STATE_TIME is not yet over.
+float StartupState::TimeInState() const { return static_cast<float>(engine::Time::unscaledTime()) - m_tState; }
 
 void StartupState::OnUpdate() {
   if (m_state == State::Done) return;
@@ -72,7 +73,7 @@ bool StartupState::FStepDone() {
 void StartupState::SetState(State state) {
   if (state == m_state) return;
   m_state = state;
-  m_tState = engine::Time::unscaledTime();
+  m_tState = static_cast<float>(engine::Time::unscaledTime());
   if (s_onStep) s_onStep(state);
   Enter(state);
 }
@@ -108,6 +109,9 @@ void StartupState::Enter(State state) {
       break;
     case State::LoadMainScene:
       m_asyncLoadScene = AssetBundleManager::LoadSceneAdditiveAsync(MAIN_SCENE);
+      if (!m_asyncLoadScene)
+        engine::Log::Error(std::string("The main scene [") + MAIN_SCENE +
+                           "] was not found in the asset packs, or could not be read.");
       break;
     case State::LoadData:
       try {

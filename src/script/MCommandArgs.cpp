@@ -297,15 +297,16 @@ float MCommand::DtArg(int i) {
   std::optional<std::string> text = StrArg(i);
   if (!text) return 0;
   if (std::optional<float> seconds = SecondsFromDecimalText(*text)) return *seconds;
-  return static_cast<float>(NArg(i)) * 0.001f;
+  // Divided, not multiplied by 0.001f, so that 1500 gives exactly the 1.5 that "1.5" gives.
+  return static_cast<float>(NArg(i)) / 1000.0f;
 }
 
 float MCommand::GArg(int i) {
-  std::optional<std::string> text = StrArg(i);
-  if (!text) return 0;
-  if (std::optional<float> value = NumberText::ParseFloat(ScriptText::Trim(*text)); value && std::isfinite(*value))
+  // A missing argument reads as the empty text, which is reported as not a number too.
+  std::string text = StrArg(i).value_or("");
+  if (std::optional<float> value = NumberText::ParseFloat(ScriptText::Trim(text)); value && std::isfinite(*value))
     return *value;
-  LogError("tried to read argument [" + *text + "] as a number, didn't work");
+  LogError("tried to read argument [" + text + "] as a number, didn't work");
   return 0;
 }
 
