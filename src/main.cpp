@@ -9,6 +9,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
+#include "world/areas/WaaAreaServices.h"
+#include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
 
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
   engine::RegisterPhysicsComponents();
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
+  RegisterAreaComponents();
+  WaaAreaServices::Install();
+  RegisterBodyComponents();
   RegisterPathComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game
   double last = engine.Seconds();

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "app/PrefabLoader.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/render/Material.h"
 #include "engine/Log.h"
 
 AssetBundleManager* AssetBundleManager::s_abm = nullptr;
@@ -22,6 +24,23 @@ std::string JoinPrefix(std::string_view prefix, std::string_view path) {
   return std::string(prefix) + "/" + std::string(path);
 }
 
+// Animator controllers and materials by name: a built-in resource first, then the packs.
+std::shared_ptr<const engine::AnimatorController> LoadController(std::string_view name) {
+  std::string path = std::string(name) + AssetBundleManager::CONTROLLER_EXTENSION;
+  auto bytes = engine::Assets::ReadResource(name, {AssetBundleManager::CONTROLLER_EXTENSION});
+  std::optional<std::string> text = bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end()))
+                                          : AssetBundleManager::LoadText(path);
+  return text ? engine::AnimatorController::Parse(*text, std::string(name)) : nullptr;
+}
+
+std::shared_ptr<const engine::Material> LoadMaterial(std::string_view name) {
+  std::string path = std::string(name) + AssetBundleManager::MATERIAL_EXTENSION;
+  auto bytes = engine::Assets::ReadResource(name, {AssetBundleManager::MATERIAL_EXTENSION});
+  std::optional<std::string> text = bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end()))
+                                          : AssetBundleManager::LoadText(path);
+  return text ? engine::Material::Parse(*text, std::string(name)) : nullptr;
+}
+
 }  // namespace
 
 AssetBundleManager::AssetBundleManager() {
@@ -33,6 +52,8 @@ AssetBundleManager::AssetBundleManager() {
   };
   if (!engine::Assets::isInitialised()) engine::Assets::Init();
   engine::Template::SetLoader([](std::string_view name) { return PrefabLoader::Load(std::string(name)); });
+  engine::AnimatorController::SetLoader(LoadController);
+  engine::Material::SetLoader(LoadMaterial);
   m_aryAbliLoading.emplace();
   for (auto& info : m_aAbli) FTryStartLoad(info);
 }

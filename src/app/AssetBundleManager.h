@@ -39,6 +39,8 @@ class AssetBundleManager {
   };
 
   static constexpr std::string_view SCENE_EXTENSION = ".scene";
+  static constexpr const char* CONTROLLER_EXTENSION = ".controller";
+  static constexpr const char* MATERIAL_EXTENSION = ".material";
 
   // The manager, created on first use; creating it starts the load of every pack.
   static AssetBundleManager& instance();

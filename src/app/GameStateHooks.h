@@ -26,6 +26,8 @@ struct GameStateFadeHook {
   virtual void HideUIImmediately() { ++hideUI; }
   // The interface fader's cover is settled fully on.
   virtual bool FIsUIFaderOn() { return ui > 0 || hideUI > 0; }
+  // The world fader's cover is settled fully on.
+  virtual bool FIsWorldFaderOn() { return world > 0 || hideWorld > 0; }
   int world = 0, ui = 0, hideWorld = 0, hideUI = 0;
 };
 struct GameStateUIKeysHook {

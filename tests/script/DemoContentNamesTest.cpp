@@ -243,3 +243,38 @@ TEST_F(DemoMenuScriptTest, EveryScriptStateRunsWithoutErrors) {
 }
 
 }  // namespace
+
+TEST_F(DemoContentNamesTest, AreasNameTheirPlanesTemplatesSoundsAndSnapshots) {
+  auto prefabExists = [](const std::string& name) {
+    fs::path path = kCore / "prefabs" / (name + ".prefab");
+    return fs::exists(path) && json::accept(ReadText(path));
+  };
+  json mixer = json::parse(ReadText(kContent / "resources/audio/mixer.json"));
+  for (auto& [id, waa] : data["waas"].items()) {
+    auto text = [&](const char* key) { return waa.contains(key) && waa[key].is_string() ? waa[key].get<std::string>() : std::string(); };
+    // Plane lists: sprite names, "-" left items and a "*" repeat count.
+    for (const char* key : {"horizon", "parallax1", "parallax2", "foregroundparallax", "foregroundparallax2",
+                            "foregroundparallax3"})
+      for (std::string item : Fields(text(key))) {
+        if (item.empty() || item[0] == '*') continue;
+        if (item[0] == '-') item = item.substr(1);
+        EXPECT_TRUE(SpriteExists(item)) << id << " " << key << " " << item;
+      }
+    if (!text("cornersprite").empty()) {
+      EXPECT_TRUE(SpriteExists(text("cornersprite"))) << id;
+    }
+    std::string camera = text("camera").empty() ? "exterior" : text("camera");
+    EXPECT_TRUE(prefabExists("camera_" + camera)) << id << " camera " << camera;
+    if (!text("sky").empty()) {
+      EXPECT_TRUE(prefabExists("sky_" + text("sky"))) << id;
+    }
+    for (const char* key : {"music", "ambientsound1", "ambientsound2", "ambientsound3", "ambientsound4"})
+      if (!text(key).empty()) {
+      EXPECT_TRUE(SoundExists(text(key))) << id << " " << key;
+    }
+    if (!text("mixer").empty()) {
+      EXPECT_TRUE(mixer["snapshots"].contains(text("mixer"))) << id;
+    }
+  }
+  EXPECT_TRUE(SpriteExists("dropcloth_white"));
+}

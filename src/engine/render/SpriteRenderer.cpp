@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderReflect.h"
 
@@ -9,7 +10,9 @@ namespace engine {
 
 void SpriteRenderer::Submit(Renderer& renderer) {
   if (!sprite || color.a <= 0.0f) return;
-  renderer.SubmitSprite(*sprite, transform().localToWorldMatrix(), color, sortingLayerID(), sortingOrder(), flipX,
+  Mat4 placement = transform().localToWorldMatrix();
+  if (material) placement = material->Tremble(placement, Time::time(), GetInstanceID());
+  renderer.SubmitSprite(*sprite, placement, color, sortingLayerID(), sortingOrder(), flipX,
                         flipY, blend);
 }
 
@@ -19,6 +22,7 @@ void SpriteRenderer::Reflect(Reflector& r) {
   r.Field("color", color);
   r.Field("flipX", flipX);
   r.Field("flipY", flipY);
+  r.Asset("material", material);
 }
 
 namespace {

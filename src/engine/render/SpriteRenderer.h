@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/render/Material.h"
 #include "engine/render/RenderComponent.h"
 #include "engine/render/Sprite.h"
 
@@ -16,9 +17,11 @@ class SpriteRenderer : public RenderComponent {
   bool flipX = false;
   bool flipY = false;
   BlendMode blend = BlendMode::Blend;
+  // Draws the picture with that material's effect; none draws it plainly.
+  std::shared_ptr<const Material> material;
 
   void Submit(Renderer& renderer) override;
-  // Template fields: "sprite" (an asset name), "color", "flipX", "flipY", and the sorting fields.
+  // Template fields: "sprite" (an asset name), "color", "flipX", "flipY", "material" (an asset name), and the sorting fields.
   void Reflect(Reflector& r) override;
 
   // The world-space box around the sprite's corners; the object's position when it has no sprite.

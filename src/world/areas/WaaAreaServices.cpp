@@ -1,0 +1,70 @@
+#include "world/areas/WaaAreaServices.h"
+
+#include "app/SoundPlayer.h"
+#include "data/SavedGame.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "world/areas/Waa.h"
+#include "world/areas/WaaPlayer.h"
+#include "world/areas/WaaToucher.h"
+#include "world/scene/ConditionalPrefabs.h"
+#include "world/scene/DarknessAnimatorChecker.h"
+#include "world/scene/FlagConditionHider.h"
+#include "world/scene/FollowerTransform.h"
+#include "world/scene/PrefabView.h"
+#include "world/scene/Rotator.h"
+#include "world/scene/WorldInteraction.h"
+#include "world/scene/WorldOverlay.h"
+#include "world/scene/WorldTrackers.h"
+
+bool WaaAreaServices::FExists() { return Waa::instance != nullptr; }
+engine::GameObject* WaaAreaServices::AreaObject() { return Waa::instance ? &Waa::instance->gameObject() : nullptr; }
+bool WaaAreaServices::FIsLoadingOrGoingToLoad() { return Waa::instance && Waa::instance->isLoadingOrGoingToLoad(); }
+bool WaaAreaServices::FHidePlayer() { return Waa::instance && Waa::instance->hidePlayer(); }
+std::string WaaAreaServices::Waaid() { return Waa::instance ? Waa::instance->waaid() : std::string(); }
+WaaRequest WaaAreaServices::WaareqTeleport() { return Waa::waareqTeleport(); }
+void WaaAreaServices::SetWaareqTeleport(const WaaRequest& waareq) { Waa::s_waareqTeleport = waareq; }
+void WaaAreaServices::FadeUINextTeleport() { Waa::FadeUINextTeleport(); }
+void WaaAreaServices::TeleportWithPoint(const std::string& waaid, const engine::Vec3& pos, bool fSave) {
+  Waa::TeleportWithPoint(waaid, pos, fSave);
+}
+
+void WaaAreaServices::Install() {
+  static WaaAreaServices s_services;
+  WaaServices::Set(&s_services);
+  SavedGame::s_hooks.loadedWaa = []() -> std::optional<std::string> {
+    if (!Waa::instance || !Waa::instance->isLoaded()) return std::nullopt;
+    return Waa::instance->waaid();
+  };
+  SavedGame::s_hooks.playerPosition = [](float& x, float& z) {
+    WaaPlayer* player = WaaPlayer::instance();
+    if (!player) return false;
+    engine::Vec3 p = player->Position();
+    x = p.x;
+    z = p.z;
+    return true;
+  };
+  SavedGame::s_hooks.teleportToSavedWaa = [](const std::string& text) { Waa::TeleportToSavedWaa(text); };
+  SoundPlayer::hooks.mixerSnapshot = [] { return Waa::mixerSnapshot; };
+  SoundPlayer::hooks.playerPosition = []() -> std::optional<engine::Vec3> {
+    if (WaaPlayer* player = WaaPlayer::instance()) return player->Position();
+    return std::nullopt;
+  };
+}
+
+void RegisterAreaComponents() {
+  engine::ComponentRegistry::Register<Waa>("Waa");
+  engine::ComponentRegistry::Register<WaaToucher>("WaaToucher");
+  engine::ComponentRegistry::Register<ConditionalPrefabGender>("ConditionalPrefabGender");
+  engine::ComponentRegistry::Register<ConditionalPrefabNewOrContinue>("ConditionalPrefabNewOrContinue");
+  engine::ComponentRegistry::Register<ConditionalPrefabRandom>("ConditionalPrefabRandom");
+  engine::ComponentRegistry::Register<DarknessAnimatorChecker>("DarknessAnimatorChecker");
+  engine::ComponentRegistry::Register<FlagConditionHider>("FlagConditionHider");
+  engine::ComponentRegistry::Register<FollowerTransform>("FollowerTransform");
+  engine::ComponentRegistry::Register<Rotator>("Rotator");
+  engine::ComponentRegistry::Register<WorldInteraction>("WorldInteraction");
+  engine::ComponentRegistry::Register<TrackWorldTransform>("TrackWorldTransform");
+  engine::ComponentRegistry::Register<TrackSpriteCenter>("TrackSpriteCenter");
+  engine::ComponentRegistry::Register<WorldOverlay>("WorldOverlay");
+  engine::ComponentRegistry::Register<PrefabView>("PrefabView");
+}

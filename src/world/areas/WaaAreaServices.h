@@ -1,0 +1,25 @@
+#pragma once
+// The area services of the real area object: the application states' area questions and the
+// teleport API answered by Waa, and the save system's area and player position.
+
+#include "world/WaaServices.h"
+
+class WaaAreaServices final : public WaaServices {
+ public:
+  bool FExists() override;
+  engine::GameObject* AreaObject() override;
+  bool FIsLoadingOrGoingToLoad() override;
+  bool FHidePlayer() override;
+  std::string Waaid() override;
+  WaaRequest WaareqTeleport() override;
+  void SetWaareqTeleport(const WaaRequest& waareq) override;
+  void FadeUINextTeleport() override;
+  void TeleportWithPoint(const std::string& waaid, const engine::Vec3& pos, bool fSave) override;
+
+  // Installs the one instance as the area services, with the save system's and the sound
+  // player's area questions; a second call does nothing.
+  static void Install();
+};
+
+// Registers the area's component types with the template reader.
+void RegisterAreaComponents();

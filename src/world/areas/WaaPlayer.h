@@ -1,0 +1,32 @@
+#pragma once
+// What the area loader needs of the player character: its position, being put somewhere, being
+// told that an area has loaded and being asked to walk to a touched point. The player
+// controller implements it and registers itself while it lives.
+
+#include "engine/core/Math.h"
+
+class MWaa;
+
+class WaaPlayer {
+ public:
+  virtual ~WaaPlayer() = default;
+
+  virtual engine::Vec3 Position() = 0;
+  virtual void SetPosition(const engine::Vec3& pos) = 0;
+  // The area has finished loading (waa may be none when no area record is loaded).
+  virtual void OnWaaLoaded(MWaa* waa) = 0;
+  // A touch on the floor or the back wall: walk there.
+  virtual void RequestMoveToPoint(const engine::Vec3& pos) = 0;
+
+  // The player of the current area, or none.
+  static WaaPlayer* instance() { return s_instance; }
+  // Registers a player (none forgets it); returns the previous one.
+  static WaaPlayer* Set(WaaPlayer* player) {
+    WaaPlayer* previous = s_instance;
+    s_instance = player;
+    return previous;
+  }
+
+ private:
+  static inline WaaPlayer* s_instance = nullptr;
+};

@@ -1,0 +1,375 @@
+// Area requests and loads on the demo content: one load per request, forced reloads and data
+// reloads, the teleport API with saved locations, the fader bookkeeping of restarted loads, the
+// edges on 4:3 and 16:9 screens, touch surfaces, start position, music and ambience, and names
+// from data that name nothing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "data/MWaa.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Renderer.h"
+#include "world/WaaTestFixture.h"
+#include "world/areas/WaaToucher.h"
+
+using namespace waatest;
+using engine::Vec3;
+
+namespace {
+
+class WaaLoad : public WaaFixture {
+ protected:
+  void SetUp() override {
+    WaaFixture::SetUp();
+    Waa::onWaaLoaded.Subscribe([this](Waa&) { ++loads; });
+    Waa::onWaaReloading.Subscribe([this](Waa&) { ++reloadings; });
+  }
+  // The state hands over the pending teleport request, as gameplay does.
+  void FollowTeleport() { teleport = true; }
+  void Frames(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      if (teleport) state->request = Waa::waareqTeleport();
+      WaaFixture::Frames(1);
+    }
+  }
+  int loads = 0, reloadings = 0;
+  bool teleport = false;
+};
+
+TEST_F(WaaLoad, OneLoadPerRequestOverTenFramesAndForceNextTeleportLoadsAgain) {
+  FollowTeleport();
+  Waa::TeleportToWaa("cinder_flats", false);
+  Frames(10);
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(waa->waaid(), "cinder_flats");
+  EXPECT_EQ(MPlayer::instance().GetStr("location"), "cinder_flats");
+  EXPECT_EQ(player.loaded, 1);
+
+  Waa::ForceNextTeleport();
+  Frames(10);
+  EXPECT_EQ(loads, 2) << "a new request number loads the same area again";
+
+  // TeleportToWaa resets the number, so a force before choosing the area is lost.
+  Waa::ForceNextTeleport();
+  Waa::TeleportToWaa("cinder_flats", false);
+  Frames(10);
+  EXPECT_EQ(loads, 3) << "number 0 differs from the last number 1";
+  Waa::TeleportToWaa("cinder_flats", false);
+  Frames(10);
+  EXPECT_EQ(loads, 3);
+}
+
+TEST_F(WaaLoad, TeleportWithPointPlacesThePlayerAtScriptDepthTimesOnePointFive) {
+  FollowTeleport();
+  Waa::TeleportWithPoint("cinder_store", 100, 40, true);
+  WaaRequest req = Waa::waareqTeleport();
+  EXPECT_TRUE(req.F(WaaRequestFlags::PlayerPosition));
+  EXPECT_TRUE(req.F(WaaRequestFlags::Save));
+  Frames(10);
+  EXPECT_EQ(loads, 1);
+  EXPECT_FLOAT_EQ(player.pos.x, 100);
+  EXPECT_FLOAT_EQ(player.pos.z, 60);
+
+  Waa::TeleportWithPoint("cinder_flats", Vec3{12.5f, 3, 7.25f}, false);
+  Frames(10);
+  EXPECT_FLOAT_EQ(player.pos.x, 12.5f);
+  EXPECT_FLOAT_EQ(player.pos.y, 3);
+  EXPECT_FLOAT_EQ(player.pos.z, 7.25f);
+}
+
+TEST_F(WaaLoad, SavedLocationsParseStrictly) {
+  struct Case {
+    const char* text;
+    const char* waaid;  // the pending area after it, starting from "cinder_store"
+    bool position;
+    Vec3 pos;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"cinder_flats", "cinder_flats", false, {}, false},
+      {"cinder_flats,10,20", "cinder_flats", true, {10, 0, 30}, false},
+      {"cinder_flats,-4,0", "cinder_flats", true, {-4, 0, 0}, false},
+      {"cinder_flats,1.5,20", "cinder_store", false, {}, true},
+      {"cinder_flats,10,2x", "cinder_store", false, {}, true},
+      {"cinder_flats,10", "cinder_store", false, {}, true},
+      {"cinder_flats,1,2,3", "cinder_store", false, {}, true},
+      {"nowhere_at_all", "cinder_store", false, {}, true},
+      {"", "cinder_store", false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Waa::TeleportToWaa("cinder_store", false);
+    log.clear();
+    Waa::TeleportToSavedWaa(c.text);
+    WaaRequest req = Waa::waareqTeleport();
+    EXPECT_EQ(req.waaid.value_or(""), c.waaid);
+    EXPECT_EQ(req.F(WaaRequestFlags::PlayerPosition), c.position);
+    if (c.position) {
+      EXPECT_FLOAT_EQ(req.pos.x, c.pos.x);
+      EXPECT_FLOAT_EQ(req.pos.z, c.pos.z);
+    }
+    EXPECT_EQ(!log.empty(), c.logged);
+  }
+}
+
+TEST_F(WaaLoad, AnUnknownAreaIsLoggedOnceAndTheLoadStillCoversPlacesAndUncovers) {
+  Request("cinder_flats");
+  Frames(10);
+  ASSERT_EQ(loads, 1);
+  Request("no_such_area", WaaRequestFlags::PlayerPosition, 1);
+  state->request->pos = {5, 0, 9};
+  Frames(10);
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(waa->waaid(), "cinder_flats") << "the old area stays";
+  EXPECT_FLOAT_EQ(player.pos.x, 5);
+  EXPECT_EQ(Count("[no_such_area]"), 1);
+  Request("no_such_area", WaaRequestFlags::None, 2);
+  Frames(10);
+  EXPECT_EQ(Count("[no_such_area]"), 1) << "once per name";
+  EXPECT_EQ(GameStateHooks::fades().world, 0);
+  EXPECT_EQ(GameStateHooks::fades().ui, 0);
+}
+
+TEST_F(WaaLoad, ForceReloadReloadsAndIsNeverKept) {
+  Request("cinder_flats");
+  Frames(5);
+  ASSERT_EQ(loads, 1);
+  Request("cinder_flats", WaaRequestFlags::ForceReload);
+  Frames(1);
+  EXPECT_FALSE(waa->m_waareqCur.F(WaaRequestFlags::ForceReload));
+  EXPECT_EQ(loads, 2) << "a cover that is on at once lets the load end in its frame";
+  Frames(1);
+  EXPECT_EQ(loads, 3) << "each frame's forced request reloads";
+  Request("cinder_flats");
+  Frames(5);
+  EXPECT_EQ(loads, 3);
+}
+
+TEST_F(WaaLoad, ADataReloadReloadsAtThePlayersPositionAndNeverBeforeAnyLoad) {
+  state->request.reset();
+  ModelManager::Instance().IncrementLoadCount();
+  Frames(5);
+  EXPECT_EQ(reloadings, 0) << "nothing to reload before the first load";
+  EXPECT_EQ(loads, 0);
+
+  Request("cinder_flats");
+  Frames(5);
+  ASSERT_EQ(loads, 1);
+  player.pos = {777, 0, 33};
+  ModelManager::Instance().IncrementLoadCount();
+  EXPECT_TRUE(waa->isLoadingOrGoingToLoad());
+  Frames(5);
+  EXPECT_EQ(reloadings, 1);
+  EXPECT_EQ(loads, 2);
+  EXPECT_FLOAT_EQ(player.pos.x, 777);
+  EXPECT_FLOAT_EQ(player.pos.z, 33);
+  Frames(5);
+  EXPECT_EQ(reloadings, 1);
+
+  // Without a player the area's start position is used.
+  WaaPlayer::Set(nullptr);
+  ModelManager::Instance().IncrementLoadCount();
+  Frames(5);
+  EXPECT_EQ(reloadings, 2);
+  EXPECT_EQ(loads, 3);
+}
+
+TEST_F(WaaLoad, TheRecordsStartPositionMusicAmbienceAndMixer) {
+  Request("cinder_flats");
+  Frames(5);
+  EXPECT_FLOAT_EQ(player.pos.x, 300);
+  EXPECT_FLOAT_EQ(player.pos.z, 180);
+  SoundPlayer* sp = SoundPlayer::instance();
+  EXPECT_EQ(sp->musicName(sp->currentMusicIndex()), "town_theme");
+  EXPECT_NEAR(sp->musicSource(sp->currentMusicIndex())->volume, 0.8f, 1e-5f);
+  EXPECT_EQ(sp->ambientName(0).value_or(""), "wind");
+  EXPECT_FALSE(sp->ambientName(1).has_value());
+  EXPECT_EQ(Waa::mixerSnapshot, "");
+
+  Request("cinder_store");
+  Frames(5);
+  EXPECT_EQ(Waa::mixerSnapshot, "interior");
+  EXPECT_NEAR(sp->musicSource(sp->currentMusicIndex())->volume, 0.5f, 1e-5f);
+
+  // The player's own music and mixer win wherever the player is.
+  MPlayer::instance().SetString("music", "wind");
+  MPlayer::instance().SetString("mixer", "mine");
+  Frames(2);
+  EXPECT_EQ(sp->musicName(sp->currentMusicIndex()), "wind");
+  EXPECT_EQ(Waa::mixerSnapshot, "mine");
+}
+
+TEST_F(WaaLoad, TouchSurfacesSpanTheEdgesAndWalkThePlayer) {
+  Request("bonebrush_canyon");
+  Frames(5);
+  engine::GameObject* ground = engine::GameObject::Find("Waa/elements/ground_toucher");
+  engine::GameObject* wall = engine::GameObject::Find("Waa/elements/wall_toucher");
+  ASSERT_NE(ground, nullptr);
+  ASSERT_NE(wall, nullptr);
+  auto* g = ground->GetComponent<WaaToucher>();
+  auto* w = wall->GetComponent<WaaToucher>();
+  ASSERT_EQ(g->points.size(), 4u);
+  EXPECT_FLOAT_EQ(g->points[0].x, -256);
+  EXPECT_FLOAT_EQ(g->points[1].x, 2048 + 256);
+  EXPECT_FLOAT_EQ(g->points[2].y, 384);
+  EXPECT_FLOAT_EQ(w->points[2].y, 1000);
+  EXPECT_NEAR(ground->transform().localEulerAngles().x, 90, 1e-3);
+  EXPECT_FLOAT_EQ(wall->transform().localPosition().z, 385);
+  EXPECT_NEAR(wall->transform().localEulerAngles().x, waa->cameraTilt, 1e-3);
+  EXPECT_NEAR(waa->cameraTilt, 12, 1e-3);
+  g->onTouch.Invoke(Vec3{640, 0, 100});
+  ASSERT_EQ(player.moves.size(), 1u);
+  EXPECT_FLOAT_EQ(player.moves[0].x, 640);
+
+  // An area that hides the player has no surfaces, and a touch moves nobody.
+  ModelManager::GetWaa("c_desert")->SetString("hideplayer", "1");
+  Request("c_desert");
+  Frames(5);
+  EXPECT_EQ(engine::GameObject::Find("Waa/elements/ground_toucher"), nullptr);
+  waa->OnTouchGround({1, 0, 1});
+  EXPECT_EQ(player.moves.size(), 1u);
+}
+
+TEST_F(WaaLoad, EdgesOfAWidthTwoAreaOnFourByThreeAndSixteenByNine) {
+  struct Case {
+    int w, h;
+    float widen;
+  };
+  for (Case c : {Case{1024, 768, 256.0f}, Case{1280, 720, 1280.0f / 720.0f * 256 / 1.33333f}}) {
+    SCOPED_TRACE(c.w);
+    auto renderer = engine::Renderer::CreateOffscreen(c.w, c.h);
+    ASSERT_NE(renderer, nullptr);
+    engine::RenderPipeline::RenderCameras(*renderer);
+    Request("bonebrush_canyon", WaaRequestFlags::ForceReload);  // walled on the left only
+    Frames(1);
+    Request("bonebrush_canyon");
+    Frames(5);
+    EXPECT_FLOAT_EQ(waa->leftEdge, 0);
+    EXPECT_FLOAT_EQ(waa->rightEdge, 2048);
+    EXPECT_FLOAT_EQ(waa->leftGeom, 0);
+    EXPECT_NEAR(waa->rightGeom, 2048 + c.widen, 1e-2);
+    EXPECT_FLOAT_EQ(waa->leftGeom16by9, 0);
+    EXPECT_NEAR(waa->rightGeom16by9, 2048 + 341.33417f, 1e-3) << "the 16:9 values whatever the screen";
+    // The camera's view starts at the left edge of the area.
+    ASSERT_NE(waa->worldCamera.get(), nullptr);
+    engine::Vec3 s = waa->worldCamera->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(s.x, 0, 2);
+    renderer.reset();
+    engine::RenderPipeline::Reset();
+  }
+}
+
+TEST_F(WaaLoad, ARestartWithTheOtherFaderEndsWithEveryPushPopped) {
+  // The fader stand-in: on only once the test says so.
+  struct SlowFades : GameStateHooks::Fades {
+    bool on = false;
+    bool FIsUIFaderOn() override { return on && ui > 0; }
+    bool FIsWorldFaderOn() override { return on && world > 0; }
+  } fades;
+  GameStateHooks::SetFades(&fades);
+  Request("cinder_flats");
+  Frames(3);
+  EXPECT_EQ(fades.world, 1);
+  EXPECT_TRUE(waa->isLoading());
+  Request("cinder_store", WaaRequestFlags::FadeUI);
+  Frames(3);
+  EXPECT_EQ(fades.world, 1) << "the abandoned push stays counted";
+  EXPECT_EQ(fades.ui, 1) << "the other fader is pushed, not waited for in vain";
+  Request("cinder_flats", WaaRequestFlags::None, 5);
+  Frames(3);
+  EXPECT_EQ(fades.world, 1) << "pushed once while in flight";
+  fades.on = true;
+  Frames(3);
+  EXPECT_FALSE(waa->isLoading());
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(fades.world, 0);
+  EXPECT_EQ(fades.ui, 0);
+  EXPECT_EQ(waa->cFaderPushesUI() + waa->cFaderPushesWorld(), 0);
+  GameStateHooks::SetFades(nullptr);
+}
+
+TEST_F(WaaLoad, AnAlreadyCoveredInterfaceIsTheFaderUsed) {
+  struct Recorder : GameStateHooks::Fades {
+    int pushesUI = 0, pushesWorld = 0;
+    void PushFadeUI() override {
+      ++pushesUI;
+      GameStateFadeHook::PushFadeUI();
+    }
+    void PushFadeWorld() override {
+      ++pushesWorld;
+      GameStateFadeHook::PushFadeWorld();
+    }
+  } fades;
+  GameStateHooks::SetFades(&fades);
+  fades.HideUIImmediately();
+  Request("cinder_flats");
+  Frames(3);
+  EXPECT_EQ(fades.pushesUI, 1);
+  EXPECT_EQ(fades.pushesWorld, 0);
+  EXPECT_EQ(fades.ui, 0) << "popped at the end";
+  GameStateHooks::SetFades(nullptr);
+}
+
+TEST_F(WaaLoad, TheAreaServicesAnswerForTheRealArea) {
+  WaaServices& services = WaaServices::Instance();
+  EXPECT_TRUE(services.FExists());
+  EXPECT_EQ(services.AreaObject(), &waa->gameObject());
+  services.TeleportWithPoint("cinder_flats", {40, 0, 60}, false);
+  EXPECT_EQ(services.WaareqTeleport().waaid.value_or(""), "cinder_flats");
+  FollowTeleport();
+  Frames(5);
+  EXPECT_EQ(services.Waaid(), "cinder_flats");
+  EXPECT_FALSE(services.FIsLoadingOrGoingToLoad());
+  // The save system's area text carries the player's position.
+  float x = 0, z = 0;
+  ASSERT_TRUE(SavedGame::s_hooks.playerPosition);
+  ASSERT_TRUE(SavedGame::s_hooks.playerPosition(x, z));
+  EXPECT_FLOAT_EQ(x, 40);
+  EXPECT_FLOAT_EQ(z, 60);
+  SavedGame::s_hooks.teleportToSavedWaa("cinder_store,100,10");
+  EXPECT_EQ(services.WaareqTeleport().waaid.value_or(""), "cinder_store");
+  EXPECT_FLOAT_EQ(services.WaareqTeleport().pos.z, 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaaLoad, AreaScriptsRunAroundTheBuildAndThePostTransitionScriptOnce) {
+  EXPECT_FALSE(MPlayer::instance().GetBool("visited_cinder_flats"));
+  Waa::RunAfterNextTransition(std::string("cinder_flats_init"), std::nullopt);
+  Request("cinder_flats");
+  Frames(5);
+  EXPECT_TRUE(MPlayer::instance().GetBool("visited_cinder_flats")) << "onenter";
+  EXPECT_EQ(MPlayer::instance().GetInt("cinder_flats_loads"), 2) << "initscript and the post-transition script";
+  EXPECT_FALSE(Waa::scriptRunAfterTransition.has_value());
+  Request("cinder_flats", WaaRequestFlags::None, 1);
+  Frames(5);
+  EXPECT_EQ(MPlayer::instance().GetInt("cinder_flats_loads"), 3) << "the stored script ran once";
+}
+
+TEST_F(WaaLoad, AreaQuestionsWithAndWithoutAnArea) {
+  EXPECT_FALSE(waa->isDark());
+  EXPECT_TRUE(waa->hideOverlays()) << "true with no area";
+  EXPECT_TRUE(waa->suppressTitleCard()) << "true with no area";
+  EXPECT_FALSE(waa->suppressMap());
+  Request("old_tick_mine");
+  Frames(5);
+  EXPECT_TRUE(waa->isDark());
+  EXPECT_TRUE(waa->isInterior);
+  EXPECT_FALSE(waa->noLantern());
+  EXPECT_FALSE(waa->hideOverlays());
+  EXPECT_FALSE(waa->suppressTitleCard());
+  ASSERT_NE(waa->letterbox.get(), nullptr);
+  EXPECT_TRUE(waa->letterbox->activeSelf()) << "curtains indoors";
+  Request("old_tick_mine", WaaRequestFlags::SuppressTitleCard, 1);
+  Frames(5);
+  EXPECT_TRUE(waa->suppressTitleCard()) << "the request keeps the title card away";
+  Request("cinder_flats");
+  Frames(5);
+  EXPECT_FALSE(waa->letterbox->activeSelf()) << "no curtains outdoors without foregroundcurtains";
+}
+
+}  // namespace
