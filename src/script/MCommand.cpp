@@ -37,6 +37,7 @@ class OpNameIndex {
   }
   OpNameIndex() {
     m_slots.fill(-1);
+    for (size_t i = 0; i < kOpNames.size(); ++i) m_names[i] = kOpNames[i];
     for (size_t i = 0; i < kOpNames.size(); ++i) {
       size_t slot = Hash(kOpNames[i]) % SLOTS;
       while (m_slots[slot] >= 0) slot = (slot + 1) % SLOTS;
@@ -48,12 +49,14 @@ class OpNameIndex {
     for (size_t slot = Hash(name) % SLOTS;; slot = (slot + 1) % SLOTS) {
       int i = m_slots[slot];
       if (i < 0) return -1;
-      if (name == kOpNames[static_cast<size_t>(i)]) return i;
+      if (name == m_names[static_cast<size_t>(i)]) return i;
     }
   }
 
  private:
   std::array<int16_t, SLOTS> m_slots;
+  // The names with their lengths, so that a probe compares without measuring them.
+  std::array<std::string_view, MCommand::OP_COUNT> m_names;
 };
 
 const OpNameIndex& OpIndex() {
@@ -113,7 +116,11 @@ std::string MCommand::OpName(Op op) {
 }
 
 void MCommand::AddArg(std::string_view text) {
-  m_aryStrArg.push_back(MData::TrimMore(text));
+  // Without a backslash there is no escape to resolve: the trimmed text goes in as it is.
+  if (text.find('\\') == std::string_view::npos)
+    m_aryStrArg.push_back(NumberText::TrimWhite(text));
+  else
+    m_aryStrArg.push_back(MData::TrimMore(text));
   m_compiled.reset();
 }
 
@@ -140,7 +147,7 @@ MCommand* MCommand::CmdBlock(int index) {
 
 std::optional<std::string> MCommand::argChunk() const {
   if (m_aryStrArg.empty()) return std::nullopt;
-  return m_aryStrArg.front();
+  return std::string(m_aryStrArg.front());
 }
 
 void MCommand::ClearArgs() {
@@ -161,8 +168,13 @@ void MCommand::Clear() {
 std::string MCommand::OpString() const {
   std::string out = OpName(op);
   if (!m_aryStrArg.empty()) {
-    out += "(" + m_aryStrArg.front() + ")";
-    for (size_t i = 1; i < m_aryStrArg.size(); ++i) out += " " + m_aryStrArg[i];
+    out += "(";
+    out += m_aryStrArg.front();
+    out += ")";
+    for (size_t i = 1; i < m_aryStrArg.size(); ++i) {
+      out += " ";
+      out += m_aryStrArg[i];
+    }
   }
   return out;
 }

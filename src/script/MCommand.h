@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "script/LazyOptional.h"
+#include "script/MCommandChunks.h"
 #include "script/MCommandOps.h"
 
 class MRegEx;
@@ -46,11 +48,12 @@ class MCommand {
 
   std::optional<std::vector<MCommand>> m_aryCmdBlock;
   std::optional<std::vector<MCommand>> m_aryCmdElseBlock;
-  std::vector<std::string> m_aryStrArg;
-  std::optional<std::vector<std::string>> m_aStrArgSplit;
-  std::optional<std::string> m_strSayArg;
-  std::optional<std::vector<std::optional<std::string>>> m_aStrArgResolved;
-  std::optional<std::vector<int32_t>> m_aNArgResolved;
+  MCommandChunks m_aryStrArg;
+  // The caches of one execution: only commands that run fill them.
+  LazyOptional<std::vector<std::string>> m_aStrArgSplit;
+  LazyOptional<std::string> m_strSayArg;
+  LazyOptional<std::vector<std::optional<std::string>>> m_aStrArgResolved;
+  LazyOptional<std::vector<int32_t>> m_aNArgResolved;
   Op op = NOP;
   bool isQueuified = false;
   // Set by UnresolveArgs when the split arguments stay for the next execution (see ResolveArgs).

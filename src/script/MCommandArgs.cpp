@@ -58,7 +58,7 @@ bool FHasArgFunction(std::string_view text) {
 struct MCommand::CompiledArgs {
   // What it was made from: a command whose op or chunks changed since is read afresh.
   Op op = NOP;
-  std::vector<std::string> source;
+  MCommandChunks source;
 
   bool fSplit = false;
   bool fAnyArgFunction = false;
@@ -105,7 +105,7 @@ const MCommand::CompiledArgs& MCommand::Compiled() {
   }
   if (sayChunk) {
     c->fSay = true;
-    std::string out = m_aryStrArg[*sayChunk];
+    std::string out(m_aryStrArg[*sayChunk]);
     if (out.starts_with("<p>")) out.erase(0, 3);
     c->sayText = MData::ReplaceAll(out, "<p>", "\n");
     c->say = StrMadlibStatic(c->sayText);
@@ -132,7 +132,7 @@ void MCommand::ResolveArgs() {
   if (m_aStrArgSplit || m_strSayArg) return;
   if (m_aryStrArg.empty()) return;
   const CompiledArgs& c = Compiled();
-  if (c.fSplit) m_aStrArgSplit = c.fAnyArgFunction ? SplitArgs(m_aryStrArg[0]) : c.pieces;
+  if (c.fSplit) m_aStrArgSplit = c.fAnyArgFunction ? SplitArgs(std::string(m_aryStrArg[0])) : c.pieces;
   if (c.fSay) m_strSayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(c.sayText);
   if (m_aStrArgSplit && !m_aStrArgSplit->empty()) {
     m_aStrArgResolved.emplace(m_aStrArgSplit->size());
@@ -161,7 +161,7 @@ void MCommand::UnresolveArgs() {
 
 const std::optional<std::vector<std::string>>& MCommand::argsSplit() {
   ResolveArgs();
-  return m_aStrArgSplit;
+  return m_aStrArgSplit.get();
 }
 
 int MCommand::argCount() {
@@ -171,7 +171,7 @@ int MCommand::argCount() {
 
 const std::optional<std::string>& MCommand::sayArg() {
   ResolveArgs();
-  return m_strSayArg;
+  return m_strSayArg.get();
 }
 
 std::string MCommand::StrArgSay(const std::string& def) {
@@ -332,14 +332,14 @@ std::string MCommand::StrArgRestRaw(int i) {
 
 std::string MCommand::StrArgRestSay(int i) {
   if (m_aryStrArg.empty()) return "";
-  const std::string& chunk = m_aryStrArg[0];
+  std::string_view chunk = m_aryStrArg[0];
   size_t start = 0;
   for (int k = 0; k < i; ++k) {
     size_t comma = chunk.find(',', start);
     if (comma == std::string::npos) return "";
     start = comma + 1;
   }
-  return MadlibString(StrProcessArgFunctions(chunk.substr(start)));
+  return MadlibString(StrProcessArgFunctions(std::string(chunk.substr(start))));
 }
 
 bool MCommand::FTryParsePartAndOffset(int i, std::optional<std::string>& part, engine::Vec3& offset) {
@@ -469,7 +469,7 @@ std::string FreezeArg(char letter, const std::string& arg) {
 }  // namespace
 
 MCommand MCommand::CmdQueuify() {
-  std::vector<std::string> chunks = m_aryStrArg;
+  std::vector<std::string> chunks = m_aryStrArg.ToVector();
   if (std::optional<std::string> info = StrArgInfo()) {
     std::vector<std::string_view> sigs = CommaPieces(*info);
     size_t n = std::min(sigs.size(), chunks.size());

@@ -158,7 +158,7 @@ TEST_F(MCommandArgsTest, QueuedCopiesFreezeBySignature) {
   model.player.SetInt("n", 3);
   EXPECT_EQ(Cmd(MCommand::PLAYSOUNDS, {"@n@,@n@,@n@,@n@,@n@"}).CmdQueuify().argChunk(), "3,3,3,3,3");
   EXPECT_EQ(Cmd(MCommand::ADDITEM, {"hat,n,n-3"}).CmdQueuify().argChunk(), "hat,3,0");
-  EXPECT_EQ(Cmd(MCommand::OPTION, {"s@n@,x", "Say @n@"}).CmdQueuify().m_aryStrArg,
+  EXPECT_EQ(Cmd(MCommand::OPTION, {"s@n@,x", "Say @n@"}).CmdQueuify().m_aryStrArg.ToVector(),
             (std::vector<std::string>{"s3,x", "Say 3"}));
 
   // Durations keep their decimals when frozen; millisecond counts are evaluated.

@@ -83,7 +83,7 @@ TEST_F(ScriptParserTest, ArgumentsAndOpNames) {
   const auto& talk = byName.at("sheriff")->StateForName("talk")->commands;
   const MCommand& option = talk[3];
   EXPECT_EQ(option.op, MCommand::OPTION);
-  EXPECT_EQ(option.m_aryStrArg, (std::vector<std::string>{"1.25", "1", "100"}));
+  EXPECT_EQ(option.m_aryStrArg.ToVector(), (std::vector<std::string>{"1.25", "1", "100"}));
   EXPECT_EQ(option.OpString(), "OPTION(1.25) 1 100");
 
   const auto& start = byName.at("sheriff")->StateForName("start")->commands;

@@ -35,7 +35,7 @@ class FakeDialogServices : public DialogServices {
                  cmd.op == MCommand::ADDJOURNAL;
     std::string text = cmd.sayArg() ? *cmd.sayArg() : (cmd.argCount() > 0 ? cmd.StrArg(0).value_or("") : "");
     handled.push_back(std::to_string(static_cast<int>(w)) + " " + MCommand::OpName(cmd.op) + " " + text);
-    if (cmd.op == MCommand::SAY && !cmd.m_aryStrArg.empty()) said.push_back(cmd.m_aryStrArg[0]);
+    if (cmd.op == MCommand::SAY && !cmd.m_aryStrArg.empty()) said.emplace_back(cmd.m_aryStrArg[0]);
     if (cmd.op >= MCommand::OPTION && cmd.op <= MCommand::ANYKEYOPTION) ++numOptions;
     MEvalContext::SetInt(MCommand::KEY_NUM_OPTIONS_FULL, numOptions);
     return taken;

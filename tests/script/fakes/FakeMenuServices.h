@@ -15,7 +15,7 @@ class FakeMenuServices : public MenuServices {
   bool FIsMapAvailable() override { return mapAvailable; }
   std::string StrRootWaa(const std::string& waa) override { return waa.substr(0, waa.find('_')); }
   bool JournalHandleCommand(MEvalContext&, MCommand& cmd) override {
-    if (cmd.op == MCommand::SAY) journal.push_back(cmd.m_aryStrArg.empty() ? " " : cmd.m_aryStrArg[0]);
+    if (cmd.op == MCommand::SAY) journal.emplace_back(cmd.m_aryStrArg.empty() ? " " : cmd.m_aryStrArg[0]);
     return true;
   }
 };
