@@ -243,6 +243,7 @@ void ScriptContext::ExitScript() {
   if (hasRun && m_ectx) {
     MEvalContextPusher pusher(m_ectx);
     MEvalContext::RemoveKey(MCommand::KEY_PUSHRANDOM_QUEUE);
+    m_ectx->m_randomQueue->clear();
     MEvalContext::RemoveKey(MCommand::KEY_EXIT_FLAG);
     arg = MEvalContext::GetAndRemoveString(MCommand::KEY_EXIT_ARGUMENT);
   }

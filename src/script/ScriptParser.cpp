@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/NumberText.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -54,17 +55,21 @@ std::unique_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   for (auto field : object) {
     simdjson::dom::array entries;
     if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
-    ParseState(*script->NewState(std::string(field.key)), entries);
+    if (int dropped = ParseState(*script->NewState(std::string(field.key)), entries); dropped > 0)
+      engine::Log::Error("Script [" + std::string(name) + "] state [" + std::string(field.key) + "]: blocks nest deeper than " +
+                         std::to_string(MAX_BLOCK_DEPTH) + "; " + std::to_string(dropped) +
+                         " commands inside them are dropped");
   }
   return script;
 }
 
-void ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries) {
+int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries) {
   // A state never holds more commands than it has entries; reserving them keeps the addresses of
   // open commands in the state's list stable. Blocks hold exactly one command each, so
   // addresses inside blocks are stable too.
   state.commands.reserve(state.commands.size() + entries.size());
   std::vector<ScriptParseContext> stack;
+  int dropped = 0;
   for (simdjson::dom::element entry : entries) {
     simdjson::dom::array parts;
     if (entry.get_array().get(parts) != simdjson::SUCCESS || parts.size() == 0) continue;
@@ -83,35 +88,51 @@ void ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entrie
 
     const MCommand::Op op = cmd.op;
     MCommand* placed = nullptr;
+    // How many blocks enclose the command; a block deeper than the limit is dropped with all it
+    // holds (its context keeps no command but still takes its blocks), so that running and
+    // destroying a script never recurse deeper than the limit.
+    int depth = 0;
     if (stack.empty()) {
       state.AddCommand(std::move(cmd));
       placed = &state.commands.back();
     } else {
       ScriptParseContext top = stack.back();
       stack.pop_back();
-      if (top.cmd->op == MCommand::IF) {
+      const bool keep = top.cmd && top.depth < MAX_BLOCK_DEPTH;
+      if (top.op == MCommand::IF) {
         if (op == MCommand::ELSE) {
           top.haveElse = true;
           stack.push_back(top);
           continue;
         }
+        depth = top.depth + 1;
         if (top.haveElse) {
-          top.cmd->AddCommandElse(std::move(cmd));
-          placed = &top.cmd->m_aryCmdElseBlock->back();
+          if (keep) {
+            top.cmd->AddCommandElse(std::move(cmd));
+            placed = &top.cmd->m_aryCmdElseBlock->back();
+          }
         } else if (top.haveThen) {
+          depth = 0;
           state.AddCommand(std::move(cmd));
           placed = &state.commands.back();
         } else {
-          top.cmd->AddCommand(std::move(cmd));
-          placed = &top.cmd->m_aryCmdBlock->back();
+          if (keep) {
+            top.cmd->AddCommand(std::move(cmd));
+            placed = &top.cmd->m_aryCmdBlock->back();
+          }
           top.haveThen = true;
           stack.push_back(top);
         }
       } else {
-        top.cmd->AddCommand(std::move(cmd));
-        placed = &top.cmd->m_aryCmdBlock->back();
+        depth = top.depth + 1;
+        if (keep) {
+          top.cmd->AddCommand(std::move(cmd));
+          placed = &top.cmd->m_aryCmdBlock->back();
+        }
       }
     }
-    if (FOpensBlock(op)) stack.push_back(ScriptParseContext{placed, false, false});
+    if (!placed) ++dropped;
+    if (FOpensBlock(op)) stack.push_back(ScriptParseContext{placed, false, false, op, depth});
   }
+  return dropped;
 }
