@@ -53,7 +53,7 @@ int32_t StoredInt(const std::string& key) {
 std::optional<int32_t> ItemCountArg(MCommand& cmd) {
   // A plain number too large for 32 bits would otherwise be read as its wrapped value.
   if (cmd.argCount() > 1) {
-    std::string raw = cmd.StrArg(1).value_or("");
+    std::string raw = cmd.StrArgRaw(1).value_or("");
     std::string_view text = ScriptText::Trim(raw);
     std::string_view digits = text;
     if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
