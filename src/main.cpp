@@ -4,12 +4,18 @@
 
 #include "app/Bootstraps.h"
 #include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/Physics.h"
+#include "world/DepthSortingComponents.h"
 #include "engine/assets/Assets.h"
 
 int main() {
   engine::Engine engine;
   if (!engine.Init(engine::EngineConfig{})) return 1;
   engine::Assets::Init();  // the built-in resources beside the executable
+  engine::RegisterPhysicsComponents();
+  engine::RegisterAnimationComponents();
+  RegisterDepthSortingComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/text/ValidUtf8.h"
 
 std::unique_ptr<MLog> MLog::s_instance;
 
@@ -72,7 +73,9 @@ std::string MLog::GetLog() const {
 
 void MLog::AddLine(const std::string& s, const std::optional<std::string>& strPrefix,
                    const std::optional<std::string>& strSuffix) {
-  logLines.push_back(strPrefix.value_or("") + s + strSuffix.value_or(""));
+  // Lines may quote outside bytes (a damaged file's text): the log keeps only valid UTF-8.
+  std::string line = strPrefix.value_or("") + s + strSuffix.value_or("");
+  logLines.push_back(engine::IsValidUtf8(line) ? std::move(line) : engine::ValidUtf8(line));
   if (static_cast<int>(logLines.size()) >= CLEANUP_OLD_LINES_THRESHOLD) {
     ++cleanupVersion;
     logLines.erase(logLines.begin(), logLines.end() - CLEANUP_TARGET_LINES);

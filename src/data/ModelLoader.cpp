@@ -91,7 +91,11 @@ std::string ModelLoader::soundDownloadPath() { return PersistentDataHook::Path()
 bool ModelLoader::FTryLoadFile(const std::string& path, bool fOverwriteOk) {
   std::optional<std::string> text = ReadWholeFile(path);
   if (!text) return false;
-  ModelManager::Instance().Parse(*text, fOverwriteOk);
+  try {
+    ModelManager::Instance().Parse(*text, fOverwriteOk);
+  } catch (const std::exception& e) {
+    throw DataParseError("Failed to load game data [" + path + "]: " + e.what());
+  }
   return true;
 }
 

@@ -68,6 +68,7 @@ class ModelLoader {
   static std::string jsonDownloadPath();
   static std::string spriteDownloadPath();
   static std::string soundDownloadPath();
+  // Parses the file at path into the store; a parse failure throws DataParseError naming the file.
   static bool FTryLoadFile(const std::string& path, bool fOverwriteOk);
   static VersionData VerLoadFile(const std::string& path);
   static void SaveVersionFile(const VersionData& version, const std::string& path);

@@ -1,14 +1,14 @@
 #include "data/ModelManager.h"
 
+#include <optional>
 #include <unordered_set>
-
-#include <nlohmann/json.hpp>
 
 #include "data/CommaSplit.h"
 #include "data/DataHooks.h"
 #include "data/DataJson.h"
 #include "data/EnchantmentsLookup.h"
 #include "data/MSlotDescription.h"
+#include "engine/JsonText.h"
 
 std::unique_ptr<ModelManager> ModelManager::s_instance;
 
@@ -20,27 +20,12 @@ auto* Lookup(OrderedMap<T>& map, const std::string& id) {
   return found ? found->get() : nullptr;
 }
 
-// Where a text stops being valid JSON, as " at line L, column C", when the reader can tell.
-// Only used after a failed parse, so reading the text a second time costs nothing in the game.
-std::string StrErrorPosition(std::string_view text) {
-  try {
-    nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end());
-    (void)parsed;
-  } catch (const nlohmann::json::parse_error& e) {
-    size_t end = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    return " at line " + std::to_string(line) + ", column " + std::to_string(column);
-  } catch (const std::exception&) {
-  }
-  return "";
+// What is wrong with a text the parser rejected and where, worded as every other JSON reader
+// words it; the parser's own message when the shared reader accepts the text (a number out of
+// range, say). Only used after a failed parse, so reading the text again costs nothing in the game.
+std::string StrParseProblem(std::string_view text, simdjson::error_code error) {
+  if (std::optional<engine::JsonText::Problem> problem = engine::JsonText::FindProblem(text)) return problem->Describe();
+  return std::string("at an unknown position: ") + simdjson::error_message(error);
 }
 
 // Clears a flag when leaving scope, also by an exception.
@@ -157,10 +142,11 @@ void ModelManager::Parse(std::string_view text, bool fOverwriteOk) {
   FlagReset reset{m_fOverwriteOk};
   // One parser for every load keeps its buffers; the document lives only during this call.
   static simdjson::dom::parser parser;
+  // Editors may write a byte-order mark first; simdjson would take it for a broken value.
+  text = engine::JsonText::WithoutByteOrderMark(text);
   simdjson::dom::element document;
   simdjson::error_code error = parser.parse(text.data(), text.size(), true).get(document);
-  if (error != simdjson::SUCCESS)
-    throw DataParseError("Invalid JSON" + StrErrorPosition(text) + ": " + simdjson::error_message(error));
+  if (error != simdjson::SUCCESS) throw DataParseError("Invalid JSON " + StrParseProblem(text, error));
   ParseJson(document);
 }
 

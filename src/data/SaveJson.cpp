@@ -1,6 +1,7 @@
 #include "data/SaveJson.h"
 
 #include "data/NumberText.h"
+#include "engine/JsonText.h"
 
 namespace SaveJson {
 
@@ -22,12 +23,13 @@ StringMap MapFromObject(const Json& object) {
 }
 
 std::optional<Json> Parse(const std::string& text, std::string& error) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {
-    error = e.what();
+  Json json;
+  engine::JsonText::Problem problem;
+  if (!engine::JsonText::Parse(text, json, problem)) {
+    error = problem.Describe();
     return std::nullopt;
   }
+  return json;
 }
 
 }  // namespace SaveJson

@@ -17,7 +17,8 @@ using Json = nlohmann::ordered_json;
 // value "True" or "False"; nested objects, arrays and nulls are left out.
 StringMap MapFromObject(const Json& object);
 
-// Parses text; none, with the parser's message in error, when it is not JSON.
+// Parses the whole text (a leading byte-order mark skipped); none, with what is wrong and where in
+// error, when it is not one JSON value.
 std::optional<Json> Parse(const std::string& text, std::string& error);
 
 }  // namespace SaveJson

@@ -10,6 +10,7 @@
 #include "data/MSaveState.h"
 #include "data/NumberText.h"
 #include "data/SaveJson.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/platform/DeviceId.h"
@@ -447,7 +448,8 @@ bool SavedGame::LoadPermaflags() {
     if (!FTryReadFile(path, text)) continue;
     std::string error;
     std::optional<Json> json = SaveJson::Parse(text, error);
-    if (json && !json->is_object()) error = "the file does not hold a JSON object";
+    if (!json) error = "Invalid JSON " + error;
+    if (json && !json->is_object()) error = engine::JsonText::NOT_AN_OBJECT;
     if (!json || !json->is_object()) {
       LogError("Failed to parse permaflags file [" + path + "]:\n" + error);
       continue;
@@ -560,9 +562,12 @@ bool SavedGame::LoadCharacter(const std::string& name) { return LoadInternal(nam
 namespace {
 
 // Reads a save file and restores the player from it; none, with a log line and the player
-// unchanged, when it cannot. text gets the file's text.
-std::optional<Json> RestoreFromFile(const std::string& path, std::string& text) {
-  if (!SavedGame::FTryReadFile(path, text)) return std::nullopt;
+// unchanged, when it cannot. text gets the file's text; name is the save asked for.
+std::optional<Json> RestoreFromFile(const std::string& path, const std::string& name, std::string& text) {
+  if (!SavedGame::FTryReadFile(path, text)) {
+    SavedGame::LogError("Failed to load save [" + name + "] from file [" + path + "]");
+    return std::nullopt;
+  }
   if (text.empty()) {
     SavedGame::LogError("Suspicious save file [" + path + "] contains nothing!");
     return std::nullopt;
@@ -570,7 +575,7 @@ std::optional<Json> RestoreFromFile(const std::string& path, std::string& text) 
   std::string error;
   std::optional<Json> save = SaveJson::Parse(text, error);
   if (!save) {
-    SavedGame::LogError("Failed to parse text from file [" + path + "] as JSON");
+    SavedGame::LogError("Failed to parse text from file [" + path + "] as JSON " + error);
     return std::nullopt;
   }
   auto playerJson = save->is_object() ? save->find(SavedGame::PLAYER_KEY) : save->end();
@@ -615,7 +620,7 @@ std::vector<std::string> AstrSaveCopies(const std::string& path) {
 std::optional<Json> RestoreFromCopy(const std::string& path) {
   for (const std::string& copy : AstrSaveCopies(path)) {
     std::string text;
-    std::optional<Json> save = RestoreFromFile(copy, text);
+    std::optional<Json> save = RestoreFromFile(copy, copy, text);
     if (!save) continue;
     // The damaged file is kept aside under a name no save list shows, and the good copy takes its
     // place, so that the character stays in the list and later saves replace the copy.
@@ -651,9 +656,8 @@ bool SavedGame::LoadInternal(const std::string& name, int flags) {
   id = WithoutJson(id);
 
   std::string text;
-  std::optional<Json> save = RestoreFromFile(path, text);
+  std::optional<Json> save = RestoreFromFile(path, name, text);
   if (!save) {
-    LogError("Failed to load save [" + name + "] from file [" + path + "]");
     save = RestoreFromCopy(path);
     if (!save) return false;
   }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/NumberText.h"
+#include "engine/JsonText.h"
 
 const VersionData VersionData::None{};
 
@@ -33,8 +34,9 @@ int32_t TruncatedInt(const nlohmann::json& object, const char* key, int32_t fall
 }  // namespace
 
 VersionData VersionData::FromJsonText(std::string_view text) {
-  nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
-  if (object.is_discarded() || !object.is_object()) return None;
+  nlohmann::json object;
+  engine::JsonText::Problem problem;
+  if (!engine::JsonText::Parse(text, object, problem) || !object.is_object()) return None;
   VersionData v;
   v.json = TruncatedInt(object, "data", None.json);
   v.assets = TruncatedInt(object, "assets", None.assets);

@@ -10,9 +10,11 @@
 
 #include "engine/EngineInternal.h"
 #include "engine/Log.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 
@@ -103,8 +105,10 @@ void Engine::Frame(double dt) {
   bool running = isRunning();
   if (running) PollEvents();
   RunStage(FrameStage::Input);
+  Physics::Simulate();
   graph.RunUpdate();
   graph.RunRoutines();
+  Animator::UpdateAll(static_cast<float>(Time::deltaTime()));
   RunStage(FrameStage::Animation);
   graph.RunLateUpdate();
   RunStage(FrameStage::PostLateUpdate);

@@ -2,9 +2,10 @@
 // The engine: owns SDL, the window and the renderer, and runs one frame at a time.
 //
 // A frame, in order:
-//   1. poll SDL events (listeners of EngineInternal.h), then the Input stage
+//   1. poll SDL events (listeners of EngineInternal.h), then the Input stage, then trigger
+//      contacts (Physics::Simulate)
 //   2. deferred work (scene loads), Start of newly enabled components, Update in enable order
-//   3. routines, then the Animation stage
+//   3. routines, then the animators (Animator::UpdateAll), then the Animation stage
 //   4. LateUpdate, then the PostLateUpdate stage (audio)
 //   5. render: the Render stage between clearing and presenting the window (when it is open)
 //   6. end-of-frame routines, then the EndOfFrame stage

@@ -1,7 +1,10 @@
 #include "engine/Log.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
+
+#include "engine/text/ValidUtf8.h"
 
 namespace engine {
 
@@ -17,6 +20,12 @@ void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
+  // Lines may quote outside bytes (a damaged file's text): only valid UTF-8 leaves here.
+  std::string repaired;
+  if (!IsValidUtf8(text)) {
+    repaired = ValidUtf8(text);
+    text = repaired;
+  }
   if (auto& sink = CurrentSink()) {
     sink(level, text);
     return;

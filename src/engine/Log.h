@@ -1,5 +1,6 @@
 #pragma once
 // The engine's log: info, warnings and errors written to standard error, or to a sink set by tests.
+// Every line is valid UTF-8: ill-formed bytes in a text are replaced before it is written.
 
 #include <functional>
 #include <string_view>

@@ -8,6 +8,10 @@
 
 #include "engine/core/Math.h"
 
+namespace engine {
+class Camera;
+}
+
 class RenderServices {
  public:
   virtual ~RenderServices() = default;
@@ -33,6 +37,8 @@ class RenderServices {
   // PostProcessHandler::ClearEffects and AddEffect.
   virtual void ClearPostEffects() = 0;
   virtual void AddPostEffect(const std::string& key) = 0;
+  // UpRender::worldCamera: the camera of the loaded area, none while no area is loaded.
+  virtual engine::Camera* WorldCamera() { return nullptr; }
 
   static RenderServices& Instance();
   // Installs a service (none restores the null one); returns the previous one.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioInternal.h"
 
@@ -41,8 +42,10 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string name, std::string_v
     Log::Error("Could not read audio mixer [" + name + "]: " + why);
     return nullptr;
   };
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+  nlohmann::ordered_json doc;
+  JsonText::Problem problem;
+  if (!JsonText::Parse(text, doc, problem)) return fail("not valid JSON " + problem.Describe());
+  if (!doc.is_object()) return fail("not a JSON object");
   auto mixer = std::make_shared<AudioMixer>(name);
   auto groups = doc.find("groups");
   if (groups == doc.end() || !groups->is_object() || groups->empty()) return fail("no groups");

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Layers.h"
 #include "engine/core/SceneGraph.h"
@@ -98,8 +99,12 @@ Template::Loader& TemplateLoader() {
 std::shared_ptr<const Template> Template::Parse(std::string_view text, std::string name) {
   auto t = std::make_shared<Template>();
   t->m_name = std::move(name);
-  t->m_root = nlohmann::json::parse(text, nullptr, false);
-  if (t->m_root.is_discarded() || !t->m_root.is_object()) {
+  JsonText::Problem problem;
+  if (!JsonText::Parse(text, t->m_root, problem)) {
+    Log::Error("Template [" + t->m_name + "] is not valid JSON " + problem.Describe());
+    return nullptr;
+  }
+  if (!t->m_root.is_object()) {
     Log::Error("Template [" + t->m_name + "] is not a JSON object");
     return nullptr;
   }

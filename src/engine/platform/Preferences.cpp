@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/UserDataFolder.h"
@@ -43,7 +44,12 @@ State& Loaded() {
     Log::Error("Cannot read the preferences file [" + path + "]: " + read.error);
     return s;
   }
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json json;
+  JsonText::Problem problem;
+  if (!JsonText::Parse(text, json, problem)) {
+    Log::Warning("The preferences file [" + path + "] is not valid JSON " + problem.Describe() + "; using defaults");
+    return s;
+  }
   if (!json.is_object()) {
     Log::Warning("The preferences file [" + path + "] is not a JSON object; using defaults");
     return s;
