@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 #include "world/DepthSortingComponents.h"
+#include "world/paths/PathComponents.h"
 #include "engine/assets/Assets.h"
 
 int main() {
@@ -16,6 +17,7 @@ int main() {
   engine::RegisterPhysicsComponents();
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();
+  RegisterPathComponents();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit();  // the bootstrap starts the game
   double last = engine.Seconds();
   while (!engine.quitRequested()) {

@@ -1,0 +1,64 @@
+#pragma once
+// What the path finders ask of the area's physics: the boxes of the obstacle colliders, the first
+// obstacle collider a ground ray meets, the player's footprint and the area's edges. The default
+// reads the engine's live solid colliders of the collider layer; tests may install a fixed set of
+// boxes instead.
+
+#include <optional>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+class PathQueries {
+ public:
+  // An axis-aligned world box as centre and half sizes.
+  struct Box {
+    engine::Vec3 center;
+    engine::Vec3 extents;
+  };
+
+  virtual ~PathQueries() = default;
+
+  // The world boxes of the colliders that block walking in the current area.
+  virtual std::vector<Box> ObstacleBoxes() = 0;
+  // The first collider of the collider layer met by the ray from origin along the unit direction
+  // within maxDistance; its box goes to hit.
+  virtual bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) = 0;
+  // The player's footprint (width in x, depth in z) when a player stands in the area.
+  virtual std::optional<engine::Vec2> PlayerSize() = 0;
+  // The area's left and right edges in x when an area is loaded.
+  virtual std::optional<engine::Vec2> AreaEdges() = 0;
+
+  static PathQueries& Instance();
+  // Installs a service (none restores the default one); returns the previous one.
+  static PathQueries* Set(PathQueries* queries);
+
+ private:
+  static inline PathQueries* s_queries = nullptr;
+};
+
+// The engine's physics: every enabled solid collider of the collider layer is an obstacle.
+class PathQueriesPhysics : public PathQueries {
+ public:
+  std::vector<Box> ObstacleBoxes() override;
+  bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) override;
+  std::optional<engine::Vec2> PlayerSize() override { return std::nullopt; }
+  std::optional<engine::Vec2> AreaEdges() override { return std::nullopt; }
+};
+
+// A fixed set of boxes answering the queries directly, for tests and benchmarks.
+class PathQueriesBoxes : public PathQueries {
+ public:
+  std::vector<Box> boxes;
+  std::optional<engine::Vec2> playerSize;
+  std::optional<engine::Vec2> areaEdges;
+
+  std::vector<Box> ObstacleBoxes() override { return boxes; }
+  bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) override;
+  std::optional<engine::Vec2> PlayerSize() override { return playerSize; }
+  std::optional<engine::Vec2> AreaEdges() override { return areaEdges; }
+
+  // The distance along the ray at which it enters the box, or none; a ray starting inside the
+  // box does not hit it, a ray grazing a face does.
+  static std::optional<float> DistanceToBox(engine::Vec3 origin, engine::Vec3 direction, const Box& box);
+};
