@@ -1,12 +1,17 @@
 // Scripts through the runner. Random JSON rarely spells an op name, so the bytes are decoded into
 // commands instead: per command a byte for the state it joins, one for the op, one for the number
 // of arguments, and per argument either a token of the game's script vocabulary or a few raw
-// bytes. The script then runs against the real records with the model-side commands.
+// bytes. The script then runs against the real records with the model-side commands, and the
+// frames after it run what it queued or delayed.
 
 #include <nlohmann/json.hpp>
 
 #include "ModelData.h"
+#include "app/ClockState.h"
+#include "engine/Engine.h"
+#include "engine/core/SceneGraph.h"
 #include "script/MCommand.h"
+#include "script/ScriptQueue.h"
 
 namespace {
 
@@ -47,7 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   document["scripts"]["fuzz"] = std::move(states);
   ModelManager::Instance().Parse(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true);
   MPlayer::instance().SetInt("gold", 12);
-  ScriptContext ctx("fuzz", &MPlayer::instance(), nullptr, nullptr, false);
-  ctx.Run();
+  {
+    ScriptContext ctx("fuzz", &MPlayer::instance(), nullptr, nullptr, false);
+    ctx.Run();
+  }
+  ClockState::instance();
+  static engine::FrameDriver driver;
+  driver.Run(8, 0.05);
+  ScriptQueue::ClearAllQueues();
+  engine::SceneGraph::Reset();
   return 0;
 }
