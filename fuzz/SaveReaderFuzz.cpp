@@ -1,5 +1,5 @@
-// The save reader: the text as a character's save file, loaded through the save system (with its
-// fall-back to copies), and as a permanent-flags file. A save that loads must save and load again.
+// The save reader: the text as a character's save file, loaded through the save system, and as a
+// permanent-flags file. A player that a save restores must restore again from its own save form.
 
 #include <cstdio>
 #include <fstream>
