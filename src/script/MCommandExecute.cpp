@@ -309,10 +309,16 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
         LogError("got [" + id + "] for an item name, but that item isn't in the data.");
         return true;
       }
-      // Each unit of an item that doesn't stack is its own entry with its own acquisition script.
+      // Each unit of an item that doesn't stack is its own entry with its own acquisition script:
+      // both one command and the whole inventory are bounded, so that a loop cannot add without end.
       if (!item->isStackable() && *count > MAX_UNSTACKED_ITEM_COUNT) {
         LogError("can add at most " + ScriptText::FormatInt(MAX_UNSTACKED_ITEM_COUNT) + " of [" + id +
                  "] at once, since it doesn't stack; got " + ScriptText::FormatInt(*count));
+        return true;
+      }
+      if (!item->isStackable() && player.items.size() + static_cast<size_t>(*count) > MAX_INVENTORY_ENTRIES) {
+        LogError("can't add " + ScriptText::FormatInt(*count) + " of [" + id + "]: the inventory would hold more than " +
+                 ScriptText::FormatInt(MAX_INVENTORY_ENTRIES) + " entries");
         return true;
       }
       invidLastAdded = player.AddItem(item, *count, equip);

@@ -1,6 +1,7 @@
-// Game data that once took the game down: huge item counts, counters at their limit, blocks
-// chained as deep as a state is long, and a random list filled by a self-jumping loop. Each is
-// reported (or bounded) and the game goes on.
+// Game data that once took the game down: huge item counts and loops of adds, counters at their
+// limit, blocks chained as deep as a state is long, a random list filled by a self-jumping loop,
+// and an acquisition script that adds its own item. Each is reported (or bounded) and the game
+// goes on.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST_F(ContentFaultsTest, ItemCountsBeyondTheLimitsAreReportedAndAddNothing) {
       "wrapped":{"start":[["ADDITEM","hat,4294967297"]]},
       "million":{"start":[["ADDITEM","hat,1000000"]]},
       "many":{"start":[["ADDITEM","hat,1000"]]},
+      "looped":{"again":[["ADDITEM","hat,1000"],["GOTO","again"]]},
       "stacks":{"start":[["ADDITEM","beans,2147483647"],["ADDITEM","beans,2147483647"]]},
       "negative":{"start":[["REMOVEITEM","beans,-99999999999"]]}}})");
   struct Case {
@@ -65,6 +67,12 @@ TEST_F(ContentFaultsTest, ItemCountsBeyondTheLimitsAreReportedAndAddNothing) {
   Run("many");
   EXPECT_EQ(Held("hat"), 1000);
   EXPECT_EQ(player().GetInt("acquisitions"), 1000);
+
+  // A loop of adds stops where the inventory would pass its bound.
+  errors.clear();
+  Run("looped");
+  EXPECT_EQ(Held("hat"), MCommand::MAX_INVENTORY_ENTRIES);
+  EXPECT_TRUE(ErrorContains("can't add 1000 of [hat]: the inventory would hold more than 5000 entries"));
 
   // A stack stops at the largest count instead of overflowing.
   Run("stacks");
@@ -118,6 +126,19 @@ TEST_F(ContentFaultsTest, ARandomListFilledByASelfJumpKeepsEveryValue) {
   Run("trims");
   EXPECT_EQ(player().GetInt("counted"), 1);
   EXPECT_EQ(player().GetInt("emptied"), 1) << "two values and the 'none' of an empty list";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContentFaultsTest, AnAcquisitionScriptThatAddsItsOwnItemStopsAtTheNestingLimit) {
+  Load(R"({"items":{"mirror":{"name":"Mirror","onacquire":"again"}},
+      "scripts":{"again":{"start":[["INCFLAG","mirrors"],["ADDITEM","mirror"]]},
+                 "first":{"start":[["ADDITEM","mirror"]]}}})");
+  Run("first");
+  EXPECT_EQ(player().GetInt("mirrors"), ScriptContext::MAX_SCRIPT_NESTING - 1) << "the first script is one of them";
+  EXPECT_TRUE(LogContains("scripts nest deeper than"));
 }
 
 }  // namespace
