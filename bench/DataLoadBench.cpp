@@ -6,19 +6,21 @@
 
 #include <simdjson.h>
 
+#include "BenchRatio.h"
 #include "data/DataHooks.h"
 #include "data/ModelManager.h"
 #include "script/ScriptHooks.h"
 
 namespace {
 
-// Thousands of items, skills, areas with elements, and scripts: tens of megabytes.
+// Thousands of items, skills, areas with elements, and scripts: tens of megabytes. As in the
+// game's own data, most of the bytes are scripts.
 const std::string& LargeDataFile() {
   static const std::string text = [] {
     std::string s;
     s.reserve(40u << 20);
     s += "{\"items\": {";
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
       if (i) s += ',';
       std::string n = std::to_string(i);
       s += "\"item_" + n + "\": {\"name\": \"Item number " + n + "\", \"category\": \"gear\", \"slot\": \"hat\", " +
@@ -27,7 +29,7 @@ const std::string& LargeDataFile() {
            "\"damagelow\": 2, \"damagehigh\": 5, \"enchantments\": {\"muscle\": 1, \"moxie\": -1, \"bluetext\": \"Shiny\"}}";
     }
     s += "}, \"skills\": {";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       if (i) s += ',';
       s += "\"skill_" + std::to_string(i) + "\": {\"name\": \"Skill\", \"xptype\": \"moxie\", \"levels\": [";
       for (int l = 1; l <= 5; ++l) {
@@ -38,7 +40,7 @@ const std::string& LargeDataFile() {
       s += "]}";
     }
     s += "}, \"waas\": {";
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       if (i) s += ',';
       s += "\"waa_" + std::to_string(i) + "\": {\"name\": \"Area\", \"width\": 3, \"groundtexture\": \"ground_dirt\", " +
            "\"horizon\": \"hills\", \"elements\": {";
@@ -50,10 +52,20 @@ const std::string& LargeDataFile() {
       s += "}}";
     }
     s += "}, \"scripts\": {";
-    for (int i = 0; i < 5000; ++i) {
+    // Scripts as the game writes them: states of [op, argument chunks...] entries with substitution
+    // tokens, conditions, options, blocks and the odd escaped line break.
+    for (int i = 0; i < 32000; ++i) {
       if (i) s += ',';
-      s += "\"script_" + std::to_string(i) + "\": {\"start\": [\"SAY Howdy, stranger.\", \"OPTION leave Bye\", " +
-           "\"IF has_flag\", \"ADDITEM beans\", \"ENDIF\", \"GOTO next\"], \"next\": [\"EXIT\"]}";
+      std::string n = std::to_string(i);
+      s += "\"script_" + n + "\": {\"name\": \"Talk " + n + "\", \"start\": [" +
+           "[\"SAY\", \"Howdy, @name@.<p>Welcome to the gulch, stranger number " + n + ".\"], " +
+           "[\"IF\", \"met_sheriff_" + n + " && hasitem(badge) > 0\"], [\"SAY\", \"Nice badge, %greetings%.\"], " +
+           "[\"ELSE\"], [\"ADDFLAG\", \"met_sheriff_" + n + ",1\"], " +
+           "[\"OPTION\", \"ask,1\", \"Tell me about the town.\"], [\"OPTION\", \"shop\", \"What do you sell?\"], " +
+           "[\"OPTION\", \"leave\", \"Bye.\"]], \"ask\": [" +
+           "[\"INCFLAG\", \"asked_" + n + "\"], [\"SAY\", \"It has @meat@ Meat worth of trouble.\\\\nMind it.\"], " +
+           "[\"ADDITEM\", \"beans,2\"], [\"ADDMEAT\", \"-5\"], [\"GOTO\", \"start\"]], \"shop\": [" +
+           "[\"NPCSTORE\", \"store_" + n + "\"], [\"PLAYSOUND\", \"coins\"], [\"EXIT\"]], \"leave\": [[\"EXIT\"]]}";
     }
     s += "}, \"buckets\": {";
     for (int i = 0; i < 2000; ++i) {
@@ -69,16 +81,22 @@ const std::string& LargeDataFile() {
 void BM_BareParse(benchmark::State& state) {
   const std::string& text = LargeDataFile();
   simdjson::dom::parser parser;
+  bench::Stopwatch watch;
   for (auto _ : state) {
+    watch.Start();
     simdjson::dom::element doc;
     if (parser.parse(text.data(), text.size(), true).get(doc) != simdjson::SUCCESS) state.SkipWithError("parse");
     benchmark::DoNotOptimize(doc);
+    watch.Stop();
   }
+  bench::RecordBaseline("data_parse", watch.seconds() / static_cast<double>(state.iterations()));
+  state.counters["megabytes"] = static_cast<double>(text.size()) / 1e6;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
-// The whole load as the game does it, scripts included (range 1), or without the script reader.
+// The whole load as the game does it, scripts included (range 1), or without the script reader;
+// x_simdjson is its time over BM_BareParse's.
 void BM_LoadIntoStore(benchmark::State& state) {
   const std::string& text = LargeDataFile();
   if (state.range(0)) {
@@ -86,15 +104,21 @@ void BM_LoadIntoStore(benchmark::State& state) {
   } else {
     ScriptSectionHook::Reset();
   }
+  bench::Stopwatch watch;
   for (auto _ : state) {
     state.PauseTiming();
     ModelManager::ResetInstance();
     state.ResumeTiming();
+    watch.Start();
     ModelManager::Instance().Parse(text, false);
+    watch.Stop();
     state.PauseTiming();
+    if (state.range(0) && !ModelManager::GetScript("script_7")) state.SkipWithError("the scripts were not read");
     ModelManager::ResetInstance();  // freeing the records is not part of the load
     state.ResumeTiming();
   }
+  // The load's time over simdjson's bare parse of the same bytes.
+  bench::ReportRatio(state, "data_parse", "x_simdjson", watch.seconds() / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_LoadIntoStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

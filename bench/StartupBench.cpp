@@ -1,12 +1,14 @@
 // Start-up on the demo content, headless: from making the engine to the title state on top of the
 // main component's stack. "unpaced" steps frames back to back with the real time between them
-// (what the work costs); "paced" sleeps out each 1/60 s frame as the game's loop does (what a
-// player waits). Counters give the frames taken and the milliseconds of the largest steps: the
-// frames in which the asset packs, the main scene and the game data load, the splash fades, and
-// opening the engine.
+// (what the work costs); "paced" paces each frame as the game's loop does (what a player waits).
+// Every iteration starts from nothing and shows and hides the splash. Counters give the frames
+// taken, the frames of the splash fades (the fewest of any iteration, so that an iteration that
+// skipped them shows), and the milliseconds of the largest steps: the frames in which the asset
+// packs, the main scene and the game data load, the splash fades, and opening the engine.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/core/Time.h"
 #include "engine/platform/UserDataFolder.h"
 
 namespace {
@@ -30,12 +33,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using State = StartupState::State;
 
+// Far more than a start-up takes; a run that gets here has hung.
+constexpr double MAX_SECONDS = 10.0;
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 bool TitleIsUp() {
   if (!Gulchward::instance) return false;
   GameState* top = Gulchward::instance->state_machine().state();
   return top && top->name == "title_waa";
+}
+
+// Everything one start-up leaves behind, so that the next one starts from nothing.
+void ResetGame() {
+  AssetBundleManager::Reset();
+  Gulchward::ResetStatics();
+  SavedGame::Reset();
+  MPlayer::ResetInstance();
+  ModelManager::ResetInstance();
+  engine::SceneGraph::Reset();
+  engine::Time::Reset();
 }
 
 void StartupToTitle(benchmark::State& state, bool paced) {
@@ -48,58 +65,65 @@ void StartupToTitle(benchmark::State& state, bool paced) {
 
   std::map<State, double> msStep;
   double msInit = 0, frames = 0, msTotal = 0;
+  double splashFramesMin = -1;
   State entered = State::Nil;
   StartupState::s_onStep = [&](State s) { entered = s; };
 
   for (auto _ : state) {
     auto t0 = Clock::now();
+    const char* error = nullptr;
     {
       engine::Engine engine;
       engine::EngineConfig config;
       config.softwareRenderer = true;
       if (!engine.Init(config)) {
-        state.SkipWithError("the engine did not start");
-        break;
+        error = "the engine did not start";
+      } else {
+        engine::Assets::Init();
+        msInit += Ms(Clock::now() - t0);
+        if (!Bootstraps::LoadFirstScene()) error = "no first scene";
       }
-      engine::Assets::Init();
-      msInit += Ms(Clock::now() - t0);
-      if (!Bootstraps::LoadFirstScene()) {
-        state.SkipWithError("no first scene");
-        break;
+      if (!error) {
+        double last = engine.Seconds();
+        State current = State::Nil;
+        double splashFrames = 0;
+        entered = State::Nil;
+        while (!TitleIsUp() && Ms(Clock::now() - t0) < MAX_SECONDS * 1000) {
+          double now = engine.Seconds();
+          auto f0 = Clock::now();
+          engine.Frame(std::clamp(now - last, 0.0, 0.25));
+          last = now;
+          current = entered;
+          msStep[current] += Ms(Clock::now() - f0);
+          if (current == State::ShowSplash || current == State::HideSplash) ++splashFrames;
+          ++frames;
+          if (paced) engine.Pace();
+        }
+        msTotal += Ms(Clock::now() - t0);
+        if (!TitleIsUp()) error = "the title never came up";
+        splashFramesMin = splashFramesMin < 0 ? splashFrames : std::min(splashFramesMin, splashFrames);
       }
-      double last = engine.Seconds();
-      State current = State::Nil;
-      for (int i = 0; i < 2000 && !TitleIsUp(); ++i) {
-        double now = engine.Seconds();
-        auto f0 = Clock::now();
-        engine.Frame(now - last);
-        last = now;
-        if (entered != current) current = entered;
-        msStep[current] += Ms(Clock::now() - f0);
-        ++frames;
-        if (paced) engine.Pace();
-      }
-      msTotal += Ms(Clock::now() - t0);
-      if (!TitleIsUp()) state.SkipWithError("the title never came up");
+      // Closing the engine and forgetting the game are not part of the start-up.
       state.PauseTiming();
       engine.Shutdown();
       engine::Assets::Shutdown();
     }
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    SavedGame::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    engine::SceneGraph::Reset();
+    ResetGame();
     state.ResumeTiming();
+    if (error) {
+      state.SkipWithError(error);
+      break;
+    }
   }
   StartupState::s_onStep = nullptr;
   engine::Log::SetSink(nullptr);
+  engine::UserDataFolder::Reset();
 
   double n = static_cast<double>(state.iterations());
   if (n == 0) return;
   state.counters["total_ms"] = msTotal / n;
   state.counters["frames"] = frames / n;
+  state.counters["splash_frames_min"] = splashFramesMin;
   state.counters["engine_init_ms"] = msInit / n;
   state.counters["packs_ms"] = msStep[State::LoadAssetBundles] / n;
   state.counters["scene_ms"] = msStep[State::LoadMainScene] / n;
@@ -111,4 +135,4 @@ void StartupToTitle(benchmark::State& state, bool paced) {
 }  // namespace
 
 BENCHMARK_CAPTURE(StartupToTitle, unpaced, false)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(StartupToTitle, paced, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(StartupToTitle, paced, true)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -3,20 +3,20 @@
 #   content/packs/<name>/   -> bin/packs/<name>   (one zip archive per asset pack)
 # and copies the DejaVu fonts into the built-in resources.
 
-set(GULCH_RUNTIME_DIR ${CMAKE_BINARY_DIR}/bin)
+set(GULCH_RUNTIME_DIR ${PROJECT_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${GULCH_RUNTIME_DIR})
 set_target_properties(gulchward PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GULCH_RUNTIME_DIR})
 
 set(content_outputs)
 
 # Built-in resources.
-file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/content/resources
-     ${CMAKE_SOURCE_DIR}/content/resources/*)
+file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/content/resources
+     ${PROJECT_SOURCE_DIR}/content/resources/*)
 foreach(rel IN LISTS resource_files)
   set(out ${GULCH_RUNTIME_DIR}/resources/${rel})
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/resources/${rel} ${out}
-    DEPENDS ${CMAKE_SOURCE_DIR}/content/resources/${rel} VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/content/resources/${rel} ${out}
+    DEPENDS ${PROJECT_SOURCE_DIR}/content/resources/${rel} VERBATIM)
   list(APPEND content_outputs ${out})
 endforeach()
 
@@ -31,7 +31,7 @@ foreach(font DejaVuSans DejaVuSans-Bold DejaVuSerif DejaVuSerif-Bold DejaVuSansM
 endforeach()
 
 # Asset packs, zipped.
-file(GLOB pack_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/packs/*)
+file(GLOB pack_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/packs/*)
 foreach(dir IN LISTS pack_dirs)
   if(IS_DIRECTORY ${dir})
     get_filename_component(pack ${dir} NAME)
@@ -54,10 +54,10 @@ add_dependencies(gulchward gulchward_content)
 # Generated sounds: the interface, command and effect sounds (WAV), one ambience and one music loop
 # (Ogg Vorbis), written into the built-in resources by tools/gensounds.cpp.
 pkg_check_modules(GULCH_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
-add_executable(gensounds ${CMAKE_SOURCE_DIR}/tools/gensounds.cpp)
+add_executable(gensounds ${PROJECT_SOURCE_DIR}/tools/gensounds.cpp)
 target_link_libraries(gensounds PRIVATE PkgConfig::GULCH_VORBISENC gulch_warnings)
-set_target_properties(gensounds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-set(gensounds_stamp ${CMAKE_BINARY_DIR}/tools/gensounds.stamp)
+set_target_properties(gensounds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+set(gensounds_stamp ${PROJECT_BINARY_DIR}/tools/gensounds.stamp)
 add_custom_command(OUTPUT ${gensounds_stamp}
   COMMAND gensounds ${GULCH_RUNTIME_DIR}/resources
   COMMAND ${CMAKE_COMMAND} -E touch ${gensounds_stamp}

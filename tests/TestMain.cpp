@@ -4,9 +4,6 @@
 
 #include <cstdlib>
 
-// Leaks inside system libraries that SDL may load, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\nleak:libX11\nleak:libfontconfig\n"; }
-
 int main(int argc, char** argv) {
   // A developer may pick another headless driver (offscreen); nothing ever opens a real device.
   setenv("SDL_VIDEODRIVER", "dummy", 0);

@@ -53,6 +53,7 @@ bool AssetBundleManager::FTryStartLoad(AssetBundleLoadInfo& info) {
     if (!std::filesystem::exists(path, ec)) {
       m_strLastDiagnostic = "Tried to load asset bundle [" + info.name + "], but it wasn't found at the expected path [" +
                             path + "]";
+      engine::Log::Error(m_strLastDiagnostic);  // a missing pack is a broken installation: say where it was looked for
       return false;
     }
     auto request = std::make_shared<engine::PackLoadOperation>();
@@ -64,6 +65,7 @@ bool AssetBundleManager::FTryStartLoad(AssetBundleLoadInfo& info) {
     return true;
   } catch (const std::exception& e) {
     m_strLastDiagnostic = std::string("Asset bundle [") + info.name + "] could not be loaded: " + e.what();
+    engine::Log::Error(m_strLastDiagnostic);
     return false;
   }
 }

@@ -9,11 +9,17 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Template.h"
 #include "engine/render/RenderReflect.h"
+#include "engine/ui/UIReflect.h"
+#include "app/DebugOverlay.h"
+#include "data/ModelLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 
 bool Bootstraps::LoadFirstScene() {
   engine::RegisterRenderComponents();
+  engine::RegisterUIComponents();
+  engine::ComponentRegistry::Register<ModelLog>("ModelLog");
+  engine::ComponentRegistry::Register<DebugOverlay>("DebugOverlay");
   RegisterControlComponents();
   RegisterStartupComponents();
   std::optional<std::string> text = engine::Assets::ReadResourceText(FIRST_SCENE);
@@ -38,7 +44,7 @@ void Bootstraps::Update() {
 void Bootstraps::OnStartupComplete() {
   if (!Gulchward::instance) {
     engine::Log::Error("Bootstrap failed: no instance of Gulchward was found.");
-    if (engine::Engine::instance) engine::Engine::instance->RequestQuit();
+    if (engine::Engine::instance) engine::Engine::instance->RequestQuit(1);
     return;
   }
   Gulchward::instance->autoSaveInterval = static_cast<float>(autoSaveIntervalSeconds);

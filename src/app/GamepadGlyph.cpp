@@ -9,16 +9,17 @@
 void GamepadGlyph::Awake() {
   if (!m_fRegistered) s_aryGg.push_back(this);
   m_fRegistered = true;
+  if (!editorSprite) editorSprite = engine::Image::sprite();
   m_fHaveSpriteInfo = editorSprite != nullptr;
   if (editorSprite) m_strName = editorSprite->name();
-  m_spriteShown = editorSprite;
+  engine::Image::SetSprite(editorSprite);
   UpdateSpriteFromGuid();
 }
 
 void GamepadGlyph::OnDestroy() { Unregister(); }
 
 void GamepadGlyph::Reflect(engine::Reflector& r) {
-  engine::Component::Reflect(r);
+  engine::Image::Reflect(r);
   r.Asset("sprite", editorSprite);
 }
 
@@ -30,7 +31,7 @@ void GamepadGlyph::Unregister() {
 }
 
 void GamepadGlyph::SetSprite(const std::shared_ptr<engine::Sprite>& sprite) {
-  m_spriteShown = sprite;
+  engine::Image::SetSprite(sprite);
   m_fHaveSpriteInfo = sprite != nullptr;
   m_strName = sprite ? sprite->name() : std::string();
   UpdateSpriteFromGuid();
@@ -38,7 +39,7 @@ void GamepadGlyph::SetSprite(const std::shared_ptr<engine::Sprite>& sprite) {
 
 void GamepadGlyph::UpdateSpriteFromGuid() {
   if (!m_fHaveSpriteInfo) return;
-  m_spriteShown = GlyphTextures::SprFind(currentControllerGuid, m_strName);
+  engine::Image::SetSprite(GlyphTextures::SprFind(currentControllerGuid, m_strName));
 }
 
 void GamepadGlyph::SetGlyphGuid(const std::optional<std::string>& guid) {

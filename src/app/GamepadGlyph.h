@@ -1,16 +1,16 @@
 #pragma once
-// An image that shows the current controller's picture of a named element: given a sprite, it
-// remembers the sprite's name and shows the current glyph set's sprite of that name instead.
+// An interface image that shows the current controller's picture of a named element: given a
+// sprite, it remembers the sprite's name and shows the current glyph set's sprite of that name.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
 
-class GamepadGlyph : public engine::Component {
+class GamepadGlyph : public engine::Image {
  public:
   // The identifier of the controller in hand; none (or empty) when no controller is present.
   static inline std::optional<std::string> currentControllerGuid;
@@ -21,7 +21,7 @@ class GamepadGlyph : public engine::Component {
   // Gives the image a sprite; the glyph remembers its name and shows the current set's version.
   void SetSprite(const std::shared_ptr<engine::Sprite>& sprite);
   // What the image shows now (none: nothing).
-  const std::shared_ptr<engine::Sprite>& sprite() const { return m_spriteShown; }
+  const std::shared_ptr<engine::Sprite>& sprite() const { return engine::Image::sprite(); }
   bool haveSpriteInfo() const { return m_fHaveSpriteInfo; }
   const std::string& spriteName() const { return m_strName; }
 
@@ -44,5 +44,4 @@ class GamepadGlyph : public engine::Component {
   bool m_fHaveSpriteInfo = false;
   bool m_fRegistered = false;
   std::string m_strName;
-  std::shared_ptr<engine::Sprite> m_spriteShown;
 };

@@ -116,8 +116,10 @@ class Gulchward : public engine::Component {
   // Clears the statics (tests).
   static void ResetStatics();
 
- private:
+  // One menu key, as the hot-keys and the key buttons hand it in; true when the key was used.
   bool HandleKey(Key key, bool fGamepad);
+
+ private:
   bool FTryExitMenuOverlay(const std::optional<std::string>& name);
   void HandleMenuKeysInternal();
 

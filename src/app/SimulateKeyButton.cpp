@@ -1,9 +1,10 @@
 #include "app/SimulateKeyButton.h"
 
+#include "app/Gulchward.h"
 #include "engine/core/Reflect.h"
 
 void SimulateKeyButton::OnClick() {
-  if (keyHandler) keyHandler(hotkey, false);
+  if (Gulchward::instance) Gulchward::instance->HandleKey(hotkey, false);
 }
 
 void SimulateKeyButton::Reflect(engine::Reflector& r) {

@@ -2,8 +2,6 @@
 // A button that acts like pressing a menu key: a click hands its key to the main component's key
 // handler, as if the key had been pressed on the keyboard.
 
-#include <functional>
-
 #include "app/Key.h"
 #include "engine/core/Component.h"
 
@@ -11,10 +9,7 @@ class SimulateKeyButton : public engine::Component {
  public:
   Key hotkey = Key::None;
 
-  // The main component's key handler (key, from the controller); set by the main component.
-  static inline std::function<void(Key, bool)> keyHandler;
-
-  // Bound to the button's click.
+  // Bound to the button's click; does nothing before the main component exists.
   void OnClick();
   void Reflect(engine::Reflector& r) override;
 };

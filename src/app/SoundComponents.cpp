@@ -2,6 +2,7 @@
 
 #include "app/SoundPlayer.h"
 #include "app/SoundSource.h"
+#include "app/UIPlaySoundWhenFirstVisible.h"
 #include "app/UISoundTrigger.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Reflect.h"
@@ -10,5 +11,6 @@ void RegisterSoundComponents() {
   engine::ComponentRegistry::Register<SoundPlayer>("SoundPlayer");
   engine::ComponentRegistry::Register<SoundSource>("SoundSource");
   engine::ComponentRegistry::Register<UISoundTrigger>("UISoundTrigger");
+  engine::ComponentRegistry::Register<UIPlaySoundWhenFirstVisible>("UIPlaySoundWhenFirstVisible");
   engine::ComponentRegistry::Register<engine::AudioSourceComponent>("AudioSource");
 }

@@ -481,7 +481,7 @@ engine::AudioSourceComponent* SoundPlayer::AsrcGetPositional(const std::string& 
     }
   }
   positional->source.setClip(clip);
-  if (range >= 0) positional->source.maxDistance = std::max(range * POSITIONAL_SOUND_FALLOFF_MULTIPLIER, 1.0f);
+  if (range >= 0) positional->source.maxDistance = range * POSITIONAL_SOUND_FALLOFF_MULTIPLIER;
   if (m_mixer) {
     auto groups = m_mixer->FindMatchingGroups(MIXER_GROUP_SFX);
     positional->source.outputAudioMixerGroup = groups.empty() ? nullptr : groups.front();

@@ -9,6 +9,7 @@
 #include "app/Platform.h"
 #include "data/ModelLoader.h"
 #include "data/SavedGame.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -35,12 +36,17 @@ void StartupState::FindSplash() {
   if (engine::GameObject* go = engine::GameObject::Find("splash_screen")) m_splash = go->GetComponent<SplashScreen>();
 }
 
-double StartupState::TimeInState() const { return engine::Time::unscaledTime() - m_tState; }
+// Single precision, like the step's start time: a step of exactly MAX_STATE_TIME is not yet over.
+float StartupState::TimeInState() const { return static_cast<float>(engine::Time::unscaledTime()) - m_tState; }
 
 void StartupState::OnUpdate() {
   if (m_state == State::Done) return;
   if (m_state != State::Nil && !FStepDone()) return;
   SetState(static_cast<State>(static_cast<int32_t>(m_state) + 1));
+  // The next frame comes without a sleep: a new step waits at most for that frame (the loads
+  // finish in it). The fades stay timed, and a load still going is polled at the frame rate.
+  if (m_state != State::ShowSplash && m_state != State::HideSplash && engine::Engine::instance)
+    engine::Engine::instance->SkipNextPace();
 }
 
 bool StartupState::FStepDone() {
@@ -67,7 +73,7 @@ bool StartupState::FStepDone() {
 void StartupState::SetState(State state) {
   if (state == m_state) return;
   m_state = state;
-  m_tState = engine::Time::unscaledTime();
+  m_tState = static_cast<float>(engine::Time::unscaledTime());
   if (s_onStep) s_onStep(state);
   Enter(state);
 }
@@ -103,6 +109,9 @@ void StartupState::Enter(State state) {
       break;
     case State::LoadMainScene:
       m_asyncLoadScene = AssetBundleManager::LoadSceneAdditiveAsync(MAIN_SCENE);
+      if (!m_asyncLoadScene)
+        engine::Log::Error(std::string("The main scene [") + MAIN_SCENE +
+                           "] was not found in the asset packs, or could not be read.");
       break;
     case State::LoadData:
       try {

@@ -16,7 +16,7 @@ class SplashScreen;
 class StartupState : public GameState {
  public:
   static constexpr const char* NAME = "startup";
-  static constexpr double MAX_STATE_TIME = 1.0;
+  static constexpr float MAX_STATE_TIME = 1.0f;
 
   enum class State : int32_t {
     Nil = 0,
@@ -57,11 +57,11 @@ class StartupState : public GameState {
   void FindSplash();
   void Enter(State state);
   bool FStepDone();
-  double TimeInState() const;
+  float TimeInState() const;
 
   std::function<void()> m_onComplete;
   State m_state = State::Nil;
-  double m_tState = 0;
+  float m_tState = 0;  // real time since start-up when the current step began
   int32_t m_cBeat = 0;
   std::shared_ptr<engine::SceneLoadOperation> m_asyncLoadScene;
   engine::Ref<SplashScreen> m_splash;

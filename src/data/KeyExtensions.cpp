@@ -1,24 +1,28 @@
 #include "data/KeyExtensions.h"
 
-namespace KeyExtensions {
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
-namespace {
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-}  // namespace
+namespace KeyExtensions {
 
 std::string SplitCaps(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 4);
   bool lowerSinceUpper = false;
-  for (char c : text) {
-    if (IsUpper(c)) {
+  // Letters of every script count: upper and lower case are the Unicode categories Lu and Ll.
+  const int32_t length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, length, c);
+    if (c >= 0 && u_isupper(c)) {
       if (lowerSinceUpper) out.push_back(' ');
       lowerSinceUpper = false;
-    } else if (IsLower(c)) {
+    } else if (c >= 0 && u_islower(c)) {
       lowerSinceUpper = true;
     }
-    out.push_back(c);
+    out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
   }
   return out;
 }

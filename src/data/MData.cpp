@@ -169,6 +169,25 @@ std::string MData::ReplaceAll(std::string_view s, std::string_view from, std::st
 }
 
 std::string MData::UnescapeWhitespace(std::string_view s) {
+  if (s.find("\\\\") == std::string_view::npos) {
+    // Without a doubled backslash the six replacements below never touch each other's results:
+    // one pass does them all.
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      char c = s[i];
+      if (c == '\\' && i + 1 < s.size()) {
+        char e = s[i + 1];
+        if (e == 'r' || e == 'n' || e == 't') {
+          if (e != 'r') out += e == 'n' ? '\n' : '\t';
+          ++i;
+          continue;
+        }
+      }
+      out += c;
+    }
+    return out;
+  }
   std::string out = ReplaceAll(s, "\\\\r", "");
   out = ReplaceAll(out, "\\r", "");
   out = ReplaceAll(out, "\\\\n", "\n");
@@ -178,6 +197,13 @@ std::string MData::UnescapeWhitespace(std::string_view s) {
 }
 
 std::string MData::TrimMore(std::string_view s) {
+  // Without a backslash there is no escape to resolve: only the trim, and none when the text
+  // starts and ends with a visible ASCII character.
+  if (s.find('\\') == std::string_view::npos) {
+    auto visible = [](char c) { return c > ' ' && c < 0x7f; };
+    if (!s.empty() && visible(s.front()) && visible(s.back())) return std::string(s);
+    return std::string(NumberText::TrimWhite(s));
+  }
   std::string unescaped = UnescapeWhitespace(s);
   return std::string(NumberText::TrimWhite(unescaped));
 }

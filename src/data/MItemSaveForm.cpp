@@ -12,10 +12,10 @@ using SaveJson::Json;
 
 Json MItem::Serialize() const {
   Json json = Json::object();
-  for (const auto& [key, value] : data) json[key] = value;
+  for (const auto& [key, value] : data) SaveJson::AppendNew(json, key, value);
   if (enchantments) {
     Json ench = Json::object();
-    for (const auto& [key, value] : enchantments->data) ench[key] = value;
+    for (const auto& [key, value] : enchantments->data) SaveJson::AppendNew(ench, key, value);
     json["enchantments"] = std::move(ench);
   }
   return json;

@@ -19,7 +19,7 @@ namespace {
 Json FlagsObject(const MData& flags) {
   Json json = Json::object();
   for (const std::string& key : flags.GetDataKeys())
-    if (const std::string* value = flags.data.Find(key)) json[key] = *value;
+    if (const std::string* value = flags.data.Find(key)) SaveJson::AppendNew(json, key, *value);
   return json;
 }
 
@@ -61,29 +61,29 @@ int32_t InvidOf(const std::string& fieldName) {
 Json MPlayer::Serialize() {
   Json json = Json::object();
   Json flagsJson = Json::object();
-  for (const auto& [key, value] : data) flagsJson[key] = value;
+  for (const auto& [key, value] : data) SaveJson::AppendNew(flagsJson, key, value);
   json["flags"] = std::move(flagsJson);
   json["dailyflags"] = FlagsObject(*dailyflags);
   Json itemsJson = Json::object();
   for (const auto& [invid, item] : items)
-    if (item) itemsJson[NumberText::FormatInt(invid)] = item->Serialize();
+    if (item) SaveJson::AppendNew(itemsJson, NumberText::FormatInt(invid), item->Serialize());
   json["items"] = std::move(itemsJson);
   Json gearJson = Json::object();
-  for (const auto& [slot, invid] : gear) gearJson[slot] = invid;
+  for (const auto& [slot, invid] : gear) SaveJson::AppendNew(gearJson, slot, invid);
   json["gear"] = std::move(gearJson);
   Json effectsJson = Json::object();
-  for (const auto& [id, stacks] : effects) effectsJson[id] = stacks;
+  for (const auto& [id, stacks] : effects) SaveJson::AppendNew(effectsJson, id, stacks);
   json["effects"] = std::move(effectsJson);
   Json skillsJson = Json::object();
-  for (const auto& [id, level] : skills) skillsJson[id] = level;
+  for (const auto& [id, level] : skills) SaveJson::AppendNew(skillsJson, id, level);
   json["skills"] = std::move(skillsJson);
   Json storesJson = Json::object();
   for (const auto& [storeId, store] : stores) {
     if (!store) continue;
     Json storeItems = Json::object();
     for (const auto& [invid, item] : store->items)
-      if (item) storeItems[NumberText::FormatInt(invid)] = item->Serialize();
-    storesJson[storeId] = Json{{"id", store->id}, {"items", std::move(storeItems)}};
+      if (item) SaveJson::AppendNew(storeItems, NumberText::FormatInt(invid), item->Serialize());
+    SaveJson::AppendNew(storesJson, storeId, Json{{"id", store->id}, {"items", std::move(storeItems)}});
   }
   json["stores"] = std::move(storesJson);
   Json properties = Json::array();

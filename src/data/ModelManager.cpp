@@ -124,13 +124,10 @@ bool ModelManager::FIsObject(simdjson::dom::element json) { return json.is_objec
 
 template <typename T>
 void ModelManager::Store(OrderedMap<T>& map, std::string_view section, std::string_view id, T record) {
-  if (T* existing = map.Find(id)) {
-    if (!m_fOverwriteOk)
-      throw DataParseError("Repeated id [" + std::string(id) + "] in section [" + std::string(section) + "]");
-    *existing = std::move(record);
-    return;
-  }
-  map.Set(id, std::move(record));
+  if (map.TryAppend(id, record)) return;
+  if (!m_fOverwriteOk)
+    throw DataParseError("Repeated id [" + std::string(id) + "] in section [" + std::string(section) + "]");
+  *map.Find(id) = std::move(record);
 }
 
 void ModelManager::StoreScript(const std::string& id, std::shared_ptr<MScript> script) {
@@ -209,6 +206,8 @@ void ModelManager::ParseJson(simdjson::dom::element document) {
 }
 
 void ModelManager::ParseScripts(simdjson::dom::element section) {
+  simdjson::dom::object object;
+  if (section.get_object().get(object) == simdjson::SUCCESS) scripts.reserve(scripts.size() + object.size());
   if (ScriptSectionHook::s_fn) ScriptSectionHook::s_fn(*this, section);
 }
 

@@ -107,6 +107,17 @@ std::optional<T> ParseReal(std::string_view s) {
   if (i != s.size()) return std::nullopt;
   T value{};
   auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+  if (ec == std::errc::result_out_of_range && ptr == clean.data() + clean.size()) {
+    // A number too small for T still parses: it rounds to a subnormal or to zero. One too large
+    // for T does not parse.
+    long double wide{};
+    auto [wptr, wec] = std::from_chars(clean.data(), clean.data() + clean.size(), wide);
+    if (wec == std::errc() && wptr == ptr && std::fabs(wide) < 1)
+      return static_cast<T>(wide);
+    if (wec == std::errc::result_out_of_range && wptr == ptr && clean.find("e-") != std::string::npos)
+      return clean.front() == '-' ? -T(0) : T(0);
+    return std::nullopt;
+  }
   if (ec != std::errc() || ptr != clean.data() + clean.size()) return std::nullopt;
   return value;
 }

@@ -4,12 +4,14 @@
 // Entries live in a vector; a hash index gives O(1) lookup. Removing an entry moves the last
 // entry into its place, so order is kept only until the first removal (nothing relies on it after).
 // Small maps (most records) have no index and are scanned: that saves an allocation and a hash per
-// key when the game data are loaded.
+// key when the game data are loaded. The index is an open-addressed table of entry positions with
+// their hashes: no node or key copy per entry, and one probe usually finds the entry.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -36,11 +38,12 @@ class OrderedMap {
   bool empty() const { return m_entries.empty(); }
   void clear() {
     m_entries.clear();
-    m_index.clear();
+    m_slots.clear();
+    m_cUsedSlots = 0;
   }
   void reserve(size_t n) {
     m_entries.reserve(n);
-    if (n > INDEX_THRESHOLD) m_index.reserve(n);
+    if (n > INDEX_THRESHOLD && SlotsFor(n) > m_slots.size()) Rehash(SlotsFor(n));
   }
 
   iterator begin() { return m_entries.begin(); }
@@ -66,15 +69,15 @@ class OrderedMap {
       *existing = std::move(value);
       return *existing;
     }
-    m_entries.emplace_back(std::string(key), std::move(value));
-    if (m_entries.size() == INDEX_THRESHOLD + 1) {
-      // Keeps a larger table that reserve() made already: asking for less would shrink it.
-      if (m_index.bucket_count() < m_entries.size() * 2) m_index.reserve(m_entries.size() * 2);
-      for (size_t i = 0; i < m_entries.size(); ++i) m_index.emplace(m_entries[i].first, i);
-    } else if (m_entries.size() > INDEX_THRESHOLD + 1) {
-      m_index.emplace(m_entries.back().first, m_entries.size() - 1);
-    }
-    return m_entries.back().second;
+    return Append(key, std::move(value));
+  }
+
+  // Appends value under key when the key is new (true, value moved from); leaves the map and value
+  // alone when the key is present (false). One index probe, for the loads of large sections.
+  bool TryAppend(std::string_view key, V& value) {
+    if (Slot(key) != NPOS) return false;
+    Append(key, std::move(value));
+    return true;
   }
 
   // The value under key, default-constructed and appended when missing.
@@ -87,13 +90,16 @@ class OrderedMap {
     size_t slot = Slot(key);
     if (slot == NPOS) return false;
     bool indexed = Indexed();
-    if (indexed) m_index.erase(m_index.find(key));
+    if (indexed) Unindex(key, slot);
     if (slot != m_entries.size() - 1) {
       m_entries[slot] = std::move(m_entries.back());
-      if (indexed) m_index.find(std::string_view(m_entries[slot].first))->second = slot;
+      if (indexed) Reindex(m_entries[slot].first, m_entries.size() - 1, slot);
     }
     m_entries.pop_back();
-    if (m_entries.size() == INDEX_THRESHOLD) m_index.clear();
+    if (m_entries.size() == INDEX_THRESHOLD) {
+      m_slots.clear();
+      m_cUsedSlots = 0;
+    }
     return true;
   }
 
@@ -110,20 +116,82 @@ class OrderedMap {
  private:
   static constexpr size_t INDEX_THRESHOLD = 12;
   static constexpr size_t NPOS = static_cast<size_t>(-1);
+  // A slot holds an entry position + 1; 0 is empty, TOMB a removed entry's place.
+  static constexpr uint32_t EMPTY = 0;
+  static constexpr uint32_t TOMB = UINT32_MAX;
+  struct IndexSlot {
+    uint32_t hash = 0;
+    uint32_t entry = EMPTY;
+  };
+
+  static uint32_t HashOf(std::string_view key) { return static_cast<uint32_t>(StringHash{}(key)); }
+  // A power of two with room for n entries at three quarters full.
+  static size_t SlotsFor(size_t n) {
+    size_t slots = 16;
+    while (slots * 3 < n * 4) slots *= 2;
+    return slots;
+  }
 
   bool Indexed() const { return m_entries.size() > INDEX_THRESHOLD; }
+
   size_t Slot(std::string_view key) const {
     if (!Indexed()) {
       for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].first == key) return i;
       return NPOS;
     }
-    auto it = m_index.find(key);
-    return it == m_index.end() ? NPOS : it->second;
+    const uint32_t hash = HashOf(key);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const IndexSlot& s = m_slots[i];
+      if (s.entry == EMPTY) return NPOS;
+      if (s.entry != TOMB && s.hash == hash && m_entries[s.entry - 1].first == key) return s.entry - 1;
+    }
+  }
+
+  V& Append(std::string_view key, V value) {
+    m_entries.emplace_back(std::string(key), std::move(value));
+    if (m_entries.size() == INDEX_THRESHOLD + 1) {
+      // Keeps a larger table that reserve() made already.
+      Rehash(std::max(m_slots.size(), SlotsFor(m_entries.size() * 2)));
+    } else if (Indexed()) {
+      if ((m_cUsedSlots + 1) * 4 > m_slots.size() * 3) Rehash(SlotsFor(m_entries.size() * 2));
+      else Insert(HashOf(m_entries.back().first), m_entries.size() - 1);
+    }
+    return m_entries.back().second;
+  }
+
+  void Insert(uint32_t hash, size_t entry) {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].entry != EMPTY && m_slots[i].entry != TOMB) i = (i + 1) & mask;
+    if (m_slots[i].entry == EMPTY) ++m_cUsedSlots;
+    m_slots[i] = {hash, static_cast<uint32_t>(entry + 1)};
+  }
+
+  // Makes the table anew with the given number of slots, from the entries, without tombstones.
+  void Rehash(size_t slots) {
+    m_slots.assign(slots, IndexSlot{});
+    m_cUsedSlots = 0;
+    if (!Indexed()) return;
+    for (size_t e = 0; e < m_entries.size(); ++e) Insert(HashOf(m_entries[e].first), e);
+  }
+
+  // The slot that points at entry.
+  size_t SlotOfEntry(std::string_view key, size_t entry) const {
+    const uint32_t target = static_cast<uint32_t>(entry + 1);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = HashOf(key) & mask;; i = (i + 1) & mask)
+      if (m_slots[i].entry == target) return i;
+  }
+  void Unindex(std::string_view key, size_t entry) { m_slots[SlotOfEntry(key, entry)].entry = TOMB; }
+  void Reindex(std::string_view key, size_t from, size_t to) {
+    m_slots[SlotOfEntry(key, from)].entry = static_cast<uint32_t>(to + 1);
   }
 
   std::vector<value_type> m_entries;
-  std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> m_index;
+  std::vector<IndexSlot> m_slots;
+  size_t m_cUsedSlots = 0;  // slots not empty, tombstones included
 };
 
 using StringMap = OrderedMap<std::string>;

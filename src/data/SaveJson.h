@@ -17,6 +17,14 @@ using Json = nlohmann::ordered_json;
 // value "True" or "False"; nested objects, arrays and nulls are left out.
 StringMap MapFromObject(const Json& object);
 
+// Appends a field to an object that cannot hold its key yet (the keys come from one map, so they
+// differ): no search, where the ordered form's operator[] compares with every field before it.
+inline void AppendNew(Json& object, std::string key, Json value) {
+  if (!object.is_object()) object = Json::object();
+  Json::object_t& fields = *object.get_ptr<Json::object_t*>();
+  static_cast<Json::object_t::Container&>(fields).emplace_back(std::move(key), std::move(value));
+}
+
 // Parses the whole text (a leading byte-order mark skipped); none, with what is wrong and where in
 // error, when it is not one JSON value.
 std::optional<Json> Parse(const std::string& text, std::string& error);

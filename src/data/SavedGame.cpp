@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "data/DataHooks.h"
@@ -361,7 +362,9 @@ std::string SavedGame::StrArchiveFolderName() {
   // en-US: short date "M/d/yyyy", long time "h:mm:ss tt".
   int hour12 = now.hour % 12 == 0 ? 12 : now.hour % 12;
   auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  std::string date = std::to_string(now.month) + "/" + std::to_string(now.day) + "/" + std::to_string(now.year);
+  std::string year = std::to_string(now.year);
+  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');  // "yyyy" always has four digits
+  std::string date = std::to_string(now.month) + "/" + std::to_string(now.day) + "/" + year;
   std::string time = std::to_string(hour12) + ":" + two(now.minute) + ":" + two(now.second) + (now.hour < 12 ? " AM" : " PM");
   std::string name = "saves_" + date + "_" + time;
   for (char& c : name)
@@ -423,16 +426,14 @@ void SavedGame::MergePermaflags(MData& flags, const StringMap& other) {
       if (!current && (key != LAST_SAVED_NAME_KEY || FIsSaveId(value))) flags.data.Set(key, value);
       continue;
     }
-    // Counters and one-way marks keep the highest value found on any device. Only integers
-    // compete: a text that is not an integer never replaces anything, nor is it replaced.
+    // Counters and one-way marks keep the highest value found on any device. A missing key
+    // counts as the smallest integer and a current text that is not an integer as 0; an
+    // incoming text that is not an integer never replaces anything.
     std::optional<int32_t> theirs = NumberText::ParseInt(value);
     if (!theirs) continue;
-    if (!current) {
-      flags.data.Set(key, NumberText::FormatInt(*theirs));
-      continue;
-    }
-    std::optional<int32_t> mine = NumberText::ParseInt(*current);
-    if (mine && *theirs > *mine) flags.data.Set(key, NumberText::FormatInt(*theirs));
+    int32_t mine = std::numeric_limits<int32_t>::min();
+    if (current) mine = NumberText::ParseInt(*current).value_or(0);
+    if (*theirs > mine) flags.data.Set(key, NumberText::FormatInt(*theirs));
   }
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <regex>
 
+#include "engine/text/TextGenerator.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
 namespace TextExtensions {
 
 std::string StrNoMarkup(std::string_view text) {
@@ -14,9 +18,18 @@ std::string StrNoMarkup(std::string_view text) {
   return std::regex_replace(s, link, "");
 }
 
-float DxMax(const engine::TextSettings& text, const std::vector<std::string>& strings) {
+float DxMax(engine::Text& text, const std::vector<std::string>& strings) {
+  engine::RectTransform* rt = text.rectTransform();
+  float width = rt ? rt->size().x : 0.0f;
+  engine::TextGenerationSettings settings = text.GetGenerationSettings({width, 0.0f});
+  settings.truncate = false;
+  float ppu = text.pixelsPerUnit();
+  engine::TextGenerator generator;
   float widest = 0.0f;
-  for (const std::string& s : strings) widest = std::max(widest, engine::TextMeasure::PreferredWidth(text, StrNoMarkup(s)));
+  for (const std::string& s : strings) {
+    if (!generator.Populate(StrNoMarkup(s), settings)) return 0.0f;
+    widest = std::max(widest, generator.size().x / ppu);
+  }
   return widest;
 }
 

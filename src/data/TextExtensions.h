@@ -5,13 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text/TextMeasure.h"
+namespace engine {
+class Text;
+}
 
 namespace TextExtensions {
 
-// The widest preferred width among strings laid out with the text's settings at its rectangle's
-// width, each stripped of bold and link mark-up first, in the text's units; 0 for an empty list.
-float DxMax(const engine::TextSettings& text, const std::vector<std::string>& strings);
+// The widest preferred width among strings laid out with the text component's font and settings
+// at its rectangle's width, each stripped of bold and link mark-up first, in the component's
+// units; 0 for an empty list. The toolkit's own tags take no width in its generator.
+float DxMax(engine::Text& text, const std::vector<std::string>& strings);
 
 // The text without its bold tags and link tags, which take no width when drawn.
 std::string StrNoMarkup(std::string_view text);

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -33,8 +32,26 @@ bool Engine::Init(const EngineConfig& config) {
   m_impl->sdlStarted = true;
 
   const char* driver = SDL_GetCurrentVideoDriver();
-  bool headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-  m_impl->software = config.softwareRenderer || headless;
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // SDL_VIDEODRIVER
+  if (FIsUnaskedHeadless(requested ? requested : "", driver ? driver : "")) {
+    Log::Error(std::string("No display was found: SDL could only start its \"") + driver +
+               "\" video driver, which shows no window. Start the game on a desktop (X11 or Wayland), "
+               "or set SDL_VIDEODRIVER=offscreen to run it without a window on purpose.");
+    Shutdown();
+    return false;
+  }
+  bool headless = driver && FIsHeadlessDriver(driver);
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak checker blames a graphics driver's allocations on it once SDL has unloaded it, too
+  // late to name (and suppress) it: sanitizer builds draw in software, which loads no driver.
+  constexpr bool kNoGraphicsDriver = true;
+#else
+  constexpr bool kNoGraphicsDriver = false;
+#endif
+  m_impl->software = config.softwareRenderer || headless || kNoGraphicsDriver;
+  // The software renderer then draws straight into the window's memory, not through a texture of
+  // an accelerated (where there is no screen, emulated) renderer.
+  if (m_impl->software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   Uint32 flags = SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
   m_impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -69,6 +86,12 @@ bool Engine::Init(const EngineConfig& config) {
   instance = this;
   Input::instance().Attach(*this);
   return true;
+}
+
+bool Engine::FIsHeadlessDriver(std::string_view driver) { return driver == "dummy" || driver == "offscreen"; }
+
+bool Engine::FIsUnaskedHeadless(std::string_view requested, std::string_view chosen) {
+  return requested.empty() && FIsHeadlessDriver(chosen);
 }
 
 void Engine::Shutdown() {
@@ -127,6 +150,11 @@ void Engine::Frame(double dt) {
 
 void Engine::Pace(double fps) {
   if (fps <= 0) return;
+  if (m_fSkipPace) {
+    m_fSkipPace = false;
+    m_impl->lastPace = SDL_GetPerformanceCounter();
+    return;
+  }
   if (isRunning() && m_impl->vsync) return;
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 frame = static_cast<Uint64>(static_cast<double>(freq) / fps);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -39,8 +40,14 @@ class Engine {
 
   static Engine* instance;
 
-  // Starts SDL and opens the window; false (with the reason in the log) when that fails.
+  // Starts SDL and opens the window; false (with the reason in the log) when that fails, and
+  // when no display was found (see FIsUnaskedHeadless).
   bool Init(const EngineConfig& config);
+  // Video drivers that show no window: "dummy" and "offscreen".
+  static bool FIsHeadlessDriver(std::string_view driver);
+  // True when SDL, asked for no driver in particular (requested empty), could only start one that
+  // shows no window: there is no display, and a game that ran anyway would run invisibly.
+  static bool FIsUnaskedHeadless(std::string_view requested, std::string_view chosen);
   // Tells every live component the application quits, destroys every object, closes SDL.
   void Shutdown();
   bool isRunning() const;
@@ -49,9 +56,17 @@ class Engine {
   void Frame(double dt);
   // Sleeps out the rest of a 1/fps frame when nothing else paces the loop (no vsync).
   void Pace(double fps = 60.0);
+  // The next Pace returns at once: for work that only waits for the next frame to go on.
+  void SkipNextPace() { m_fSkipPace = true; }
 
   bool quitRequested() const { return m_fQuitRequested; }
-  void RequestQuit() { m_fQuitRequested = true; }
+  // Ends the loop; a status other than 0 marks a failure, which the program exits with (the first
+  // failure is kept).
+  void RequestQuit(int exitStatus = 0) {
+    m_fQuitRequested = true;
+    if (m_exitStatus == 0) m_exitStatus = exitStatus;
+  }
+  int exitStatus() const { return m_exitStatus; }
 
   long long frameCount() const { return m_cFrames; }
   bool usesSoftwareRenderer() const;
@@ -85,9 +100,11 @@ class Engine {
   std::unique_ptr<Impl> m_impl;
   bool m_fOwnsScene = true;  // false for a frame driver's own headless engine
   bool m_fQuitRequested = false;
+  int m_exitStatus = 0;
   bool m_fPaused = false;
   bool m_fFocused = true;
   long long m_cFrames = 0;
+  bool m_fSkipPace = false;
 };
 
 // Steps frames with given unscaled time steps and a global time scale, for tests and tools that

@@ -20,13 +20,49 @@ constexpr std::array<const char*, MCommand::OP_COUNT> kOpNames = {
 #undef MCOMMAND_NAME
 };
 
-const std::unordered_map<std::string, MCommand::Op>& OpTable() {
-  static const std::unordered_map<std::string, MCommand::Op> table = [] {
-    std::unordered_map<std::string, MCommand::Op> t;
+const std::unordered_map<std::string_view, MCommand::Op>& OpTable() {
+  static const std::unordered_map<std::string_view, MCommand::Op> table = [] {
+    std::unordered_map<std::string_view, MCommand::Op> t;
     for (size_t i = 0; i < kOpNames.size(); ++i) t.emplace(kOpNames[i], static_cast<MCommand::Op>(i));
     return t;
   }();
   return table;
+}
+
+// The op names in an open-addressed table under a short hash, for the lookup of every command
+// read: the names are few and short, and most lookups hit.
+class OpNameIndex {
+ public:
+  static constexpr size_t SLOTS = 512;
+  static uint32_t Hash(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+  }
+  OpNameIndex() {
+    m_slots.fill(-1);
+    for (size_t i = 0; i < kOpNames.size(); ++i) {
+      size_t slot = Hash(kOpNames[i]) % SLOTS;
+      while (m_slots[slot] >= 0) slot = (slot + 1) % SLOTS;
+      m_slots[slot] = static_cast<int16_t>(i);
+    }
+  }
+  // The op of an upper-case name, or -1.
+  int Find(std::string_view name) const {
+    for (size_t slot = Hash(name) % SLOTS;; slot = (slot + 1) % SLOTS) {
+      int i = m_slots[slot];
+      if (i < 0) return -1;
+      if (name == kOpNames[static_cast<size_t>(i)]) return i;
+    }
+  }
+
+ private:
+  std::array<int16_t, SLOTS> m_slots;
+};
+
+const OpNameIndex& OpIndex() {
+  static const OpNameIndex index;
+  return index;
 }
 
 }  // namespace
@@ -44,8 +80,26 @@ MCommand::MCommand(std::string_view opName, const std::vector<std::string>& chun
 }
 
 MCommand::Op MCommand::StringToOp(std::string_view text) {
-  std::string name = ScriptText::ToUpper(MData::TrimMore(text));
   const auto& table = OpTable();
+  // The usual name: ASCII without escapes, upper-cased in place of a copy.
+  auto visible = [](char c) { return c > ' ' && c < 0x7f; };
+  std::string_view trimmed =
+      !text.empty() && visible(text.front()) && visible(text.back()) ? text : NumberText::TrimWhite(text);
+  constexpr size_t MAX_NAME = 32;
+  if (trimmed.size() <= MAX_NAME && trimmed.find('\\') == std::string_view::npos) {
+    char upper[MAX_NAME];
+    bool ascii = true;
+    for (size_t i = 0; i < trimmed.size() && ascii; ++i) {
+      char c = trimmed[i];
+      ascii = static_cast<unsigned char>(c) < 0x80;
+      upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (ascii) {
+      int found = OpIndex().Find(std::string_view(upper, trimmed.size()));
+      if (found >= 0) return static_cast<Op>(found);
+    }
+  }
+  std::string name = ScriptText::ToUpper(MData::TrimMore(text));
   auto it = table.find(name);
   if (it != table.end()) return it->second;
   bool allDigits = !name.empty();
@@ -62,7 +116,10 @@ std::string MCommand::OpName(Op op) {
   return ScriptText::FormatInt(op);
 }
 
-void MCommand::AddArg(std::string_view text) { m_aryStrArg.push_back(MData::TrimMore(text)); }
+void MCommand::AddArg(std::string_view text) {
+  m_aryStrArg.push_back(MData::TrimMore(text));
+  m_compiled.reset();
+}
 
 void MCommand::AddCommand(MCommand cmd) {
   if (!m_aryCmdBlock) m_aryCmdBlock.emplace();
@@ -90,15 +147,10 @@ std::optional<std::string> MCommand::argChunk() const {
   return m_aryStrArg.front();
 }
 
-void MCommand::UnresolveArgs() {
-  m_aStrArgSplit.reset();
-  m_strSayArg.reset();
-  m_aStrArgResolved.reset();
-  m_aNArgResolved.reset();
-}
-
 void MCommand::ClearArgs() {
   m_aryStrArg.clear();
+  m_compiled.reset();
+  m_fSplitKept = false;
   UnresolveArgs();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ class MCommand {
   std::optional<std::vector<int32_t>> m_aNArgResolved;
   Op op = NOP;
   bool isQueuified = false;
+  // Set by UnresolveArgs when the split arguments stay for the next execution (see ResolveArgs).
+  bool m_fSplitKept = false;
 
   static inline bool isCombatGoingOn = false;
   static inline int32_t invidLastAdded = 0;
@@ -95,8 +98,20 @@ class MCommand {
   static std::string MadlibString(const std::string& text);
   static std::string StrModifyText(const std::string& text);
   static std::string StrMadlibInternal(std::string text);
+  // What MadlibString gives for a text without substitution tokens (the same on every run, unless
+  // substitutions nest too deeply); none when the text holds a token. A text with an unclosed
+  // delimiter, for which MadlibString logs an error on every run, gives none too, unless unmatched
+  // is given: it then receives the text that the error names.
+  static std::optional<std::string> StrMadlibStatic(const std::string& text,
+                                                    std::optional<std::string>* unmatched = nullptr);
+  // The error MadlibString logs for a text whose last delimiter is not closed.
+  static void LogUnmatchedDelimiters(std::string_view text);
+  // Whether substitutions nest so deeply that MadlibString gives its recursion error.
+  static bool FMadlibNestingFull();
   // The first complete token: kind, start and length (bytes); None when there is none.
   static MadlibType MtFind(std::string_view text, size_t& start, size_t& length);
+  // MtFind without its error: open tells whether the text ends inside an unclosed token.
+  static MadlibType MtFindQuiet(std::string_view text, size_t& start, size_t& length, bool& open);
   static std::string StrBucket(const std::string& key);
   static std::string StrProperty(const std::string& key);
   static std::string StrState(const std::string& key);
@@ -150,6 +165,12 @@ class MCommand {
   void SetPropertyFromArgs(int i, const char* prefix);
 
  private:
+  // The arguments as read once: the split, and for each argument and the say text whatever does
+  // not change between executions (MCommandArgs.cpp).
+  struct CompiledArgs;
+  std::shared_ptr<const CompiledArgs> m_compiled;
+  const CompiledArgs& Compiled();
+
   bool ExecuteInternal(const Callback* callback);
   // An IF's branch; false when one of its commands stopped it.
   static bool ExecuteBlock(std::optional<std::vector<MCommand>>& block, const Callback* callback);

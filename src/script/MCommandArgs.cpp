@@ -47,23 +47,117 @@ std::optional<float> SecondsFromDecimalText(const std::string& text) {
   return NumberText::ParseFloat(ScriptText::Trim(text));
 }
 
+// Whether an argument starts with one of the argument functions (pickone, poprandom, translate),
+// whose result changes from run to run; any other argument comes out of them as it went in.
+bool FHasArgFunction(std::string_view text) {
+  std::string_view rest = SkipWhite(text);
+  return rest.starts_with("pickone") || rest.starts_with("poprandom") || rest.starts_with("translate(");
+}
+
 }  // namespace
 
+struct MCommand::CompiledArgs {
+  // What it was made from: a command whose op or chunks changed since is read afresh.
+  Op op = NOP;
+  std::vector<std::string> source;
+
+  bool fSplit = false;
+  bool fAnyArgFunction = false;
+  // The split of the first chunk, as SplitArgs gives it when no argument holds an argument function.
+  std::vector<std::string> pieces;
+  // StrArg's text, for an argument whose substitution does not depend on the run.
+  std::vector<std::optional<std::string>> text;
+  // NArg's evaluation, made ready, for an argument whose substitution does not depend on the run.
+  std::vector<std::shared_ptr<const MExpression::Prepared>> expression;
+
+  bool fSay = false;
+  std::string sayText;             // the say chunk with its paragraph marks resolved
+  std::optional<std::string> say;  // StrSay's text when it does not depend on the run
+
+  bool Matches(const MCommand& cmd) const { return op == cmd.op && source == cmd.m_aryStrArg; }
+};
+
+const MCommand::CompiledArgs& MCommand::Compiled() {
+  if (m_compiled && m_compiled->Matches(*this)) return *m_compiled;
+  auto c = std::make_shared<CompiledArgs>();
+  c->op = op;
+  c->source = m_aryStrArg;
+  std::optional<size_t> sayChunk;
+  if (m_aryStrArg.size() >= 2) {
+    c->fSplit = true;
+    sayChunk = 1;
+  } else if (!m_aryStrArg.empty()) {
+    if (FIsSayOnlyOp(op))
+      sayChunk = 0;
+    else
+      c->fSplit = true;
+  }
+  if (c->fSplit) {
+    std::vector<std::string_view> pieces = ScriptText::SplitTopLevel(m_aryStrArg[0], false).pieces;
+    if (pieces.back().empty()) pieces.pop_back();
+    for (std::string_view piece : pieces) {
+      std::string raw(piece);
+      bool dynamic = FHasArgFunction(raw);
+      c->fAnyArgFunction = c->fAnyArgFunction || dynamic;
+      c->text.push_back(dynamic ? std::nullopt : StrMadlibStatic(raw));
+      c->expression.push_back(dynamic ? nullptr : MExpression::Prepare(raw));
+      c->pieces.push_back(std::move(raw));
+    }
+  }
+  if (sayChunk) {
+    c->fSay = true;
+    std::string out = m_aryStrArg[*sayChunk];
+    if (out.starts_with("<p>")) out.erase(0, 3);
+    c->sayText = MData::ReplaceAll(out, "<p>", "\n");
+    c->say = StrMadlibStatic(c->sayText);
+  }
+  m_compiled = std::move(c);
+  return *m_compiled;
+}
+
 void MCommand::ResolveArgs() {
+  if (m_fSplitKept) {
+    // The split of the last execution stays when it cannot have changed: refill the rest.
+    m_fSplitKept = false;
+    if (m_compiled && m_compiled->Matches(*this) && m_aStrArgSplit) {
+      if (m_compiled->fSay) {
+        m_strSayArg = m_compiled->say && !FMadlibNestingFull() ? *m_compiled->say : MadlibString(m_compiled->sayText);
+      }
+      return;
+    }
+    m_aStrArgSplit.reset();
+    m_strSayArg.reset();
+    m_aStrArgResolved.reset();
+    m_aNArgResolved.reset();
+  }
   if (m_aStrArgSplit || m_strSayArg) return;
   if (m_aryStrArg.empty()) return;
-  if (m_aryStrArg.size() >= 2) {
-    m_aStrArgSplit = SplitArgs(m_aryStrArg[0]);
-    m_strSayArg = StrSay(m_aryStrArg[1]);
-  } else if (FIsSayOnlyOp(op)) {
-    m_strSayArg = StrSay(m_aryStrArg[0]);
-  } else {
-    m_aStrArgSplit = SplitArgs(m_aryStrArg[0]);
-  }
+  const CompiledArgs& c = Compiled();
+  if (c.fSplit) m_aStrArgSplit = c.fAnyArgFunction ? SplitArgs(m_aryStrArg[0]) : c.pieces;
+  if (c.fSay) m_strSayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(c.sayText);
   if (m_aStrArgSplit && !m_aStrArgSplit->empty()) {
     m_aStrArgResolved.emplace(m_aStrArgSplit->size());
     m_aNArgResolved.emplace(m_aStrArgSplit->size(), NARG_UNRESOLVED);
   }
+}
+
+void MCommand::UnresolveArgs() {
+  // A split without argument functions is the same on the next execution: it stays, and only the
+  // values read from it are emptied.
+  if (m_compiled && !m_compiled->fAnyArgFunction && m_aStrArgSplit && m_compiled->Matches(*this) &&
+      m_aStrArgResolved && m_aNArgResolved && m_aStrArgResolved->size() == m_aStrArgSplit->size() &&
+      m_aNArgResolved->size() == m_aStrArgSplit->size()) {
+    for (std::optional<std::string>& text : *m_aStrArgResolved) text.reset();
+    std::fill(m_aNArgResolved->begin(), m_aNArgResolved->end(), NARG_UNRESOLVED);
+    m_strSayArg.reset();
+    m_fSplitKept = true;
+    return;
+  }
+  m_fSplitKept = false;
+  m_aStrArgSplit.reset();
+  m_strSayArg.reset();
+  m_aStrArgResolved.reset();
+  m_aNArgResolved.reset();
 }
 
 const std::optional<std::vector<std::string>>& MCommand::argsSplit() {
@@ -174,7 +268,15 @@ std::optional<std::string> MCommand::StrArg(int i) {
   std::optional<std::string> raw = StrArgRaw(i);
   if (!raw) return std::nullopt;
   std::optional<std::string>& cached = (*m_aStrArgResolved)[static_cast<size_t>(i)];
-  if (!cached) cached = MadlibString(StrProcessArgFunctions(*raw));
+  if (!cached) {
+    const std::optional<std::string>* fixed = nullptr;
+    if (m_compiled && m_compiled->Matches(*this) && static_cast<size_t>(i) < m_compiled->text.size())
+      fixed = &m_compiled->text[static_cast<size_t>(i)];
+    if (fixed && *fixed && !FMadlibNestingFull())
+      cached = **fixed;
+    else
+      cached = MadlibString(StrProcessArgFunctions(*raw));
+  }
   return cached;
 }
 
@@ -182,7 +284,12 @@ int32_t MCommand::NArg(int i) {
   std::optional<std::string> raw = StrArgRaw(i);
   if (!raw) return 0;
   int32_t& cached = (*m_aNArgResolved)[static_cast<size_t>(i)];
-  if (cached == NARG_UNRESOLVED) cached = MExpression::Evaluate(StrProcessArgFunctions(*raw));
+  if (cached == NARG_UNRESOLVED) {
+    const MExpression::Prepared* prepared = nullptr;
+    if (m_compiled && m_compiled->Matches(*this) && static_cast<size_t>(i) < m_compiled->expression.size())
+      prepared = m_compiled->expression[static_cast<size_t>(i)].get();
+    cached = prepared ? MExpression::Evaluate(*prepared) : MExpression::Evaluate(StrProcessArgFunctions(*raw));
+  }
   return cached;
 }
 
@@ -190,15 +297,16 @@ float MCommand::DtArg(int i) {
   std::optional<std::string> text = StrArg(i);
   if (!text) return 0;
   if (std::optional<float> seconds = SecondsFromDecimalText(*text)) return *seconds;
-  return static_cast<float>(NArg(i)) * 0.001f;
+  // Divided, not multiplied by 0.001f, so that 1500 gives exactly the 1.5 that "1.5" gives.
+  return static_cast<float>(NArg(i)) / 1000.0f;
 }
 
 float MCommand::GArg(int i) {
-  std::optional<std::string> text = StrArg(i);
-  if (!text) return 0;
-  if (std::optional<float> value = NumberText::ParseFloat(ScriptText::Trim(*text)); value && std::isfinite(*value))
+  // A missing argument reads as the empty text, which is reported as not a number too.
+  std::string text = StrArg(i).value_or("");
+  if (std::optional<float> value = NumberText::ParseFloat(ScriptText::Trim(text)); value && std::isfinite(*value))
     return *value;
-  LogError("tried to read argument [" + *text + "] as a number, didn't work");
+  LogError("tried to read argument [" + text + "] as a number, didn't work");
   return 0;
 }
 

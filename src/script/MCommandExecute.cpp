@@ -32,11 +32,9 @@ std::string Prefixed(const char* prefix, const std::string& key) {
   return prefix ? std::string(prefix) + "." + key : key;
 }
 
-// The value stored at a key, without the adjustments that the player record adds when it is
-// read: an increment must not bake gear, skill and effect bonuses into the stored flag.
-int32_t StoredInt(const std::string& key) {
-  std::string rk;
-  MData* record = MEvalContext::ResolveContext(key, rk);
+// The value stored under a resolved key, without the adjustments that the player record adds
+// when it is read: an increment must not bake gear, skill and effect bonuses into the stored flag.
+int32_t StoredInt(MData* record, const std::string& rk) {
   if (!record) return 0;
   if (auto* player = dynamic_cast<MPlayer*>(record)) {
     const std::string* text = player->data.Find(rk);
@@ -99,10 +97,15 @@ void MCommand::SetFlagFromArgs(int i, bool increment, const char* prefix) {
     LogError("requires more arguments, a name and an optional value.");
     return;
   }
-  std::string key = Prefixed(prefix, StrArg(i).value_or(""));
+  std::optional<std::string> name = StrArg(i);
+  std::string key = prefix ? Prefixed(prefix, name.value_or("")) : std::move(name).value_or("");
   int32_t value = argCount() > i + 1 ? NArg(i + 1) : 1;
-  if (increment) value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(StoredInt(key)));
-  MEvalContext::SetInt(key, value);
+  // The key is resolved once, for the stored value and the new one.
+  std::string rk;
+  MData* record = MEvalContext::ResolveContext(key, rk);
+  if (increment)
+    value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(StoredInt(record, rk)));
+  if (record) record->SetInt(rk, value);
 }
 
 void MCommand::SetPropertyFromArgs(int i, const char* prefix) {

@@ -95,6 +95,29 @@ std::string MCommand::MadlibString(const std::string& text) {
   return result;
 }
 
+std::optional<std::string> MCommand::StrMadlibStatic(const std::string& text, std::optional<std::string>* unmatched) {
+  if (unmatched) unmatched->reset();
+  if (FIsPlain(text)) return text;
+  std::string result = text.find('\\') == std::string::npos ? std::string(ScriptText::Trim(text))
+                                                              : MData::TrimMore(MData::UnescapeQuote(text));
+  size_t start = 0, length = 0;
+  bool open = false;
+  if (MtFindQuiet(result, start, length, open) != None) return std::nullopt;
+  if (open) {
+    if (!unmatched) return std::nullopt;
+    *unmatched = result;
+  }
+  if (result.find("<pct>") != std::string::npos) result = MData::ReplaceAll(result, "<pct>", "%");
+  return result;
+}
+
+void MCommand::LogUnmatchedDelimiters(std::string_view text) {
+  MEvalContext::LogErrorStatic("Madlib string [" + std::string(text) +
+                               "] doesn't seem to have matching bucket/property/state delimiters!");
+}
+
+bool MCommand::FMadlibNestingFull() { return s_nMadlibNesting >= MAX_MADLIB_NESTING; }
+
 std::string MCommand::StrMadlibInternal(std::string text) {
   if (s_nMadlibDepth > MAX_MADLIB_DEPTH) return text;
   while (true) {
@@ -117,6 +140,14 @@ std::string MCommand::StrMadlibInternal(std::string text) {
 }
 
 MCommand::MadlibType MCommand::MtFind(std::string_view text, size_t& start, size_t& length) {
+  bool open = false;
+  MadlibType kind = MtFindQuiet(text, start, length, open);
+  if (open) LogUnmatchedDelimiters(text);
+  return kind;
+}
+
+MCommand::MadlibType MCommand::MtFindQuiet(std::string_view text, size_t& start, size_t& length, bool& open) {
+  open = false;
   char cur = 0;
   size_t tokenStart = 0;
   int carets = 0;
@@ -144,6 +175,16 @@ MCommand::MadlibType MCommand::MtFind(std::string_view text, size_t& start, size
       ++i;
       continue;
     }
+    if (static_cast<unsigned char>(c) < 0x80) {
+      // ASCII: the letters and digits are the plain ones.
+      if (cur != 0 && cur != '^') {
+        bool accepted = c == '.' || c == '/' || c == ':' || c == '_' || (c >= '0' && c <= '9') ||
+                        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!accepted) cur = 0;
+      }
+      ++i;
+      continue;
+    }
     char32_t cp;
     size_t len = ScriptText::Decode(text, i, cp);
     if (cur != 0 && cur != '^') {
@@ -152,10 +193,7 @@ MCommand::MadlibType MCommand::MtFind(std::string_view text, size_t& start, size
     }
     i += len;
   }
-  if (cur != 0) {
-    MEvalContext::LogErrorStatic("Madlib string [" + std::string(text) +
-                                 "] doesn't seem to have matching bucket/property/state delimiters!");
-  }
+  open = cur != 0;
   return None;
 }
 
@@ -171,6 +209,13 @@ std::string MCommand::StrBucket(const std::string& key) {
 }
 
 std::string MCommand::StrProperty(const std::string& key) {
+  if (key.find_first_of(",/") == std::string::npos) {
+    // A plain key: no modifiers to split off or apply.
+    std::optional<std::string> value = MEvalContext::GetString(key);
+    if (!value) return "[property " + key + "]";
+    if (value->find('\\') != std::string::npos) *value = MData::UnescapeQuote(MData::UnescapeWhitespace(*value));
+    return StrMadlibInternal(std::move(*value));
+  }
   std::vector<std::string> pieces = SplitPieces(key, true);
   std::optional<std::string> value = MEvalContext::GetString(pieces[0]);
   if (!value) return "[property " + key + "]";

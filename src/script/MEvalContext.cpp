@@ -26,6 +26,8 @@ std::vector<std::shared_ptr<MEvalContext>>& MEvalContext::Stack() {
 
 MEvalContext::MEvalContext(MData* data) : m_dataContext(data), uid(s_uidNext++) {
   ScriptHooks::EnsureSaveHooks();
+  // Room for the player's three and the two every script context adds, in one allocation.
+  m_mpStrNamespaceData.reserve(8);
   ScriptModel& model = ScriptModel::Instance();
   MData* player = (data && data->category == MData::PLAYER) ? data : model.Player();
   if (player) {
@@ -83,7 +85,10 @@ void MEvalContext::RemoveNamespace(const std::string& name) { m_mpStrNamespaceDa
 
 void MEvalContext::EnsureNamespace(const std::string& name) {
   if (GetNamespace(std::string_view(name))) return;
-  auto record = std::make_shared<MData>(MData::FLAGS, name);
+  // Room for the id and the few values a namespace holds, in one allocation.
+  StringMap values;
+  values.reserve(4);
+  auto record = std::make_shared<MData>(MData::FLAGS, name, std::move(values));
   record->removeZeroes = false;
   AddNamespace(name, std::move(record));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 #include "combat/CombatServices.h"
@@ -421,6 +422,138 @@ int32_t MExpression::Evaluate() {
   // TrimMore without its escape pass when there is no backslash to resolve.
   if (substituted.find('\\') != std::string::npos) substituted = MData::TrimMore(substituted);
   return EvaluateInternalParensFirst(ScriptText::Trim(substituted));
+}
+
+class MExpression::Prepared {
+ public:
+  enum class Kind : uint8_t { Boolean, Comparator, Arithmetic, Number, Property };
+  struct Node {
+    Kind kind = Kind::Number;
+    OPERATOR op = None;
+    bool fNot = false;
+    bool fNegate = false;
+    int32_t value = 0;
+    uint32_t left = 0;
+    uint32_t right = 0;
+    std::string name;
+  };
+
+  std::string original;
+  // The text the substitution's error names, logged on every evaluation as the substitution does.
+  std::optional<std::string> unmatched;
+  // The substituted, trimmed text, evaluated as it stands when it holds a parenthesis.
+  std::string flat;
+  bool fTree = false;
+  std::vector<Node> nodes;  // the root is the first
+
+  // The splits of a flat text without ')', in the order EvaluateInternalOperations tries them.
+  uint32_t Build(std::string_view text) {
+    uint32_t index = static_cast<uint32_t>(nodes.size());
+    nodes.emplace_back();
+    OPERATOR op = None;
+    std::string_view left, right;
+    Kind kind;
+    if (FFindBoolean(text, op, left, right))
+      kind = Kind::Boolean;
+    else if (FFindComparator(text, op, left, right))
+      kind = Kind::Comparator;
+    else if (FFindArithmetic(text, op, left, right))
+      kind = Kind::Arithmetic;
+    else {
+      int32_t number;
+      std::string_view name;
+      bool fNot = false, fNegate = false;
+      if (FFindNumber(text, number)) {
+        nodes[index].value = number;
+      } else if (FFindProperty(text, name, fNot, fNegate)) {
+        Node& node = nodes[index];
+        node.kind = Kind::Property;
+        node.name = std::string(name);
+        node.fNot = fNot;
+        node.fNegate = fNegate;
+      }
+      return index;
+    }
+    uint32_t l = Build(left);
+    uint32_t r = Build(right);
+    Node& node = nodes[index];
+    node.kind = kind;
+    node.op = op;
+    node.left = l;
+    node.right = r;
+    return index;
+  }
+
+  int32_t Eval(uint32_t index) const {
+    const Node& node = nodes[index];
+    switch (node.kind) {
+      case Kind::Number:
+        return node.value;
+      case Kind::Property: {
+        int32_t value = MEvalContext::GetInt(node.name, 0, false);
+        if (node.fNot) value = value == 0 ? 1 : 0;
+        if (node.fNegate) value = NegWrap(value);
+        return value;
+      }
+      case Kind::Boolean: {
+        bool a = Eval(node.left) != 0;
+        bool b = Eval(node.right) != 0;
+        return (node.op == Or ? (a || b) : (a && b)) ? 1 : 0;
+      }
+      case Kind::Comparator: {
+        int32_t a = Eval(node.left);
+        int32_t b = Eval(node.right);
+        switch (node.op) {
+          case NotEqual: return a != b;
+          case Equal: return a == b;
+          case GreaterEqual: return a >= b;
+          case Greater: return a > b;
+          case LessEqual: return a <= b;
+          case Less: return a < b;
+          default: return 0;
+        }
+      }
+      case Kind::Arithmetic: {
+        int32_t a = Eval(node.left);
+        int32_t b = Eval(node.right);
+        switch (node.op) {
+          case Add: return AddWrap(a, b);
+          case Subtract: return SubWrap(a, b);
+          case Multiply: return MulWrap(a, b);
+          case Divide: return DivideSafe(a, b);
+          case Modulo: return ModuloSafe(a, b);
+          default: return 0;
+        }
+      }
+    }
+    return 0;
+  }
+};
+
+std::shared_ptr<const MExpression::Prepared> MExpression::Prepare(const std::string& text) {
+  std::optional<std::string> unmatched;
+  std::optional<std::string> substituted = MCommand::StrMadlibStatic(text, &unmatched);
+  if (!substituted) return nullptr;
+  if (substituted->find('\\') != std::string::npos) substituted = MData::TrimMore(*substituted);
+  auto prepared = std::make_shared<Prepared>();
+  prepared->original = text;
+  prepared->unmatched = std::move(unmatched);
+  prepared->flat = std::string(ScriptText::Trim(*substituted));
+  if (prepared->flat.find(')') == std::string::npos) {
+    prepared->fTree = true;
+    prepared->Build(prepared->flat);
+  }
+  return prepared;
+}
+
+int32_t MExpression::Evaluate(const Prepared& prepared) {
+  // A substitution nested too deeply gives its error text in place of the text: the full path.
+  if (MCommand::FMadlibNestingFull()) return Evaluate(prepared.original);
+  if (prepared.unmatched) MCommand::LogUnmatchedDelimiters(*prepared.unmatched);
+  if (prepared.fTree) return prepared.Eval(0);
+  MExpression& shared = s_exprStatic();
+  shared.original = prepared.original;
+  return shared.EvaluateInternalParensFirst(prepared.flat);
 }
 
 int32_t MExpression::EvaluateExpression(const std::string& text) {

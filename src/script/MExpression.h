@@ -5,6 +5,7 @@
 // All operators have the same precedence and group from the left.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,14 @@ class MExpression {
   std::string ToString() const { return original; }
 
   static MExpression& s_exprStatic();
+
+  // A text's evaluation made ready once, for texts whose substitution does not depend on the run
+  // (no tokens): the flat text without parentheses becomes the tree of its splits, any other the
+  // substituted text. Evaluating it gives what Evaluate gives on the text, state for state.
+  class Prepared;
+  // None when the text's substitution depends on the run.
+  static std::shared_ptr<const Prepared> Prepare(const std::string& text);
+  static int32_t Evaluate(const Prepared& prepared);
 
   // The substring without surrounding white space; a count below 0 runs to the end.
   static std::string TrimmedSubstring(std::string_view text, int32_t start, int32_t count);

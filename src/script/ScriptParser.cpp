@@ -48,10 +48,16 @@ std::unique_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return nullptr;
   StringMap values;
+  size_t cStates = 0;
+  values.reserve(object.size() + 1);  // and the "id" the record adds
   for (auto field : object) {
-    if (std::optional<std::string> text = ScalarFromJson(field.value)) values.Set(field.key, std::move(*text));
+    if (std::optional<std::string> text = ScalarFromJson(field.value))
+      values.Set(field.key, std::move(*text));
+    else if (field.value.is_array())
+      ++cStates;
   }
   auto script = std::make_unique<MScript>(std::string(name), std::move(values));
+  script->states.reserve(cStates);
   for (auto field : object) {
     simdjson::dom::array entries;
     if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
@@ -76,26 +82,14 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
     std::string_view opName;
     if (parts.at(0).get_string().get(opName) != simdjson::SUCCESS || opName.empty()) break;
 
-    MCommand cmd(opName);
-    bool first = true;
-    for (simdjson::dom::element part : parts) {
-      if (first) {
-        first = false;
-        continue;
-      }
-      if (std::optional<std::string> chunk = ChunkFromJson(part)) cmd.AddArg(*chunk);
-    }
-
-    const MCommand::Op op = cmd.op;
-    MCommand* placed = nullptr;
-    // How many blocks enclose the command; a block deeper than the limit is dropped with all it
-    // holds (its context keeps no command but still takes its blocks), so that running and
-    // destroying a script never recurse deeper than the limit.
+    // Where the command goes is known from its op alone: it is made in place there. depth counts
+    // the blocks that enclose it; a block deeper than the limit is dropped with all it holds (its
+    // context keeps no command but still takes its blocks), so that running and destroying a
+    // script never recurse deeper than the limit.
+    const MCommand::Op op = MCommand::StringToOp(opName);
+    std::vector<MCommand>* list = &state.commands;
     int depth = 0;
-    if (stack.empty()) {
-      state.AddCommand(std::move(cmd));
-      placed = &state.commands.back();
-    } else {
+    if (!stack.empty()) {
       ScriptParseContext top = stack.back();
       stack.pop_back();
       const bool keep = top.cmd && top.depth < MAX_BLOCK_DEPTH;
@@ -105,33 +99,51 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
           stack.push_back(top);
           continue;
         }
-        depth = top.depth + 1;
         if (top.haveElse) {
+          depth = top.depth + 1;
+          list = nullptr;
           if (keep) {
-            top.cmd->AddCommandElse(std::move(cmd));
-            placed = &top.cmd->m_aryCmdElseBlock->back();
+            if (!top.cmd->m_aryCmdElseBlock) top.cmd->m_aryCmdElseBlock.emplace();
+            list = &*top.cmd->m_aryCmdElseBlock;
           }
-        } else if (top.haveThen) {
-          depth = 0;
-          state.AddCommand(std::move(cmd));
-          placed = &state.commands.back();
-        } else {
+        } else if (!top.haveThen) {
+          depth = top.depth + 1;
+          list = nullptr;
           if (keep) {
-            top.cmd->AddCommand(std::move(cmd));
-            placed = &top.cmd->m_aryCmdBlock->back();
+            if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
+            list = &*top.cmd->m_aryCmdBlock;
           }
           top.haveThen = true;
           stack.push_back(top);
         }
       } else {
         depth = top.depth + 1;
+        list = nullptr;
         if (keep) {
-          top.cmd->AddCommand(std::move(cmd));
-          placed = &top.cmd->m_aryCmdBlock->back();
+          if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
+          list = &*top.cmd->m_aryCmdBlock;
         }
       }
     }
-    if (!placed) ++dropped;
+    MCommand* placed = nullptr;
+    if (list) {
+      placed = &list->emplace_back(op);
+      placed->m_aryStrArg.reserve(parts.size() - 1);
+      bool first = true;
+      for (simdjson::dom::element part : parts) {
+        if (first) {
+          first = false;
+          continue;
+        }
+        std::string_view text;
+        if (part.get_string().get(text) == simdjson::SUCCESS)
+          placed->AddArg(text);
+        else if (std::optional<std::string> chunk = ChunkFromJson(part))
+          placed->AddArg(*chunk);
+      }
+    } else {
+      ++dropped;
+    }
     if (FOpensBlock(op)) stack.push_back(ScriptParseContext{placed, false, false, op, depth});
   }
   return dropped;

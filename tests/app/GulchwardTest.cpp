@@ -6,10 +6,13 @@
 
 #include "script/fakes/FakeRenderServices.h"
 #include "app/AppStateFakes.h"
+#include "app/ControlComponents.h"
 #include "app/DelayState.h"
 #include "app/GameplayState.h"
+#include "app/SimulateKeyButton.h"
 #include "app/SocialOverlay.h"
 #include "app/TitleStateWaa.h"
+#include "engine/core/Template.h"
 #include "render/RenderServices.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptHooks.h"
@@ -144,6 +147,26 @@ TEST_F(GulchwardTest, EscapeOpensOptionsOrClosesTheMenuOnTop) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "options"}));
   EXPECT_FALSE(Gulchward::lastMenuKeyWasFromGamepad);
   Tap(KeyCode::Escape);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
+}
+
+TEST_F(GulchwardTest, AKeyButtonHandsItsKeyToTheMainComponent) {
+  RegisterControlComponents();
+  auto tmpl = engine::Template::Parse(R"({"name": "buttons", "children": [
+      {"name": "options", "components": [{"type": "SimulateKeyButton", "hotkey": 10}]},
+      {"name": "close", "components": [{"type": "SimulateKeyButton", "hotkey": 11}]}]})", "buttons");
+  ASSERT_NE(tmpl, nullptr);
+  engine::GameObject* root = engine::Instantiate(*tmpl);
+  auto buttons = root->GetComponentsInChildren<SimulateKeyButton>(true);
+  ASSERT_EQ(buttons.size(), 2u);
+  ASSERT_EQ(buttons[0]->hotkey, Key::Menus_Options);
+  ASSERT_EQ(buttons[1]->hotkey, Key::Menus_CloseMenu);
+  Stack({"gameplay"});
+  Gulchward::lastMenuKeyWasFromGamepad = true;
+  buttons[0]->OnClick();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "options"}));
+  EXPECT_FALSE(Gulchward::lastMenuKeyWasFromGamepad) << "as if pressed on the keyboard";
+  buttons[1]->OnClick();
   EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
 }
 

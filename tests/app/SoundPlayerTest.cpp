@@ -447,6 +447,8 @@ TEST_F(SoundPlayerTest, PositionalSourcesComeFromAPoolOfAtMostThirtyTwo) {
   auto* again = player()->AsrcGetPositional("step01", -1);
   EXPECT_EQ(again, taken[31]);  // the last pooled one
   EXPECT_EQ(again->source.maxDistance, 500.0f);  // a negative range keeps the distance
+  player()->ReleasePositional(again);
+  EXPECT_EQ(player()->AsrcGetPositional("step01", 0)->source.maxDistance, 0.0f);  // range 0: heard nowhere
 }
 
 }  // namespace

@@ -96,7 +96,12 @@ TEST_F(StartupTest, WithoutTheMainSceneTheBootstrapReportsItAndQuits) {
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.back().state, State::Done);
   EXPECT_TRUE(Logged("Bootstrap failed: no instance of Gulchward was found."));
+  // The log names what is missing, and the program exits with a failing status.
+  EXPECT_TRUE(Logged("Tried to load asset bundle [main_scene], but it wasn't found at the expected path [" + dir +
+                     "/main_scene]"));
+  EXPECT_TRUE(Logged("The main scene [Gulchward] was not found in the asset packs"));
   EXPECT_TRUE(driver.engine().quitRequested());
+  EXPECT_EQ(driver.engine().exitStatus(), 1);
   EXPECT_EQ(Gulchward::instance, nullptr);
   EXPECT_EQ(engine::GameObject::Find("Waa"), nullptr);
 }
@@ -117,6 +122,20 @@ TEST_F(StartupTest, ASplashThatNeverArrivesHoldsEachStepAtMostASecond) {
     EXPECT_LE(held, 1.0 + 2 * 0.09375);
   }
   EXPECT_EQ(Gulchward::instance->state_machine().state()->name, TitleStateWaa::NAME);
+}
+
+TEST_F(StartupTest, ASplashStepOfExactlyASecondEndsOnTheFrameAfter) {
+  // At 60 frames a second the sixtieth frame is exactly 1 s into the step, which is not more than
+  // 1 s: the step ends on the sixty-first.
+  ASSERT_TRUE(Bootstraps::LoadFirstScene());
+  engine::GameObject::Find("splash_screen")->GetComponent<SplashScreen>()->fadeRate = 0.01f;
+  RunStartup(200, kFrame);
+  auto frameOf = [&](State s) {
+    for (auto& step : steps)
+      if (step.state == s) return step.frame;
+    return -1LL;
+  };
+  EXPECT_EQ(frameOf(State::LoadPermaFlags) - frameOf(State::ShowSplash), 61);
 }
 
 TEST_F(StartupTest, AMissingFirstSceneIsReported) {

@@ -82,7 +82,9 @@ TEST(MData, FloatParsing) {
     const char* text;
     float expected;
   } cases[] = {{"1e2", 100.0f}, {" 0.5 ", 0.5f}, {"-2.25", -2.25f}, {"1,000.5", 1000.5f},
-               {".5", 0.5f},    {"3.", 3.0f},    {"abc", -1.0f},    {"1e", -1.0f}, {"", -1.0f}};
+               {".5", 0.5f},    {"3.", 3.0f},    {"abc", -1.0f},    {"1e", -1.0f}, {"", -1.0f},
+               // Too small for single precision still parses, as zero; too large does not parse.
+               {"1e-46", 0.0f}, {"-1e-46", 0.0f}, {"1e-5000", 0.0f}, {"1e39", -1.0f}};
   for (const auto& c : cases) {
     MData r = Record();
     r.SetString("k", c.text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -176,6 +178,19 @@ TEST_F(ModelLoaderTest, VersionFileRoundTrip) {
   EXPECT_EQ(ModelLoader::VerLoadFile(path + ".missing"), VersionData::None);
   int w = -1, h = -1;
   EXPECT_FALSE(ModelLoader::FTryGetPngSize(path + ".missing", w, h));
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+}
+
+TEST_F(ModelLoaderTest, PngSizeComesFromTheHeaderOfARealPicture) {
+  int w = -1, h = -1;
+  // A 4 by 8 picture: the width and the height are not swapped.
+  EXPECT_TRUE(ModelLoader::FTryGetPngSize(GULCH_FIXTURES_DIR "/sprites/resources/sprites/oldsign.png", w, h));
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 8);
+  std::string shortFile = testing::TempDir() + "short.png";
+  std::ofstream(shortFile, std::ios::binary) << "\x89PNG\r\n";
+  EXPECT_FALSE(ModelLoader::FTryGetPngSize(shortFile, w, h));
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
 }

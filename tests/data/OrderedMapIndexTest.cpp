@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "data/OrderedMap.h"
@@ -27,4 +28,36 @@ TEST(OrderedMapIndex, LookupsStayRightWhileGrowingAndShrinking) {
   EXPECT_TRUE(map.empty());
   map.Set("again", "1");
   EXPECT_EQ(*map.Find("again"), "1");
+}
+
+TEST(OrderedMapIndex, LongChurnAgreesWithAPlainMap) {
+  // Many removals and insertions leave removed places in the index: lookups and appends stay
+  // right, whether the table was reserved or grew.
+  for (bool reserved : {false, true}) {
+    StringMap map;
+    if (reserved) map.reserve(200);
+    std::map<std::string, std::string> reference;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int step = 0; step < 20000; ++step) {
+      std::string key = "key" + std::to_string(next() % 300);
+      switch (next() % 3) {
+        case 0: {
+          std::string value = std::to_string(step);
+          bool added = map.TryAppend(key, value);
+          ASSERT_EQ(added, reference.emplace(key, std::to_string(step)).second) << key;
+          break;
+        }
+        case 1:
+          ASSERT_EQ(map.Remove(key), reference.erase(key) == 1) << key;
+          break;
+        default:
+          map.Set(key, "s" + std::to_string(step));
+          reference[key] = "s" + std::to_string(step);
+      }
+      ASSERT_EQ(map.size(), reference.size());
+    }
+    for (const auto& [key, value] : reference) ASSERT_EQ(map.Find(key) ? *map.Find(key) : "none", value) << key;
+    for (const auto& [key, value] : map) ASSERT_EQ(reference.at(key), value);
+  }
 }

@@ -212,6 +212,8 @@ TEST_F(SaveFiles, ArchivingMovesEverySaveIntoADatedFolder) {
   EXPECT_EQ(SavedGame::StrArchiveFolderName(), "saves_12-18-2024_3:04:05 PM");
   clock.time = {2025, 1, 2, 0, 7, 9, 0};
   EXPECT_EQ(SavedGame::StrArchiveFolderName(), "saves_1-2-2025_12:07:09 AM");
+  clock.time = {5, 7, 4, 9, 0, 0, 0};  // "yyyy" pads a year below 1000 to four digits
+  EXPECT_EQ(SavedGame::StrArchiveFolderName(), "saves_7-4-0005_9:00:00 AM");
   clock.time = {2024, 12, 18, 15, 4, 5, 0};
 
   for (const char* name : {"save-a-1.json", "save-b-2.json", "save-a-1.json.bak0", "permaflags-x.json"}) Write(name, name);
@@ -241,20 +243,22 @@ TEST_F(SaveFiles, PermaflagsMergeKeepsTheHighestCountersAndThisDevicesSettings) 
   MData flags(MData::FLAGS, "permaflags");
   flags.removeZeroes = false;
   flags.data = {{"collected_meat", "200"}, {"musiclevel", "80"}, {"nightmodelevel", "0.5"}, {"note", "text"},
-                {"__horse_speed__", "2"}, {"collect_hat_stetson", "1"}};
+                {"__horse_speed__", "2"}, {"collect_hat_stetson", "1"}, {"word", "abc"}};
   StringMap other = {{"collected_meat", "500"},   {"musiclevel", "20"},   {"sfxlevel", "40"},
                      {"nightmodelevel", "0.9"},   {"nightmodeenabled", "1"}, {"keymap_custom", "w,a,s,d"},
                      {"id", "permaflags"},        {"__horse_speed__", "1.5"}, {"__dialog_speed__", "1.5"},
                      {"note", "7"},               {"other_text", "hello"}, {"collect_hat_derby", "1"},
-                     {"collect_hat_stetson", "0"}, {"LAST_SAVED", "../save-x"}};
+                     {"collect_hat_stetson", "0"}, {"LAST_SAVED", "../save-x"}, {"lowest", "-2147483648"},
+                     {"word", "-1"}};
   SavedGame::MergePermaflags(flags, other);
   const std::pair<const char*, const char*> expected[] = {
       {"collected_meat", "500"}, {"musiclevel", "80"}, {"sfxlevel", "40"}, {"nightmodelevel", "0.5"},
-      {"__horse_speed__", "2"},  {"__dialog_speed__", "1.5"}, {"note", "text"}, {"collect_hat_derby", "1"},
-      {"collect_hat_stetson", "1"},
+      {"__horse_speed__", "2"},  {"__dialog_speed__", "1.5"}, {"note", "7"}, {"collect_hat_derby", "1"},
+      {"collect_hat_stetson", "1"}, {"word", "abc"},
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(flags.GetStr(key, "<none>"), value) << key;
-  for (const char* absent : {"nightmodeenabled", "keymap_custom", "other_text", "LAST_SAVED"})
+  // A missing key counts as the smallest integer, which nothing incoming exceeds by being equal.
+  for (const char* absent : {"nightmodeenabled", "keymap_custom", "other_text", "LAST_SAVED", "lowest"})
     EXPECT_FALSE(flags.data.Contains(absent)) << absent;
 
   // A speed setting from another device is copied as it stands, never read as an integer.

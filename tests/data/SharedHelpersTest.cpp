@@ -92,7 +92,9 @@ TEST(KeyExtensions, SplitCaps) {
   struct Case { const char* in; const char* out; };
   for (Case c : {Case{"CloseMenu", "Close Menu"}, Case{"LeftShift", "Left Shift"}, Case{"UIScroll", "UIScroll"},
                  Case{"", ""}, Case{"already", "already"}, Case{"ABC", "ABC"}, Case{"ScrollUpNow", "Scroll Up Now"},
-                 Case{"F12", "F12"}, Case{"PadButton10", "Pad Button10"}})
+                 Case{"F12", "F12"}, Case{"PadButton10", "Pad Button10"},
+                 // Letters of any script, and bytes that are no UTF-8 pass through unchanged.
+                 Case{"ßClose", "ß Close"}, Case{"ÉtéÖl", "Été Öl"}, Case{"ДаНет", "Да Нет"}, Case{"a\xff" "B", "a\xff B"}})
     EXPECT_EQ(KeyExtensions::SplitCaps(c.in), c.out) << c.in;
   EXPECT_FALSE(KeyExtensions::StrSplitCaps(std::nullopt).has_value());
   EXPECT_EQ(KeyExtensions::StrSplitCaps(std::string("CloseMenu")), "Close Menu");

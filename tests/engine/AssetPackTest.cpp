@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "TempFolder.h"
+#include "engine/Log.h"
 #include "engine/assets/Assets.h"
 
 using engine::Assets;
@@ -50,6 +55,35 @@ TEST_F(AssetPackTest, MissingPacksAndBadNamesAreRefused) {
   EXPECT_FALSE(Assets::MountPack("a/b", kPacks + "/folder/core"));
   EXPECT_FALSE(Assets::IsPackMounted("nothing"));
   EXPECT_FALSE(Assets::ReadPackFile("nothing", "x"));
+}
+
+TEST_F(AssetPackTest, ACorruptPackFileIsRefusedWithItsPathInTheLog) {
+  const std::string dir = MakeTempFolder("gulch_corrupt_pack_");
+  std::ifstream zipped(kPacks + "/zipped/core", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(zipped)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 64u);
+  const std::pair<const char*, std::string> files[] = {
+      {"garbage", "not an archive at all\n"},
+      {"truncated", whole.substr(0, whole.size() / 2)},  // the zip's directory cut off
+      {"empty", ""},
+  };
+  std::vector<std::string> errors;
+  auto previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+    if (level == engine::LogLevel::Error) errors.emplace_back(text);
+  });
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    errors.clear();
+    EXPECT_FALSE(Assets::MountPack("core", path));
+    EXPECT_FALSE(Assets::IsPackMounted("core"));
+    EXPECT_FALSE(Assets::ReadPackFile("core", "assets/assetbundleassets/text/hello.json"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Could not open asset pack [core] at [" + path + "]"), std::string::npos) << errors[0];
+  }
+  engine::Log::SetSink(previous);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(AssetPackTest, NamesFromDataNeverLeaveThePackTree) {

@@ -259,6 +259,14 @@ TEST_F(AudioMixerTest, DistanceFadesAndPansPositionalSources) {
   Run(0.02);
   auto out = Run(0.02);
   EXPECT_NEAR(L(out, 500), 1.0f, 1e-4);
+
+  // A hearing distance of 0 caps the full-volume distance: silent a step away, no division by zero.
+  s.maxDistance = 0;
+  s.position = {1050, 0, 0};
+  Run(0.02);
+  out = Run(0.02);
+  EXPECT_EQ(L(out, 500), 0.0f);
+  EXPECT_EQ(R(out, 500), 0.0f);
 }
 
 TEST_F(AudioMixerTest, SilentClipOfAFailedDecodeEndsAtOnce) {

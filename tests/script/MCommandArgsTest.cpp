@@ -70,6 +70,12 @@ TEST_F(MCommandArgsTest, AccessorsSubstituteEvaluateAndReportBadIndexes) {
   EXPECT_EQ(cmd.StrArg(4), std::nullopt);
   EXPECT_EQ(cmd.NArg(-1), 0);
   EXPECT_TRUE(ErrorContains("tried to get argument 4 from [ADDFLAG(@gold@,gold*2,abc,1.25)], which has 4 arguments"));
+  // A number read from a missing argument reports both the index and the failed read.
+  errors.clear();
+  EXPECT_EQ(cmd.GArg(7), 0.0f);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("tried to get argument 7 from"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("tried to read argument [] as a number, didn't work"), std::string::npos) << errors[1];
 
   // Values are cached within one execution and read afresh after the caches are emptied.
   model.player.SetInt("gold", 8);
@@ -82,12 +88,13 @@ TEST_F(MCommandArgsTest, DurationsAreSecondsWithADecimalPointElseMilliseconds) {
   struct Case {
     const char* text;
     float seconds;
-  } cases[] = {{"1.5", 1.5f}, {"1500", 1.5f}, {"2", 0.002f}, {"0.5", 0.5f}, {"250+250", 0.5f}};
+  } cases[] = {{"1.5", 1.5f}, {"1500", 1.5f}, {"2", 0.002f}, {"0.5", 0.5f}, {"250+250", 0.5f}, {"100", 0.1f}};
+  // Exactly equal, so that DELAY 1500 and DELAY 1.5 end on the same frame.
   for (const Case& c : cases) {
     MCommand cmd = Cmd(MCommand::DELAY, {c.text});
-    EXPECT_FLOAT_EQ(cmd.DtArg(0), c.seconds) << c.text;
+    EXPECT_EQ(cmd.DtArg(0), c.seconds) << c.text;
   }
-  EXPECT_FLOAT_EQ(Cmd(MCommand::DELAY, {}).DtArg(0), 0.0f);
+  EXPECT_EQ(Cmd(MCommand::DELAY, {}).DtArg(0), 0.0f);
 }
 
 TEST_F(MCommandArgsTest, PartAndOffset) {

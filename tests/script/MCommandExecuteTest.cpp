@@ -73,6 +73,67 @@ TEST_F(MCommandExecuteTest, FlagsIncrementsAndNamespaces) {
   EXPECT_TRUE(passed.empty());
 }
 
+TEST_F(MCommandExecuteTest, DailyAndPermanentFlagOpsReachTheirOwnRecords) {
+  // Ops that share a case with a tested sibling: each must pick its own record and mode.
+  struct Case {
+    MCommand::Op op;
+    const char* chunk;
+    const char* record;  // "player", "daily" or "perma"
+    const char* key;
+    int expected;  // 0: the key is gone
+  } cases[] = {
+      {MCommand::INCDAILYFLAG, "rides", "daily", "rides", 1},
+      {MCommand::INCDAILYFLAG, "rides,4", "daily", "rides", 5},
+      {MCommand::ADDDAILYFLAG, "rides,2", "daily", "rides", 2},
+      {MCommand::DELDAILYFLAG, "rides", "daily", "rides", 0},
+      {MCommand::ADDPERMAFLAG, "hats,7", "perma", "hats", 7},
+      {MCommand::ADDPERMAFLAG, "hats,1+1", "perma", "hats", 2},
+      {MCommand::INCPERMAFLAG, "hats", "perma", "hats", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(MCommand::OpName(c.op) + std::string("(") + c.chunk + ")");
+    Run(c.op, c.chunk);
+    MData& record = std::string(c.record) == "daily" ? *player().dailyflags : *player().permaflags;
+    if (c.expected == 0) {
+      EXPECT_FALSE(record.HasKey(c.key));
+    } else {
+      EXPECT_EQ(record.GetInt(c.key), c.expected);
+    }
+    EXPECT_FALSE(player().data.Contains(c.key)) << "never on the player's own map";
+  }
+  EXPECT_FALSE(player().dailyflags->HasKey("hats"));
+  EXPECT_FALSE(player().permaflags->HasKey("rides"));
+
+  player().dailyflags->SetInt("a", 1);
+  player().dailyflags->SetInt("b", 2);
+  Run(MCommand::REMOVEDAILYFLAGS);
+  EXPECT_FALSE(player().dailyflags->HasKey("a"));
+  EXPECT_FALSE(player().dailyflags->HasKey("b"));
+  EXPECT_EQ(player().permaflags->GetInt("hats"), 3) << "the permanent flags stay";
+  EXPECT_TRUE(passed.empty());
+}
+
+TEST_F(MCommandExecuteTest, RemoveAllEffectsAndEveryExperienceOp) {
+  Run(MCommand::ADDEFFECT, "well_fed");
+  Run(MCommand::ADDEFFECT, "well_fed");
+  player().effects.Set("dusty", 1);
+  Run(MCommand::REMOVEALLEFFECTS);
+  EXPECT_TRUE(player().effects.empty());
+
+  // The five experience ops all add to the one experience total and pass the command on.
+  int total = 0;
+  int amount = 1;
+  for (MCommand::Op op : {MCommand::ADDXP, MCommand::ADDMUSXP, MCommand::ADDMYSXP, MCommand::ADDMYSTXP, MCommand::ADDMOXXP}) {
+    SCOPED_TRACE(MCommand::OpName(op));
+    passed.clear();
+    Run(op, std::to_string(amount) + "*2");
+    total += amount * 2;
+    EXPECT_EQ(player().xp(), total);
+    EXPECT_EQ(passed.size(), 1u);
+    ++amount;
+  }
+}
+
 TEST_F(MCommandExecuteTest, IncrementAddsToTheStoredValueWithoutAdjustments) {
   player().SetInt("muscle", 2);
   player().AddEffect("well_fed");

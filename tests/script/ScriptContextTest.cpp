@@ -189,6 +189,24 @@ TEST_F(ScriptContextTest, NestedRunsKeepTheChainInnermostFirst) {
   EXPECT_EQ(ScriptContext::HOW_MANY_SCRIPTS_HAVE_RUN_LIKE_EVER, 2u);
 }
 
+TEST_F(ScriptContextTest, AContextRunAgainFromItsOwnCommandIsPushedOnceAndReported) {
+  Load(R"({"scripts":{"again":{"start":[["SAY","again"],["ADDFLAG","after"]],"second":[["ADDFLAG","second_done"]]}}})");
+  ScriptContext ctx("again", &player(), nullptr, nullptr, false);
+  bool reentered = false;
+  ctx.handleCommand([&](MEvalContext&, MCommand&) -> bool {
+    if (reentered) return true;
+    reentered = true;
+    ctx.RunState(std::string("second"));  // the same context, while it runs
+    return true;
+  });
+  ctx.Run();
+  EXPECT_TRUE(player().GetBool("second_done"));
+  EXPECT_TRUE(player().GetBool("after"));
+  EXPECT_TRUE(LogContains("Tried to Push() script context [SC:again] while it's already pushed!"));
+  EXPECT_TRUE(LogContains("Tried to Pop() script context [SC:again] while it's not pushed!"));
+  EXPECT_EQ(ScriptContext::current, nullptr) << "the chain is left empty";
+}
+
 TEST_F(ScriptContextTest, DataLayerHooksRunThroughTheRunner) {
   Load(R"({"scripts":{
       "stats":{"start":[["SAY","Grit: @grit@"],["OPTION","x","Nope"],["SAY",""],["SAY","Meat: @meat@"]]},

@@ -147,7 +147,7 @@ bool Assets::MountPack(const std::string& name, const std::string& fileOrFolder)
   }
   if (IsPackMounted(name)) UnmountPack(name);
   if (!PHYSFS_mount(fileOrFolder.c_str(), name.c_str(), 1)) {
-    Log::Warning("Could not open asset pack [" + name + "] at [" + fileOrFolder + "]: " + PhysfsError());
+    Log::Error("Could not open asset pack [" + name + "] at [" + fileOrFolder + "]: " + PhysfsError());
     return false;
   }
   MountedPacks()[name] = fileOrFolder;

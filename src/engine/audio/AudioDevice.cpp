@@ -274,7 +274,10 @@ void AudioDevice::Publish() {
     if (blend > 0) {
       const float dx = s->position.x - listener.x, dy = s->position.y - listener.y, dz = s->position.z - listener.z;
       const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
-      const float lo = std::max(0.0f, s->minDistance), hi = std::max(lo + 1e-3f, s->maxDistance);
+      // A hearing distance below the full-volume distance caps it; hi stays above lo so that the
+      // falloff never divides by zero (a hearing distance of 0 is silent everywhere but at the listener).
+      const float reach = std::max(0.0f, s->maxDistance);
+      const float lo = std::clamp(s->minDistance, 0.0f, reach), hi = std::max(lo + 1e-3f, reach);
       const float falloff = dist <= lo ? 1.0f : dist >= hi ? 0.0f : 1.0f - (dist - lo) / (hi - lo);
       // Pan toward the side the source is on; a source straight to one side keeps 40% on the other.
       const float pan = dist > 1e-3f ? std::clamp(dx / dist, -1.0f, 1.0f) * 0.6f : 0.0f;

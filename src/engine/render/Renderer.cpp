@@ -52,6 +52,84 @@ SDL_Vertex ToSdl(const ScreenVertex& v) {
           {Unit(v.u), Unit(v.v)}};
 }
 
+bool SamePoint(const SDL_FPoint& a, const SDL_FPoint& b) { return a.x == b.x && a.y == b.y; }
+bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// The rectangle copy that draws two triangles when they make an upright rectangle (in any vertex
+// order) in one colour, with texture coordinates that follow the axes, unmirrored, and land on
+// whole texels.
+struct RectCopy {
+  SDL_Rect src{};
+  SDL_FRect dst{};
+  SDL_Color color{};
+};
+
+bool FindRectCopy(const SDL_Vertex* six, int texWidth, int texHeight, bool solid, RectCopy& out) {
+  for (int i = 1; i < 6; ++i)
+    if (!SameColor(six[i].color, six[0].color)) return false;
+  const SDL_Vertex* corners[4] = {};
+  int used[2][4] = {};
+  int n = 0;
+  for (int i = 0; i < 6; ++i) {
+    int k = 0;
+    while (k < n && !SamePoint(corners[k]->position, six[i].position)) ++k;
+    if (k == n) {
+      if (n == 4) return false;
+      corners[n++] = &six[i];
+    } else if (corners[k]->tex_coord.x != six[i].tex_coord.x || corners[k]->tex_coord.y != six[i].tex_coord.y) {
+      return false;
+    }
+    if (++used[i / 3][k] > 1) return false;  // a triangle with a corner twice is no half of it
+  }
+  if (n != 4) return false;
+  float x0 = corners[0]->position.x, x1 = x0, y0 = corners[0]->position.y, y1 = y0;
+  for (const SDL_Vertex* c : corners) {
+    x0 = std::min(x0, c->position.x);
+    x1 = std::max(x1, c->position.x);
+    y0 = std::min(y0, c->position.y);
+    y1 = std::max(y1, c->position.y);
+  }
+  if (!(x0 < x1 && y0 < y1)) return false;
+  float u[2] = {-1, -1}, v[2] = {-1, -1};
+  const SDL_Vertex* shared[2] = {};
+  int cShared = 0;
+  for (int k = 0; k < 4; ++k) {
+    const SDL_Vertex* c = corners[k];
+    bool left = c->position.x == x0, top = c->position.y == y0;
+    if (!left && c->position.x != x1) return false;
+    if (!top && c->position.y != y1) return false;
+    float& cu = u[left ? 0 : 1];
+    float& cv = v[top ? 0 : 1];
+    if (cu < 0) cu = c->tex_coord.x;
+    if (cv < 0) cv = c->tex_coord.y;
+    if (cu != c->tex_coord.x || cv != c->tex_coord.y) return false;
+    if (used[0][k] && used[1][k]) {
+      if (cShared == 2) return false;
+      shared[cShared++] = c;
+    }
+  }
+  // The two triangles meet along a diagonal, so together they cover the rectangle once.
+  if (cShared != 2 || shared[0]->position.x == shared[1]->position.x || shared[0]->position.y == shared[1]->position.y)
+    return false;
+  out.dst = {x0, y0, x1 - x0, y1 - y0};
+  out.color = six[0].color;
+  if (solid) {
+    out.src = {0, 0, 1, 1};
+    return true;
+  }
+  // A mirrored picture stays with the triangles: the software renderer smooths flipped copies.
+  if (u[0] > u[1] || v[0] > v[1]) return false;
+  const float edges[4] = {u[0] * static_cast<float>(texWidth), u[1] * static_cast<float>(texWidth),
+                          v[0] * static_cast<float>(texHeight), v[1] * static_cast<float>(texHeight)};
+  int whole[4];
+  for (int i = 0; i < 4; ++i) {
+    whole[i] = static_cast<int>(std::lround(edges[i]));
+    if (std::fabs(edges[i] - static_cast<float>(whole[i])) > 1e-3f) return false;
+  }
+  out.src = {whole[0], whole[2], whole[1] - whole[0], whole[3] - whole[2]};
+  return out.src.w > 0 && out.src.h > 0;
+}
+
 // The SDL texture of a picture on this renderer, uploading it on first use.
 SDL_Texture* Upload(Texture& texture, const std::shared_ptr<RendererToken>& token) {
   Texture::Native& n = texture.native();
@@ -205,6 +283,71 @@ void Renderer::DrawTexture(Texture& texture, Rect src, Rect dst, Color tint, Ble
   DrawGeometry(&texture, quad, indices, blend);
 }
 
+namespace {
+
+// Draws the upright rectangles among the triangles of native.vertices as rectangle copies and the
+// other triangles in between as geometry; false, drawing nothing, when there is no rectangle.
+bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int texHeight, bool solid,
+                    const std::vector<int>& indices) {
+  const auto& sdl = native.vertices;
+  const std::size_t count = indices.empty() ? sdl.size() : indices.size();
+  if (count < 6) return false;
+  for (int index : indices)
+    if (index < 0 || static_cast<std::size_t>(index) >= sdl.size()) return false;
+  auto vertex = [&](std::size_t i) -> const SDL_Vertex& {
+    return indices.empty() ? sdl[i] : sdl[static_cast<std::size_t>(indices[i])];
+  };
+  // Triangles wait here until a rectangle comes; without any rectangle the caller draws them all
+  // as before.
+  auto& pending = native.split;
+  pending.clear();
+  bool any = false;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    int result = SDL_RenderGeometry(native.renderer, t, pending.data(), static_cast<int>(pending.size()), nullptr, 0);
+    if (result != 0 && !native.warned) {
+      native.warned = true;
+      Log::Warning(std::string("Drawing triangles failed: ") + SDL_GetError());
+    }
+    pending.clear();
+  };
+  std::size_t i = 0;
+  while (i + 2 < count) {
+    SDL_Vertex six[6];
+    RectCopy copy;
+    bool rect = false;
+    if (i + 5 < count) {
+      for (std::size_t k = 0; k < 6; ++k) six[k] = vertex(i + k);
+      rect = FindRectCopy(six, texWidth, texHeight, solid, copy);
+    }
+    if (!rect) {
+      for (std::size_t k = 0; k < 3; ++k) pending.push_back(vertex(i + k));
+      i += 3;
+      continue;
+    }
+    any = true;
+    flush();
+    SDL_SetTextureColorMod(t, copy.color.r, copy.color.g, copy.color.b);
+    SDL_SetTextureAlphaMod(t, copy.color.a);
+    int result = SDL_RenderCopyF(native.renderer, t, &copy.src, &copy.dst);
+    if (result != 0 && !native.warned) {
+      native.warned = true;
+      Log::Warning(std::string("Drawing a rectangle failed: ") + SDL_GetError());
+    }
+    i += 6;
+  }
+  if (!any) {
+    pending.clear();
+    return false;
+  }
+  flush();
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  return true;
+}
+
+}  // namespace
+
 void Renderer::DrawTriangles(Texture* texture, const std::vector<ScreenVertex>& vertices, BlendMode blend) {
   static const std::vector<int> none;
   DrawGeometry(texture, vertices, none, blend);
@@ -237,6 +380,12 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
     sdl.push_back(ToSdl(v));
     if (solid) sdl.back().tex_coord = {0.5f, 0.5f};
   }
+  // Upright rectangles go through SDL's rectangle copy, which the software renderer draws several
+  // times faster than triangles (it does so itself only for one vertex order); the other
+  // triangles keep their place between them. The software copy knows no add or modulate blend.
+  if ((blend == BlendMode::None || blend == BlendMode::Blend || !m_native->software) &&
+      DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, indices))
+    return;
   // SDL's software renderer takes two triangles in a row that make an upright rectangle in one
   // colour for a rectangle copy, and draws that copy without the add and modulate blend modes.
   // For those modes, put an empty triangle off the picture after each one.

@@ -38,6 +38,10 @@ class Sprite {
   float pixelsPerUnit() const { return m_pixelsPerUnit; }
   SpriteMeshType meshType() const { return m_meshType; }
 
+  // The nine-slice border in pixels (left, bottom, right, top); zero for none.
+  Vec4 border() const { return m_border; }
+  void setBorder(Vec4 border) { m_border = border; }
+
   const std::string& name() const { return m_name; }
   void setName(std::string name) { m_name = std::move(name); }
   // The text form used in messages: the name and the kind.
@@ -66,6 +70,7 @@ class Sprite {
   float m_pixelsPerUnit = 100;
   SpriteMeshType m_meshType = SpriteMeshType::Tight;
   std::string m_name;
+  Vec4 m_border;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// Measuring laid-out text with the engine's fonts, without drawing it.
+// Measuring laid-out text with the engine's text generator, without drawing it; the toolkit's
+// rich-text tags take no width.
 
 #include <string>
 #include <string_view>

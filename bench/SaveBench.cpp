@@ -1,0 +1,117 @@
+// A save with its flush, beside a bare write and flush of the same bytes, for a player with 300
+// and 3000 flags. x_write is the save's time over the bare write's at the same size.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "BenchRatio.h"
+#include "data/MPlayer.h"
+#include "data/SavedGame.h"
+#include "engine/Log.h"
+#include "engine/platform/UserDataFolder.h"
+
+namespace {
+
+std::filesystem::path Folder() {
+  static const std::filesystem::path folder = [] {
+    auto f = std::filesystem::temp_directory_path() / "gulch_save_bench";
+    std::filesystem::remove_all(f);
+    std::filesystem::create_directories(f);
+    return f;
+  }();
+  return folder;
+}
+
+// A player with n flags of typical names and values, a tenth as many permanent flags, and a save
+// folder of its own; the first save is made here, so that the measured ones replace a file.
+std::string PreparePlayer(int n) {
+  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+  engine::UserDataFolder::SetOverride(Folder().string());
+  SavedGame::Reset();
+  SavedGame::s_strSavePath = Folder().string();
+  MPlayer::ResetInstance();
+  MPlayer& player = MPlayer::instance();
+  player.SetString("name", "Bench " + std::to_string(n));
+  for (int i = 0; i < n; ++i) {
+    if (i % 3 == 0)
+      player.SetString("talked_to_" + std::to_string(i), "the sheriff of gulch " + std::to_string(i));
+    else
+      player.SetInt("quest_flag_" + std::to_string(i), i * 7 + 1);
+  }
+  for (int i = 0; i < n / 10; ++i) player.permaflags->SetInt("seen_" + std::to_string(i), 1);
+  SavedGame::s_hooks.loadedWaa = [] { return std::optional<std::string>("gulch_main_street"); };
+  if (!SavedGame::Save()) return {};
+  std::string id = player.GetStr(SavedGame::SAVE_ID_KEY, "");
+  std::string text;
+  if (!SavedGame::FTryReadFile(SavedGame::StrSavePathFromSaveid(id), text)) return {};
+  return text;
+}
+
+void Finish() {
+  SavedGame::Reset();
+  MPlayer::ResetInstance();
+  engine::UserDataFolder::Reset();
+  engine::Log::SetSink(nullptr);
+}
+
+// Open, write, flush to the disk, close: the least a save of these bytes can cost.
+bool WriteAndFlush(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = ::fsync(fd) == 0 && ok;
+  return ::close(fd) == 0 && ok;
+}
+
+void BM_SaveBytesWriteFlush(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = PreparePlayer(n);
+  Finish();
+  if (text.empty()) {
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  const std::string path = (Folder() / "bare.json").string();
+  bench::Stopwatch watch(bench::Stopwatch::Kind::Wall);
+  for (auto _ : state) {
+    watch.Start();
+    if (!WriteAndFlush(path, text)) state.SkipWithError("write failed");
+    watch.Stop();
+  }
+  bench::RecordBaseline("save_" + std::to_string(n), watch.seconds() / static_cast<double>(state.iterations()));
+  state.counters["kilobytes"] = static_cast<double>(text.size()) / 1e3;
+}
+
+void BM_Save(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  if (PreparePlayer(n).empty()) {
+    Finish();
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  bench::Stopwatch watch(bench::Stopwatch::Kind::Wall);
+  bench::Stopwatch cpu(bench::Stopwatch::Kind::Cpu);
+  for (auto _ : state) {
+    watch.Start();
+    cpu.Start();
+    if (!SavedGame::Save()) state.SkipWithError("save failed");
+    cpu.Stop();
+    watch.Stop();
+  }
+  Finish();
+  const double perSave = watch.seconds() / static_cast<double>(state.iterations());
+  bench::ReportRatio(state, "save_" + std::to_string(n), "x_write", perSave);
+  // The processor's part (building and writing the text, the system calls): it grows with the flags.
+  state.counters["cpu_us"] = cpu.seconds() * 1e6 / static_cast<double>(state.iterations());
+  state.counters["us_per_flag"] = perSave * 1e6 / n;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveBytesWriteFlush)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Save)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
