@@ -168,6 +168,15 @@ TEST_F(TemplateTest, BadFilesAndFieldsLogAndGoOn) {
   EXPECT_TRUE(has("no field [nosuch]"));
   EXPECT_TRUE(has("no object at path [no/where]"));
   EXPECT_TRUE(has("no handler [Nope]"));
+
+  // A decimal beyond an integer field's range is reported and leaves the field as it was.
+  lines.clear();
+  auto huge = Template::Parse(R"({"components": [{"type": "TestCounter", "step": 6.6e104}]})", "huge");
+  ASSERT_TRUE(huge);
+  GameObject* counter = Instantiate(*huge);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->GetComponent<TestCounter>()->step, 1);
+  EXPECT_TRUE(has("the number is out of the field's range"));
 }
 
 TEST_F(TemplateTest, NodesNestedTooDeepAreRefusedWithTheFileNamed) {
