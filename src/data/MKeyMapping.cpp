@@ -40,7 +40,11 @@ void MKeyMapping::EnsureKeyMappings() {
   for (const auto& [key, value] : permaflags->data) {
     if (!key.starts_with(KEY_KEYMAP_PREFIX)) continue;
     KeyMapping mapping;
-    if (!FTryParseKeymapping(value, mapping)) continue;
+    // A mapping without keys is written as its name alone; it reads back as that name with no keys.
+    if (!value.empty() && value.find(':') == std::string::npos)
+      mapping = KeyMapping{value, std::vector<KeyMapping::KeyInfo>{}};
+    else if (!FTryParseKeymapping(value, mapping))
+      continue;
     if (!s_strDefault) s_strDefault = mapping.name;
     std::string name = mapping.name;
     s_mpStrKeymap.Set(name, std::move(mapping));

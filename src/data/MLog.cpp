@@ -153,7 +153,7 @@ void MLog::LogBadID(MData::Category cat, const std::string& id) {
 }
 
 void MLog::Assert(bool value, const std::string& expression, const std::string& msg, MData* caller, MData* context,
-                  std::source_location where) {
+                  engine::SourceLocation where) {
   if (value) return;
   std::string report = "---- MODEL ASSERT ----\n";
   report += "Expression [" + expression + "]\n";

@@ -4,12 +4,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data/MData.h"
+#include "engine/core/SourceLocation.h"
 
 // Where the log reads and stores its category switches (the permanent flags).
 class MLogFlagSource {
@@ -85,7 +85,7 @@ class MLog {
 
   // When value is false, writes a report to the engine's log and throws MLogAssertException.
   static void Assert(bool value, const std::string& expression, const std::string& msg, MData* caller = nullptr,
-                     MData* context = nullptr, std::source_location where = std::source_location::current());
+                     MData* context = nullptr, engine::SourceLocation where = engine::SourceLocation::current());
 
  private:
   void AddReport(const char* kind, const std::string& strCat, const std::string& strContext, const std::string& strErr);

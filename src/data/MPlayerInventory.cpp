@@ -1,6 +1,9 @@
 // The player's inventory and gear: adding with stacking, acquisition scripts and the equip
 // preference; removing; equipping, curses and the new-items flag.
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "data/MItem.h"
@@ -15,7 +18,7 @@ int32_t MPlayer::AddItem(MItem* item, int32_t count, TFN equip) {
   if (stackable) {
     for (auto& [invid, entry] : items) {
       if (!entry || entry->id != item->id) continue;
-      entry->quantity(entry->quantity() + count);
+      entry->quantity(static_cast<int32_t>(std::clamp<int64_t>(int64_t{entry->quantity()} + count, INT32_MIN, INT32_MAX)));
       entry->timestamp(MItem::timestampNew());
       return invid;
     }

@@ -1,8 +1,8 @@
 #include "data/SavedGame.h"
 
-#include <limits>
-
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "app/AppServices.h"
@@ -63,9 +63,34 @@ void SavedGame::Reset() {
   s_strSavePath.clear();
 }
 
+namespace {
+
+// Whether name is one of the temporaries a safe write makes: a name, "_tmp_", nine digits and
+// optionally "_new_".
+bool FIsWriteTemporary(std::string_view name) {
+  if (name.ends_with("_new_")) name.remove_suffix(5);
+  if (name.size() < 15) return false;
+  std::string_view digits = name.substr(name.size() - 9);
+  return name.substr(name.size() - 14, 5) == "_tmp_" && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes the temporaries that interrupted writes left in the save folder. Writes run to the end
+// before anything else uses the folder, so none of these is still being written.
+void RemoveStaleTemporaries() {
+  std::vector<std::string> names;
+  if (!FileSystem::Instance().List(SavedGame::s_strSavePath, "*_tmp_*", names)) return;
+  for (const std::string& name : names)
+    // A temporary that cannot be removed is logged by the delete and harms nothing.
+    if (FIsWriteTemporary(name) && !SavedGame::FTryDeleteFile(SavedGame::s_strSavePath + "/" + name)) continue;
+}
+
+}  // namespace
+
 void SavedGame::EnsureProperSavePath() {
+  const bool settled = !s_strSavePath.empty();
   if (s_strSavePath.empty()) s_strSavePath = engine::UserDataFolder::Path();
   while (s_strSavePath.size() > 1 && (s_strSavePath.back() == '/' || s_strSavePath.back() == '\\')) s_strSavePath.pop_back();
+  if (!settled && !s_strSavePath.empty()) RemoveStaleTemporaries();
 }
 
 bool SavedGame::FInSaveFolder(const std::string& path) {
@@ -538,6 +563,95 @@ bool SavedGame::LoadFileNoTeleport(const std::string& id) { return LoadInternal(
 
 bool SavedGame::LoadCharacter(const std::string& name) { return LoadInternal(name, CharacterName); }
 
+namespace {
+
+// Reads a save file and restores the player from it; none, with a log line and the player
+// unchanged, when it cannot. text gets the file's text; name is the save asked for.
+std::optional<Json> RestoreFromFile(const std::string& path, const std::string& name, std::string& text) {
+  if (!SavedGame::FTryReadFile(path, text)) {
+    SavedGame::LogError("Failed to load save [" + name + "] from file [" + path + "]");
+    return std::nullopt;
+  }
+  if (text.empty()) {
+    SavedGame::LogError("Suspicious save file [" + path + "] contains nothing!");
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<Json> save = SaveJson::Parse(text, error);
+  if (!save) {
+    SavedGame::LogError("Failed to parse text from file [" + path + "] as JSON " + error);
+    return std::nullopt;
+  }
+  auto playerJson = save->is_object() ? save->find(SavedGame::PLAYER_KEY) : save->end();
+  if (!save->is_object() || playerJson == save->end()) {
+    SavedGame::LogError("Suspicious: save file [" + path + "] contains no player data!");
+    return std::nullopt;
+  }
+  if (!MPlayer::instance().Deserialize(*playerJson, &error)) {
+    SavedGame::LogError("Suspicious: save file [" + path + "] holds player data that cannot be restored: " + error);
+    return std::nullopt;
+  }
+  return save;
+}
+
+// The copies of a save beside it, newest first: the version the last save replaced, then the
+// half-hourly backups, latest first.
+std::vector<std::string> AstrSaveCopies(const std::string& path) {
+  std::vector<std::string> copies;
+  FileSystem& fs = FileSystem::Instance();
+  if (const std::string previous = path + "_previous_"; fs.Exists(previous)) copies.push_back(previous);
+  const std::string folder = SavedGame::s_strSavePath + "/";
+  const std::string file = path.substr(folder.size());
+  std::vector<std::string> names;
+  if (FileStatus listed = fs.List(SavedGame::s_strSavePath, file + ".bak*", names); !listed) {
+    SavedGame::LogError("Exception while checking for save files:\n" + listed.error);
+    return copies;
+  }
+  std::vector<std::pair<int64_t, std::string>> backups;
+  for (const std::string& name : names) {
+    if (!name.starts_with(file + ".bak")) continue;
+    std::string_view period = std::string_view(name).substr(file.size() + 4);
+    if (period.empty() || period.size() > 9 || period.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    backups.emplace_back(NumberText::ParseInt(period).value_or(0), folder + name);
+  }
+  std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [period, backup] : backups) copies.push_back(std::move(backup));
+  return copies;
+}
+
+// Restores the player from the newest copy that loads, keeps the damaged file aside and puts the
+// copy in its place; none when no copy loads.
+std::optional<Json> RestoreFromCopy(const std::string& path) {
+  for (const std::string& copy : AstrSaveCopies(path)) {
+    std::string text;
+    std::optional<Json> save = RestoreFromFile(copy, copy, text);
+    if (!save) continue;
+    // The damaged file is kept aside under a name no save list shows, and the good copy takes its
+    // place, so that the character stays in the list and later saves replace the copy.
+    FileSystem& fs = FileSystem::Instance();
+    std::string aside;
+    if (fs.Exists(path)) {
+      for (int n = 0; n < 100 && aside.empty(); ++n) {
+        std::string candidate = path + ".damaged" + (n ? NumberText::FormatInt(n) : std::string());
+        FileKind kind = FileKind::None;
+        if (fs.Kind(candidate, kind) && kind == FileKind::None) aside = candidate;
+      }
+      if (aside.empty() || !SavedGame::FTryMoveFile(path, aside)) {
+        SavedGame::LogError("Loaded the copy [" + copy + "] of the damaged save file [" + path + "], which stays in place");
+        return save;
+      }
+    }
+    if (!SavedGame::FTryWriteFile(path, text))
+      SavedGame::LogError("The loaded copy [" + copy + "] could not be written back to [" + path + "]");
+    SavedGame::LogError("Loaded the copy [" + copy + "] of the save file [" + path + "], which could not be loaded" +
+             (aside.empty() ? std::string() : "; it is kept as [" + aside + "]"));
+    return save;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool SavedGame::LoadInternal(const std::string& name, int flags) {
   std::optional<std::string> resolved =
       ResolveSaveId("LoadInternal", name, flags, "no matching save files were found!");
@@ -547,30 +661,12 @@ bool SavedGame::LoadInternal(const std::string& name, int flags) {
   id = WithoutJson(id);
 
   std::string text;
-  if (!FTryReadFile(path, text)) {
-    LogError("Failed to load save [" + name + "] from file [" + path + "]");
-    return false;
-  }
-  if (text.empty()) {
-    LogError("Suspicious save file [" + path + "] contains nothing!");
-    return false;
-  }
-  std::string error;
-  std::optional<Json> save = SaveJson::Parse(text, error);
+  std::optional<Json> save = RestoreFromFile(path, name, text);
   if (!save) {
-    LogError("Failed to parse text from file [" + path + "] as JSON " + error);
-    return false;
-  }
-  auto playerJson = save->is_object() ? save->find(PLAYER_KEY) : save->end();
-  if (!save->is_object() || playerJson == save->end()) {
-    LogError("Suspicious: save file [" + path + "] contains no player data!");
-    return false;
+    save = RestoreFromCopy(path);
+    if (!save) return false;
   }
   MPlayer& player = MPlayer::instance();
-  if (!player.Deserialize(*playerJson, &error)) {
-    LogError("Suspicious: save file [" + path + "] holds player data that cannot be restored: " + error);
-    return false;
-  }
 
   const bool teleport = !(flags & DontTeleport);
   if (teleport) {

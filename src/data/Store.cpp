@@ -1,5 +1,8 @@
 #include "data/Store.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "data/MPlayer.h"
@@ -49,7 +52,8 @@ void Store::AddItemInternal(MItem* item, int32_t qty, int32_t meat, bool isStock
   if (item->isStackable()) {
     if (std::optional<int32_t> invid = FirstWithId(item->id)) {
       MItem& entry = **items.Find(*invid);
-      if (entry.quantity() >= 0) entry.quantity(entry.quantity() + qty);
+      if (entry.quantity() >= 0)
+        entry.quantity(static_cast<int32_t>(std::clamp<int64_t>(int64_t{entry.quantity()} + qty, INT32_MIN, INT32_MAX)));
       return;
     }
   }

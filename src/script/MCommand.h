@@ -43,6 +43,10 @@ class MCommand {
   static constexpr const char* KEY_PROMPT_RESPONSE = "promptvalue";
   static constexpr const char* KEY_PROMPT_RESPONSE_INDEX = "dialvalue";
   static constexpr int MAX_MADLIB_DEPTH = 100;
+  // The most units of an item that does not stack that one ADDITEM may add.
+  static constexpr int32_t MAX_UNSTACKED_ITEM_COUNT = 1000;
+  // The most entries ADDITEM lets the player's inventory reach with items that do not stack.
+  static constexpr int32_t MAX_INVENTORY_ENTRIES = 5000;
   // Marks an integer argument that has not been evaluated yet.
   static constexpr int32_t NARG_UNRESOLVED = 2147483647;
 

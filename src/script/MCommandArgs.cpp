@@ -2,6 +2,7 @@
 // their per-execution caches, and the frozen copy that goes into the command queue.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "data/CommaSplit.h"
@@ -226,14 +227,13 @@ std::string MCommand::StrProcessPopRandom(const std::string& text) {
     rest = SkipWhite(rest.substr(1));
     if (!rest.empty()) return text;
   }
-  std::vector<std::string> list = MEvalContext::GetArray(KEY_PUSHRANDOM_QUEUE);
-  if (list.empty()) return "none";
-  size_t pick = static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())));
-  std::string chosen = list[pick];
-  list[pick] = list.back();
-  list.pop_back();
-  MEvalContext::SetArray(KEY_PUSHRANDOM_QUEUE, list);
-  MEvalContext::SetInt(KEY_SIZEOFRANDOM_FULL, static_cast<int32_t>(list.size()));
+  std::vector<std::string>* list = MEvalContext::RandomQueue();
+  if (!list || list->empty()) return "none";
+  size_t pick = static_cast<size_t>(engine::Random::Range(0, static_cast<int>(std::min<size_t>(list->size(), INT32_MAX))));
+  std::string chosen = std::move((*list)[pick]);
+  if (pick + 1 != list->size()) (*list)[pick] = std::move(list->back());
+  list->pop_back();
+  MEvalContext::SetInt(KEY_SIZEOFRANDOM_FULL, static_cast<int32_t>(list->size()));
   return chosen;
 }
 

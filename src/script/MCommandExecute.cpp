@@ -48,6 +48,18 @@ int32_t StoredInt(MData* record, const std::string& rk) {
 // The item count of additem and removeitem: the second argument, 1 when there is none; logs and
 // gives none when it isn't positive.
 std::optional<int32_t> ItemCountArg(MCommand& cmd) {
+  // A plain number too large for 32 bits would otherwise be read as its wrapped value.
+  if (cmd.argCount() > 1) {
+    std::string raw = cmd.StrArgRaw(1).value_or("");
+    std::string_view text = ScriptText::Trim(raw);
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        !NumberText::ParseInt(text)) {
+      cmd.LogError("needs a 'count' that fits in 32 bits, got [" + cmd.StrArgRaw(1).value_or("") + "]");
+      return std::nullopt;
+    }
+  }
   int32_t count = cmd.argCount() > 1 ? cmd.NArg(1) : 1;
   if (count > 0) return count;
   cmd.LogError("needs a positive 'count' argument, got " + ScriptText::FormatInt(count) + " [" +
@@ -299,6 +311,18 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
         LogError("got [" + id + "] for an item name, but that item isn't in the data.");
         return true;
       }
+      // Each unit of an item that doesn't stack is its own entry with its own acquisition script:
+      // both one command and the whole inventory are bounded, so that a loop cannot add without end.
+      if (!item->isStackable() && *count > MAX_UNSTACKED_ITEM_COUNT) {
+        LogError("can add at most " + ScriptText::FormatInt(MAX_UNSTACKED_ITEM_COUNT) + " of [" + id +
+                 "] at once, since it doesn't stack; got " + ScriptText::FormatInt(*count));
+        return true;
+      }
+      if (!item->isStackable() && player.items.size() + static_cast<size_t>(*count) > MAX_INVENTORY_ENTRIES) {
+        LogError("can't add " + ScriptText::FormatInt(*count) + " of [" + id + "]: the inventory would hold more than " +
+                 ScriptText::FormatInt(MAX_INVENTORY_ENTRIES) + " entries");
+        return true;
+      }
       invidLastAdded = player.AddItem(item, *count, equip);
       Pass(*this, callback);
       return true;
@@ -365,14 +389,19 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
         LogError("requires a value to add to the random queue");
         return true;
       }
-      std::vector<std::string> list = MEvalContext::GetArray(KEY_PUSHRANDOM_QUEUE);
-      for (int k = 0; k < argCount(); ++k) list.push_back(StrArg(k).value_or(""));
-      MEvalContext::SetArray(KEY_PUSHRANDOM_QUEUE, list);
-      MEvalContext::SetInt(KEY_SIZEOFRANDOM_FULL, static_cast<int32_t>(list.size()));
+      std::vector<std::string>* list = MEvalContext::RandomQueue();
+      if (!list) return true;
+      // The values are kept as a comma list would give them back: trimmed, blank ones left out,
+      // though the size reported now counts every value pushed.
+      size_t size = list->size();
+      for (int k = 0; k < argCount(); ++k, ++size)
+        for (std::string& value : MData::SplitArray(MData::EscapeComma(StrArg(k).value_or("")), true))
+          list->push_back(std::move(value));
+      MEvalContext::SetInt(KEY_SIZEOFRANDOM_FULL, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)));
       return true;
     }
     case CLEARRANDOM:
-      MEvalContext::RemoveKey(KEY_PUSHRANDOM_QUEUE);
+      if (std::vector<std::string>* list = MEvalContext::RandomQueue()) list->clear();
       MEvalContext::SetInt(KEY_SIZEOFRANDOM_FULL, 0);
       return true;
     case MAPUNLOCK:

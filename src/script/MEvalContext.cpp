@@ -59,6 +59,11 @@ MEvalContext* MEvalContext::instance() {
   return stack.empty() ? nullptr : stack.back().get();
 }
 
+std::vector<std::string>* MEvalContext::RandomQueue() {
+  MEvalContext* top = instance();
+  return top ? top->m_randomQueue.get() : nullptr;
+}
+
 MData* MEvalContext::data() {
   MEvalContext* top = instance();
   return top ? top->m_dataContext : ScriptModel::Instance().Player();
@@ -284,6 +289,7 @@ std::shared_ptr<MEvalContext> MEvalContext::Clone() {
   auto copy = std::make_shared<MEvalContext>(m_dataContext);
   for (const auto& [name, record] : m_mpStrNamespaceData) copy->m_mpStrNamespaceData.Set(name, record);
   copy->reloadWaaAfter = reloadWaaAfter;
+  copy->m_randomQueue = m_randomQueue;
   copy->strScriptContext = strScriptContext;
   copy->scriptContext = scriptContext;
   copy->stateContext = stateContext;

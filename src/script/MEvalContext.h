@@ -35,6 +35,10 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   std::weak_ptr<MEvalContext> ectxQueue;
   bool reloadWaaAfter = false;
   uint32_t uid = 0;
+  // The random list of PUSHRANDOM and poprandom, held as a list for as long as the context lives
+  // and shared with its clones like the namespaces: kept as comma text it would be re-read and
+  // re-written whole on every push.
+  std::shared_ptr<std::vector<std::string>> m_randomQueue = std::make_shared<std::vector<std::string>>();
 
   static constexpr const char* KEY_PLAYER = "player";
   static constexpr const char* KEY_DAILYFLAGS = "dailyflags";
@@ -55,6 +59,8 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   static std::shared_ptr<MEvalContext> Pop();
   static MEvalContext* instance();
   static MData* data();
+  // The random list of the top context; none when the stack is empty.
+  static std::vector<std::string>* RandomQueue();
   // Empties the stack and restarts the serial numbers, for tests.
   static void ResetStatics();
 

@@ -155,6 +155,16 @@ void ScriptContext::RunStateInternal(MScript::State* state) {
     m_ectx->LogError("Tried to run a missing state.");
     return;
   }
+  // Scripts that start scripts (an acquisition script adding its own item, say) end at a depth
+  // the call stack can hold.
+  int nesting = 0;
+  for (ScriptContext* outer = current; outer; outer = outer->m_scrctxNext) ++nesting;
+  if (nesting >= MAX_SCRIPT_NESTING) {
+    isError = true;
+    engine::Log::Error("Script [" + m_strScript + "] not run: scripts nest deeper than " +
+                       std::to_string(MAX_SCRIPT_NESTING));
+    return;
+  }
   // The context is held for the whole run: a command may exit the script and drop m_ectx.
   std::shared_ptr<MEvalContext> ectx = m_ectx;
   bool fFailed = false;
@@ -233,6 +243,7 @@ void ScriptContext::ExitScript() {
   if (hasRun && m_ectx) {
     MEvalContextPusher pusher(m_ectx);
     MEvalContext::RemoveKey(MCommand::KEY_PUSHRANDOM_QUEUE);
+    m_ectx->m_randomQueue->clear();
     MEvalContext::RemoveKey(MCommand::KEY_EXIT_FLAG);
     arg = MEvalContext::GetAndRemoveString(MCommand::KEY_EXIT_ARGUMENT);
   }

@@ -35,6 +35,8 @@ class ScriptContext {
   static constexpr const char* SINGLE_COMMAND_SCRIPT_NAME = "<Debug console command>";
   static constexpr const char* SINGLE_COMMAND_STATE_NAME = "<single command>";
   static constexpr int MAX_SCRIPT_LOOPS = 1000;
+  // The most scripts that may run inside one another.
+  static constexpr int MAX_SCRIPT_NESTING = 50;
 
   static inline uint32_t HOW_MANY_SCRIPTS_HAVE_RUN_LIKE_EVER = 0;
   // The innermost context running now: the head of the chain of running contexts.

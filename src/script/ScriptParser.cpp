@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/NumberText.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -61,63 +62,90 @@ std::unique_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   for (auto field : object) {
     simdjson::dom::array entries;
     if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
-    ParseState(*script->NewState(std::string(field.key)), entries);
+    if (int dropped = ParseState(*script->NewState(std::string(field.key)), entries); dropped > 0)
+      engine::Log::Error("Script [" + std::string(name) + "] state [" + std::string(field.key) + "]: blocks nest deeper than " +
+                         std::to_string(MAX_BLOCK_DEPTH) + "; " + std::to_string(dropped) +
+                         " commands inside them are dropped");
   }
   return script;
 }
 
-void ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries) {
+int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries) {
   // A state never holds more commands than it has entries; reserving them keeps the addresses of
   // open commands in the state's list stable. Blocks hold exactly one command each, so
   // addresses inside blocks are stable too.
   state.commands.reserve(state.commands.size() + entries.size());
   std::vector<ScriptParseContext> stack;
+  int dropped = 0;
   for (simdjson::dom::element entry : entries) {
     simdjson::dom::array parts;
     if (entry.get_array().get(parts) != simdjson::SUCCESS || parts.size() == 0) continue;
     std::string_view opName;
     if (parts.at(0).get_string().get(opName) != simdjson::SUCCESS || opName.empty()) break;
 
-    // Where the command goes is known from its op alone: it is made in place there.
+    // Where the command goes is known from its op alone: it is made in place there. depth counts
+    // the blocks that enclose it; a block deeper than the limit is dropped with all it holds (its
+    // context keeps no command but still takes its blocks), so that running and destroying a
+    // script never recurse deeper than the limit.
     const MCommand::Op op = MCommand::StringToOp(opName);
     std::vector<MCommand>* list = &state.commands;
+    int depth = 0;
     if (!stack.empty()) {
       ScriptParseContext top = stack.back();
       stack.pop_back();
-      if (top.cmd->op == MCommand::IF) {
+      const bool keep = top.cmd && top.depth < MAX_BLOCK_DEPTH;
+      if (top.op == MCommand::IF) {
         if (op == MCommand::ELSE) {
           top.haveElse = true;
           stack.push_back(top);
           continue;
         }
         if (top.haveElse) {
-          if (!top.cmd->m_aryCmdElseBlock) top.cmd->m_aryCmdElseBlock.emplace();
-          list = &*top.cmd->m_aryCmdElseBlock;
+          depth = top.depth + 1;
+          list = nullptr;
+          if (keep) {
+            if (!top.cmd->m_aryCmdElseBlock) top.cmd->m_aryCmdElseBlock.emplace();
+            list = &*top.cmd->m_aryCmdElseBlock;
+          }
         } else if (!top.haveThen) {
-          if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
-          list = &*top.cmd->m_aryCmdBlock;
+          depth = top.depth + 1;
+          list = nullptr;
+          if (keep) {
+            if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
+            list = &*top.cmd->m_aryCmdBlock;
+          }
           top.haveThen = true;
           stack.push_back(top);
         }
       } else {
-        if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
-        list = &*top.cmd->m_aryCmdBlock;
+        depth = top.depth + 1;
+        list = nullptr;
+        if (keep) {
+          if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
+          list = &*top.cmd->m_aryCmdBlock;
+        }
       }
     }
-    MCommand* placed = &list->emplace_back(op);
-    placed->m_aryStrArg.reserve(parts.size() - 1);
-    bool first = true;
-    for (simdjson::dom::element part : parts) {
-      if (first) {
-        first = false;
-        continue;
+    MCommand* placed = nullptr;
+    if (list) {
+      placed = &list->emplace_back(op);
+      placed->m_aryStrArg.reserve(parts.size() - 1);
+      bool first = true;
+      for (simdjson::dom::element part : parts) {
+        if (first) {
+          first = false;
+          continue;
+        }
+        std::string_view text;
+        if (part.get_string().get(text) == simdjson::SUCCESS)
+          placed->AddArg(text);
+        else if (std::optional<std::string> chunk = ChunkFromJson(part))
+          placed->AddArg(*chunk);
       }
-      std::string_view text;
-      if (part.get_string().get(text) == simdjson::SUCCESS)
-        placed->AddArg(text);
-      else if (std::optional<std::string> chunk = ChunkFromJson(part))
-        placed->AddArg(*chunk);
+    } else {
+      ++dropped;
     }
-    if (FOpensBlock(op)) stack.push_back(ScriptParseContext{placed, false, false});
+    if (FOpensBlock(op)) stack.push_back(ScriptParseContext{placed, false, false, op, depth});
   }
+  return dropped;
 }

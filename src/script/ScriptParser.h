@@ -18,10 +18,15 @@ class ScriptParser {
  public:
   // An IF, QUEUE or ASIDE still waiting for its blocks while a state is read.
   struct ScriptParseContext {
-    MCommand* cmd = nullptr;
+    MCommand* cmd = nullptr;  // none when the block is nested too deep and dropped
     bool haveThen = false;
     bool haveElse = false;
+    MCommand::Op op = MCommand::NOP;
+    int depth = 0;  // how many blocks enclose the command
   };
+
+  // The deepest block nesting a state keeps.
+  static constexpr int MAX_BLOCK_DEPTH = 100;
 
   using StoreScript = std::function<void(std::unique_ptr<MScript>)>;
 
@@ -30,8 +35,9 @@ class ScriptParser {
   static void ParseScripts(simdjson::dom::element section, const StoreScript& store);
   // One script from its definition; none when the value is not an object.
   static std::unique_ptr<MScript> ParseScript(std::string_view name, simdjson::dom::element value);
-  // Fills a state from its list of command entries.
-  static void ParseState(MScript::State& state, simdjson::dom::array entries);
+  // Fills a state from its list of command entries; gives how many commands were dropped for
+  // nesting deeper than MAX_BLOCK_DEPTH.
+  static int ParseState(MScript::State& state, simdjson::dom::array entries);
 
   // The chunk text of an argument element; none for null, objects and arrays.
   static std::optional<std::string> ChunkFromJson(simdjson::dom::element element);

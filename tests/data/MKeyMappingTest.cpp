@@ -88,10 +88,12 @@ TEST_F(MKeyMappingTest, BucketMappingsAndThePlayersOwn) {
   Load(kTwoMappings);
   Permaflags().SetString("keymap_WASD", "WASD:Movement_Up=UpArrow");
   Permaflags().SetString("keymap_Mine", "Mine:Interact=F");
-  Permaflags().SetString("keymap_broken", "no colon");
+  // A mapping without keys is written as its name alone and reads back as such.
+  Permaflags().SetString("keymap_Bare", MKeyMapping::StrFromKeymapping("Bare", std::vector<KeyInfo>{}));
+  Permaflags().SetString("keymap_broken", ":no name");
   Permaflags().SetString("other", "Other:Interact=G");
 
-  EXPECT_EQ(MKeyMapping::names(), (std::vector<std::string>{"Arrows", "WASD", "Mine"}));
+  EXPECT_EQ(MKeyMapping::names(), (std::vector<std::string>{"Arrows", "WASD", "Mine", "Bare"}));
   std::string used;
   KeyMapping wasd = MKeyMapping::KeymapFindOrGetDefault("WASD", used);
   EXPECT_EQ(used, "WASD");
@@ -100,6 +102,9 @@ TEST_F(MKeyMappingTest, BucketMappingsAndThePlayersOwn) {
 
   KeyMapping mine = MKeyMapping::KeymapFindOrGetDefault("Mine", used);
   EXPECT_EQ(mine.KeycodeForKey(Key::Interact, 0), KeyCode::F);
+  KeyMapping bare = MKeyMapping::KeymapFindOrGetDefault("Bare", used);
+  EXPECT_EQ(used, "Bare");
+  EXPECT_EQ(bare.keys, std::vector<KeyInfo>{});
 
   KeyMapping def = MKeyMapping::KeymapFindOrGetDefault("", used);
   EXPECT_EQ(used, "Arrows");

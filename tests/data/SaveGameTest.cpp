@@ -2,6 +2,7 @@
 // half hours of play, loads with and without teleport, the last saved game, and crash safety: a
 // save interrupted at any step leaves a loadable save, and damaged files load as logged failures.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -279,6 +280,75 @@ TEST_F(SaveGame, ASaveInterruptedAtAnyStepLeavesALoadableSave) {
     EXPECT_TRUE(SavedGame::LoadFileNoTeleport(id)) << static_cast<int>(op);
   }
   for (const std::string& name : Files()) EXPECT_EQ(name.find("_tmp_"), std::string::npos) << name;
+}
+
+TEST_F(SaveGame, ADamagedSaveLoadsItsNewestGoodCopyAndIsKeptAside) {
+  std::string id = MakeCharacter();
+  const std::string file = id + ".json";
+  ASSERT_TRUE(SavedGame::Save());  // backup 0 holds 0 seconds
+  for (int seconds : {100, 1700, 100}) {
+    player().AccumulateTimePlayed(seconds);
+    ASSERT_TRUE(SavedGame::Save());
+  }
+  // Saved at 100, 1800 and 1900 seconds: backup 1 holds 100, the previous version 1800.
+  ASSERT_EQ(SecondsPlayedIn(file + "_previous_"), 1800);
+  ASSERT_EQ(SecondsPlayedIn(file + ".bak1"), 100);
+
+  // Each case damages more copies; the newest copy that still loads is used, and every damaged
+  // main file is kept under a name of its own.
+  struct Case {
+    std::vector<std::string> damaged;
+    const char* copy;
+    int seconds;
+    const char* aside;
+  } cases[] = {
+      {{file}, "_previous_", 1800, ".damaged"},
+      {{file, file + "_previous_"}, ".bak1", 100, ".damaged1"},
+      {{file, file + "_previous_", file + ".bak1"}, ".bak0", 0, ".damaged2"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : c.damaged) Write(name, "{\"PLAYER\": garbage");
+    log.clear();
+    MPlayer::ResetInstance();
+    ASSERT_TRUE(SavedGame::LoadFile(id)) << c.copy;
+    EXPECT_EQ(player().secondsPlayed(), c.seconds) << c.copy;
+    EXPECT_TRUE(Logged("Loaded the copy [" + P(file + c.copy) + "] of the save file [" + P(file) + "]")) << c.copy;
+    EXPECT_TRUE(Logged("it is kept as [" + P(file + c.aside) + "]")) << c.copy;
+    EXPECT_EQ(Read(file + c.aside), "{\"PLAYER\": garbage") << c.copy;
+    EXPECT_EQ(Read(file), Read(file + c.copy)) << "the good copy takes the main file's place";
+  }
+  // The character stays in the list, and its next save replaces the restored copy.
+  EXPECT_EQ(SavedGame::AstrGetSaveFileList(), std::vector<std::string>{id});
+  ASSERT_TRUE(SavedGame::Save());
+  EXPECT_EQ(SecondsPlayedIn(file), 0);
+
+  // With every copy damaged the load fails, changes nothing and deletes nothing.
+  std::vector<std::string> all = Files();
+  for (const std::string& name : {file, file + "_previous_", file + ".bak0", file + ".bak1"}) Write(name, "[");
+  Json before = player().Serialize();
+  EXPECT_FALSE(SavedGame::LoadFile(id));
+  EXPECT_EQ(player().Serialize(), before);
+  EXPECT_EQ(Files(), all);
+}
+
+TEST_F(SaveGame, TemporariesOfInterruptedWritesAreRemovedWhenTheFolderIsNextUsed) {
+  const std::vector<std::string> stale = {"save-Ann-1.json_tmp_000000042_new_", "permaflags-d.json_tmp_123456789_new_",
+                                          "save-Ann-1.json_tmp_987654321"};
+  const std::vector<std::string> kept = {"notes_tmp_.txt", "save-Ann-1.json_tmp_12_new_",
+                                         "save-Ann-1.json_tmp_00000004x_new_", "save-Ann-1.json"};
+  for (const std::string& name : stale) Write(name, "half");
+  for (const std::string& name : kept) Write(name, "keep");
+  fsys::create_directories(dir + "_outside");
+  const std::string outside = dir + "_outside/save-Ann-1.json_tmp_000000042_new_";
+  ASSERT_TRUE(disk.WriteText(outside, "theirs"));
+
+  SavedGame::Reset();
+  SavedGame::EnsureProperSavePath();
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Files(), expected);
+  EXPECT_TRUE(fsys::exists(outside));
+  fsys::remove_all(dir + "_outside");
 }
 
 TEST_F(SaveGame, LogCategoryToggleWritesTheFlagsFile) {

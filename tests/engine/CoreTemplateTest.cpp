@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -166,6 +167,47 @@ TEST_F(TemplateTest, BadFilesAndFieldsLogAndGoOn) {
   EXPECT_TRUE(has("no field [nosuch]"));
   EXPECT_TRUE(has("no object at path [no/where]"));
   EXPECT_TRUE(has("no handler [Nope]"));
+
+  // A decimal beyond an integer field's range is reported and leaves the field as it was.
+  lines.clear();
+  auto huge = Template::Parse(R"({"components": [{"type": "TestCounter", "step": 6.6e104}]})", "huge");
+  ASSERT_TRUE(huge);
+  GameObject* counter = Instantiate(*huge);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->GetComponent<TestCounter>()->step, 1);
+  EXPECT_TRUE(has("the number is out of the field's range"));
+}
+
+TEST_F(TemplateTest, NodesNestedTooDeepAreRefusedWithTheFileNamed) {
+  // A chain of nodes, each the only child of the one before.
+  auto chain = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text;
+  };
+  auto has = [&](const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(Template::NodeDepth(nlohmann::json::parse(chain(3))), 3);
+  EXPECT_EQ(Template::NodeDepth(nlohmann::json::parse(R"({"objects": [{"children": [{}]}, {}]})")), 2);
+
+  auto deepest = Template::Parse(chain(Template::MAX_NODE_DEPTH), "deepest");
+  ASSERT_TRUE(deepest);
+  EXPECT_NE(Instantiate(*deepest), nullptr);
+  struct Case {
+    std::string text;
+    const char* name;
+  } cases[] = {
+      {chain(Template::MAX_NODE_DEPTH + 1), "one_too_deep"},
+      {chain(15000), "deep_prefab"},
+      {R"({"objects": [)" + chain(15000) + "]}", "deep_scene"},
+  };
+  for (const Case& c : cases) {
+    lines.clear();
+    EXPECT_EQ(Template::Parse(c.text, c.name), nullptr) << c.name;
+    EXPECT_TRUE(has(std::string("Template [") + c.name + "] nests objects deeper than 100 levels")) << c.name;
+  }
 }
 
 TEST_F(TemplateTest, SceneLoadsAdditivelyOnALaterFrameWithPathsFromRootNames) {

@@ -133,9 +133,10 @@ TEST_F(MCommandArgsTest, ArgumentFunctions) {
   EXPECT_EQ(MCommand::StrProcessPopRandom("poprandom"), "none");
   EXPECT_EQ(MCommand::StrProcessPopRandom(" poprandom ( ) "), "none");
   EXPECT_EQ(MCommand::StrProcessPopRandom("poprandom(x)"), "poprandom(x)");
-  MEvalContext::SetArray(MCommand::KEY_PUSHRANDOM_QUEUE, {"one", "two", "three"});
+  ASSERT_NE(MEvalContext::RandomQueue(), nullptr);
+  *MEvalContext::RandomQueue() = {"one", "two", "three"};
   EXPECT_EQ(MCommand::StrProcessPopRandom("poprandom()"), "one");
-  EXPECT_EQ(MEvalContext::GetArray(MCommand::KEY_PUSHRANDOM_QUEUE), (std::vector<std::string>{"three", "two"}));
+  EXPECT_EQ(*MEvalContext::RandomQueue(), (std::vector<std::string>{"three", "two"}));
   EXPECT_EQ(MEvalContext::GetInt(MCommand::KEY_SIZEOFRANDOM_FULL), 2);
 
   EXPECT_EQ(MCommand::StrProcessTranslate("translate( pig ,hello)"), "helloay");

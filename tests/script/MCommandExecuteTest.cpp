@@ -281,7 +281,7 @@ TEST_F(MCommandExecuteTest, ItemsEffectsSkillsAndStores) {
   EXPECT_EQ(MEvalContext::GetInt(MCommand::KEY_SIZEOFRANDOM_FULL), 2);
   Run(MCommand::CLEARRANDOM);
   EXPECT_EQ(MEvalContext::GetInt(MCommand::KEY_SIZEOFRANDOM_FULL), 0);
-  EXPECT_TRUE(MEvalContext::GetArray(MCommand::KEY_PUSHRANDOM_QUEUE).empty());
+  EXPECT_TRUE(MEvalContext::RandomQueue()->empty());
 }
 
 TEST_F(MCommandExecuteTest, StatisticsAndAchievementsReportOddCountsAndStillRun) {

@@ -23,7 +23,9 @@
 // (a fixed argument: text, number or truth value); without "arg" the event's own arguments are
 // passed on. Handlers take no argument, or arguments of type bool, int, float, double or text.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -198,14 +200,31 @@ class Reflector {
       if constexpr (internal::IsOptional<T>::value) {
         if (j->is_null())
           value = std::nullopt;
-        else
+        else if (FitsInteger<typename T::value_type>(name, *j))
           value = j->get<typename T::value_type>();
-      } else {
+      } else if (FitsInteger<T>(name, *j)) {
         value = j->get<T>();
       }
     } catch (const std::exception& e) {
       Warn(name, e.what());
     }
+  }
+
+  // Whether a number read into an integer field fits it; a decimal beyond the field's range is
+  // reported, as converting it would be undefined.
+  template <typename T>
+  bool FitsInteger(std::string_view name, const nlohmann::json& j) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      if (j.is_number_float()) {
+        const double d = j.get<double>();
+        const double bound = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        if (!(d >= (std::is_signed_v<T> ? -bound : 0.0) && d < bound)) {
+          Warn(name, "the number is out of the field's range");
+          return false;
+        }
+      }
+    }
+    return true;
   }
 
   template <typename T>

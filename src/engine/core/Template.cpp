@@ -1,8 +1,11 @@
 #include "engine/core/Template.h"
 
+#include <algorithm>
 #include <map>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/JsonText.h"
 #include "engine/Log.h"
@@ -105,7 +108,33 @@ std::shared_ptr<const Template> Template::Parse(std::string_view text, std::stri
     Log::Error("Template [" + t->m_name + "] is not a JSON object");
     return nullptr;
   }
+  if (NodeDepth(t->m_root) > MAX_NODE_DEPTH) {
+    Log::Error("Template [" + t->m_name + "] nests objects deeper than " + std::to_string(MAX_NODE_DEPTH) +
+               " levels; it is not loaded");
+    return nullptr;
+  }
   return t;
+}
+
+int Template::NodeDepth(const nlohmann::json& root) {
+  // Walked with an explicit stack: the file may nest deeper than the call stack allows.
+  std::vector<std::pair<const nlohmann::json*, int>> open;
+  auto pushList = [&open](const nlohmann::json& owner, const char* key, int depth) {
+    if (!owner.is_object()) return;
+    auto it = owner.find(key);
+    if (it == owner.end() || !it->is_array()) return;
+    for (const auto& node : *it) open.emplace_back(&node, depth);
+  };
+  if (root.contains("objects")) pushList(root, "objects", 1);
+  else open.emplace_back(&root, 1);
+  int deepest = 0;
+  while (!open.empty()) {
+    auto [node, depth] = open.back();
+    open.pop_back();
+    deepest = std::max(deepest, depth);
+    if (depth <= MAX_NODE_DEPTH) pushList(*node, "children", depth + 1);
+  }
+  return deepest;
 }
 
 void Template::SetLoader(Loader loader) { TemplateLoader() = std::move(loader); }

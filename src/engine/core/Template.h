@@ -35,9 +35,15 @@ class Transform;
 
 class Template {
  public:
-  // Parses a template or scene file; none (with a log line) when it is not valid JSON or not
-  // an object.
+  // The deepest nesting of object nodes a file may have: building and destroying a tree recurse.
+  static constexpr int MAX_NODE_DEPTH = 100;
+
+  // Parses a template or scene file; none (with a log line) when it is not valid JSON, not an
+  // object, or nests its nodes deeper than MAX_NODE_DEPTH.
   static std::shared_ptr<const Template> Parse(std::string_view text, std::string name);
+  // How deep the object nodes of a template or scene nest (a lone root is 1); stops counting
+  // past MAX_NODE_DEPTH + 1.
+  static int NodeDepth(const nlohmann::json& root);
 
   const std::string& name() const { return m_name; }
   const nlohmann::json& root() const { return m_root; }
