@@ -10,7 +10,6 @@
 #include "engine/Log.h"
 #include "world/WaaServices.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Resets.h"
 
 namespace {
 
@@ -28,8 +27,6 @@ void RunScriptFromState(const std::string& script, const std::optional<std::stri
   ScriptContext ctx(script, std::move(ectx));
   ctx.RunState(state);
 }
-
-const bool s_resetHooks = engine::Resets::Register(&ScriptQueue::ResetHooks);
 
 // Ops after which the area's elements are not re-made even when the context asks for it.
 bool SkipsElementUpdate(MCommand::Op op) {
@@ -67,10 +64,6 @@ bool WaitsForEndEvent(MCommand::Op op) {
 }
 
 }  // namespace
-
-ScriptQueue::Hooks ScriptQueue::hooks{&ExecuteWithContext, &RunScriptFromState};
-
-void ScriptQueue::ResetHooks() { hooks = Hooks{&ExecuteWithContext, &RunScriptFromState}; }
 
 // ---- the single instance ----
 
@@ -147,7 +140,7 @@ void ScriptQueue::ClearNow() {
 
 void ScriptQueue::RunScript(const std::string& script, const std::optional<std::string>& state,
                             const std::shared_ptr<MEvalContext>& ectx) {
-  hooks.runScript(script, state, ectx);
+  RunScriptFromState(script, state, ectx);
 }
 
 // ---- the per-frame update ----
@@ -246,7 +239,7 @@ void ScriptQueue::StartCommand(CommandEntry& entry) {
     default: {
       if (!ectx) return;
       MEvalContextPusher guard(ectx);
-      hooks.execute(cmd, *ectx);
+      ExecuteWithContext(cmd, *ectx);
       if (ectx->reloadWaaAfter && !SkipsElementUpdate(cmd.op)) WaaServices::Instance().UpdateElementsAfterScript();
       return;
     }

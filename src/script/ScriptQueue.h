@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,17 +29,6 @@ class ScriptQueue : public engine::Component {
     double tCommandStarted = 0;
     std::optional<std::string> strNameWaitingFor;
   };
-
-  // How the queue runs a command and a script: the command set's Execute with the context's
-  // command callback (the context already pushed), and a new script context that borrows the
-  // evaluation context, from the given state (none: its entry state). Tests of the queue's own
-  // timing replace them; the resets put the real ones back.
-  struct Hooks {
-    std::function<void(MCommand&, MEvalContext&)> execute;
-    std::function<void(const std::string&, const std::optional<std::string>&, std::shared_ptr<MEvalContext>)> runScript;
-  };
-  static Hooks hooks;
-  static void ResetHooks();
 
   // Commands one queue may start in one update; the rest wait for the next frame.
   static constexpr int MAX_COMMANDS_PER_QUEUE_PER_UPDATE = 1000;

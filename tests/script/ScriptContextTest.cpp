@@ -236,12 +236,12 @@ TEST_F(ScriptContextTest, TheCommandQueueRunsThroughTheCommandSetAndTheRunner) {
   ScriptContext::EnsureContextNamespaces(*ectx, nullptr, nullptr);
   MEvalContextPusher pusher(ectx);
 
-  MCommand flag(MCommand::INCFLAG, {"queued,2"});
-  ScriptQueue::hooks.execute(flag, *ectx);
+  ScriptQueue::StartOrAppendQueue({MCommand(MCommand::INCFLAG, {"queued,2"}), MCommand(MCommand::GOTO, {"q,later"})},
+                                  ectx);
+  ScriptQueue::instance().Update();
   EXPECT_EQ(player().GetInt("queued"), 2);
-
-  ScriptQueue::hooks.runScript("q", std::string("later"), ectx);
   EXPECT_TRUE(player().GetBool("jumped"));
+  EXPECT_FALSE(ScriptQueue::hasQueue());
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// Queue timelines against a fake element and the World clock: waiting for named end events,
-// delays, queues side by side and in sequence, deferred clears, delayed starts, owed end events,
-// late additions to an emptied queue and the bound on one update's work.
+// Queue timelines against a fake element and the World clock, through the command set and the
+// script runner: waiting for named end events, delays, queues side by side and in sequence,
+// deferred clears, delayed starts, owed end events, late additions to an emptied queue and the
+// bound on one update's work. The contexts' command handler stands in for a window: it animates
+// the fake elements and notes what is said.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,8 +20,7 @@
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/ScriptQueue.h"
-#include "app/GameAppServices.h"
-#include "engine/core/ServiceSlot.h"
+#include "script/RunnerTestFixture.h"
 
 namespace {
 
@@ -55,37 +58,44 @@ struct Said {
   double t;
 };
 
-class ScriptQueueTest : public ::testing::Test {
+class ScriptQueueTest : public RunnerTest {
  protected:
-  // The queue times its commands on the game's world clock.
-  GameAppServices app;
-  engine::ServiceScope<AppServices> appScope{&app};
   void SetUp() override {
-    ScriptQueue::hooks = {};
+    RunnerTest::SetUp();
+    // Scripts the GOTO and RUNSCRIPT commands start; each says where it runs.
+    Load(R"J({"scripts":{
+        "s1":{"first":[["SAY","s1/(entry)"]],"next":[["SAY","s1/next"]]},
+        "other":{"start":[["SAY","other/(entry)"]]},
+        "loop":{"again":[["SAY","loop/again"]]}}})J");
     ClockState::instance();
     ScriptQueue::instance();
-    ScriptQueue::hooks.execute = [this](MCommand& cmd, MEvalContext&) { Execute(cmd); };
-    ScriptQueue::hooks.runScript = [this](const std::string& script, const std::optional<std::string>& state,
-                                          std::shared_ptr<MEvalContext> ctx) {
-      runs.push_back(script + "/" + state.value_or("(entry)"));
-      if (onRun) onRun(ctx);
-    };
   }
   void TearDown() override {
     engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
-    ScriptQueue::hooks = {};
+    RunnerTest::TearDown();
   }
 
-  void Execute(MCommand& cmd) {
+  // A context whose commands come to this fixture, as a window's would.
+  std::shared_ptr<MEvalContext> Ctx() {
+    auto ctx = std::make_shared<MEvalContext>(&player());
+    ctx->handleCommand = [this](MEvalContext& c, MCommand& cmd) {
+      Execute(cmd, c);
+      return true;
+    };
+    return ctx;
+  }
+
+  void Execute(MCommand& cmd, MEvalContext& ctx) {
     std::string arg = cmd.argChunk().value_or("");
     if (cmd.op == MCommand::ANIMATE) {
       auto comma = arg.find(',');
       elements.at(arg.substr(0, comma))->Animate(std::stod(arg.substr(comma + 1)));
     } else if (cmd.op == MCommand::SAY) {
-      said.push_back({arg, ClockState::T(ClockState::Clock::World)});
-      if (onSay) onSay(arg);
-    } else if (cmd.op == MCommand::LOG) {
-      throw std::runtime_error("broken " + arg);
+      std::string text = cmd.sayArg().value_or(arg);
+      if (text.rfind("broken", 0) == 0) throw std::runtime_error(text);
+      said.push_back({text, ClockState::T(ClockState::Clock::World)});
+      contexts.push_back(&ctx);
+      if (onSay) onSay(text);
     }
   }
 
@@ -108,16 +118,15 @@ class ScriptQueueTest : public ::testing::Test {
   engine::FrameDriver driver;
   std::map<std::string, FakeElement*> elements;
   std::vector<Said> said;
-  std::vector<std::string> runs;
+  std::vector<MEvalContext*> contexts;  // the context of each SAY
   std::function<void(const std::string&)> onSay;
-  std::function<void(std::shared_ptr<MEvalContext>)> onRun;
 };
 
 }  // namespace
 
 TEST_F(ScriptQueueTest, QueueWaitsForTheNamedEndEventThenGoesOn) {
   FakeElement* door = Element("door");
-  auto ctx = std::make_shared<MEvalContext>();
+  auto ctx = Ctx();
   ScriptQueue::StartOrAppendQueue(Cmd(MCommand::ANIMATE, "door,1.0"), ctx);
   EXPECT_TRUE(ScriptQueue::hasQueue());  // before the first update
   ScriptQueue::StartOrAppendQueue(Cmd(MCommand::SAY, "after"), ctx);
@@ -133,7 +142,7 @@ TEST_F(ScriptQueueTest, QueueWaitsForTheNamedEndEventThenGoesOn) {
 }
 
 TEST_F(ScriptQueueTest, DelayDoesNotCompleteWhileTheWorldIsPaused) {
-  auto ctx = std::make_shared<MEvalContext>();
+  auto ctx = Ctx();
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::DELAY, "1.5"), Cmd(MCommand::SAY, "done")}, ctx);
   Frames(2);
   ClockState::PushPause(ClockState::Clock::World);
@@ -146,7 +155,7 @@ TEST_F(ScriptQueueTest, DelayDoesNotCompleteWhileTheWorldIsPaused) {
 }
 
 TEST_F(ScriptQueueTest, DelayInMillisecondsWithoutAPoint) {
-  auto ctx = std::make_shared<MEvalContext>();
+  auto ctx = Ctx();
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::DELAY, "500"), Cmd(MCommand::SAY, "done")}, ctx);
   Frames(30);
   EXPECT_NEAR(SaidAt("done"), 0.5 + kDt, 2 * kDt);
@@ -155,7 +164,7 @@ TEST_F(ScriptQueueTest, DelayInMillisecondsWithoutAPoint) {
 TEST_F(ScriptQueueTest, AsideBlocksOverlapAndQueueBlocksFollowEachOther) {
   FakeElement* a = Element("a");
   FakeElement* b = Element("b");
-  auto ctx = std::make_shared<MEvalContext>();
+  auto ctx = Ctx();
   // Two ASIDE blocks: each a queue of its own.
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::ANIMATE, "a,1.0"), Cmd(MCommand::SAY, "a done")}, ctx->CloneAside());
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::ANIMATE, "b,1.0"), Cmd(MCommand::SAY, "b done")}, ctx->CloneAside());
@@ -175,7 +184,7 @@ TEST_F(ScriptQueueTest, AsideBlocksOverlapAndQueueBlocksFollowEachOther) {
 }
 
 TEST_F(ScriptQueueTest, ClearRequestedMidRunTakesEffectAfterTheUpdate) {
-  auto first = std::make_shared<MEvalContext>(), second = std::make_shared<MEvalContext>();
+  auto first = Ctx(), second = Ctx();
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::SAY, "clear"), Cmd(MCommand::SAY, "same queue, same frame")}, first);
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::SAY, "other queue"), Cmd(MCommand::DELAY, "1.0"),
                                    Cmd(MCommand::SAY, "never")}, second);
@@ -192,7 +201,7 @@ TEST_F(ScriptQueueTest, ClearRequestedMidRunTakesEffectAfterTheUpdate) {
 TEST_F(ScriptQueueTest, BusyBodyStartsAgainNextFrameFromScratch) {
   FakeElement* e = Element("cart");
   e->busyFrames = 2;
-  auto ctx = std::make_shared<MEvalContext>();
+  auto ctx = Ctx();
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::ANIMATE, "cart,0.5"), Cmd(MCommand::SAY, "moved")}, ctx);
   Frames(1);
   ASSERT_EQ(ScriptQueue::instance().queues().size(), 1u);
@@ -206,7 +215,7 @@ TEST_F(ScriptQueueTest, BusyBodyStartsAgainNextFrameFromScratch) {
 
 TEST_F(ScriptQueueTest, DestroyedBodyReportsTheEndEventItOwes) {
   FakeElement* e = Element("mule");
-  auto ctx = std::make_shared<MEvalContext>();
+  auto ctx = Ctx();
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::ANIMATE, "mule,100"), Cmd(MCommand::SAY, "free")}, ctx);
   Frames(3);
   EXPECT_TRUE(said.empty());
@@ -217,7 +226,7 @@ TEST_F(ScriptQueueTest, DestroyedBodyReportsTheEndEventItOwes) {
 
 TEST_F(ScriptQueueTest, EndEventForNobodyAndStartOutsideAStartChangeNothing) {
   Element("a");
-  auto ctx = std::make_shared<MEvalContext>();
+  auto ctx = Ctx();
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::ANIMATE, "a,1.0"), Cmd(MCommand::SAY, "done")}, ctx);
   Frames(2);
   ScriptQueue::HandleEndEvent("anim_b");
@@ -228,7 +237,7 @@ TEST_F(ScriptQueueTest, EndEventForNobodyAndStartOutsideAStartChangeNothing) {
 }
 
 TEST_F(ScriptQueueTest, CommandsAddedToAnEmptiedQueueInTheSameUpdateStillRun) {
-  auto a = std::make_shared<MEvalContext>(), b = std::make_shared<MEvalContext>();
+  auto a = Ctx(), b = Ctx();
   ScriptQueue::StartOrAppendQueue(Cmd(MCommand::SAY, "a1"), a);
   ScriptQueue::StartOrAppendQueue(Cmd(MCommand::SAY, "b1"), b);
   // b's command, run after a's queue emptied in the same update, queues into a.
@@ -242,43 +251,39 @@ TEST_F(ScriptQueueTest, CommandsAddedToAnEmptiedQueueInTheSameUpdateStillRun) {
 }
 
 TEST_F(ScriptQueueTest, GotoRunsTheStateAtOnceAndTheQueueGoesOn) {
-  auto ctx = std::make_shared<MEvalContext>();
-  std::vector<std::string> errors;
-  MEvalContext::s_errorObserver = [&](const std::string& text) { errors.push_back(text); };
+  auto ctx = Ctx();
   MCommand bad = Cmd(MCommand::GOTO, "onlyscript");
   ScriptQueue::StartOrAppendQueue({Cmd(MCommand::GOTO, "s1,next"), bad, Cmd(MCommand::RUNSCRIPT, "other"),
                                    Cmd(MCommand::SAY, "after")}, ctx);
-  std::vector<MEvalContext*> contexts;
-  onRun = [&](std::shared_ptr<MEvalContext> c) { contexts.push_back(c.get()); };
   Frames(1);
-  MEvalContext::s_errorObserver = nullptr;
-  EXPECT_EQ(runs, (std::vector<std::string>{"s1/next", "other/(entry)"}));
-  ASSERT_EQ(contexts.size(), 2u);
-  EXPECT_EQ(contexts[0], ctx.get());  // GOTO: the same evaluation context
-  EXPECT_NE(contexts[1], ctx.get());  // RUNSCRIPT: a copy
+  // GOTO runs in the same evaluation context; RUNSCRIPT in a copy, which shows in a window of its own.
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0].text, "s1/next");
+  EXPECT_EQ(contexts[0], ctx.get());
+  EXPECT_EQ(dialogs.said, (std::vector<std::string>{"other/(entry)"}));
+  EXPECT_EQ(said[1].text, "after");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Command [" + bad.ToString() + "] expects two arguments, has 1.");
-  EXPECT_NE(SaidAt("after"), -1);
 }
 
 TEST_F(ScriptQueueTest, FailingCommandIsReportedAndCountsAsStarted) {
-  auto ctx = std::make_shared<MEvalContext>();
-  std::vector<std::string> errors;
-  MEvalContext::s_errorObserver = [&](const std::string& text) { errors.push_back(text); };
-  MCommand failing = Cmd(MCommand::LOG, "x");
+  auto ctx = Ctx();
+  MCommand failing = Cmd(MCommand::SAY, "broken x");
   ScriptQueue::StartOrAppendQueue({failing, Cmd(MCommand::SAY, "after")}, ctx);
   Frames(1);
-  MEvalContext::s_errorObserver = nullptr;
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Queued command [" + failing.ToString() + "] caused an exception:\nbroken x");
   EXPECT_NE(SaidAt("after"), -1);
 }
 
 TEST_F(ScriptQueueTest, EndlessGotoLoopIsBoundedPerFrameAndLoggedOnce) {
-  auto ctx = std::make_shared<MEvalContext>();
+  auto ctx = Ctx();
   // The target state queues the same GOTO again, which completes at once.
-  onRun = [](std::shared_ptr<MEvalContext> c) {
-    ScriptQueue::StartOrAppendQueue(MCommand(MCommand::GOTO, std::vector<std::string>{"loop,again"}), c);
+  int loops = 0;
+  onSay = [&](const std::string& text) {
+    if (text != "loop/again") return;
+    ++loops;
+    ScriptQueue::StartOrAppendQueue(MCommand(MCommand::GOTO, std::vector<std::string>{"loop,again"}), ctx);
   };
   ScriptQueue::StartOrAppendQueue(Cmd(MCommand::GOTO, "loop,again"), ctx);
   int warnings = 0;
@@ -287,7 +292,7 @@ TEST_F(ScriptQueueTest, EndlessGotoLoopIsBoundedPerFrameAndLoggedOnce) {
   });
   Frames(3);
   engine::Log::SetSink(old);
-  EXPECT_EQ(runs.size(), 3u * ScriptQueue::MAX_COMMANDS_PER_QUEUE_PER_UPDATE);
+  EXPECT_EQ(loops, 3 * ScriptQueue::MAX_COMMANDS_PER_QUEUE_PER_UPDATE);
   EXPECT_EQ(warnings, 1);
   EXPECT_TRUE(ScriptQueue::hasQueue());
   ScriptQueue::ClearAllQueues();

@@ -348,11 +348,11 @@ TEST_F(BodyTest, DestroyedBodyReportsTheEndsItOwes) {
 // body is busy is retried each frame until the body is free, then the queue goes on.
 TEST_F(BodyTest, TheQueueWaitsForTheBodyAndRetriesWhileItIsBusy) {
   MakeBody();
-  ScriptQueue::hooks = {};
   ScriptQueue::instance();
   std::vector<std::string> said;
   int attempts = 0;
-  ScriptQueue::hooks.execute = [&](MCommand& cmd, MEvalContext&) {
+  // The contexts' handler stands in for the area's: it hands the commands to the body.
+  MEvalContext::HandleCommand handler = [&](MEvalContext&, MCommand& cmd) {
     std::string arg = cmd.argChunk().value_or("");
     if (cmd.op == MCommand::MOVEELEMENT) {
       body->MoveTo({std::stof(arg), 0, 0}, 100, std::nullopt, "element_move_ deputy_" + arg);
@@ -360,13 +360,17 @@ TEST_F(BodyTest, TheQueueWaitsForTheBodyAndRetriesWhileItIsBusy) {
       ++attempts;
       body->FTryTriggerAnimation(arg, arg + "_1", false);
     } else if (cmd.op == MCommand::SAY) {
-      said.push_back(arg + " at " + std::to_string(static_cast<int>(body->transform().position().x)));
+      said.push_back(cmd.sayArg().value_or(arg) + " at " +
+                     std::to_string(static_cast<int>(body->transform().position().x)));
     }
+    return true;
   };
   auto cmd = [](MCommand::Op op, const std::string& arg) { return MCommand(op, std::vector<std::string>{arg}); };
   auto walker = std::make_shared<MEvalContext>();
+  walker->handleCommand = handler;
   ScriptQueue::StartOrAppendQueue({cmd(MCommand::MOVEELEMENT, "20"), cmd(MCommand::SAY, "arrived")}, walker);
   auto waver = std::make_shared<MEvalContext>();
+  waver->handleCommand = handler;
   ScriptQueue::StartOrAppendQueue({cmd(MCommand::ANIMATE, "wave"), cmd(MCommand::SAY, "waved")}, waver);
   Step(3);
   EXPECT_TRUE(said.empty());
@@ -378,7 +382,6 @@ TEST_F(BodyTest, TheQueueWaitsForTheBodyAndRetriesWhileItIsBusy) {
   animator->SetCurrentState("idle");  // the wave is over
   Step(12);
   EXPECT_EQ(said.back(), "waved at 20");
-  ScriptQueue::hooks = {};
 }
 
 TEST(BodyFailureTexts, RequestsThatDidNotStart) {
