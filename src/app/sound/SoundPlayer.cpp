@@ -116,18 +116,12 @@ bool StateOnStack(const std::string& name) {
 }
 
 // The main component's tunables, with their defaults while it is absent.
-float Tunable(const std::function<float()>& hook, float Gulchward::*field, float def) {
-  if (hook) return hook();
-  return Gulchward::instance ? Gulchward::instance->*field : def;
-}
-float MusicFadeTime() { return Tunable(SoundPlayer::hooks.musicFadeTime, &Gulchward::musicFadeTime, 1.0f); }
-float VolumeFadeRate() { return Tunable(SoundPlayer::hooks.volumeFadeRate, &Gulchward::volumeFadeRate, 50.0f); }
-float UIMusicVolume() { return Tunable(SoundPlayer::hooks.uiMusicVolume, &Gulchward::uiMusicVolume, -20.0f); }
-float ZeroVolume() { return Tunable(SoundPlayer::hooks.zeroVolume, &Gulchward::zeroVolume, -85.0f); }
-float MixerFadeTime() {
-  return SoundPlayer::hooks.defaultMixerFadeTime ? SoundPlayer::hooks.defaultMixerFadeTime()
-                                                 : Gulchward::DEFAULT_MIXER_FADE_TIME();
-}
+float Tunable(float Gulchward::*field, float def) { return Gulchward::instance ? Gulchward::instance->*field : def; }
+float MusicFadeTime() { return Tunable(&Gulchward::musicFadeTime, 1.0f); }
+float VolumeFadeRate() { return Tunable(&Gulchward::volumeFadeRate, 50.0f); }
+float UIMusicVolume() { return Tunable(&Gulchward::uiMusicVolume, -20.0f); }
+float ZeroVolume() { return Tunable(&Gulchward::zeroVolume, -85.0f); }
+float MixerFadeTime() { return Gulchward::DEFAULT_MIXER_FADE_TIME(); }
 int32_t SfxLevel() { return MPlayer::instance().sfxLevel(); }
 int32_t MusicLevel() { return MPlayer::instance().musicLevel(); }
 bool CombatAudioDisabled() { return MPlayer::instance().combatAudioDisabled(); }

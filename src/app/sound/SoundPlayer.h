@@ -84,9 +84,9 @@ class SoundPlayer : public engine::Component {
     engine::AudioSource* m_asrc = nullptr;
   };
 
-  // Stand-ins that the sound tests set to drive the player without the game's clocks, main
-  // component, rumble and mixer asset. The game sets none: unset, each reads the game's own part
-  // (ClockState, Gulchward and its tunables, Rumble, the mixer resource).
+  // Stand-ins that the sound tests set to drive the player without the game's clocks, state
+  // stack, rumble and mixer asset. The game sets none: unset, each reads the game's own part
+  // (ClockState, Gulchward's state stack, Rumble, the mixer resource).
   struct Hooks {
     std::function<bool()> worldPaused;
     std::function<double()> worldTime;
@@ -95,12 +95,6 @@ class SoundPlayer : public engine::Component {
     std::function<bool(const std::string&)> isStateOnStack;
     std::function<void(const std::string&)> rumble;
     std::function<std::shared_ptr<engine::AudioMixer>()> audioMixer;
-    // The main component's tunables.
-    std::function<float()> musicFadeTime;         // default 1
-    std::function<float()> defaultMixerFadeTime;  // default 0
-    std::function<float()> volumeFadeRate;        // default 50
-    std::function<float()> uiMusicVolume;         // default -20
-    std::function<float()> zeroVolume;            // default -85
   };
   static Hooks hooks;
   static void ResetHooks();

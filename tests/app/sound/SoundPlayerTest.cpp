@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SoundTestFixture.h"
+#include "app/Gulchward.h"
 #include "data/MPlayer.h"
 
 namespace {
@@ -245,7 +246,8 @@ TEST_F(SoundPlayerTest, AreaSnapshotTransitionChangesWhatIsMixed) {
                      "pitch_shift": {"group": "SFX", "kind": "pitch"}},
       "snapshots": {"default": {"SFX": 0, "Music": 0}, "cave": {"SFX": -20, "Music": -6}}})");
   ASSERT_TRUE(mixer);
-  SoundPlayer::hooks.defaultMixerFadeTime = [] { return 0.5f; };
+  // The main component's snapshot fade time.
+  engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>()->defaultAudioSnapshotFadeTime = 0.5f;
   AddClip("wind", 0.5f, 1.0);
   player()->SetAmbientSound(0, "wind", 1);
   Frame();
