@@ -111,7 +111,6 @@ float RealtimeDt() {
   return SoundPlayer::hooks.realtimeDt ? SoundPlayer::hooks.realtimeDt() : ClockState::Dt(Clock::Realtime);
 }
 bool StateOnStack(const std::string& name) {
-  if (SoundPlayer::hooks.isStateOnStack) return SoundPlayer::hooks.isStateOnStack(name);
   return Gulchward::instance && Gulchward::instance->state_machine().HasState(name);
 }
 

@@ -84,15 +84,14 @@ class SoundPlayer : public engine::Component {
     engine::AudioSource* m_asrc = nullptr;
   };
 
-  // Stand-ins that the sound tests set to drive the player without the game's clocks, state
-  // stack, rumble and mixer asset. The game sets none: unset, each reads the game's own part
-  // (ClockState, Gulchward's state stack, Rumble, the mixer resource).
+  // Stand-ins that the sound tests set to drive the player without the game's clocks, rumble and
+  // mixer asset. The game sets none: unset, each reads the game's own part (ClockState, Rumble,
+  // the mixer resource).
   struct Hooks {
     std::function<bool()> worldPaused;
     std::function<double()> worldTime;
     std::function<double()> realtime;
     std::function<float()> realtimeDt;
-    std::function<bool(const std::string&)> isStateOnStack;
     std::function<void(const std::string&)> rumble;
     std::function<std::shared_ptr<engine::AudioMixer>()> audioMixer;
   };

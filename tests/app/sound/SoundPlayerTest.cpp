@@ -234,7 +234,7 @@ TEST_F(SoundPlayerTest, MusicLevelFallsTowardTheInterfaceVolumeWhileTheWorldIsPa
   Frames(5, 0.2);
   mixer->GetFloat("music_level", dB);
   EXPECT_NEAR(dB, -20.0f, 1e-3);
-  stack = {"options"};  // on the options screen the music level follows the option at once
+  PushStates({"options"});  // on the options screen the music level follows the option at once
   Frame(0.02);
   mixer->GetFloat("music_level", dB);
   EXPECT_EQ(dB, 0.0f);
@@ -292,7 +292,7 @@ TEST_F(SoundPlayerTest, AudioRateAboveTwoTurnsEffectsOffAndTwoPlaysThemAtDoubleP
 
 TEST_F(SoundPlayerTest, CombatWithCombatAudioOffSilencesEffects) {
   AddClip("beep", 0.5f, 0.2);
-  stack = {"gameplay", "combat"};
+  PushStates({"gameplay", "combat"});
   MPlayer::instance().combatAudioDisabled(true);
   Frame();
   EXPECT_TRUE(player()->sfxDisabled);

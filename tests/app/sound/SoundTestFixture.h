@@ -1,6 +1,7 @@
 #pragma once
 // A headless frame with the sound player's surroundings under test control: the clocks, the world
-// pause, the volume options and the clips (constant levels, so the mixed level reads the gains).
+// pause, the volume options, the main component's state stack and the clips (constant levels, so
+// the mixed level reads the gains).
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Gulchward.h"
 #include "app/sound/SoundLoader.h"
+#include "app/states/GameState.h"
+#include "app/states/GameStateMachine.h"
 #include "app/sound/SoundPlayer.h"
 #include "data/MBucket.h"
 #include "data/ModelManager.h"
@@ -33,9 +37,6 @@ class SoundTest : public ::testing::Test {
     h.worldTime = [this] { return worldTime; };
     h.realtime = [this] { return realtime; };
     h.realtimeDt = [this] { return static_cast<float>(lastDt); };
-    h.isStateOnStack = [this](const std::string& name) {
-      return std::find(stack.begin(), stack.end(), name) != stack.end();
-    };
     h.rumble = [this](const std::string& name) { rumbles.push_back(name); };
     h.audioMixer = [this] { return mixer; };
     mixer = engine::AudioMixer::CreateDefault();
@@ -92,12 +93,20 @@ class SoundTest : public ::testing::Test {
 
   SoundPlayer* player() { return SoundPlayer::instance(); }
 
+  // A main component whose state stack holds plain states of these names, bottom first; its
+  // snapshot fade time is the one used while there is none.
+  void PushStates(const std::vector<std::string>& names) {
+    if (!Gulchward::instance)
+      engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>()->defaultAudioSnapshotFadeTime = 0;
+    for (const std::string& name : names)
+      Gulchward::instance->state_machine().Push(std::make_shared<GameState>(name, GameStateFlags::None));
+  }
+
   std::unique_ptr<engine::FrameDriver> driver;
   std::shared_ptr<engine::AudioMixer> mixer;
   std::map<std::string, SoundLoader::Clip> packClips;
   std::vector<std::string> packLookups;
   std::vector<std::string> rumbles;
-  std::vector<std::string> stack;
   FakeWaaServices waa;  // the area's mixer snapshot: waa.mixerSnapshot
   bool worldPaused = false;
   double worldTime = 0;
