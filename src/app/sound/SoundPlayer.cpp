@@ -97,7 +97,7 @@ void SoundPlayer::OnWaaLoaded() {
 }
 
 bool SoundPlayer::FWorldPaused() {
-  return hooks.worldPaused ? hooks.worldPaused() : ClockState::IsPaused(ClockState::Clock::World);
+  return ClockState::IsPaused(ClockState::Clock::World);
 }
 
 namespace {
@@ -105,11 +105,9 @@ namespace {
 using Clock = ClockState::Clock;
 
 bool WorldPaused() { return SoundPlayer::FWorldPaused(); }
-double WorldTime() { return SoundPlayer::hooks.worldTime ? SoundPlayer::hooks.worldTime() : ClockState::T(Clock::World); }
-double Realtime() { return SoundPlayer::hooks.realtime ? SoundPlayer::hooks.realtime() : ClockState::T(Clock::Realtime); }
-float RealtimeDt() {
-  return SoundPlayer::hooks.realtimeDt ? SoundPlayer::hooks.realtimeDt() : ClockState::Dt(Clock::Realtime);
-}
+double WorldTime() { return ClockState::T(Clock::World); }
+double Realtime() { return ClockState::T(Clock::Realtime); }
+float RealtimeDt() { return ClockState::Dt(Clock::Realtime); }
 bool StateOnStack(const std::string& name) {
   return Gulchward::instance && Gulchward::instance->state_machine().HasState(name);
 }

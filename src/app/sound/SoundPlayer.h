@@ -84,20 +84,15 @@ class SoundPlayer : public engine::Component {
     engine::AudioSource* m_asrc = nullptr;
   };
 
-  // Stand-ins that the sound tests set to drive the player without the game's clocks, rumble and
-  // mixer asset. The game sets none: unset, each reads the game's own part (ClockState, Rumble,
-  // the mixer resource).
+  // Stand-ins that the sound tests set to drive the player without rumble and the mixer asset.
+  // The game sets none: unset, each reads the game's own part (Rumble, the mixer resource).
   struct Hooks {
-    std::function<bool()> worldPaused;
-    std::function<double()> worldTime;
-    std::function<double()> realtime;
-    std::function<float()> realtimeDt;
     std::function<void(const std::string&)> rumble;
     std::function<std::shared_ptr<engine::AudioMixer>()> audioMixer;
   };
   static Hooks hooks;
   static void ResetHooks();
-  // The World clock is paused (through the hook when one is set).
+  // The World clock is paused.
   static bool FWorldPaused();
   // Called after each area load, to recompute whether sound effects are off.
   static void OnWaaLoaded();

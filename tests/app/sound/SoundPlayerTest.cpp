@@ -39,12 +39,12 @@ TEST_F(SoundPlayerTest, WorldSoundsHoldWhileTheWorldIsPausedAndInterfaceSoundsGo
   player()->PlaySoundUI("ui");
   Frame();
   Mixed();
-  worldPaused = true;
+  PauseWorld(true);
   Frame();  // the listener is paused in this frame's late update
   Frame();
   auto out = Mixed();
   EXPECT_NEAR(LastLevel(out), 0.5f, 1e-4);
-  worldPaused = false;
+  PauseWorld(false);
   Frame();
   Frame();
   EXPECT_NEAR(LastLevel(Mixed()), 0.75f, 1e-4);
@@ -162,7 +162,7 @@ TEST_F(SoundPlayerTest, AmbientSlotsKeepTheirSoundAcrossRepeatedRequests) {
   Frame();
   EXPECT_NEAR(LastLevel(Mixed()), 0.25f, 1e-4);
   // Ambience plays on while the world is paused.
-  worldPaused = true;
+  PauseWorld(true);
   Frames(2);
   EXPECT_NEAR(LastLevel(Mixed()), 0.25f, 1e-4);
   player()->SetAmbientSound(0, std::nullopt, 1);
@@ -227,7 +227,7 @@ TEST_F(SoundPlayerTest, MusicLevelFallsTowardTheInterfaceVolumeWhileTheWorldIsPa
   Frames(20, 0.1);
   mixer->GetFloat("music_level", dB);
   EXPECT_EQ(dB, 0.0f);
-  worldPaused = true;
+  PauseWorld(true);
   Frame(0.2);
   mixer->GetFloat("music_level", dB);
   EXPECT_NEAR(dB, -10.0f, 1e-3);
@@ -368,10 +368,11 @@ TEST_F(SoundPlayerTest, CommandSoundsAreRateLimitedByRealTime) {
   AddClip("coin", 0.1f, 0.01);
   player()->PlayCommandSound(MCommand::ADDMEAT, false);
   player()->PlayCommandSound(MCommand::ADDMEAT, false);
-  Frames(20);  // 0.4 s
+  // Frames of 1/32 s, which the clocks' single-precision frame time holds exactly.
+  Frames(13, 0.03125);  // 0.40625 s
   player()->PlayCommandSound(MCommand::ADDMEAT, false);
   EXPECT_EQ(rumbles.size(), 1u);
-  Frames(5);
+  Frames(3, 0.03125);  // 0.5 s
   player()->PlayCommandSound(MCommand::ADDMEAT, false);
   EXPECT_EQ(rumbles.size(), 2u);
 }
@@ -380,17 +381,17 @@ TEST_F(SoundPlayerTest, PopupCommandFallsBackToTheNormalTableAndPausesWithTheWor
   SetBucket("commandsounds", {"ADDITEM:popup,item_get,1,1,3", "ADDMEAT, coin, 0.5"});
   AddClip("coin", 0.4f, 1.0);
   AddClip("item_get02", 0.1f, 1.0);
-  worldPaused = true;
+  PauseWorld(true);
   Frame();
   player()->PlayCommandSound(MCommand::ADDMEAT, true);  // no popup entry: the normal one, held by the pause
   Frame();
   EXPECT_EQ(rumbles, std::vector<std::string>{"coin"});
   EXPECT_EQ(SoundingFrames(Mixed()), 0u);
-  worldPaused = false;
+  PauseWorld(false);
   Frames(2);
   EXPECT_NEAR(LastLevel(Mixed()), 0.2f, 1e-4);
   // A dialog's command (not a popup) plays on through the world's pause.
-  worldPaused = true;
+  PauseWorld(true);
   Frames(2);
   Mixed();
   player()->PlayCommandSound(MCommand::ADDMEAT, false);
@@ -427,10 +428,10 @@ TEST_F(SoundPlayerTest, WorldSequenceWaitsWhileTheWorldIsPaused) {
   AddClip("two", 0.4f, 0.1);
   player()->PlaySoundSequence({"one", "two"}, 0, true);
   Frame();
-  worldPaused = true;
+  PauseWorld(true);
   Frames(20);
   EXPECT_EQ(rumbles.size(), 1u);
-  worldPaused = false;
+  PauseWorld(false);
   Frames(6);
   EXPECT_EQ(rumbles.size(), 2u);
 }

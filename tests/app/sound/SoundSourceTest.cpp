@@ -54,10 +54,10 @@ TEST_F(SoundSourceTest, WorldSoundIsKeptThroughThePauseAndEndsAfterIt) {
   SoundSource* source = MakeSource({0, 0, 0});
   source->PlaySoundPositional("creak", 1, 1, true);
   Frames(2);
-  worldPaused = true;
+  PauseWorld(true);
   Frames(30);
   EXPECT_EQ(source->playingCount(), 1u);
-  worldPaused = false;
+  PauseWorld(false);
   Frames(2);
   EXPECT_EQ(source->playingCount(), 1u);  // 0.08 s of the clip heard so far
   Frames(10);

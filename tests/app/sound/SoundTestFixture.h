@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ClockState.h"
 #include "app/Gulchward.h"
 #include "app/sound/SoundLoader.h"
 #include "app/states/GameState.h"
@@ -33,10 +34,6 @@ class SoundTest : public ::testing::Test {
     engine::AudioDevice::StartCapture();
     engine::Random::InitState(7);
     auto& h = SoundPlayer::hooks;
-    h.worldPaused = [this] { return worldPaused; };
-    h.worldTime = [this] { return worldTime; };
-    h.realtime = [this] { return realtime; };
-    h.realtimeDt = [this] { return static_cast<float>(lastDt); };
     h.rumble = [this](const std::string& name) { rumbles.push_back(name); };
     h.audioMixer = [this] { return mixer; };
     mixer = engine::AudioMixer::CreateDefault();
@@ -46,6 +43,7 @@ class SoundTest : public ::testing::Test {
       return it == packClips.end() ? nullptr : it->second;
     };
     driver = std::make_unique<engine::FrameDriver>();
+    ClockState::instance();  // made first, so that it steps before the sound player each frame
     engine::AudioDevice::Attach(driver->engine());
   }
 
@@ -69,12 +67,21 @@ class SoundTest : public ::testing::Test {
     store.IncrementLoadCount();
   }
 
-  // One frame: clocks advance (the world's only while it runs), then the engine frame mixes it.
+  // One frame of dt seconds: the clocks advance (the world's only while it runs), then the engine
+  // frame mixes it. The clocks take a longer frame as a nominal one, so a longer step is cut into
+  // equal frames of at most 0.05 s.
   void Frame(double dt = 0.02) {
-    lastDt = dt;
-    realtime += dt;
-    if (!worldPaused) worldTime += dt;
-    driver->Step(dt);
+    int n = static_cast<int>(std::ceil(dt / 0.05 - 1e-9));
+    for (int i = 0; i < n; ++i) driver->Step(dt / n);
+  }
+  // Pauses or resumes the World clock.
+  void PauseWorld(bool paused) {
+    if (paused == worldPaused) return;
+    worldPaused = paused;
+    if (paused)
+      ClockState::PushPause(ClockState::Clock::World);
+    else
+      ClockState::PopPause(ClockState::Clock::World);
   }
   void Frames(int n, double dt = 0.02) {
     for (int i = 0; i < n; ++i) Frame(dt);
@@ -109,7 +116,4 @@ class SoundTest : public ::testing::Test {
   std::vector<std::string> rumbles;
   FakeWaaServices waa;  // the area's mixer snapshot: waa.mixerSnapshot
   bool worldPaused = false;
-  double worldTime = 0;
-  double realtime = 0;
-  double lastDt = 0;
 };
