@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cmd.StrArgRestSay(i);
     std::optional<std::string> part;
     engine::Vec3 offset;
-    cmd.FTryParsePartAndOffset(i, part, offset);
+    (void)cmd.FTryParsePartAndOffset(i, part, offset);  // only that it survives matters
   }
   cmd.StrArgSay();
   MCommand queued = cmd.CmdQueuify();

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyMapping mapping;
   if (MKeyMapping::FTryParseKeymapping(text, mapping)) {
     KeyMapping back;
-    MKeyMapping::FTryParseKeymapping(MKeyMapping::StrFromKeymapping(mapping.name, mapping.keys), back);
+    // What was read is written and read back; only that it survives matters here.
+    (void)MKeyMapping::FTryParseKeymapping(MKeyMapping::StrFromKeymapping(mapping.name, mapping.keys), back);
   }
   MPlayer::instance().permaflags->SetString("keymap_fuzz", text);
   MKeyMapping::Reset();

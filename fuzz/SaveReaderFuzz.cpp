@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::vector<std::string> names;
-  fs.List(SavedGame::strSavePath(), "save-fuzz-1*", names);
-  for (const std::string& name : names) fs.Remove(SavedGame::strSavePath() + "/" + name);
+  // Clearing the folder for the next input: a file that stays only makes that input load it.
+  if (fs.List(SavedGame::strSavePath(), "save-fuzz-1*", names))
+    for (const std::string& name : names) (void)fs.Remove(SavedGame::strSavePath() + "/" + name);
 
   std::string error;
   if (std::optional<SaveJson::Json> json = SaveJson::Parse(text, error); json && json->is_object()) {
