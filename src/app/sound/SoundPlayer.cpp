@@ -132,7 +132,6 @@ std::shared_ptr<engine::AudioMixer> LoadMixer(const std::string& name) {
 // The game's mixer: the one the main component names (none when it names none); without a main
 // component the built-in resource "audio/mixer", else the standard layout.
 std::shared_ptr<engine::AudioMixer> Mixer() {
-  if (SoundPlayer::hooks.audioMixer) return SoundPlayer::hooks.audioMixer();
   static std::string s_strMixerName;
   std::string name = Gulchward::instance ? Gulchward::instance->audioMixer.value_or("") : "audio/mixer";
   if (name.empty()) return nullptr;

@@ -84,11 +84,10 @@ class SoundPlayer : public engine::Component {
     engine::AudioSource* m_asrc = nullptr;
   };
 
-  // Stand-ins that the sound tests set to drive the player without rumble and the mixer asset.
-  // The game sets none: unset, each reads the game's own part (Rumble, the mixer resource).
+  // Stand-ins that the sound tests set to drive the player without rumble. The game sets none:
+  // unset, it is Rumble's.
   struct Hooks {
     std::function<void(const std::string&)> rumble;
-    std::function<std::shared_ptr<engine::AudioMixer>()> audioMixer;
   };
   static Hooks hooks;
   static void ResetHooks();
@@ -102,6 +101,8 @@ class SoundPlayer : public engine::Component {
 
   // The active sound player; made on demand (object "sound_player") when there is none.
   static SoundPlayer* instance();
+  // The mixer the sources were made for (none when the main component names none).
+  const std::shared_ptr<engine::AudioMixer>& mixer() const { return m_mixer; }
   // Forgets the active instance and the default mixer (tests).
   static void Reset();
 

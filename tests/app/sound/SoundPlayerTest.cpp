@@ -8,6 +8,7 @@
 
 #include "SoundTestFixture.h"
 #include "app/Gulchward.h"
+#include "engine/assets/Assets.h"
 #include "data/MPlayer.h"
 
 namespace {
@@ -203,7 +204,7 @@ TEST_P(SoundPlayerLevels, EffectLevelOptionSetsTheSfxGroupInDecibels) {
   player()->PlaySound("beep");
   Frames(3);
   float dB = 1;
-  ASSERT_TRUE(mixer->GetFloat("SFX_level", dB));
+  ASSERT_TRUE(Mixer()->GetFloat("SFX_level", dB));
   EXPECT_NEAR(dB, GetParam().sfxDb, 1e-3);
   float gain = dB <= -80 ? 0 : std::pow(10.0f, dB / 20);
   EXPECT_NEAR(LastLevel(Mixed()), 0.5f * gain, 1e-4);
@@ -218,43 +219,52 @@ TEST_F(SoundPlayerTest, MusicLevelFallsTowardTheInterfaceVolumeWhileTheWorldIsPa
   player();
   Frame();
   float dB = 0;
-  ASSERT_TRUE(mixer->GetFloat("music_level", dB));
+  ASSERT_TRUE(Mixer()->GetFloat("music_level", dB));
   EXPECT_EQ(dB, -85.0f);  // set at once on the first update
   MPlayer::instance().musicLevel(100);
   Frame(0.1);
-  mixer->GetFloat("music_level", dB);
+  Mixer()->GetFloat("music_level", dB);
   EXPECT_NEAR(dB, -80.0f, 1e-3);  // 50 dB a second
   Frames(20, 0.1);
-  mixer->GetFloat("music_level", dB);
+  Mixer()->GetFloat("music_level", dB);
   EXPECT_EQ(dB, 0.0f);
   PauseWorld(true);
   Frame(0.2);
-  mixer->GetFloat("music_level", dB);
+  Mixer()->GetFloat("music_level", dB);
   EXPECT_NEAR(dB, -10.0f, 1e-3);
   Frames(5, 0.2);
-  mixer->GetFloat("music_level", dB);
+  Mixer()->GetFloat("music_level", dB);
   EXPECT_NEAR(dB, -20.0f, 1e-3);
   PushStates({"options"});  // on the options screen the music level follows the option at once
   Frame(0.02);
-  mixer->GetFloat("music_level", dB);
+  Mixer()->GetFloat("music_level", dB);
   EXPECT_EQ(dB, 0.0f);
 }
 
 TEST_F(SoundPlayerTest, AreaSnapshotTransitionChangesWhatIsMixed) {
-  mixer = engine::AudioMixer::FromJson("test", R"({"groups": {"SFX": {}, "Music": {}},
+  // A mixer resource with a "cave" snapshot, named by the main component with its snapshot fade time.
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "sound_mixer_resources";
+  std::filesystem::create_directories(dir / "audio");
+  std::ofstream(dir / "audio" / "test_mixer.json") << R"({"groups": {"SFX": {}, "Music": {}},
       "parameters": {"SFX_level": {"group": "SFX"}, "music_level": {"group": "Music"},
                      "pitch_shift": {"group": "SFX", "kind": "pitch"}},
-      "snapshots": {"default": {"SFX": 0, "Music": 0}, "cave": {"SFX": -20, "Music": -6}}})");
-  ASSERT_TRUE(mixer);
-  // The main component's snapshot fade time.
-  engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>()->defaultAudioSnapshotFadeTime = 0.5f;
+      "snapshots": {"default": {"SFX": 0, "Music": 0}, "cave": {"SFX": -20, "Music": -6}}})";
+  ASSERT_TRUE(engine::Assets::Init(dir.string()));
+  struct Unmount {
+    ~Unmount() { engine::Assets::Shutdown(); }
+  } unmount;
+  Gulchward* main = engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>();
+  main->audioMixer = "audio/test_mixer";
+  main->defaultAudioSnapshotFadeTime = 0.5f;
+  ASSERT_TRUE(Mixer());
+  ASSERT_TRUE(Mixer()->FindSnapshot("cave"));
   AddClip("wind", 0.5f, 1.0);
   player()->SetAmbientSound(0, "wind", 1);
   Frame();
   EXPECT_NEAR(LastLevel(Mixed()), 0.5f, 1e-4);
   waa.mixerSnapshot = "cave";
   Frames(13, 0.02);  // the transition starts in the first late update and has run 0.26 s
-  auto sfx = mixer->FindMatchingGroups("SFX").at(0);
+  auto sfx = Mixer()->FindMatchingGroups("SFX").at(0);
   EXPECT_NEAR(sfx->volume(), -10.4f, 1e-3);
   Frames(20, 0.02);
   EXPECT_NEAR(sfx->volume(), -20.0f, 1e-3);
@@ -282,7 +292,7 @@ TEST_F(SoundPlayerTest, AudioRateAboveTwoTurnsEffectsOffAndTwoPlaysThemAtDoubleP
   player()->PlaySound("beep");
   Frame(0.3);
   float shift = 0;
-  mixer->GetFloat("pitch_shift", shift);
+  Mixer()->GetFloat("pitch_shift", shift);
   EXPECT_EQ(shift, 0.5f);
   // One pop undoes every push.
   player()->PushAudioRate(2);
@@ -444,7 +454,7 @@ TEST_F(SoundPlayerTest, PositionalSourcesComeFromAPoolOfAtMostThirtyTwo) {
   std::vector<engine::AudioSourceComponent*> taken;
   for (int i = 0; i < 40; ++i) taken.push_back(player()->AsrcGetPositional("step01", 100));
   EXPECT_EQ(taken[0]->source.maxDistance, 500.0f);
-  EXPECT_EQ(taken[0]->source.outputAudioMixerGroup, mixer->FindMatchingGroups("SFX").at(0));
+  EXPECT_EQ(taken[0]->source.outputAudioMixerGroup, Mixer()->FindMatchingGroups("SFX").at(0));
   for (auto* source : taken) player()->ReleasePositional(source);
   EXPECT_EQ(player()->pooledPositionalCount(), 32u);
   Frame();

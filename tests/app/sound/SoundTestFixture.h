@@ -35,8 +35,6 @@ class SoundTest : public ::testing::Test {
     engine::Random::InitState(7);
     auto& h = SoundPlayer::hooks;
     h.rumble = [this](const std::string& name) { rumbles.push_back(name); };
-    h.audioMixer = [this] { return mixer; };
-    mixer = engine::AudioMixer::CreateDefault();
     SoundLoader::s_fnPackClip = [this](const std::string& path) -> SoundLoader::Clip {
       packLookups.push_back(path);
       auto it = packClips.find(path);
@@ -99,6 +97,8 @@ class SoundTest : public ::testing::Test {
   }
 
   SoundPlayer* player() { return SoundPlayer::instance(); }
+  // The mixer the player's sources were made for.
+  engine::AudioMixer* Mixer() { return player()->mixer().get(); }
 
   // A main component whose state stack holds plain states of these names, bottom first; its
   // snapshot fade time is the one used while there is none.
@@ -110,7 +110,6 @@ class SoundTest : public ::testing::Test {
   }
 
   std::unique_ptr<engine::FrameDriver> driver;
-  std::shared_ptr<engine::AudioMixer> mixer;
   std::map<std::string, SoundLoader::Clip> packClips;
   std::vector<std::string> packLookups;
   std::vector<std::string> rumbles;
