@@ -106,6 +106,27 @@ struct Scene {
   }
 };
 
+// The busy street as objects: a tilted camera drawing into target and 200 sprites on four
+// layers.
+Camera* MakeStreetObjects(const Scene& scene, std::shared_ptr<Texture> target) {
+  GameObject* eye = GameObject::Create("camera");
+  eye->transform().SetLocalPosition({640, 260, -900});
+  eye->transform().SetLocalEulerAngles({10, 0, 0});
+  auto* cam = eye->AddComponent<Camera>();
+  cam->fieldOfView = 30;
+  cam->targetTexture = std::move(target);
+  const char* layers[] = {"Background", "Terrain", "Elements", "Foreground"};
+  for (int i = 0; i < 200; ++i) {
+    GameObject* go = GameObject::Create("sprite");
+    go->transform().SetLocalPosition({static_cast<float>((i * 97) % 1400) - 60, 0, static_cast<float>((i * 53) % 380)});
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite = scene.sprites[static_cast<std::size_t>(i) % scene.sprites.size()];
+    sr->SetSortingLayerName(layers[i % 4]);
+    sr->SetSortingOrder(i % 7);
+  }
+  return cam;
+}
+
 }  // namespace
 
 static void BM_RenderBusyWorldFrame(benchmark::State& state) {
@@ -127,21 +148,7 @@ static void BM_RenderBusyWorldFrameObjects(benchmark::State& state) {
   RenderPipeline::Reset();
   auto r = Renderer::CreateOffscreen(W, H);
   Scene scene(*r);
-  GameObject* eye = GameObject::Create("camera");
-  eye->transform().SetLocalPosition({640, 260, -900});
-  eye->transform().SetLocalEulerAngles({10, 0, 0});
-  auto* cam = eye->AddComponent<Camera>();
-  cam->fieldOfView = 30;
-  cam->targetTexture = scene.target;
-  const char* layers[] = {"Background", "Terrain", "Elements", "Foreground"};
-  for (int i = 0; i < 200; ++i) {
-    GameObject* go = GameObject::Create("sprite");
-    go->transform().SetLocalPosition({static_cast<float>((i * 97) % 1400) - 60, 0, static_cast<float>((i * 53) % 380)});
-    auto* sr = go->AddComponent<SpriteRenderer>();
-    sr->sprite = scene.sprites[static_cast<std::size_t>(i) % scene.sprites.size()];
-    sr->SetSortingLayerName(layers[i % 4]);
-    sr->SetSortingOrder(i % 7);
-  }
+  MakeStreetObjects(scene, scene.target);
   for (auto _ : state) {
     RenderPipeline::RenderCameras(*r);
     r->DrawTexture(*scene.target, {}, {0, 0, float(W), float(H)}, render::kWhite, BlendMode::None);
@@ -167,22 +174,8 @@ static void BM_ComposedFrame(benchmark::State& state) {
   SetLinearFiltering(*world, true);
   SetLinearFiltering(*final, true);
   RenderTexturePool pool(*r);
-  GameObject* eye = GameObject::Create("camera");
-  eye->transform().SetLocalPosition({640, 260, -900});
-  eye->transform().SetLocalEulerAngles({10, 0, 0});
-  auto* cam = eye->AddComponent<Camera>();
-  cam->fieldOfView = 30;
-  cam->autoRender = false;
-  cam->targetTexture = world;
-  const char* layers[] = {"Background", "Terrain", "Elements", "Foreground"};
-  for (int i = 0; i < 200; ++i) {
-    GameObject* go = GameObject::Create("sprite");
-    go->transform().SetLocalPosition({static_cast<float>((i * 97) % 1400) - 60, 0, static_cast<float>((i * 53) % 380)});
-    auto* sr = go->AddComponent<SpriteRenderer>();
-    sr->sprite = scene.sprites[static_cast<std::size_t>(i) % scene.sprites.size()];
-    sr->SetSortingLayerName(layers[i % 4]);
-    sr->SetSortingOrder(i % 7);
-  }
+  Camera* cam = MakeStreetObjects(scene, world);
+  cam->autoRender = false;  // the frame below draws it at its own stage
   Canvas::SetRenderSize(RW, RH);
   GameObject* canvas = GameObject::Create("canvas");
   canvas->AddComponent<RectTransform>();
