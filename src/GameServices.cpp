@@ -1,13 +1,15 @@
 #include "GameServices.h"
 
 #include "app/GameAppServices.h"
+#include "combat/GameCombatServices.h"
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, CombatServices, CreatorServices, MenuServices.
+// DialogServices, CreatorServices, MenuServices. The combat service answers "no fight" until
+// fights are built, and shakes the camera.
 
 namespace GameServices {
 
@@ -18,6 +20,7 @@ GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
 GameRenderServices s_render;
+GameCombatServices s_combat;
 
 }  // namespace
 
@@ -27,6 +30,7 @@ void Install() {
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
   RenderServices::Set(&s_render);
+  CombatServices::Set(&s_combat);
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }
@@ -37,6 +41,7 @@ void Uninstall() {
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
   RenderServices::Set(nullptr);
+  CombatServices::Set(nullptr);
 }
 
 }  // namespace GameServices

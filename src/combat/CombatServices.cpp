@@ -25,6 +25,13 @@ class NullCombatServices final : public CombatServices {
   bool FIsCombatStateActive() override { return false; }
   void ForceSurrender() override {}
   void Shake(float, float, int32_t) override {}
+  std::unique_ptr<CameraShaker> NewCameraShake() override { return std::make_unique<StillShaker>(); }
+
+ private:
+  class StillShaker final : public CameraShaker {
+   public:
+    engine::Vec3 DposUpdateShake() const override { return {0, 0, 0}; }
+  };
 };
 
 }  // namespace

@@ -5,8 +5,10 @@
 // until the composition root installs it, the null service answers "no fight".
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include "engine/core/Math.h"
 #include "engine/core/ServiceSlot.h"
 
 class MData;
@@ -50,6 +52,15 @@ class CombatServices : public engine::ServiceSlot<CombatServices> {
 
   // CameraShake::instance->Shake; direction 0 horizontal, 1 vertical, 2 random.
   virtual void Shake(float scale, float duration, int32_t direction) = 0;
+
+  // A camera's own shake: its owner adds DposUpdateShake to the camera's position each frame.
+  class CameraShaker {
+   public:
+    virtual ~CameraShaker() = default;
+    virtual engine::Vec3 DposUpdateShake() const = 0;
+  };
+  // A new CameraShake owned by the caller; it becomes the one that Shake shakes.
+  virtual std::unique_ptr<CameraShaker> NewCameraShake() = 0;
 
   // The service in force until one is installed.
   static CombatServices& Null();
