@@ -25,16 +25,18 @@ class NullCombatServices final : public CombatServices {
   bool FIsCombatStateActive() override { return false; }
   void ForceSurrender() override {}
   void Shake(float, float, int32_t) override {}
-  std::unique_ptr<CameraShaker> NewCameraShake() override { return std::make_unique<StillShaker>(); }
+};
 
- private:
-  class StillShaker final : public CameraShaker {
-   public:
-    engine::Vec3 DposUpdateShake() const override { return {0, 0, 0}; }
-  };
+class StillShaker final : public CombatServices::CameraShaker {
+ public:
+  engine::Vec3 DposUpdateShake() const override { return {0, 0, 0}; }
 };
 
 }  // namespace
+
+std::unique_ptr<CombatServices::CameraShaker> CombatServices::NewCameraShake() {
+  return std::make_unique<StillShaker>();
+}
 
 CombatServices& CombatServices::Null() {
   static NullCombatServices s_null;

@@ -59,8 +59,9 @@ class CombatServices : public engine::ServiceSlot<CombatServices> {
     virtual ~CameraShaker() = default;
     virtual engine::Vec3 DposUpdateShake() const = 0;
   };
-  // A new CameraShake owned by the caller; it becomes the one that Shake shakes.
-  virtual std::unique_ptr<CameraShaker> NewCameraShake() = 0;
+  // A new CameraShake owned by the caller; it becomes the one that Shake shakes. Without combat
+  // the shake never moves.
+  virtual std::unique_ptr<CameraShaker> NewCameraShake();
 
   // The service in force until one is installed.
   static CombatServices& Null();

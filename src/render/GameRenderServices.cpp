@@ -1,5 +1,6 @@
 #include "render/GameRenderServices.h"
 
+#include "data/ModelManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -11,6 +12,8 @@
 #include "render/PostProcessEffect.h"
 #include "render/Ripple.h"
 #include "render/UpRender.h"
+#include "render/particles/Particle2D.h"
+#include "render/particles/SpriteParticle.h"
 #include "world/WaaServices.h"
 
 namespace {
@@ -90,6 +93,29 @@ void GameRenderServices::SetLetterboxEdges(float xLeft, float xRight) {
 
 void GameRenderServices::ClearPostEffects() { PostProcessHandler::ClearEffects(); }
 void GameRenderServices::AddPostEffect(const std::string& key) { PostProcessHandler::AddEffect(key); }
+
+bool GameRenderServices::AddSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fOneShot) {
+  MParticleSystem* psys = ModelManager::GetPsys(emitter);
+  if (!psys || psys->isBeam()) return false;
+  auto* sp = object.AddComponent<SpriteParticle>();
+  sp->Init(*psys, nullptr);
+  if (fOneShot) sp->unspawnOnUntrigger = true;
+  sp->Trigger();
+  return true;
+}
+
+bool GameRenderServices::TriggerEmitterTimed(engine::GameObject& object, float dT) {
+  bool fAny = false;
+  if (auto* p2d = object.GetComponent<Particle2D>()) {
+    p2d->TriggerTimed(dT);
+    fAny = true;
+  }
+  if (auto* sp = object.GetComponent<SpriteParticle>()) {
+    sp->TriggerTimed(dT);
+    fAny = true;
+  }
+  return fAny;
+}
 
 engine::Camera* GameRenderServices::WorldCamera() {
   WaaServices& waa = WaaServices::Instance();

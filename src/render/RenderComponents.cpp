@@ -6,6 +6,9 @@
 #include "render/Letterbox.h"
 #include "render/PostProcessEffect.h"
 #include "render/UpRenderCanvasScaler.h"
+#include "render/particles/DestroyParticleSystemWhenEnded.h"
+#include "render/particles/Particle2D.h"
+#include "render/particles/SpriteParticle.h"
 
 void RegisterRenderComponents() {
   engine::ComponentRegistry::Register<BasicPostProcess>("BasicPostProcess");
@@ -13,4 +16,7 @@ void RegisterRenderComponents() {
   engine::ComponentRegistry::Register<Fader>("Fader");
   engine::ComponentRegistry::Register<Letterbox>("Letterbox");
   engine::ComponentRegistry::Register<UpRenderCanvasScaler>("UpRenderCanvasScaler");
+  engine::ComponentRegistry::Register<SpriteParticle>("SpriteParticle");
+  engine::ComponentRegistry::Register<Particle2D>("Particle2D");
+  engine::ComponentRegistry::Register<DestroyParticleSystemWhenEnded>("DestroyParticleSystemWhenEnded");
 }

@@ -44,6 +44,10 @@ const bool s_resetNull = engine::Resets::Register(&NullRenderServices::Reset);
 
 }  // namespace
 
+bool RenderServices::AddSpriteParticle(engine::GameObject&, const std::string&, bool) { return false; }
+
+bool RenderServices::TriggerEmitterTimed(engine::GameObject&, float) { return false; }
+
 RenderServices& RenderServices::Null() {
   static NullRenderServices s_null;
   return s_null;

@@ -13,7 +13,8 @@
 
 namespace engine {
 class Camera;
-}
+class GameObject;
+}  // namespace engine
 
 class RenderServices : public engine::ServiceSlot<RenderServices> {
  public:
@@ -44,6 +45,14 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   // PostProcessHandler::ClearEffects and AddEffect.
   virtual void ClearPostEffects() = 0;
   virtual void AddPostEffect(const std::string& key) = 0;
+  // SpriteParticle: adds an emitter configured by the emitter record of that id to the object and
+  // triggers it; a one-shot emitter removes its object after its last particle. False when no
+  // sprite-particle record has that id (or particles are not available).
+  virtual bool AddSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fOneShot);
+  // The sprite particle emitter or Particle2D on the object emits for dT seconds; false when the
+  // object has none.
+  virtual bool TriggerEmitterTimed(engine::GameObject& object, float dT);
+
   // UpRender::worldCamera: the camera of the loaded area, none while no area is loaded.
   virtual engine::Camera* WorldCamera() = 0;
 

@@ -33,6 +33,7 @@ std::optional<engine::Vec3> WaaAreaServices::PlayerPosition() {
 }
 std::string WaaAreaServices::MixerSnapshot() { return Waa::mixerSnapshot; }
 void WaaAreaServices::TeleportToSavedWaa(const std::string& waaText) { Waa::TeleportToSavedWaa(waaText); }
+float WaaAreaServices::CameraTilt() { return Waa::instance ? Waa::instance->cameraTilt : 0.0f; }
 // The element set is not built yet: nothing to re-make.
 void WaaAreaServices::UpdateElementsAfterScript() {}
 

@@ -19,6 +19,7 @@ class WaaAreaServices final : public WaaServices {
   std::string MixerSnapshot() override;
   void TeleportToSavedWaa(const std::string& waaText) override;
   void UpdateElementsAfterScript() override;
+  float CameraTilt() override;
 };
 
 // Registers the area's component types with the template reader.

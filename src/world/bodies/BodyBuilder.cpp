@@ -15,6 +15,7 @@
 #include "data/MData.h"
 #include "data/MItem.h"
 #include "data/MParticleSystem.h"
+#include "render/RenderServices.h"
 #include "data/ModelManager.h"
 #include "engine/Log.h"
 #include "engine/anim/SpriteRigControl.h"
@@ -780,6 +781,7 @@ void BodyBuilder::AddEmitterFromText(const std::string& key, const std::string& 
     // The sprite particle emitter that the record configures belongs to the effects; the object
     // that carries it is placed and kept here.
     go = engine::GameObject::Create(fullKey);
+    RenderServices::Instance().AddSpriteParticle(*go, info.asset, oneShot);
   } else {
     auto tmpl = PrefabLoader::Load("prefabs/" + info.asset);
     if (!tmpl) return;
