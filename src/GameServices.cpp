@@ -1,13 +1,14 @@
 #include "GameServices.h"
 
 #include "app/GameAppServices.h"
+#include "combat/GameCreatorServices.h"
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, CombatServices, CreatorServices, MenuServices.
+// DialogServices, CombatServices, MenuServices.
 
 namespace GameServices {
 
@@ -18,6 +19,7 @@ GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
 GameRenderServices s_render;
+GameCreatorServices s_creator;
 
 }  // namespace
 
@@ -27,6 +29,7 @@ void Install() {
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
   RenderServices::Set(&s_render);
+  CreatorServices::Set(&s_creator);
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }
@@ -37,6 +40,7 @@ void Uninstall() {
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
   RenderServices::Set(nullptr);
+  CreatorServices::Set(nullptr);
 }
 
 }  // namespace GameServices

@@ -35,6 +35,8 @@ std::string WaaAreaServices::MixerSnapshot() { return Waa::mixerSnapshot; }
 void WaaAreaServices::TeleportToSavedWaa(const std::string& waaText) { Waa::TeleportToSavedWaa(waaText); }
 // The element set is not built yet: nothing to re-make.
 void WaaAreaServices::UpdateElementsAfterScript() {}
+bool WaaAreaServices::FIsWorldPointerDragging() { return WorldInteraction::isDragging(); }
+engine::Vec2 WaaAreaServices::WorldPointerPosition() { return WorldInteraction::dragPosition(); }
 
 void RegisterAreaComponents() {
   engine::ComponentRegistry::Register<Waa>("Waa");

@@ -19,6 +19,8 @@ class WaaAreaServices final : public WaaServices {
   std::string MixerSnapshot() override;
   void TeleportToSavedWaa(const std::string& waaText) override;
   void UpdateElementsAfterScript() override;
+  bool FIsWorldPointerDragging() override;
+  engine::Vec2 WorldPointerPosition() override;
 };
 
 // Registers the area's component types with the template reader.

@@ -55,6 +55,8 @@ class FakeWaa final : public WaaServices {
     teleport = WaaRequest(text.substr(0, text.find(',')), WaaRequestFlags::None, 1);
   }
   void UpdateElementsAfterScript() override {}
+  bool FIsWorldPointerDragging() override { return false; }
+  engine::Vec2 WorldPointerPosition() override { return {0, 0}; }
 };
 
 // The game's application services, with the gameplay area of a save made by the test.
