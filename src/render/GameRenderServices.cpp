@@ -11,6 +11,7 @@
 #include "render/PostProcessEffect.h"
 #include "render/Ripple.h"
 #include "render/UpRender.h"
+#include "render/signs/SignSwing.h"
 #include "world/WaaServices.h"
 
 namespace {
@@ -96,3 +97,8 @@ engine::Camera* GameRenderServices::WorldCamera() {
   engine::GameObject* area = waa.FExists() ? waa.AreaObject() : nullptr;
   return area ? area->GetComponentInChildren<engine::Camera>(true) : nullptr;
 }
+
+int GameRenderServices::SubscribeSignHit(std::function<void(const std::string&)> handler) {
+  return SignSwing::onHit().Subscribe(std::move(handler));
+}
+void GameRenderServices::UnsubscribeSignHit(int token) { SignSwing::onHit().Unsubscribe(token); }
