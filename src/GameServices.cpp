@@ -2,14 +2,15 @@
 
 #include "app/GameAppServices.h"
 #include "combat/GameCombatServices.h"
+#include "combat/GameCreatorServices.h"
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, CreatorServices, MenuServices. The combat service answers "no fight" until
-// fights are built, and shakes the camera.
+// DialogServices, MenuServices. The combat service answers "no fight" until fights are built,
+// and shakes the camera.
 
 namespace GameServices {
 
@@ -21,6 +22,7 @@ WaaAreaServices s_waa;
 RootScreenServices s_screens;
 GameRenderServices s_render;
 GameCombatServices s_combat;
+GameCreatorServices s_creator;
 
 }  // namespace
 
@@ -31,6 +33,7 @@ void Install() {
   ScreenServices::Set(&s_screens);
   RenderServices::Set(&s_render);
   CombatServices::Set(&s_combat);
+  CreatorServices::Set(&s_creator);
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }
@@ -42,6 +45,7 @@ void Uninstall() {
   ScreenServices::Set(nullptr);
   RenderServices::Set(nullptr);
   CombatServices::Set(nullptr);
+  CreatorServices::Set(nullptr);
 }
 
 }  // namespace GameServices

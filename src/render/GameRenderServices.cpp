@@ -14,6 +14,7 @@
 #include "render/UpRender.h"
 #include "render/particles/Particle2D.h"
 #include "render/particles/SpriteParticle.h"
+#include "render/signs/SignSwing.h"
 #include "world/WaaServices.h"
 
 namespace {
@@ -122,3 +123,8 @@ engine::Camera* GameRenderServices::WorldCamera() {
   engine::GameObject* area = waa.FExists() ? waa.AreaObject() : nullptr;
   return area ? area->GetComponentInChildren<engine::Camera>(true) : nullptr;
 }
+
+int GameRenderServices::SubscribeSignHit(std::function<void(const std::string&)> handler) {
+  return SignSwing::onHit().Subscribe(std::move(handler));
+}
+void GameRenderServices::UnsubscribeSignHit(int token) { SignSwing::onHit().Unsubscribe(token); }

@@ -39,6 +39,8 @@ class GameRenderServices : public RenderServices {
   bool TriggerEmitterTimed(engine::GameObject& object, float dT) override;
   // The camera under the loaded area's object; none while no area exists.
   engine::Camera* WorldCamera() override;
+  int SubscribeSignHit(std::function<void(const std::string&)> handler) override;
+  void UnsubscribeSignHit(int token) override;
 
   // Makes the scene objects when missing; returns the frame composition.
   UpRender& EnsureScene();

@@ -25,6 +25,8 @@ class NullRenderServices final : public RenderServices {
   void ClearPostEffects() override {}
   void AddPostEffect(const std::string&) override {}
   engine::Camera* WorldCamera() override { return nullptr; }
+  int SubscribeSignHit(std::function<void(const std::string&)>) override { return 0; }
+  void UnsubscribeSignHit(int) override {}
 
   static void Reset() {
     s_cFadeUI = 0;

@@ -6,6 +6,7 @@
 // draws nothing and fades at once: its interface cover is on while a fade or hide of the
 // interface has been asked for and not taken back.
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -55,6 +56,9 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
 
   // UpRender::worldCamera: the camera of the loaded area, none while no area is loaded.
   virtual engine::Camera* WorldCamera() = 0;
+  // SignSwing::onHit: the uiName of every shot sign (a token for Unsubscribe; 0 without signs).
+  virtual int SubscribeSignHit(std::function<void(const std::string&)> handler) = 0;
+  virtual void UnsubscribeSignHit(int token) = 0;
 
   // The service in force until one is installed.
   static RenderServices& Null();

@@ -50,6 +50,10 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   virtual float CameraTilt() { return 0; }
   // Re-makes the area's changed elements after a script run or command that asked for it.
   virtual void UpdateElementsAfterScript() = 0;
+  // WorldInteraction: the pointer is held down on the world while player keys are allowed, and
+  // where (render pixels from the bottom-left).
+  virtual bool FIsWorldPointerDragging() = 0;
+  virtual engine::Vec2 WorldPointerPosition() = 0;
 
   // The service in force until one is installed.
   static WaaServices& Null();

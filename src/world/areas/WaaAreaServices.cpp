@@ -36,6 +36,8 @@ void WaaAreaServices::TeleportToSavedWaa(const std::string& waaText) { Waa::Tele
 float WaaAreaServices::CameraTilt() { return Waa::instance ? Waa::instance->cameraTilt : 0.0f; }
 // The element set is not built yet: nothing to re-make.
 void WaaAreaServices::UpdateElementsAfterScript() {}
+bool WaaAreaServices::FIsWorldPointerDragging() { return WorldInteraction::isDragging(); }
+engine::Vec2 WaaAreaServices::WorldPointerPosition() { return WorldInteraction::dragPosition(); }
 
 void RegisterAreaComponents() {
   engine::ComponentRegistry::Register<Waa>("Waa");

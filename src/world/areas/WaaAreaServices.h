@@ -20,6 +20,8 @@ class WaaAreaServices final : public WaaServices {
   void TeleportToSavedWaa(const std::string& waaText) override;
   void UpdateElementsAfterScript() override;
   float CameraTilt() override;
+  bool FIsWorldPointerDragging() override;
+  engine::Vec2 WorldPointerPosition() override;
 };
 
 // Registers the area's component types with the template reader.
