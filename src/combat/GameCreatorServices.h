@@ -13,4 +13,7 @@ class GameCreatorServices final : public CreatorServices {
   Character GalleryCharacter() override;
   int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) override;
   void UnsubscribeShootAnything(int token) override;
+  // A GroundTouchDetector or WallTouchDetector on the object.
+  void AddTouchDetector(engine::GameObject& object, bool fWall, const std::vector<engine::Vec2>& points,
+                        std::function<void(const engine::Vec3&)> onTouch) override;
 };
