@@ -4,6 +4,9 @@
 #include "combat/aiming/ShotReactiveProps.h"
 #include "combat/aiming/TouchDetectors.h"
 #include "combat/camera/CameraCombat.h"
+#include "combat/creator/CharacterCreatorShootingGallery.h"
+#include "combat/creator/PlayerWantedPoster.h"
+#include "combat/creator/ShootingGalleryTargetRail.h"
 #include "combat/shooting/NamedShootable.h"
 #include "combat/shooting/RectShootable.h"
 #include "combat/shooting/Shootable.h"
@@ -20,4 +23,7 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<Shatterable>("Shatterable");
   engine::ComponentRegistry::Register<AnimateWhenShot>("AnimateWhenShot");
   engine::ComponentRegistry::Register<CameraCombat>("CameraCombat");
+  engine::ComponentRegistry::Register<CharacterCreatorShootingGallery>("CharacterCreatorShootingGallery");
+  engine::ComponentRegistry::Register<ShootingGalleryTargetRail>("ShootingGalleryTargetRail");
+  engine::ComponentRegistry::Register<PlayerWantedPoster>("PlayerWantedPoster");
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Combat's answer to CombatServices for the parts of combat that exist: the camera shake. The
+// Combat's answer to CombatServices for the parts of combat that exist: the camera shake and the
+// shootable shapes of elements. The
 // fight itself is not built here, so every fight question keeps the null service's answer
 // ("no fight").
 
@@ -46,4 +47,11 @@ class GameCombatServices : public CombatServices {
   // CameraShake::instance->Shake, when a camera that shakes exists.
   void Shake(float scale, float duration, int32_t direction) override;
   std::unique_ptr<CameraShaker> NewCameraShake() override;
+
+  // The Shootable of an object, made when missing.
+  void SetShootablePoly(engine::GameObject& object, const std::vector<engine::Vec2>& points) override;
+  void SetShootableTriangles(engine::GameObject& object, const std::vector<engine::Vec2>& points,
+                             const std::vector<int>& indices, engine::Vec2 scale) override;
+  bool FHasShootableInChildren(engine::GameObject& object) override;
+  void AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler) override;
 };

@@ -1,29 +1,42 @@
 #include "combat/GameCreatorServices.h"
 
 #include "combat/aiming/TouchDetectors.h"
+#include "combat/creator/CharacterCreatorShootingGallery.h"
 #include "combat/shooting/Shootable.h"
 #include "engine/core/GameObject.h"
-#include "engine/Log.h"
 
-namespace {
+CharacterCreatorShootingGallery* GameCreatorServices::gallery() const { return m_gallery.get(); }
 
-void LogNoGallery() {
-  static bool s_fLogged = false;
-  if (s_fLogged) return;
-  s_fLogged = true;
-  engine::Log::Info("The character creator's shooting gallery is not available yet");
+bool GameCreatorServices::FFindGallery(engine::GameObject* areaObject) {
+  m_gallery = areaObject ? areaObject->GetComponentInChildren<CharacterCreatorShootingGallery>(true) : nullptr;
+  return m_gallery.get() != nullptr;
 }
 
-}  // namespace
-
-bool GameCreatorServices::FFindGallery(engine::GameObject*) {
-  LogNoGallery();
-  return false;
+void GameCreatorServices::ActivateGallery() {
+  if (CharacterCreatorShootingGallery* g = m_gallery.get()) g->Activate();
 }
-void GameCreatorServices::ActivateGallery() {}
-int GameCreatorServices::SubscribeGalleryFinished(std::function<void(bool)>) { return 0; }
-void GameCreatorServices::UnsubscribeGalleryFinished(int) {}
-CreatorServices::Character GameCreatorServices::GalleryCharacter() { return {}; }
+
+int GameCreatorServices::SubscribeGalleryFinished(std::function<void(bool)> handler) {
+  CharacterCreatorShootingGallery* g = m_gallery.get();
+  return g ? g->onFinished.Subscribe(std::move(handler)) : 0;
+}
+
+void GameCreatorServices::UnsubscribeGalleryFinished(int token) {
+  if (CharacterCreatorShootingGallery* g = m_gallery.get()) g->onFinished.Unsubscribe(token);
+}
+
+CreatorServices::Character GameCreatorServices::GalleryCharacter() {
+  Character c;
+  if (CharacterCreatorShootingGallery* g = m_gallery.get()) {
+    c.firstName = g->firstName();
+    c.lastName = g->lastName();
+    c.fullName = g->fullName();
+    c.isCowgirl = g->isCowgirl();
+    c.animal = g->animal();
+    c.meatReward = g->meatReward();
+  }
+  return c;
+}
 
 int GameCreatorServices::SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) {
   return Shootable::onShootAnything().Subscribe(std::move(handler));

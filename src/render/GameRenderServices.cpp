@@ -95,14 +95,14 @@ void GameRenderServices::SetLetterboxEdges(float xLeft, float xRight) {
 void GameRenderServices::ClearPostEffects() { PostProcessHandler::ClearEffects(); }
 void GameRenderServices::AddPostEffect(const std::string& key) { PostProcessHandler::AddEffect(key); }
 
-bool GameRenderServices::AddSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fOneShot) {
+void GameRenderServices::StartSpriteParticle(engine::GameObject& object, const std::string& emitter,
+                                             bool fUnspawnOnUntrigger) {
   MParticleSystem* psys = ModelManager::GetPsys(emitter);
-  if (!psys || psys->isBeam()) return false;
+  if (!psys || psys->isBeam()) return;
   auto* sp = object.AddComponent<SpriteParticle>();
   sp->Init(*psys, nullptr);
-  if (fOneShot) sp->unspawnOnUntrigger = true;
+  if (fUnspawnOnUntrigger) sp->unspawnOnUntrigger = true;
   sp->Trigger();
-  return true;
 }
 
 bool GameRenderServices::TriggerEmitterTimed(engine::GameObject& object, float dT) {

@@ -35,7 +35,7 @@ class GameRenderServices : public RenderServices {
   void InitClouds(float, float) override {}
   void ClearPostEffects() override;
   void AddPostEffect(const std::string& key) override;
-  bool AddSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fOneShot) override;
+  void StartSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fUnspawnOnUntrigger) override;
   bool TriggerEmitterTimed(engine::GameObject& object, float dT) override;
   // The camera under the loaded area's object; none while no area exists.
   engine::Camera* WorldCamera() override;

@@ -15,7 +15,6 @@
 #include "data/MData.h"
 #include "data/MItem.h"
 #include "data/MParticleSystem.h"
-#include "render/RenderServices.h"
 #include "data/ModelManager.h"
 #include "engine/Log.h"
 #include "engine/anim/SpriteRigControl.h"
@@ -26,6 +25,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "render/RenderServices.h"
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"
 #include "world/DepthSortingElement.h"
@@ -776,12 +776,12 @@ void BodyBuilder::AddEmitterFromText(const std::string& key, const std::string& 
   if (info.asset.empty()) return;
   std::string fullKey = prefix ? *prefix + key : key;
   engine::GameObject* go = nullptr;
+  const bool fRecord = ModelManager::GetPsys(info.asset) != nullptr;
   if (MParticleSystem* psys = ModelManager::GetPsys(info.asset)) {
     if (psys->isBeam()) return;
     // The sprite particle emitter that the record configures belongs to the effects; the object
     // that carries it is placed and kept here.
     go = engine::GameObject::Create(fullKey);
-    RenderServices::Instance().AddSpriteParticle(*go, info.asset, oneShot);
   } else {
     auto tmpl = PrefabLoader::Load("prefabs/" + info.asset);
     if (!tmpl) return;
@@ -803,6 +803,7 @@ void BodyBuilder::AddEmitterFromText(const std::string& key, const std::string& 
   auto* dse = go->AddComponent<DepthSortingElement>();
   dse->depthGroup = DepthSortingElement::DepthGroup::Elements;
   dse->alwaysUpdate = true;
+  if (fRecord) RenderServices::Instance().StartSpriteParticle(*go, info.asset, oneShot);
   if (!parent || oneShot) return;  // left to end by itself, not kept under the key
   RemoveProp(fullKey);
   m_mpStrGobjProp[fullKey].reset(go);
