@@ -22,6 +22,8 @@ void GameCreatorServices::ActivateGallery() {}
 int GameCreatorServices::SubscribeGalleryFinished(std::function<void(bool)>) { return 0; }
 void GameCreatorServices::UnsubscribeGalleryFinished(int) {}
 CreatorServices::Character GameCreatorServices::GalleryCharacter() { return {}; }
+std::vector<CreatorServices::MenuButton> GameCreatorServices::GalleryMenuButtons() { return {}; }
+void GameCreatorServices::GalleryGoBack() {}
 
 int GameCreatorServices::SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) {
   return Shootable::onShootAnything().Subscribe(std::move(handler));
