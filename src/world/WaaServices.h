@@ -16,6 +16,9 @@
 namespace engine {
 class GameObject;
 }
+class MCommand;
+class MEvalContext;
+class MWaa;
 
 class WaaServices : public engine::ServiceSlot<WaaServices> {
  public:
@@ -51,6 +54,17 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   // where (render pixels from the bottom-left).
   virtual bool FIsWorldPointerDragging() = 0;
   virtual engine::Vec2 WorldPointerPosition() = 0;
+  // The loaded area's own record (Waa::instance's copy), none without an area object or record.
+  virtual MWaa* LoadedWaa() { return nullptr; }
+  // The world-side command set: performs a command that acts on the world (elements, sounds,
+  // the camera, the player, teleports, the fight description, bubbles and effects, and the
+  // hand-over of QUEUE and ASIDE blocks); false for an op that is not one of them. Without a
+  // world the command does nothing and reports false.
+  virtual bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) {
+    (void)ctx;
+    (void)cmd;
+    return false;
+  }
 
   // The service in force until one is installed.
   static WaaServices& Null();

@@ -347,6 +347,7 @@ engine::Routine Waa::IenLoad() {
       }
 
       CreateGeometry();
+      UpdateElements();
       CreateClutter();
 
       if (!hidePlayer()) {
@@ -482,6 +483,7 @@ void Waa::OnTouchGround(const engine::Vec3& pos) {
 }
 
 void Waa::Clear() {
+  m_mpStrElement.clear();
   followCamera = nullptr;
   worldCamera = nullptr;
   for (auto* ref : {&elementParent, &terrainParent, &floorElementParent, &backWallParent, &sceneryParent, &foregroundParent}) {

@@ -21,6 +21,8 @@ class WaaAreaServices final : public WaaServices {
   void UpdateElementsAfterScript() override;
   bool FIsWorldPointerDragging() override;
   engine::Vec2 WorldPointerPosition() override;
+  MWaa* LoadedWaa() override;
+  bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override;
 };
 
 // Registers the area's component types with the template reader.
