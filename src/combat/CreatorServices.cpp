@@ -9,6 +9,8 @@ class NullCreatorServices final : public CreatorServices {
   int SubscribeGalleryFinished(std::function<void(bool)>) override { return 0; }
   void UnsubscribeGalleryFinished(int) override {}
   Character GalleryCharacter() override { return {}; }
+  std::vector<MenuButton> GalleryMenuButtons() override { return {}; }
+  void GalleryGoBack() override {}
   int SubscribeShootAnything(std::function<void(const engine::Vec3&)>) override { return 0; }
   void UnsubscribeShootAnything(int) override {}
 };

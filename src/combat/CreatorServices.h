@@ -16,7 +16,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Transform;
+}  // namespace engine
 
 class CreatorServices : public engine::ServiceSlot<CreatorServices> {
  public:
@@ -39,6 +40,17 @@ class CreatorServices : public engine::ServiceSlot<CreatorServices> {
   virtual int SubscribeGalleryFinished(std::function<void(bool fAccepted)> handler) = 0;
   virtual void UnsubscribeGalleryFinished(int token) = 0;
   virtual Character GalleryCharacter() = 0;
+  // The gallery's menuButtons (its navigation records, in order) and GoBack.
+  struct MenuButton {
+    engine::Transform* button = nullptr;
+    engine::Transform* up = nullptr;
+    engine::Transform* right = nullptr;
+    engine::Transform* down = nullptr;
+    engine::Transform* left = nullptr;
+    engine::Transform* autoNav = nullptr;
+  };
+  virtual std::vector<MenuButton> GalleryMenuButtons() = 0;
+  virtual void GalleryGoBack() = 0;
 
   // Shootable::onShootAnything.
   virtual int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) = 0;

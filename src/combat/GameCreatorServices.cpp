@@ -4,6 +4,7 @@
 #include "combat/creator/CharacterCreatorShootingGallery.h"
 #include "combat/shooting/Shootable.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 CharacterCreatorShootingGallery* GameCreatorServices::gallery() const { return m_gallery.get(); }
 
@@ -36,6 +37,17 @@ CreatorServices::Character GameCreatorServices::GalleryCharacter() {
     c.meatReward = g->meatReward();
   }
   return c;
+}
+std::vector<CreatorServices::MenuButton> GameCreatorServices::GalleryMenuButtons() {
+  std::vector<MenuButton> buttons;
+  if (CharacterCreatorShootingGallery* g = m_gallery.get())
+    for (const auto& b : g->menuButtons)
+      buttons.push_back({b.button.get(), b.up.get(), b.right.get(), b.down.get(), b.left.get(), b.autoTransform.get()});
+  return buttons;
+}
+
+void GameCreatorServices::GalleryGoBack() {
+  if (CharacterCreatorShootingGallery* g = m_gallery.get()) g->GoBack();
 }
 
 int GameCreatorServices::SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) {

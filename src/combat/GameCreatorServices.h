@@ -14,6 +14,8 @@ class GameCreatorServices final : public CreatorServices {
   int SubscribeGalleryFinished(std::function<void(bool fAccepted)> handler) override;
   void UnsubscribeGalleryFinished(int token) override;
   Character GalleryCharacter() override;
+  std::vector<MenuButton> GalleryMenuButtons() override;
+  void GalleryGoBack() override;
   int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) override;
   void UnsubscribeShootAnything(int token) override;
 

@@ -6,6 +6,12 @@
 #include "ui/TiledImage.h"
 #include "ui/UI.h"
 #include "ui/Widgets.h"
+#include "ui/creator/CharacterCreator.h"
+#include "ui/creator/ChooseClass.h"
+#include "ui/creator/TitleCard.h"
+#include "ui/loadmenu/LoadMenu.h"
+#include "ui/loadmenu/LoadMenuItem.h"
+#include "ui/title/TitleScreenUI.h"
 
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
@@ -27,4 +33,11 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<ReloadingSpinner>("ReloadingSpinner");
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
+  ComponentRegistry::Register<TitleScreenUI>("TitleScreenUI");
+  ComponentRegistry::Register<LoadMenu>("LoadMenu");
+  ComponentRegistry::Register<LoadMenuItem>("LoadMenuItem");
+  ComponentRegistry::Register<LastSavedGameNameText>("LastSavedGameNameText");
+  ComponentRegistry::Register<ChooseClass>("ChooseClass");
+  ComponentRegistry::Register<TitleCard>("TitleCard");
+  ComponentRegistry::Register<CharacterCreator>("CharacterCreator");
 }

@@ -14,9 +14,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "combat/shooting/Shootable.h"
 #include "render/signs/Verlet.h"
 
-class Shootable;
 
 class SignSwing : public engine::Component {
  public:
