@@ -3,11 +3,12 @@
 #include "app/GameAppServices.h"
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
+#include "ui/GameDialogServices.h"
 #include "ui/UI.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, CombatServices, CreatorServices, MenuServices.
+// CombatServices, CreatorServices, MenuServices.
 
 namespace GameServices {
 
@@ -17,6 +18,7 @@ ScriptLanguage s_scriptLanguage;
 GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
+GameDialogServices s_dialogs;
 GameRenderServices s_render;
 
 }  // namespace
@@ -26,6 +28,7 @@ void Install() {
   AppServices::Set(&s_app);
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
+  DialogServices::Set(&s_dialogs);
   RenderServices::Set(&s_render);
 }
 
@@ -36,6 +39,7 @@ void Uninstall() {
   AppServices::Set(nullptr);
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
+  DialogServices::Set(nullptr);
   RenderServices::Set(nullptr);
 }
 
