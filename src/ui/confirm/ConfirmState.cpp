@@ -47,3 +47,5 @@ void ConfirmState::OnConfirm(bool f) {
 void ConfirmState::OnPop() {
   if (ConfirmDialog* box = m_confirm.get()) engine::Destroy(box->gameObject());
 }
+
+ConfirmDialog* ConfirmState::confirm() const { return m_confirm.get(); }

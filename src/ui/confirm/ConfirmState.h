@@ -25,7 +25,7 @@ class ConfirmState : public GameState {
   // which is not the top (a box below another) is ignored.
   void OnConfirm(bool f);
 
-  ConfirmDialog* confirm() const { return m_confirm.get(); }
+  ConfirmDialog* confirm() const;
 
  private:
   std::string m_strTitle;

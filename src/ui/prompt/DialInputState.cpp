@@ -67,3 +67,5 @@ void DialInputState::OnSubmit() {
 void DialInputState::OnPop() {
   if (Dials* dials = m_dials.get()) engine::Destroy(dials->gameObject());
 }
+
+Dials* DialInputState::dials() const { return m_dials.get(); }

@@ -26,7 +26,7 @@ class DialInputState : public GameState {
   void OnPop() override;
   void OnSubmit();
 
-  Dials* dials() const { return m_dials.get(); }
+  Dials* dials() const;
 
  private:
   std::string m_strBucket;

@@ -49,3 +49,5 @@ void PromptState::OnFilled(const std::string& strValue) {
 void PromptState::OnPop() {
   if (DialogPrompt* prompt = m_prompt.get()) engine::Destroy(prompt->gameObject());
 }
+
+DialogPrompt* PromptState::prompt() const { return m_prompt.get(); }

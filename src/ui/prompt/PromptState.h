@@ -25,7 +25,7 @@ class PromptState : public GameState {
   // The window's answer: pops this state, then calls the callback (only while this state is on top).
   void OnFilled(const std::string& strValue);
 
-  DialogPrompt* prompt() const { return m_prompt.get(); }
+  DialogPrompt* prompt() const;
 
  private:
   engine::Ref<DialogPrompt> m_prompt;
