@@ -5,6 +5,7 @@
 #include "script/ScriptLanguage.h"
 #include "ui/GameDialogServices.h"
 #include "ui/UI.h"
+#include "ui/dialog/GameDialogServices.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
@@ -20,6 +21,7 @@ WaaAreaServices s_waa;
 RootScreenServices s_screens;
 GameDialogServices s_dialogs;
 GameRenderServices s_render;
+GameDialogServices s_dialogs;
 
 }  // namespace
 
@@ -30,6 +32,7 @@ void Install() {
   ScreenServices::Set(&s_screens);
   DialogServices::Set(&s_dialogs);
   RenderServices::Set(&s_render);
+  DialogServices::Set(&s_dialogs);
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }
@@ -41,6 +44,7 @@ void Uninstall() {
   ScreenServices::Set(nullptr);
   DialogServices::Set(nullptr);
   RenderServices::Set(nullptr);
+  DialogServices::Set(nullptr);
 }
 
 }  // namespace GameServices
