@@ -3,7 +3,6 @@
 #include "app/GameAppServices.h"
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
-#include "ui/GameDialogServices.h"
 #include "ui/UI.h"
 #include "ui/dialog/GameDialogServices.h"
 #include "world/areas/WaaAreaServices.h"
@@ -19,7 +18,6 @@ ScriptLanguage s_scriptLanguage;
 GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
-GameDialogServices s_dialogs;
 GameRenderServices s_render;
 GameDialogServices s_dialogs;
 
@@ -30,7 +28,6 @@ void Install() {
   AppServices::Set(&s_app);
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
-  DialogServices::Set(&s_dialogs);
   RenderServices::Set(&s_render);
   DialogServices::Set(&s_dialogs);
 }
@@ -42,7 +39,6 @@ void Uninstall() {
   AppServices::Set(nullptr);
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
-  DialogServices::Set(nullptr);
   RenderServices::Set(nullptr);
   DialogServices::Set(nullptr);
 }

@@ -24,9 +24,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIReflect.h"
 #include "script/MEvalContext.h"
-#include "ui/GameDialogServices.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/UI.h"
+#include "ui/dialog/GameDialogServices.h"
 
 namespace modaltest {
 
