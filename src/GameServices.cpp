@@ -6,11 +6,12 @@
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
+#include "ui/dialog/GameDialogServices.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, MenuServices. The combat service answers "no fight" until fights are built,
-// and shakes the camera.
+// MenuServices. The combat service answers "no fight" until fights are built, and shakes the
+// camera.
 
 namespace GameServices {
 
@@ -23,6 +24,7 @@ RootScreenServices s_screens;
 GameRenderServices s_render;
 GameCombatServices s_combat;
 GameCreatorServices s_creator;
+GameDialogServices s_dialogs;
 
 }  // namespace
 
@@ -34,6 +36,7 @@ void Install() {
   RenderServices::Set(&s_render);
   CombatServices::Set(&s_combat);
   CreatorServices::Set(&s_creator);
+  DialogServices::Set(&s_dialogs);
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }
@@ -46,6 +49,7 @@ void Uninstall() {
   RenderServices::Set(nullptr);
   CombatServices::Set(nullptr);
   CreatorServices::Set(nullptr);
+  DialogServices::Set(nullptr);
 }
 
 }  // namespace GameServices

@@ -5,6 +5,10 @@
 #include "ui/GulText.h"
 #include "ui/TiledImage.h"
 #include "ui/UI.h"
+#include "ui/confirm/ConfirmDialog.h"
+#include "ui/prompt/Dial.h"
+#include "ui/prompt/DialogPrompt.h"
+#include "ui/prompt/Dials.h"
 #include "ui/Widgets.h"
 #include "ui/creator/CharacterCreator.h"
 #include "ui/creator/ChooseClass.h"
@@ -12,10 +16,22 @@
 #include "ui/loadmenu/LoadMenu.h"
 #include "ui/loadmenu/LoadMenuItem.h"
 #include "ui/title/TitleScreenUI.h"
+#include "ui/dialog/Dialog.h"
+#include "ui/dialog/OptionButton.h"
+#include "ui/dialog/OptionImage.h"
+#include "ui/dialog/OptionSay.h"
+#include "ui/dialog/OptionSayColumns.h"
+#include "ui/dialog/OptionsContentBlock.h"
+#include "ui/dialog/OptionsIconAndSay.h"
+#include "ui/dialog/ProgressBar.h"
 
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<UI>("UI");
+  ComponentRegistry::Register<ConfirmDialog>("ConfirmDialog");
+  ComponentRegistry::Register<DialogPrompt>("DialogPrompt");
+  ComponentRegistry::Register<Dials>("Dials");
+  ComponentRegistry::Register<Dial>("Dial");
   ComponentRegistry::Register<FontSwitcher>("FontSwitcher");
   ComponentRegistry::Register<GulText>("GulText");
   ComponentRegistry::Register<Link>("Link");
@@ -40,4 +56,13 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<ChooseClass>("ChooseClass");
   ComponentRegistry::Register<TitleCard>("TitleCard");
   ComponentRegistry::Register<CharacterCreator>("CharacterCreator");
+  ComponentRegistry::Register<Dialog>("Dialog");
+  ComponentRegistry::Register<OptionButton>("OptionButton");
+  ComponentRegistry::Register<OptionSay>("OptionSay");
+  ComponentRegistry::Register<OptionSayColumns>("OptionSayColumns");
+  ComponentRegistry::Register<OptionsContentBlock>("OptionsContentBlock");
+  ComponentRegistry::Register<OptionsIconAndSay>("OptionsIconAndSay");
+  ComponentRegistry::Register<OptionsLevelSkill>("OptionsLevelSkill");
+  ComponentRegistry::Register<ProgressBar>("ProgressBar");
+  ComponentRegistry::Register<OptionImage>("OptionImage");
 }
