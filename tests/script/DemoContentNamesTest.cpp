@@ -234,8 +234,15 @@ class WorldCommandsSeen final : public WaaAreaServices {
   std::vector<std::string> untaken;
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override {
     bool taken = WaaAreaServices::FPerformWorldCommand(ctx, cmd);
-    if (!taken) untaken.push_back(cmd.ToString());
+    if (!taken && !FFightOp(cmd.op)) untaken.push_back(cmd.ToString());
     return taken;
+  }
+  // The ops of the fight's own handler, which takes them when the script runs in a fight.
+  static bool FFightOp(MCommand::Op op) {
+    return op == MCommand::CONTINUETURN || op == MCommand::ENDTURN ||
+           (op >= MCommand::TARGET && op <= MCommand::THOUGHTBUBBLE) ||
+           (op >= MCommand::FIREPROJECTILE && op <= MCommand::PARTICLEBURST) ||
+           (op >= MCommand::SWAPSPRITE && op <= MCommand::REMOVEACTORPROP);
   }
 };
 
