@@ -144,3 +144,24 @@ TEST_F(QueuedMoveTest, AQueueDelayComesFirstAndAsideBlocksRunSideBySide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's crate: bumping it brings the deputy over, who waves and then has a word.
+TEST_F(QueuedMoveTest, TheTownCrateBringsTheDeputyOver) {
+  Request("cinder_flats");
+  FramesUntilLoaded();
+  Element* crate = waa->ElementForId("crate");
+  Element* deputy = waa->ElementForId("deputy");
+  ASSERT_TRUE(crate && deputy);
+  const std::string script = crate->script.value_or("");
+  waa->RunScriptElement(*crate, script);
+  EXPECT_TRUE(dialogs.said.empty());
+  for (int i = 0; i < 900 && ScriptQueue::hasQueue(); ++i) Frames(1);
+  EXPECT_FALSE(ScriptQueue::hasQueue());
+  EXPECT_NEAR(deputy->transform().position().x, 1000, 0.5);
+  EXPECT_EQ(dialogs.said, std::vector<std::string>{"Easy on that crate, friend. It's holding up half the town."});
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+}  // namespace
