@@ -166,8 +166,6 @@ TEST_F(NewGameEndToEnd, TitleGalleryAndANewCharacterWithTheChosenName) {
   chooser->OnClassButton(1);
   ASSERT_TRUE(RunUntil([&] { return Dialog::instance && DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }, 120));
   Dialog::instance->OnButton("yes");
-  Frames(200);
-  printf("DBG waa=%s top=%s class=%s teleport=%s\n", WaaServices::Instance().Waaid().c_str(), Top().c_str(), MPlayer::instance().GetStr("class").c_str(), WaaServices::Instance().WaareqTeleport().waaid.value_or("-").c_str());
   ASSERT_TRUE(RunUntil([&] { return WaaServices::Instance().Waaid() == "cinder_flats" &&
                                     !WaaServices::Instance().FIsLoadingOrGoingToLoad(); }, 1200));
   EXPECT_EQ(MPlayer::instance().GetStr("name"), name);
