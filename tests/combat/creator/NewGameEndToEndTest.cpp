@@ -1,6 +1,7 @@
 // The whole game, headless, driven by a simulated pointer on the world: from start-up to the
 // title, a shot at the "new game" sign opens the shooting gallery, whose camera slides over;
-// shots pick the look and the animal, "play" asks "Play as ...?", yes starts the new character
+// shots pick the look and the animal, a typed first name keeps only the characters its prompt
+// allows, "play" asks "Play as ...?", yes starts the new character
 // with the gallery's name on the player record, and after the class choice it walks into
 // cinder_flats.
 
@@ -34,12 +35,16 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/UserDataFolder.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 #include "render/RenderComponents.h"
 #include "render/RenderServices.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/confirm/ConfirmState.h"
 #include "ui/creator/ChooseClass.h"
 #include "ui/dialog/Dialog.h"
+#include "ui/prompt/DialogPrompt.h"
+#include "ui/prompt/PromptState.h"
 #include "world/DepthSortingComponents.h"
 #include "world/areas/WaaAreaServices.h"
 #include "world/bodies/BodyComponents.h"
@@ -144,7 +149,27 @@ TEST_F(NewGameEndToEnd, TitleGalleryAndANewCharacterWithTheChosenName) {
   }
   EXPECT_TRUE(gallery->isCowgirl());
   EXPECT_EQ(gallery->animal(), "coyote");
+
+  // The first name typed at the prompt keeps only what the name style allows.
+  Shoot(*Named("firstname"));
+  ASSERT_TRUE(RunUntil([&] { return Top() == PromptState::NAME; }, 120));
+  auto* promptState = dynamic_cast<PromptState*>(Gulchward::instance->state_machine().state());
+  ASSERT_NE(promptState, nullptr);
+  DialogPrompt* prompt = promptState->prompt();
+  ASSERT_NE(prompt, nullptr);
+  ASSERT_NE(prompt->input.get(), nullptr);
+  Frames(10);  // the prompt takes no typing in its first frames
+  prompt->input.get()->SetText("");
+  engine::UIInputFrame typing;
+  typing.hasPointer = false;
+  typing.textInput = "Zo3e!<{Mc-Q";
+  engine::EventSystem::instance().Process(typing);
+  Frames(2);
+  prompt->Submit();
+  ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120));
+  EXPECT_EQ(gallery->firstName(), "ZoeMc-Q");
   const std::string name = gallery->fullName();
+  EXPECT_EQ(name, "ZoeMc-Q " + gallery->lastName());
   const int meat = gallery->meatReward();
 
   Shoot(*Named("play"));
