@@ -24,6 +24,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "data/ModelManager.h"
+#include "render/GameRenderServices.h"
 #include "render/particles/DestroyParticleSystemWhenEnded.h"
 #include "render/particles/Particle2D.h"
 #include "render/particles/SpriteParticle.h"
@@ -396,6 +398,33 @@ TEST_F(SpriteParticleTest, TheRemoverWaitsForItsSystemToStopOrThirtySeconds) {
   EXPECT_TRUE(lateRef);
   Frames(static_cast<int>(0.2 / DT));
   EXPECT_FALSE(lateRef);
+}
+
+TEST_F(SpriteParticleTest, TheRenderServicesStartEmittersFromRecordsForBodiesAndElements) {
+  ModelManager::ResetInstance();
+  ModelManager::Instance().Parse(R"({"emitters": {
+      "puff": {"spriteNames": "nothing_here", "burst": "6", "lifetime": "0.25", "unspawnOnUntrigger": "0"},
+      "ray": {"beam": "1"}}})",
+                                 false);
+  GameRenderServices services;
+  struct Case {
+    const char* emitter;
+    bool fEmits;
+  } cases[] = {{"puff", true}, {"ray", false}, {"missing", false}};
+  for (const Case& c : cases) {
+    engine::GameObject* go = engine::GameObject::Create(c.emitter);
+    services.StartSpriteParticle(*go, c.emitter, true);
+    auto* sp = go->GetComponent<SpriteParticle>();
+    ASSERT_EQ(sp != nullptr, c.fEmits) << c.emitter;
+    if (!sp) continue;
+    EXPECT_TRUE(sp->isTriggered());
+    EXPECT_TRUE(sp->unspawnOnUntrigger);  // a one-shot emitter ends itself
+    engine::Ref<engine::GameObject> ref = go;
+    Frame();
+    EXPECT_EQ(sp->liveCount(), 6);
+    Frames(30);
+    EXPECT_FALSE(ref);
+  }
 }
 
 }  // namespace
