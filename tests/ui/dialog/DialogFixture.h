@@ -14,6 +14,7 @@
 #include "app/ClockState.h"
 #include "app/FixturePacks.h"
 #include "app/Gulchward.h"
+#include "app/assets/PrefabLoader.h"
 #include "app/assets/SpriteLoader.h"
 #include "app/input/ControlComponents.h"
 #include "app/input/ControlLegend.h"
