@@ -166,7 +166,8 @@ TEST_F(DialogWindow, OpeningAndClosingPairEveryPush) {
   Press(KeyCode::Digit1);  // the next state shows text only: the window closes
   EXPECT_FALSE(dialog->isTriggered());
   expectClosed("right after closing");
-  EXPECT_EQ(dialog->windowGroup()->alpha > 0, true) << "the page fades out still showing";
+  EXPECT_GT(dialog->windowGroup()->alpha, 0.0f) << "the page fades out still showing";
+  EXPECT_EQ(Labels(), std::vector<std::string>{"More."}) << "with the buttons that were clicked";
   dialog->ForceUntrigger();
   expectClosed("a forced close of a closed window");
 
@@ -339,6 +340,54 @@ TEST_F(DialogWindow, ControllerFocusWrapsAndPointerClicksPick) {
   }
   EXPECT_EQ(Labels(), (std::vector<std::string>{"One", "Two", "Three"}));
   EXPECT_EQ(DialogState()->GetStr("lastoption"), "Again");
+}
+
+}  // namespace
+}  // namespace dialogtest
+
+namespace dialogtest {
+namespace {
+
+int focusOf(Dialog& dialog) {
+  for (size_t i = 0; i < dialog.buttons().size(); ++i)
+    if (dialog.buttons()[i]->gamepadIndex() == 0) return static_cast<int>(i);
+  return -1;
+}
+
+TEST_F(DialogWindow, OptionsWaitUntilTheViewReachesTheBottomOfALongPage) {
+  UseTestMapping({{Key::Dialog_ScrollUp, KeyCode::PageUp}, {Key::Dialog_ScrollDown, KeyCode::PageDown},
+                  {Key::Dialog_OptionDown, KeyCode::DownArrow}});
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += R"(["SAY", "A long line of the page, number )" + std::to_string(i) + R"(."], )";
+  AddScripts(R"({"long": {"start": [)" + lines + R"(["OPTION", "bye", "Bye."], ["OPTION", "bye", "So long."]],
+    "bye": [["EXIT"]]}})");
+  MPlayer::instance().dialogSpeed(10);
+  {
+    ScriptContext ctx("long", &MPlayer::instance(), nullptr, nullptr, false);
+    ctx.Run();
+  }
+  Frames(2);
+  engine::ScrollRect* scroll = dialog->dialogScroll.get();
+  float h = scroll->content->rect().height, v = scroll->viewRect()->rect().height;
+  ASSERT_GT(h, v + 100) << "the page is taller than the view";
+  EXPECT_EQ(dialog->yBottomPrev(), h) << "at speed 10 the view jumps to the bottom";
+  EXPECT_NEAR(scroll->normalizedPosition().y, 0.0f, 1e-4);
+
+  fake->Hold(KeyCode::PageUp);
+  Frames(10);
+  fake->Release(KeyCode::PageUp);
+  Frames();
+  EXPECT_FALSE(dialog->fShouldAutoScroll());
+  EXPECT_LT(dialog->yBottomPrev(), h - 5);
+  Press(KeyCode::Digit1);
+  EXPECT_EQ(dialog->buttons().size(), 2u) << "options are out of reach while the view is up the page";
+  EXPECT_FALSE(dialog->fShouldAutoScroll());
+  Press(KeyCode::DownArrow);
+  EXPECT_EQ(focusOf(*dialog), 0) << "the direction key brings the view down instead of moving the focus";
+  EXPECT_TRUE(dialog->fShouldAutoScroll());
+  EXPECT_EQ(dialog->yBottomPrev(), h);
+  Press(KeyCode::Digit1);
+  EXPECT_FALSE(dialog->isTriggered()) << "now it picks";
 }
 
 }  // namespace
