@@ -127,10 +127,7 @@ TEST_F(DialogPage, TheDeputysConversationRunsByKeysToItsEnd) {
   EXPECT_TRUE(Has(texts, "And me, on the town's only poster."));
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Can I sign your ledger?", "\"What's the reward?\"", "Thanks, Deputy."}));
 
-  Press(KeyCode::Keypad1);
-  Settle();
-  EXPECT_EQ(Labels(), std::vector<std::string>{"Never mind."});
-  Press(KeyCode::Space);  // the only button
+  Press(KeyCode::Keypad2);  // the greyed reward takes no digit: 2 is "Thanks, Deputy."
   EXPECT_FALSE(dialog->isTriggered()) << "the conversation ended";
   Frames(8);
   EXPECT_FALSE(dialog->gameObject().activeSelf());
@@ -145,20 +142,18 @@ TEST_F(DialogPage, TheStorekeepersConversationEndsInHerStore) {
   }
   Settle();
   ASSERT_EQ(Labels().size(), 5u);
-  Press(KeyCode::Digit3);  // the safe (the greyed tab takes no digit)
+  Press(KeyCode::Digit1);  // beans, then on to the well
   Settle();
-  EXPECT_EQ(Describe(Page(*dialog)).substr(0, 9), "block(0,1") << "cleared, then the centred line";
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"\"Crack it\"", "Give the handle a yank."}));
-  Press(KeyCode::Digit1);
+  std::vector<std::string> texts = Texts(*dialog);
+  EXPECT_TRUE(Has(texts, "Here, on the house. Beans keep a body going."));
+  EXPECT_TRUE(Has(texts, "That's the canyon, up past the mesa."));
+  EXPECT_EQ(Labels(), std::vector<std::string>{"Much obliged."});
+  EXPECT_EQ(MPlayer::instance().CItem("beans"), 2);
+  Press(KeyCode::Return);
   Settle();
-  EXPECT_EQ(Labels(), std::vector<std::string>{"Press any key"});
-  UseTestMapping({{Key::Menus_Map, KeyCode::M}});
-  Press(KeyCode::M);  // any key of the game's, not one that picks a lone button
-  Settle();
-  EXPECT_EQ(Labels(), std::vector<std::string>{"Show me your wares."});
-  Press(KeyCode::Digit1);
+  EXPECT_EQ(Labels(), std::vector<std::string>{"Much obliged."}) << "the state that closes keeps the clicked button";
   EXPECT_FALSE(dialog->isTriggered());
-  EXPECT_TRUE(main->state_machine().HasState("store") || !log.empty());
+  EXPECT_TRUE(main->state_machine().HasState("store")) << "the exit opens her store";
 }
 
 TEST_F(DialogPage, APictureOfTheFirstPageShowsItsTextAndOptions) {

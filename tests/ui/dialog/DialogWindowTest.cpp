@@ -3,6 +3,7 @@
 // paired on open and close, and the hot-keys and scrolling at the edges.
 
 #include <cmath>
+#include <cstring>
 
 #include "DialogFixture.h"
 #include "app/input/KeyFixtures.h"
@@ -281,9 +282,17 @@ TEST_F(DialogWindow, BadArgumentsAreReportedAndTheScriptGoesOn) {
     }
     ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front());
     EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
-    bool fLogged = false;
-    for (const auto& line : log) fLogged = fLogged || (*c.logged && line.find(c.logged) != std::string::npos);
-    EXPECT_EQ(fLogged, *c.logged != 0);
+    // Carried on: the prompt or dials state was pushed, or its absence was logged.
+    bool fCarriedOn = false;
+    if (*c.logged) {
+      std::string state = std::string(c.logged).substr(1, std::strlen(c.logged) - 2);
+      fCarriedOn = main->state_machine().HasState(state);
+      if (fCarriedOn) main->state_machine().Pop(state);
+      for (const auto& line : log) fCarriedOn = fCarriedOn || line.find(c.logged) != std::string::npos;
+    } else {
+      fCarriedOn = main->state_machine().HasState("prompt") || main->state_machine().HasState("dialinput");
+    }
+    EXPECT_EQ(fCarriedOn, *c.logged != 0);
     EXPECT_EQ(Labels(), std::vector<std::string>{"Bye."}) << "the script went on";
     int blocks = 0;
     for (engine::Transform* child : dialog->contentParent->gameObject().transform().children())
@@ -388,6 +397,27 @@ TEST_F(DialogWindow, OptionsWaitUntilTheViewReachesTheBottomOfALongPage) {
   EXPECT_EQ(dialog->yBottomPrev(), h);
   Press(KeyCode::Digit1);
   EXPECT_FALSE(dialog->isTriggered()) << "now it picks";
+}
+
+}  // namespace
+}  // namespace dialogtest
+
+namespace dialogtest {
+namespace {
+
+TEST_F(DialogWindow, AnAnyKeyOptionTakesAnyKeyOfTheGame) {
+  UseTestMapping({{Key::Menus_Map, KeyCode::M}});
+  AddScripts(R"({"anykey": {"start": [["SAY", "The end."], ["ANYKEYOPTION", "next", "Press any key"]],
+    "next": [["SAY", "Off you go."], ["OPTION", "bye", "Bye."]], "bye": [["EXIT"]]}})");
+  {
+    ScriptContext ctx("anykey", &MPlayer::instance(), nullptr, nullptr, false);
+    ctx.Run();
+  }
+  Settle();
+  ASSERT_EQ(Labels(), std::vector<std::string>{"Press any key"});
+  EXPECT_TRUE(dialog->buttons()[0]->anyKey);
+  Press(KeyCode::M);
+  EXPECT_EQ(Labels(), std::vector<std::string>{"Bye."});
 }
 
 }  // namespace
