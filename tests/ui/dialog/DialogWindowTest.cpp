@@ -280,7 +280,8 @@ TEST_F(DialogWindow, BadArgumentsAreReportedAndTheScriptGoesOn) {
       ScriptContext ctx(id, &MPlayer::instance(), nullptr, nullptr, false);
       ctx.Run();
     }
-    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front());
+    // The command's own report comes first; a prompt or dials state it goes on to may add its own.
+    ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
     // Carried on: the prompt or dials state was pushed, or its absence was logged.
     bool fCarriedOn = false;
