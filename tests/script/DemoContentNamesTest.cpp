@@ -154,8 +154,15 @@ TEST_F(DemoContentNamesTest, AreasNameExistingSpritesAndScripts) {
           EXPECT_TRUE(SpriteExists(element[key].get<std::string>())) << id << "/" << eid;
         }
       }
-      if (element.contains("script")) {
-        EXPECT_TRUE(HasScript(element["script"].get<std::string>())) << id << "/" << eid;
+      for (const char* key : {"script", "scriptused", "oncreate"}) {
+        if (element.contains(key)) {
+          EXPECT_TRUE(HasScript(element[key].get<std::string>())) << id << "/" << eid << " " << key;
+        }
+      }
+      for (const char* key : {"prefab", "usedprefab"}) {
+        if (element.contains(key)) {
+          EXPECT_TRUE(fs::exists(kCore / "prefabs" / (element[key].get<std::string>() + ".prefab"))) << id << "/" << eid;
+        }
       }
     }
   }

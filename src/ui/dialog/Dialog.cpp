@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
@@ -34,8 +35,8 @@ using Clock = ClockState::Clock;
 // ---- life ----
 
 void Dialog::Awake() {
-  instance = this;
-  m_fPopup = false;
+  // Each variant keeps its own instance; this one is the main window's.
+  if (typeid(*this) == typeid(Dialog)) instance = this;
   m_clg = engine::Ref<ControlLegendGroup>(gameObject().GetComponent<ControlLegendGroup>());
   m_cgroupFadeDialog = engine::Ref<CanvasGroup>(gameObject().GetComponent<CanvasGroup>());
   if (optionParent) m_cgroupOptionParent = engine::Ref<CanvasGroup>(optionParent->gameObject().GetComponent<CanvasGroup>());
@@ -84,9 +85,14 @@ void Dialog::EnsureTriggered() {
   m_fTriggered = true;
   gameObject().SetActive(true);
 
-  // A window still holding the group of its last opening gives it back first.
-  if (m_ctrlgrp != 0) ControlLegend::NGroupPop(m_ctrlgrp);
-  m_ctrlgrp = ControlLegend::NGroupPush();
+  // A window still holding the group of its last opening gives it back first; the popup listens
+  // in the group that is active and pushes none.
+  if (m_fPopup) {
+    m_ctrlgrp = ControlLegend::activeGroup();
+  } else {
+    if (m_ctrlgrp != 0) ControlLegend::NGroupPop(m_ctrlgrp);
+    m_ctrlgrp = ControlLegend::NGroupPush();
+  }
   if (m_clg) m_clg->SetGroup(m_ctrlgrp);
   for (ControlLegend* cl : {scrollAvailableIndicator.get(), multipleOptionsAvailableIndicator.get(),
                             anyControlsAvailableIndicator.get()}) {

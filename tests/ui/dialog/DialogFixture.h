@@ -13,7 +13,9 @@
 
 #include "app/ClockState.h"
 #include "app/FixturePacks.h"
+#include "app/GameAppServices.h"
 #include "app/Gulchward.h"
+#include "app/assets/PrefabLoader.h"
 #include "app/assets/SpriteLoader.h"
 #include "app/input/ControlComponents.h"
 #include "app/input/ControlLegend.h"
@@ -43,6 +45,7 @@
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/GameDialogServices.h"
 #include "ui/dialog/OptionButton.h"
+#include "world/areas/WaaAreaServices.h"
 
 namespace dialogtest {
 
@@ -62,8 +65,13 @@ class DialogFixture : public ::testing::Test {
   engine::ServiceScope<ScriptServices> scriptScope{&language};
   GameDialogServices dialogs;
   engine::ServiceScope<DialogServices> dialogScope{&dialogs};
+  GameAppServices app;
+  engine::ServiceScope<AppServices> appScope{&app};
   GameRenderServices render;
   engine::ServiceScope<RenderServices> renderScope{&render};
+  // The world side of the commands a conversation ends in (the store, teleports) runs as in the game.
+  WaaAreaServices area;
+  engine::ServiceScope<WaaServices> areaScope{&area};
 
   void SetUp() override {
     ResetAll();

@@ -147,6 +147,7 @@ TEST_F(ElementTest, RefreshesRebuildOnlyForVersionUseOrCondition) {
   EXPECT_FALSE(e.FInit(e.element()));
   EXPECT_EQ(e.visual(), before);
   EXPECT_FLOAT_EQ(e.alpha(), 0.5f);
+  EXPECT_FLOAT_EQ(e.visual()->GetComponent<engine::SpriteRenderer>()->color.a, 0.5f);
   MPlayer::instance().MarkUsed("el_test.barrel");
   EXPECT_TRUE(e.FInit(e.element()));
   ASSERT_NE(e.visual(), nullptr);
