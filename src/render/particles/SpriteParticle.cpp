@@ -191,6 +191,10 @@ void SpriteParticle::LateUpdate() {
 
   float tilt = 0;
   if (!simulateLocal && WaaServices::Instance().FExists()) tilt = WaaServices::Instance().CameraTilt();
+  // World placements become local ones under the emitter once per step, not once per particle.
+  engine::Transform& self = transform();
+  const engine::Mat4 toLocal = self.worldToLocalMatrix();
+  const engine::Quat rotToLocal = self.rotation().Inverse();
   for (Part& part : m_aPart) {
     if (part.t1 < now) continue;
     engine::GameObject* go = part.gobj.get();
@@ -211,6 +215,9 @@ void SpriteParticle::LateUpdate() {
     if (simulateLocal) {
       xfm.SetLocalPosition(part.pos);
       xfm.SetLocalRotation(rot);
+    } else if (xfm.parent() == &self) {
+      xfm.SetLocalPosition(toLocal.MultiplyPoint(part.pos));
+      xfm.SetLocalRotation(rotToLocal * rot);
     } else {
       xfm.SetPosition(part.pos);
       xfm.SetRotation(rot);
