@@ -32,6 +32,8 @@
 #include "world/DepthSortingManager.h"
 #include "world/areas/WaaFaders.h"
 #include "world/areas/WaaPlayer.h"
+#include "world/elements/Element.h"
+#include "world/player/FollowCamera.h"
 #include "world/areas/WaaToucher.h"
 
 namespace {
@@ -474,6 +476,26 @@ void Waa::PlaceCamera(float targetX) {
   // The camera may sit below the rig; move the rig so the camera lands there.
   engine::Vec3 offset = cam->transform().position() - rig->transform().position();
   rig->transform().SetPosition(camPos - offset);
+  if (FollowCamera* follow = cam->GetComponent<FollowCamera>()) follow->Cut();
+}
+
+bool Waa::FGetNearestInterestPosition(float xRef, engine::Vec3& pos) const {
+  pos = engine::Vec3{0, 0, 0};
+  engine::GameObject* parent = elementParent.get();
+  if (!parent) return false;
+  bool found = false;
+  float best = 0;
+  for (Element* element : parent->GetComponentsInChildren<Element>()) {
+    MWaa::MElement* record = element->element();
+    if (!element->condition() || !record || !record->GetBool("interesting")) continue;
+    engine::Vec3 center = element->transform().position() + element->centerSprite();
+    float distance = std::fabs(center.x - xRef);
+    if (found && distance >= best) continue;
+    found = true;
+    best = distance;
+    pos = center;
+  }
+  return found;
 }
 
 void Waa::OnTouchGround(const engine::Vec3& pos) {

@@ -119,6 +119,9 @@ class Waa : public engine::Component {
 
   // The request this frame: the top-most state's, or a reload copy after a data reload.
   WaaRequest WaareqCurrent();
+  // The interesting element (its condition holding) whose centre x is nearest to xRef; false and
+  // zero without one. The follow camera leans towards it.
+  bool FGetNearestInterestPosition(float xRef, engine::Vec3& pos) const;
   // A touch on the floor or back wall walks the player there.
   void OnTouchGround(const engine::Vec3& pos);
 
