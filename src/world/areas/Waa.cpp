@@ -349,6 +349,7 @@ engine::Routine Waa::IenLoad() {
       }
 
       CreateGeometry();
+      UpdateElements();
       CreateClutter();
 
       if (!hidePlayer()) {
@@ -479,31 +480,13 @@ void Waa::PlaceCamera(float targetX) {
   if (FollowCamera* follow = cam->GetComponent<FollowCamera>()) follow->Cut();
 }
 
-bool Waa::FGetNearestInterestPosition(float xRef, engine::Vec3& pos) const {
-  pos = engine::Vec3{0, 0, 0};
-  engine::GameObject* parent = elementParent.get();
-  if (!parent) return false;
-  bool found = false;
-  float best = 0;
-  for (Element* element : parent->GetComponentsInChildren<Element>()) {
-    MWaa::MElement* record = element->element();
-    if (!element->condition() || !record || !record->GetBool("interesting")) continue;
-    engine::Vec3 center = element->transform().position() + element->centerSprite();
-    float distance = std::fabs(center.x - xRef);
-    if (found && distance >= best) continue;
-    found = true;
-    best = distance;
-    pos = center;
-  }
-  return found;
-}
-
 void Waa::OnTouchGround(const engine::Vec3& pos) {
   if (hidePlayer()) return;
   if (WaaPlayer* player = WaaPlayer::instance()) player->RequestMoveToPoint(pos);
 }
 
 void Waa::Clear() {
+  m_mpStrElement.clear();
   followCamera = nullptr;
   worldCamera = nullptr;
   for (auto* ref : {&elementParent, &terrainParent, &floorElementParent, &backWallParent, &sceneryParent, &foregroundParent}) {

@@ -19,6 +19,8 @@ class WaaAreaServices final : public WaaServices {
   std::string MixerSnapshot() override;
   void TeleportToSavedWaa(const std::string& waaText) override;
   void UpdateElementsAfterScript() override;
+  MWaa* LoadedWaa() override;
+  bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override;
 };
 
 // Registers the area's component types with the template reader.

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"
 #include "engine/core/Reflect.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "render/RenderServices.h"
 #include "script/ScriptContext.h"
@@ -99,6 +100,8 @@ void PlayerController::OnDestroy() {
 // Reads and small operations
 
 BodyBuilderPlayer* PlayerController::bodybuilder() const { return m_bodybuilder.get(); }
+
+BodyBuilder* PlayerController::Body() { return m_bodybuilder.get(); }
 
 float PlayerController::playerSpeed() const {
   if (BodyBuilderPlayer* body = m_bodybuilder.get()) return static_cast<float>(body->moveSpeed());

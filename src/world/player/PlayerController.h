@@ -72,9 +72,9 @@ class PlayerController : public engine::Component,
   void UpdateDataPosition();
   void UpdateTilt();
 
-  void RequestMoveToElement(Element& element);
+  void RequestMoveToElement(Element& element) override;
   void CancelMoveRequest();
-  void RequestFace(const std::string& expression, float dT);
+  void RequestFace(const std::string& expression, float dT) override;
   bool FIsPathReady() const { return m_path.has_value(); }
   bool FIsPathFailed() const { return !m_path.has_value(); }
   const std::optional<GulPath>& path() const { return m_path; }
@@ -88,13 +88,14 @@ class PlayerController : public engine::Component,
   void SetPosition(const engine::Vec3& pos) override;
   void OnWaaLoaded(MWaa* waa) override;
   void RequestMoveToPoint(const engine::Vec3& pos) override;
+  BodyBuilder* Body() override;
 
   // IBodyBuilderController.
   bool FWantsActive(BodyBuilder& body) override;
   void UpdateActive(BodyBuilder& body) override;
   void UpdateInactive(BodyBuilder& body) override;
 
-  // IBodyBuilderFacing: a body's move turns the player toward its goal.
+  // A body's move, a script and the area turn the player (IBodyBuilderFacing, WaaPlayer).
   void FaceLeft(bool fLeft) override;
 
   void Awake() override;

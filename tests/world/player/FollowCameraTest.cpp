@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 #include "combat/CameraShake.h"
 #include "data/MWaa.h"
@@ -32,16 +31,15 @@ class FollowCam : public PlayerFixture {
     Place({x, 0, 150});
     Frames(frames);
   }
-  // An element of the street whose record asks the camera to look at it.
-  void AddInterest(float x) {
-    interestRecord = std::make_unique<MWaa::MElement>("sign", StringMap{}, "cinder_flats");
-    interestRecord->SetString("interesting", "1");
-    engine::GameObject* go = engine::GameObject::Create("sign", waa->elementParent.get() ? &waa->elementParent->transform() : nullptr);
-    go->transform().SetPosition({x, 0, 300});
-    go->AddComponent<Element>()->SetElement(interestRecord.get());
+  // Makes an element of the street interesting to the camera; its centre x.
+  float MarkInteresting(const std::string& id) {
+    Element* element = waa->ElementForId(id);
+    if (!element || !element->element()) return -1;
+    element->element()->SetString("interesting", "1");
+    Vec3 pos;
+    return waa->FGetNearestInterestPosition(element->transform().position().x, pos) ? pos.x : -1;
   }
   FollowCamera* cam = nullptr;
-  std::unique_ptr<MWaa::MElement> interestRecord;
 };
 
 TEST_F(FollowCam, TheAreaLoadCutsToThePlayerAndTheDeadZoneKeepsTheCameraStill) {
@@ -80,25 +78,26 @@ TEST_F(FollowCam, ATargetBeyondTheRangeJumpsAndOneWithinItFollowsOnTheSpring) {
 }
 
 TEST_F(FollowCam, AnInterestLeansTheViewAndHoldsTheJumpBackUntilTheTargetIsNear) {
-  Settle(1500);
-  const float plain = CamX();
-  AddInterest(1800);
+  Settle(1400);
+  const float ix = MarkInteresting("deputy");
+  ASSERT_GT(ix, 0);
+  ASSERT_LT(std::fabs(ix - 1400), 500) << "the deputy stands within the view";
   Frames(120);
-  EXPECT_TRUE(cam->fHadInterest());
-  EXPECT_NEAR(cam->xInterest(), 1650, 0.01f) << "half way from the player to the element";
-  EXPECT_NEAR(cam->uInterest(), 1, 1e-6f);
-  EXPECT_NEAR(CamX(), 1650, 0.05f);
-  EXPECT_GT(CamX(), plain + 100);
+  EXPECT_TRUE(Camera()->fHadInterest());
+  EXPECT_NEAR(Camera()->xInterest(), 1400 + (ix - 1400) / 2, 0.01f) << "half way from the player to the element";
+  EXPECT_NEAR(Camera()->uInterest(), 1, 1e-6f);
+  EXPECT_NEAR(CamX(), 1400 + (ix - 1400) / 2, 0.05f);
 
   // A far move away from the interest: the view slides instead of jumping.
-  Place({2700, 0, 150});
+  const float before = CamX();
+  Place({2600, 0, 150});
   Frames(1);
-  const float moved = CamX() - 1650;
+  const float moved = CamX() - before;
   EXPECT_GT(moved, 0);
-  EXPECT_LT(moved, 100) << "a jump would have moved the camera several hundred units";
+  EXPECT_LT(moved, 100) << "a jump would have moved the camera more than a thousand units";
   Frames(240);
-  EXPECT_FALSE(cam->fHadInterest());
-  EXPECT_GT(CamX(), 2000);
+  EXPECT_FALSE(Camera()->fHadInterest());
+  EXPECT_GT(CamX(), 2300);
 }
 
 TEST_F(FollowCam, AnAreaNarrowerThanTheViewKeepsTheCameraCentred) {
