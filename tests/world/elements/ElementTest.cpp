@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "world/WaaTestFixture.h"
+#include "world/elements/ElementComponents.h"
 #include "world/bodies/BodyBuilder.h"
 #include "world/player/BodyBuilderPlayer.h"
 #include "world/elements/Element.h"
@@ -20,6 +21,7 @@ class ElementTest : public WaaFixture {
  protected:
   // Loads an area "el_test" whose elements are the given JSON object text.
   void LoadArea(const std::string& elements) {
+    RegisterElementComponents();
     ModelManager::Instance().Parse(R"({"waas": {"el_test": {"width": 2, "elements": )" + elements + "}}}", true);
     Request("el_test");
     FramesUntilLoaded();
@@ -239,6 +241,42 @@ TEST_F(ElementTest, ThePlayerElementKeepsThePlayersBodyThroughARebuild) {
 TEST_F(ElementTest, AnAreaWithoutAPlayerRecordStillHasAPlayerElement) {
   LoadArea(R"({"barrel": {"asset": "barrel", "x": 100, "z": 50}})");
   EXPECT_TRUE(El("player").isPlayer());
+}
+
+}  // namespace
+
+namespace {
+
+// The town street of the demo: each kind of element it shows is built as the kind it is.
+TEST_F(ElementTest, TheTownStreetBuildsEachKindOfElement) {
+  RegisterElementComponents();
+  Request("cinder_flats");
+  FramesUntilLoaded();
+  ASSERT_TRUE(waa->isLoaded());
+  for (const char* door : {"store_door", "saloon_door"}) {
+    Element& e = El(door);
+    EXPECT_TRUE(e.isDoor && e.isBackWall) << door;
+    ASSERT_NE(e.trigger(), nullptr) << door;
+    EXPECT_LT(e.trigger()->bounds().min().z, 384 - 40) << door;  // reaches out into the street
+  }
+  Element& crate = El("crate");
+  EXPECT_NE(crate.coll(), nullptr);
+  EXPECT_NE(crate.trigger(), nullptr);
+  Element& well = El("dry_well");
+  EXPECT_EQ(SpriteCount(well), 0);
+  EXPECT_NE(well.coll(), nullptr);
+  EXPECT_NE(well.trigger(), nullptr);
+  Element& decal = El("star_decal");
+  EXPECT_TRUE(decal.isFloorDecal);
+  EXPECT_EQ(decal.coll(), nullptr);
+  EXPECT_EQ(decal.transform().parent(), &waa->floorElementParent->transform());
+  EXPECT_EQ(El("chair_2").element()->GetStr("asset"), "chair");
+  ASSERT_NE(El("deputy").bodybuilder(), nullptr);
+  EXPECT_NE(El("deputy").bodybuilder()->animator(), nullptr);
+  // The deputy is a point of interest for the camera.
+  engine::Vec3 pos;
+  EXPECT_TRUE(waa->FGetNearestInterestPosition(1000, pos));
+  EXPECT_NEAR(pos.x, El("deputy").transform().position().x + El("deputy").centerSprite().x, 1e-3);
 }
 
 }  // namespace
