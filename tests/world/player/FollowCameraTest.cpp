@@ -48,13 +48,14 @@ TEST_F(FollowCam, TheAreaLoadCutsToThePlayerAndTheDeadZoneKeepsTheCameraStill) {
   const float leftmost = CamX();
   EXPECT_GT(leftmost, 300);
 
-  Waa::TeleportWithPoint("cinder_flats", Vec3{1500, 0, 150}, false);
+  // Far from the interesting deputy (x 1100).
+  Waa::TeleportWithPoint("cinder_flats", Vec3{2400, 0, 150}, false);
   Waa::ForceNextTeleport();
   state->request = Waa::waareqTeleport();
   FramesUntilLoaded();
-  EXPECT_NEAR(CamX(), 1500, 0.01f) << "the load's cut puts the camera on its target at once";
-  Settle(1440, 60);
-  EXPECT_NEAR(CamX(), 1500, 0.01f) << "a step inside the dead zone moves nothing";
+  EXPECT_NEAR(CamX(), 2400, 0.01f) << "the load's cut puts the camera on its target at once";
+  Settle(2460, 60);
+  EXPECT_NEAR(CamX(), 2400, 0.01f) << "a step inside the dead zone moves nothing";
 }
 
 TEST_F(FollowCam, ATargetBeyondTheRangeJumpsAndOneWithinItFollowsOnTheSpring) {
