@@ -26,6 +26,7 @@ using engine::Vec3;
 class PlayerFixture : public waatest::WaaFixture {
  protected:
   void SetUp() override {
+    RegisterPathComponents();  // the area's template holds the walkable mesh
     WaaFixture::SetUp();
     WaaPlayer::Set(nullptr);
     keys = &engine::FakeInputDevice::Install();
@@ -35,8 +36,7 @@ class PlayerFixture : public waatest::WaaFixture {
     engine::RegisterPhysicsComponents();
     engine::RegisterAnimationComponents();
     RegisterBodyComponents();
-    RegisterPathComponents();
-    mesh = engine::GameObject::Create("walkable")->AddComponent<PathMesh>();
+    mesh = PathMesh::s_pm;  // on the area's object
   }
 
   // The demo's player, or a bare controller without a body.
@@ -48,11 +48,10 @@ class PlayerFixture : public waatest::WaaFixture {
     return player;
   }
 
-  // Loads an area, builds its walkable mesh and lets one frame settle.
+  // Loads an area and lets its walkable mesh be built.
   void Load(const std::string& id) {
     Request(id);
     FramesUntilLoaded();
-    PathMesh::Rebuild(waa->rightEdge);
     Frames(2);
   }
 
