@@ -45,6 +45,8 @@ void BodyBuilderPlayer::Reflect(engine::Reflector& r) {
 
 void BodyBuilderPlayer::Awake() {
   BodyBuilder::Awake();
+  for (const EquippedItem& entry : equipment)
+    if (const PartData* pd = PartDataFor(entry.bodyPart)) m_mpStrDefaultSprite.emplace(entry.bodyPart, pd->strSprite);
   EnsureGender();
   UpdateFace();
   UpdateAppearance();
@@ -105,7 +107,16 @@ void BodyBuilderPlayer::UpdateAppearance() {
     for (const EquippedItem& entry : equipment) {
       if (entry.combatOnly && !combat) continue;
       MItem* gear = player->ItemGetGear(entry.name);
-      if (gear || !keepDefaultSprites) ReplaceBodyPartWithItem(entry.bodyPart, gear);
+      if (gear || !keepDefaultSprites) {
+        ReplaceBodyPartWithItem(entry.bodyPart, gear);
+      } else if (const PartData* pd = PartDataFor(entry.bodyPart); pd && pd->strItem) {
+        // An emptied slot on a body that keeps its defaults: the template's picture comes back
+        // (otherwise the part would go on showing the item taken off).
+        RemoveProps(entry.bodyPart);
+        auto found = m_mpStrDefaultSprite.find(entry.bodyPart);
+        ReplaceBodyPartWithSprite(entry.bodyPart, found != m_mpStrDefaultSprite.end() ? found->second : std::nullopt,
+                                  -1, false);
+      }
     }
   }
   if (player) {

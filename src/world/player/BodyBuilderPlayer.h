@@ -4,6 +4,7 @@
 // expression asked for (an animation's first, then a timed one, else the normal face). Its dress
 // is rebuilt from the player record every frame, so gear, combat and area changes show at once.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,4 +65,6 @@ class BodyBuilderPlayer : public BodyBuilder {
   SpritePtr m_sprFaceDefault;
   std::optional<std::string> m_strExpressionAnim;
   SpritePtr m_sprFaceAnim;
+  // The template's picture of each dressed part, put back when its slot empties.
+  std::map<std::string, std::optional<std::string>> m_mpStrDefaultSprite;
 };

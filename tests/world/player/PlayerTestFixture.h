@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "world/WaaTestFixture.h"
+#include "world/DepthSortingComponents.h"
 #include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
 #include "world/paths/PathMesh.h"
@@ -27,6 +28,7 @@ class PlayerFixture : public waatest::WaaFixture {
  protected:
   void SetUp() override {
     RegisterPathComponents();  // the area's template holds the walkable mesh
+    RegisterDepthSortingComponents();
     WaaFixture::SetUp();
     WaaPlayer::Set(nullptr);
     keys = &engine::FakeInputDevice::Install();
