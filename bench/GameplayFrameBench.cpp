@@ -4,10 +4,11 @@
 // frame runs the engine's whole logic (input, physics triggers, updates, routines, animators,
 // late updates); the headless engine draws nothing. Baseline in the same run: the same street
 // with the player standing and no dialog. Counters: "frame_ms" per frame, "x_idle" busy over
-// idle, "of_1ms" the busy frame as a fraction of one millisecond.
+// idle, "of_1ms" the busy frame as a fraction of one millisecond, "worst_ms" the slowest frame.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -166,7 +167,7 @@ struct Street {
 double RunFrames(benchmark::State& state, Street& street, bool busy) {
   bench::Stopwatch watch;
   bool right = true;
-  double walked = 0, legs = 0;
+  double walked = 0, legs = 0, worst = 0;
   for (auto _ : state) {
     if (busy && street.player->state() == PlayerController::State::Stand) {
       street.player->RequestMoveToPoint(engine::Vec3{right ? 2800.0f : 1400.0f, 0, 250});
@@ -174,13 +175,17 @@ double RunFrames(benchmark::State& state, Street& street, bool busy) {
       ++legs;
     }
     const float x = street.player->transform().position().x;
+    const double before = watch.seconds();
     watch.Start();
     street.driver.Step(kFrame);
     watch.Stop();
+    worst = std::max(worst, watch.seconds() - before);
     walked += std::fabs(street.player->transform().position().x - x);
   }
   const double perFrame = watch.seconds() / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["frame_ms"] = perFrame * 1000;
+  // The slowest frame: one that searches a route.
+  state.counters["worst_ms"] = worst * 1000;
   // How far the player walked per frame and how many routes it took: the walk really ran.
   state.counters["walk_per_frame"] = walked / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["routes"] = legs;

@@ -21,8 +21,8 @@ void SetActive(const std::vector<engine::Ref<engine::GameObject>>& objects, bool
 std::optional<std::string> GearSprite(const std::string& slot) {
   MItem* item = MPlayer::instance().ItemGetGear(slot);
   if (!item) return std::nullopt;
-  std::optional<std::string> sprite = item->GetString("sprite");
-  if (sprite && sprite->empty()) sprite.reset();
+  std::string sprite = item->GetStr("sprite");
+  if (sprite.empty()) return std::nullopt;
   return sprite;
 }
 

@@ -124,4 +124,27 @@ TEST_F(PlayerOnTheStreet, LeavingATriggerTellsThePopupAndForgetsTheLastScript) {
   EXPECT_EQ(std::count(dialogs.calls.begin(), dialogs.calls.end(), "OnPlayerExitTrigger"), 1);
 }
 
+TEST_F(PlayerOnTheStreet, AnotherElementsTriggerOnARouteDoesNotRunItsDialogButWalkingInByKeysDoes) {
+  const engine::BoxCollider* trigger = Named("dry_well").trigger();
+  ASSERT_NE(trigger, nullptr);
+  const engine::Bounds well = trigger->bounds();
+  const char* line = "The well is bone dry. A bucket swings on its rope, empty.";
+
+  // A route to a point beyond the well brushes its trigger on the way round: its dialog does not run.
+  Place({well.min().x - 40, 0, well.center.z});
+  Frames(2);
+  player->RequestMoveToPoint(Vec3{well.max().x + 40, 0, well.center.z});
+  FollowUntil(240, [&] { return player->state() == PlayerController::State::Stand; });
+  EXPECT_GT(Pos().x, well.max().x) << "the route went past the well";
+  EXPECT_EQ(Said(line), 0);
+
+  // Walking into it by the keys runs it.
+  Place({well.min().x - 40, 0, well.center.z});
+  Frames(2);
+  keys->Hold(KeyCode::RightArrow);
+  Follow(60);
+  keys->ReleaseAll();
+  EXPECT_EQ(Said(line), 1);
+}
+
 }  // namespace
