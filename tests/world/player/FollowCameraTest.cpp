@@ -101,6 +101,17 @@ TEST_F(FollowCam, AnInterestLeansTheViewAndHoldsTheJumpBackUntilTheTargetIsNear)
   EXPECT_GT(CamX(), 2300);
 }
 
+TEST_F(FollowCam, WhileThePlayersInputIsDisabledTheViewTurnsFullyToTheInterest) {
+  Settle(1400);
+  const float ix = MarkInteresting("deputy");
+  ASSERT_GT(ix, 0);
+  Controls::PushDisablePlayerKeys(10.0f);
+  Frames(120);
+  EXPECT_NEAR(Camera()->xInterest(), ix, 0.5f) << "forced: the element itself, not half way";
+  Settle(2900, 120);
+  EXPECT_TRUE(Camera()->fHadInterest()) << "forced interest holds however far the player is";
+}
+
 TEST_F(FollowCam, AnAreaNarrowerThanTheViewKeepsTheCameraCentred) {
   waa->leftEdge = 100;
   waa->rightEdge = 400;

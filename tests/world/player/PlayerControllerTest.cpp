@@ -210,4 +210,20 @@ TEST_F(PlayerWalk, AnAreaLoadFacesThePlayerAwayFromTheNearerEdge) {
   EXPECT_TRUE(player->facingRight());
 }
 
+TEST_F(PlayerWalk, DisabledPlayerKeysIdleThePlayerUntilTheyAreAllowedAgain) {
+  ASSERT_NE(MakePlayer(), nullptr);
+  Load("cinder_flats");
+  Place(kOpen);
+  Frames(1);
+  Controls::PushDisablePlayerKeys();
+  keys->Hold(KeyCode::RightArrow);
+  Frames(3);
+  EXPECT_EQ(player->state(), PlayerController::State::AutoIdle);
+  EXPECT_FLOAT_EQ(Pos().x, kOpen.x);
+  Controls::PopDisablePlayerKeys();
+  Frames(2);
+  EXPECT_EQ(player->state(), PlayerController::State::Walk);
+  EXPECT_GT(Pos().x, kOpen.x);
+}
+
 }  // namespace
