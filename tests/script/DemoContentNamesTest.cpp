@@ -154,8 +154,15 @@ TEST_F(DemoContentNamesTest, AreasNameExistingSpritesAndScripts) {
           EXPECT_TRUE(SpriteExists(element[key].get<std::string>())) << id << "/" << eid;
         }
       }
-      if (element.contains("script")) {
-        EXPECT_TRUE(HasScript(element["script"].get<std::string>())) << id << "/" << eid;
+      for (const char* key : {"script", "scriptused", "oncreate"}) {
+        if (element.contains(key)) {
+          EXPECT_TRUE(HasScript(element[key].get<std::string>())) << id << "/" << eid << " " << key;
+        }
+      }
+      for (const char* key : {"prefab", "usedprefab"}) {
+        if (element.contains(key)) {
+          EXPECT_TRUE(fs::exists(kCore / "prefabs" / (element[key].get<std::string>() + ".prefab"))) << id << "/" << eid;
+        }
       }
     }
   }
@@ -234,8 +241,15 @@ class WorldCommandsSeen final : public WaaAreaServices {
   std::vector<std::string> untaken;
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override {
     bool taken = WaaAreaServices::FPerformWorldCommand(ctx, cmd);
-    if (!taken) untaken.push_back(cmd.ToString());
+    if (!taken && !FFightOp(cmd.op)) untaken.push_back(cmd.ToString());
     return taken;
+  }
+  // The ops of the fight's own handler, which takes them when the script runs in a fight.
+  static bool FFightOp(MCommand::Op op) {
+    return op == MCommand::CONTINUETURN || op == MCommand::ENDTURN ||
+           (op >= MCommand::TARGET && op <= MCommand::THOUGHTBUBBLE) ||
+           (op >= MCommand::FIREPROJECTILE && op <= MCommand::PARTICLEBURST) ||
+           (op >= MCommand::SWAPSPRITE && op <= MCommand::REMOVEACTORPROP);
   }
 };
 

@@ -35,6 +35,7 @@
 #include "world/elements/Element.h"
 #include "world/player/FollowCamera.h"
 #include "world/areas/WaaToucher.h"
+#include "world/elements/Element.h"
 
 namespace {
 
@@ -486,6 +487,9 @@ void Waa::OnTouchGround(const engine::Vec3& pos) {
 }
 
 void Waa::Clear() {
+  // The records go with this area's copy; the element objects go at the end of the frame.
+  for (auto& [id, ref] : m_mpStrElement)
+    if (Element* element = ref.get()) element->FInit(nullptr);
   m_mpStrElement.clear();
   followCamera = nullptr;
   worldCamera = nullptr;

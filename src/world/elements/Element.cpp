@@ -690,17 +690,16 @@ void Element::MoveTo(engine::Vec2 pos, float speed, const std::optional<std::str
 void Element::PlaySoundPositional(const std::string& name, float volume, float pitch, bool fPauseWithWorldClock) {
   SoundPlayer* sp = SoundPlayer::instance();
   if (!sp) return;
-  engine::AudioSourceComponent* src = m_sndsrc.get();
-  if (!src) {
-    engine::GameObject* go = engine::GameObject::Create("soundsource", &transform());
-    src = go->AddComponent<engine::AudioSourceComponent>();
-    src->source.spatialBlend = 1;
-    m_sndsrc = src;
+  engine::GameObject* at = m_sndsrc.get();
+  if (!at) {
+    at = engine::GameObject::Create("soundsource", &transform());
+    m_sndsrc = at;
   }
+  // A source of the sound player's positional pool (its mixer group and audio rate set) plays
+  // at this element's own sound object.
   engine::AudioSourceComponent* pooled = sp->AsrcGetPositional(name, -1);
   if (!pooled) return;
-  // The pool's configured source plays at this element's own sound object.
-  pooled->transform().SetParent(&src->transform(), false);
+  pooled->transform().SetParent(&at->transform(), false);
   pooled->transform().SetLocalPosition({0, 0, 0});
   pooled->source.volume = volume;
   pooled->source.pitch *= pitch;

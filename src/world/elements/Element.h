@@ -17,7 +17,6 @@
 #include "world/bodies/IBodyBuilderController.h"
 
 namespace engine {
-class AudioSourceComponent;
 class BoxCollider;
 class Collider;
 class GameObject;
@@ -118,7 +117,7 @@ class Element : public engine::Component, public IBodyBuilderController, public 
   bool m_fCondition = false;
   engine::Ref<engine::GameObject> m_gobjVisual;
   engine::Ref<BodyBuilder> m_bodybuilder;
-  engine::Ref<engine::AudioSourceComponent> m_sndsrc;
+  engine::Ref<engine::GameObject> m_sndsrc;  // the "soundsource" object positional sounds play at
   engine::Ref<engine::BoxCollider> m_collider;
   engine::Ref<engine::BoxCollider> m_trigger;
   engine::Ref<engine::GameObject> m_shootableBounds;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
+#include "app/GameAppServices.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptQueue.h"
 #include "script/fakes/FakeDialogServices.h"
@@ -16,6 +20,8 @@ namespace {
 class QueuedMoveTest : public waatest::WaaFixture {
  protected:
   FakeDialogServices dialogs;
+  GameAppServices app;  // the world clock the queue reads
+  engine::ServiceScope<AppServices> appScope{&app};
   std::vector<std::string> errors;
   void SetUp() override {
     WaaFixture::SetUp();
@@ -81,6 +87,80 @@ TEST_F(QueuedMoveTest, TheDeputyWalksThenWavesThenSpeaks) {
   EXPECT_NEAR(deputy->transform().position().x, 700, 0.5);
   EXPECT_EQ(deputy->element()->GetInt("x"), 700);
   EXPECT_EQ(deputy->element()->GetInt("z"), 100);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+}  // namespace
+
+namespace {
+
+// The frames until each line was said, counted from the script's run.
+std::map<std::string, int> SaidAtFrames(QueuedMoveTest* /*unused*/, FakeDialogServices& dialogs,
+                                        const std::function<void()>& frame) {
+  std::map<std::string, int> at;
+  size_t seen = dialogs.said.size();
+  for (int f = 1; f <= 240 && ScriptQueue::hasQueue(); ++f) {
+    frame();
+    while (seen < dialogs.said.size()) at[dialogs.said[seen++]] = f;
+  }
+  return at;
+}
+
+TEST_F(QueuedMoveTest, AQueueDelayComesFirstAndAsideBlocksRunSideBySide) {
+  ModelManager::Instance().Parse(R"({
+    "waas": {"el_test": {"width": 2, "elements": {
+      "a": {"prefab": "body_cowboy", "x": 300, "z": 100}, "b": {"prefab": "body_cowboy", "x": 600, "z": 100}}}},
+    "scripts": {
+      "later": {"start": [["QUEUE", "500"], ["SAY", "half a second"], ["QUEUE", "0"], ["SAY", "right after"]]},
+      "both": {"start": [["ASIDE"], ["ANIMATE", "a,wave"], ["ASIDE"], ["ANIMATE", "b,wave"],
+                         ["QUEUE"], ["SAY", "own queue"]]}}})",
+                                 true);
+  Request("el_test");
+  FramesUntilLoaded();
+  {
+    ScriptContext ctx("later", &MPlayer::instance(), waa->waa(), nullptr, false);
+    ctx.Run();
+  }
+
+  auto at = SaidAtFrames(this, dialogs, [this] { Frames(1); });
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_NEAR(at["half a second"], 30, 2);
+  EXPECT_EQ(at["right after"], at["half a second"]);  // no delay: the same frame
+
+  BodyBuilder* a = waa->ElementForId("a")->bodybuilder();
+  BodyBuilder* b = waa->ElementForId("b")->bodybuilder();
+  {
+    ScriptContext ctx("both", &MPlayer::instance(), waa->waa(), nullptr, false);
+    ctx.Run();
+  }
+  Frames(2);
+  // Each ASIDE block has a queue of its own beside the script's queue, so both wave at once.
+  EXPECT_EQ(BodyBuilder::StateName(a->state()), std::string("Animate"));
+  EXPECT_EQ(BodyBuilder::StateName(b->state()), std::string("Animate"));
+  EXPECT_EQ(dialogs.said.back(), "own queue");
+  for (int i = 0; i < 600 && ScriptQueue::hasQueue(); ++i) Frames(1);
+  EXPECT_FALSE(ScriptQueue::hasQueue());
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's crate: bumping it brings the deputy over, who waves and then has a word.
+TEST_F(QueuedMoveTest, TheTownCrateBringsTheDeputyOver) {
+  Request("cinder_flats");
+  FramesUntilLoaded();
+  Element* crate = waa->ElementForId("crate");
+  Element* deputy = waa->ElementForId("deputy");
+  ASSERT_TRUE(crate && deputy);
+  const std::string script = crate->script.value_or("");
+  waa->RunScriptElement(*crate, script);
+  EXPECT_TRUE(dialogs.said.empty());
+  for (int i = 0; i < 900 && ScriptQueue::hasQueue(); ++i) Frames(1);
+  EXPECT_FALSE(ScriptQueue::hasQueue());
+  EXPECT_NEAR(deputy->transform().position().x, 1000, 0.5);
+  EXPECT_EQ(dialogs.said, std::vector<std::string>{"Easy on that crate, friend. It's holding up half the town."});
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

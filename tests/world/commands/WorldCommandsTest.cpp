@@ -9,6 +9,8 @@
 
 #include "app/GameAppServices.h"
 #include "app/input/Controls.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSourceComponent.h"
 #include "script/ScriptContext.h"
 #include "script/fakes/FakeCombatServices.h"
 #include "world/WaaTestFixture.h"
@@ -165,6 +167,14 @@ TEST_F(WorldCommandsTest, EveryOpCallsWhatItShouldWithItsDefaults) {
       {R"([["WAA", "nowhere"]])", {}, "waaid [nowhere] wasn't found!"},
       {R"([["WAA", "cinder_store,200"]])", {}, "should be [<waaid>] or [<waaid>, <x>, <y>]"},
       {R"([["SAY", "nobody took this"]])", {}, nullptr},
+      {R"([["REMOVECOMBATANTPROPERTY", "11,hp"]])", {"RemoveProp 11 hp"}, nullptr},
+      {R"([["RUNAWAYFIGHT", "runaway"]])", {"Runaway runaway -"}, nullptr},
+      {R"([["LOSESOUND", "lose_fight"]])", {"LoseSound lose_fight"}, nullptr},
+      {R"([["WINSOUND"]])", {}, "expects a sound name"},
+      {R"([["RESETANIMATION", "crate,extra"]])", {}, "expects one argument, got [crate,extra]"},
+      {R"([["TELEPORTELEMENT", "crate,500,60,1,walk"]])", {}, "has no use for"},
+      {R"([["CHANGEWAAPROPERTY", "music"]])", {}, "expects at least 2 arguments"},
+      {R"([["CHANGEELEMENTPROPERTY", "nothing,alpha,1"]])", {}, "wants element record [nothing]"},
   };
   for (const Case& c : cases) {
     ClearCalls();
@@ -258,6 +268,43 @@ TEST_F(WorldCommandsTest, ElementScriptsMarkTheirElementUsedAndReadItThroughTheE
   EXPECT_EQ(p.GetInt("area_width"), 2);
   EXPECT_TRUE(p.IsUsed("el_test.crate"));
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Where the Part that does the work comes later, its stand-in says so once per operation.
+TEST_F(WorldCommandsTest, LaterPartsSayOnceThatTheyAreNotThereYet) {
+  CombatServices::Set(nullptr);
+  RenderServices::Set(nullptr);
+  const std::pair<const char*, const char*> cases[] = {
+      {R"([["SCREENSHAKE"]])", "Combat: Shake is not available yet"},
+      {R"([["INITFIGHT"]])", "Combat: InitFight is not available yet"},
+      {R"([["ADDCOMBATANT", "11,gravel_boy"]])", "Combat: AddCombatant is not available yet"},
+      {R"([["STARTFIGHT"]])", "Combat: StartFight is not available yet"},
+      {R"([["SPEECHBUBBLE", "crate", "Howdy"]])", "Combat: TriggerSpeechBubble is not available yet"},
+      {R"([["PARTICLEBURSTWAA", "crate,dust_puff"]])", "Render: StartSpriteParticle is not available yet"},
+  };
+  for (const auto& [commands, line] : cases) {
+    Run(commands);
+    Run(commands);
+    EXPECT_EQ(Count(line), 1) << commands;
+  }
+  RenderServices::Set(&fades);
+}
+
+TEST_F(WorldCommandsTest, ASoundPlayedForAnElementNeedsTheElementAsItsObject) {
+  ModelManager::Instance().Parse(R"({"scripts": {"local": {"start": [["PLAYSOUNDLOCAL", "gunshot01"]]}}})", true);
+  waa->lastLoadCount = ModelManager::Instance().loadCount;
+  waa->RunScriptElement(El("crate"), "local");
+  // The pool's positional source plays at the element's own sound object.
+  engine::Transform* at = El("crate").transform().Find("soundsource");
+  ASSERT_NE(at, nullptr);
+  auto playing = at->gameObject().GetComponentsInChildren<engine::AudioSourceComponent>(true);
+  bool found = false;
+  for (auto* src : playing) found = found || (src->source.clip() && src->source.clip()->name().ends_with("gunshot01.wav"));
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  Run(R"([["PLAYSOUNDLOCAL", "gunshot01"]])");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Not currently running \"from\" any element"), std::string::npos);
 }
 
 }  // namespace
