@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include "data/MWaa.h"
+#include "data/ModelLoader.h"
+#include "data/ModelManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "script/fakes/FakeDialogServices.h"
 #include "world/elements/Element.h"
@@ -145,6 +148,39 @@ TEST_F(PlayerOnTheStreet, AnotherElementsTriggerOnARouteDoesNotRunItsDialogButWa
   Follow(60);
   keys->ReleaseAll();
   EXPECT_EQ(Said(line), 1);
+}
+
+TEST_F(PlayerOnTheStreet, APopupRunsOnTheWayAndAPopupOfTheRoutesOwnElementEndsTheWalk) {
+  ASSERT_TRUE(ModelLoader::FTryLoadFile(std::string(GULCH_FIXTURES_DIR) + "/data/player_popups.json", false));
+  MWaa::MElement* stored = ModelManager::GetWaa("cinder_flats")->ElementForId("dry_well");
+  ASSERT_NE(stored, nullptr);
+  stored->SetString("script", "well_popup");
+  Waa::ForceNextTeleport();
+  FollowUntil(40, [&] { return !waa->isLoadingOrGoingToLoad(); });
+  Follow(2);
+  Element& well = Named("dry_well");
+  ASSERT_EQ(well.script, std::optional<std::string>("well_popup"));
+  const engine::Bounds bounds = well.trigger()->bounds();
+  const char* line = "A dry well. Nothing down there.";
+
+  // Another element's popup on the way runs, and the walk goes on.
+  Place({bounds.min().x - 40, 0, bounds.center.z});
+  Frames(2);
+  player->RequestMoveToPoint(Vec3{bounds.max().x + 80, 0, bounds.center.z});
+  FollowUntil(120, [&] { return Said(line) > 0; });
+  EXPECT_EQ(Said(line), 1);
+  EXPECT_EQ(player->state(), PlayerController::State::PathWalk);
+  FollowUntil(240, [&] { return player->state() == PlayerController::State::Stand; });
+  EXPECT_GT(Pos().x, bounds.max().x + 70) << "the walk reached its goal";
+
+  // The route's own element: its popup stops the walk where the trigger begins.
+  dialogs.said.clear();
+  Place({bounds.max().x + 200, 0, bounds.center.z});
+  Frames(2);
+  waa->OnShootElement(well);
+  FollowUntil(240, [&] { return Said(line) > 0; });
+  EXPECT_EQ(Said(line), 1);
+  EXPECT_EQ(player->state(), PlayerController::State::Stand);
 }
 
 }  // namespace
