@@ -25,7 +25,6 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "render/RenderServices.h"
 #include "script/MExpression.h"
@@ -239,7 +238,7 @@ bool Element::FInit(MWaa::MElement* record) {
   const bool fVisual = m_gobjVisual.get() != nullptr;
 
   // 10, 11. Lights and cookie lights.
-  BuildLights({0, 0, 0}, fVisual, floatHeight.value_or(baseHeight));
+  BuildLights(fVisual, floatHeight.value_or(baseHeight));
 
   // 12. Without a visual: an invisible wall or a patch with a script, or nothing.
   if (!fVisual) {
@@ -391,7 +390,7 @@ bool Element::FInit(MWaa::MElement* record) {
   return true;
 }
 
-void Element::BuildLights(engine::Vec3, bool fVisual, float raise) {
+void Element::BuildLights(bool fVisual, float raise) {
   MWaa::MElement* record = m_element;
   RenderServices& render = RenderServices::Instance();
   auto place = [&](float lx, float ly) {

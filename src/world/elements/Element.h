@@ -18,7 +18,6 @@
 
 namespace engine {
 class BoxCollider;
-class Collider;
 class GameObject;
 }  // namespace engine
 
@@ -107,9 +106,7 @@ class Element : public engine::Component, public IBodyBuilderController, public 
  private:
   // Position write-back, from both update slots.
   void AlwaysStep();
-  void BuildLights(engine::Vec3 posSpace, bool fVisual, float raise);
-  void BuildCollision(bool fNeedsCollider, float zWorld, engine::Vec2 xRange, engine::Vec2 yRange, engine::Vec2 zRange,
-                      float stretchY, float stretchZ);
+  void BuildLights(bool fVisual, float raise);
 
   bool m_fInitted = false;
   int32_t m_version = -1;
