@@ -52,7 +52,12 @@ class PlayerOnTheStreet : public PlayerFixture {
     EXPECT_NE(element, nullptr) << id;
     return *element;
   }
-  int Said(const std::string& text) const { return static_cast<int>(std::count(dialogs.said.begin(), dialogs.said.end(), text)); }
+  // How often a window was handed a line that ends in the text (SAY, RIGHTSAY and the rest).
+  int Said(const std::string& text) const {
+    return static_cast<int>(std::count_if(dialogs.handled.begin(), dialogs.handled.end(), [&](const std::string& h) {
+      return h.size() >= text.size() && h.compare(h.size() - text.size(), text.size(), text) == 0;
+    }));
+  }
 
   FakeDialogServices dialogs;
 };
@@ -174,7 +179,7 @@ TEST_F(PlayerOnTheStreet, APopupRunsOnTheWayAndAPopupOfTheRoutesOwnElementEndsTh
   EXPECT_GT(Pos().x, bounds.max().x + 70) << "the walk reached its goal";
 
   // The route's own element: its popup stops the walk where the trigger begins.
-  dialogs.said.clear();
+  dialogs.handled.clear();
   Place({bounds.max().x + 200, 0, bounds.center.z});
   Frames(2);
   waa->OnShootElement(well);
