@@ -33,6 +33,8 @@
 #include "world/DepthSortingManager.h"
 #include "world/areas/WaaFaders.h"
 #include "world/areas/WaaPlayer.h"
+#include "world/elements/Element.h"
+#include "world/player/FollowCamera.h"
 #include "world/areas/WaaToucher.h"
 #include "world/elements/Element.h"
 
@@ -481,6 +483,7 @@ void Waa::PlaceCamera(float targetX) {
   // The camera may sit below the rig; move the rig so the camera lands there.
   engine::Vec3 offset = cam->transform().position() - rig->transform().position();
   rig->transform().SetPosition(camPos - offset);
+  if (FollowCamera* follow = cam->GetComponent<FollowCamera>()) follow->Cut();
 }
 
 void Waa::OnTouchGround(const engine::Vec3& pos) {
