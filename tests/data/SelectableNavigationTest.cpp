@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/SelectableExtensionMethods.h"
+#include "data/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/ui/Selectable.h"

@@ -1,4 +1,4 @@
-#include "ui/SelectableExtensionMethods.h"
+#include "data/SelectableExtensionMethods.h"
 
 #include <algorithm>
 #include <cmath>
