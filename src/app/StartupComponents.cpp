@@ -6,6 +6,7 @@
 #include "app/options/KeyboardOptions.h"
 #include "app/options/Options.h"
 #include "app/options/OptionsMenuToggle.h"
+#include "app/options/PointerUpEvent.h"
 #include "app/options/RemapKeys.h"
 #include "app/options/VideoOptions.h"
 #include "app/GuLAppController.h"
@@ -25,4 +26,5 @@ void RegisterStartupComponents() {
   engine::ComponentRegistry::Register<KeyboardOptions>("KeyboardOptions");
   engine::ComponentRegistry::Register<RemapKeys>("RemapKeys");
   engine::ComponentRegistry::Register<KeyInfo>("KeyInfo");
+  engine::ComponentRegistry::Register<PointerUpEvent>("PointerUpEvent");
 }

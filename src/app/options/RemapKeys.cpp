@@ -118,7 +118,7 @@ void RemapKeys::BuildRows() {
     KeyInfo* row = go ? go->GetComponentInChildren<KeyInfo>(true) : nullptr;
     if (!row) {
       if (go) engine::Destroy(go);
-      go = engine::GameObject::Create(parts.back(), parent);
+      go = engine::GameObject::Create("row " + parts.back(), parent);
       row = go->AddComponent<KeyInfo>();
     }
     row->SetKey(key);
