@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "app/AppStateFakes.h"
 #include "app/Bootstraps.h"
@@ -18,7 +21,17 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Resets.h"
-#include "ui/UI.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "GameServices.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/Physics.h"
+#include "render/RenderComponents.h"
+#include "ui/InterfaceComponents.h"
+#include "world/DepthSortingComponents.h"
+#include "world/areas/WaaAreaServices.h"
+#include "world/bodies/BodyComponents.h"
+#include "world/paths/PathComponents.h"
 #include "world/WaaServices.h"
 
 using namespace apptest;
@@ -34,6 +47,7 @@ class OptionsGame : public AppFixture {
   }
   void TearDown() override {
     engine::Engine::instance = nullptr;
+    GameServices::Uninstall();
     AppFixture::TearDown();
     AssetBundleManager::SetPackFolder(std::nullopt);
   }
@@ -41,8 +55,16 @@ class OptionsGame : public AppFixture {
     ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
     AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
     engine::Engine::instance = &driver.engine();
-    // Screens go under the main scene's interface root, as in the game.
-    ScreenServices::Set(&rootScreens);
+    // The components and services the game's own start installs.
+    engine::RegisterPhysicsComponents();
+    engine::RegisterAnimationComponents();
+    RegisterDepthSortingComponents();
+    RegisterAreaComponents();
+    RegisterBodyComponents();
+    RegisterPathComponents();
+    RegisterInterfaceComponents();
+    RegisterRenderComponents();
+    GameServices::Install();
   }
   // Starts the game and runs it until the title is on top and its area has loaded.
   void StartGame() {
@@ -65,8 +87,6 @@ class OptionsGame : public AppFixture {
     dir = keep;
     engine::UserDataFolder::SetOverride(dir);
     SavedGame::EnsureProperSavePath();
-    DialogServices::Set(&dialogs);
-    CreatorServices::Set(&creator);
     fake = &engine::FakeInputDevice::Install();
     engine::Input::instance().Attach(driver.engine());
     engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
@@ -91,7 +111,32 @@ class OptionsGame : public AppFixture {
     for (int i = 0; i < 30 && selected() != target; ++i) Press(KeyCode::DownArrow);
     return selected() == target;
   }
-  RootScreenServices rootScreens;
+  // Draws the interface at the render size; writes it as a plain PPM picture when
+  // GULCH_DUMP_PICTURE names a folder.
+  std::unique_ptr<engine::Renderer> Picture(const std::string& name) {
+    const int w = 1920, h = 1080;
+    auto renderer = engine::Renderer::CreateOffscreen(w, h);
+    if (!renderer) return renderer;
+    engine::Canvas::SetRenderSize(w, h);
+    Frames(1);
+    engine::Canvas::ForceUpdateCanvases();
+    renderer->SetRenderTarget(nullptr);
+    renderer->Clear({0, 0, 0, 1});
+    engine::UISystem::Render(*renderer);
+    const char* folder = std::getenv("GULCH_DUMP_PICTURE");
+    if (FILE* f = folder ? std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb") : nullptr) {
+      std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          engine::Pixel p = renderer->ReadPixel(x, y);
+          std::fputc(p.r, f);
+          std::fputc(p.g, f);
+          std::fputc(p.b, f);
+        }
+      std::fclose(f);
+    }
+    return renderer;
+  }
   float MusicRms(int frames) {
     engine::AudioDevice::StartCapture();
     Frames(frames);
@@ -117,6 +162,14 @@ TEST_F(OptionsGame, MusicVolumeAndAKeyBindingSurviveARestart) {
   Options* options = state->screen();
   ASSERT_NE(options, nullptr) << "the screen template loaded";
   Frames(2);
+  {
+    // The screen's paper panel in the middle, the world dimmed beside it.
+    auto picture = Picture("options");
+    ASSERT_NE(picture, nullptr);
+    engine::Pixel paper = picture->ReadPixel(520, 700), beside = picture->ReadPixel(200, 700);
+    EXPECT_TRUE(paper.r > 230 && paper.g > 220 && paper.b > 195) << int(paper.r) << "," << int(paper.g) << "," << int(paper.b);
+    EXPECT_LT(beside.r, 100);
+  }
   float loud = MusicRms(30);
   ASSERT_GT(loud, 0.0f) << "music plays under the options screen";
 
@@ -139,7 +192,10 @@ TEST_F(OptionsGame, MusicVolumeAndAKeyBindingSurviveARestart) {
   Frames(2);
   KeyboardOptions* kb = kbState->screen();
   ASSERT_NE(kb, nullptr);
-  engine::Button* remap = engine::GameObject::Find("keyboard_options/window/remap")->GetComponent<engine::Button>();
+  (void)Picture("keyboard_options");
+  engine::Transform* remapButton = kb->transform().Find("window/remap");
+  ASSERT_NE(remapButton, nullptr);
+  engine::Button* remap = remapButton->gameObject().GetComponent<engine::Button>();
   ASSERT_TRUE(MoveDownTo(remap, [&] { return kb->selected(); }));
   Press(KeyCode::Return);
   ASSERT_EQ(Top(), RemapKeysState::NAME);
@@ -147,6 +203,7 @@ TEST_F(OptionsGame, MusicVolumeAndAKeyBindingSurviveARestart) {
   Frames(2);
   RemapKeys* screen = remapState->screen();
   ASSERT_NE(screen, nullptr);
+  (void)Picture("remap_keys");
   KeyInfo* row = screen->Row(Key::Menus_Inventory);
   ASSERT_NE(row, nullptr);
   // The row's add button (a click), then the key.
@@ -155,7 +212,9 @@ TEST_F(OptionsGame, MusicVolumeAndAKeyBindingSurviveARestart) {
   Press(KeyCode::K);
   EXPECT_FALSE(screen->isWaitingForBinding());
   EXPECT_EQ(row->keycode2(), KeyCode::K);
-  engine::GameObject::Find("remap_keys/window/save")->GetComponent<engine::Button>()->Press();
+  engine::Transform* save = screen->transform().Find("window/save");
+  ASSERT_NE(save, nullptr);
+  save->gameObject().GetComponent<engine::Button>()->Press();
   Frames(1);
   EXPECT_EQ(Top(), KeyboardOptionsState::NAME);
   EXPECT_EQ(KeyMapping::current.name, "Arrows - Custom");
