@@ -396,10 +396,12 @@ void Options::Select(engine::Selectable* sel) {
   if (sel == m_selCur.get()) return;
   m_selCur.reset(sel);
   auto* optionToggle = dynamic_cast<OptionsMenuToggle*>(sel);
-  if (optionToggle && !optionToggle->tooltipKey().empty())
+  if (optionToggle && !optionToggle->tooltipKey().empty()) {
     SetTooltip(optionToggle->tooltipKey());
-  else
+  } else {
     DialogServices::Instance().UnforceTooltip();
+    SetTooltip({});
+  }
   if (engine::GameObject* hints = contextControls.get()) {
     if (sel) {
       hints->transform().SetParent(&sel->transform());

@@ -189,4 +189,40 @@ TEST_F(VideoOptionsScreen, TheFrameRateLimitStoresTheVerticalSyncPreferenceAndAp
   EXPECT_EQ(display.vsyncCount, 1);
 }
 
+TEST_F(VideoOptionsScreen, AWindowIsBroughtWithinTheDisplayAndOntoASupportedSize) {
+  struct Case {
+    const char* what;
+    Resolution window;
+    engine::FakeDisplay::Size displaySize;
+    bool full;
+    std::vector<Resolution> resolutions;
+    Resolution want;  // none asked for when it equals the window
+  } cases[] = {
+      {"too wide: shrunk keeping its shape", {2560, 1440, 0}, {1920, 1080}, false, {}, {1920, 1080, 0}},
+      {"too tall: shrunk keeping its shape", {1280, 1024, 0}, {1920, 800}, false, {}, {1000, 800, 0}},
+      {"full screen: the nearest supported size", {1700, 950, 0}, {1920, 1080}, true,
+       {{1280, 720, 60}, {1600, 900, 60}}, {1600, 900, 0}},
+      {"nothing known: 1024 x 768", {0, 0, 0}, {0, 0}, false, {}, {1024, 768, 0}},
+      {"already fine: left alone", {1280, 720, 0}, {1920, 1080}, false, {}, {1280, 720, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display.requests.clear();
+    display.vsyncRequests.clear();
+    display.screen = c.window;
+    display.displays = {c.displaySize};
+    display.fullScreen = c.full;
+    display.resolutions = c.resolutions;
+    VideoOptions::ForceReasonableResolution();
+    if (c.want == c.window) {
+      EXPECT_TRUE(display.requests.empty());
+    } else {
+      ASSERT_EQ(display.requests.size(), 1u);
+      EXPECT_EQ(display.requests[0].resolution, c.want);
+      EXPECT_EQ(display.requests[0].fullScreen, c.full);
+    }
+    EXPECT_EQ(display.vsyncRequests.size(), 1u) << "the vertical sync is set again";
+  }
+}
+
 }  // namespace
