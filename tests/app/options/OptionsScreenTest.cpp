@@ -13,6 +13,7 @@
 #include "engine/ui/UIReflect.h"
 #include "app/sound/SoundPlayer.h"
 #include "data/MOptions.h"
+#include "script/fakes/FakeCombatServices.h"
 
 using namespace apptest;
 using engine::KeyCode;
@@ -220,6 +221,17 @@ TEST_F(OptionsScreen, QuittingPlaysNoCloseSoundAndReturningToTitleAsksFirstInThe
   dialogs.Answer(true);
   EXPECT_EQ(Names().back(), "delay") << "yes: the way back to the title begins";
   EXPECT_EQ(m_state->uisndPop(), UISound::NIL);
+  sm().PopAll();
+  Frames(1);
+
+  // Surrender leaves the screen, then gives up the fight.
+  FakeCombatServices combat;
+  engine::ServiceScope<CombatServices> scope(&combat);
+  sm().Push(std::make_shared<GameState>("combat", GameStateFlags::None));
+  Options& inFight = Open();
+  inFight.Surrender();
+  EXPECT_EQ(Names().back(), "combat");
+  EXPECT_EQ(combat.calls, std::vector<std::string>{"ForceSurrender"});
 }
 
 TEST_F(OptionsScreen, ClosingWritesTheDeviceSettingsToThePermanentFlagsFile) {

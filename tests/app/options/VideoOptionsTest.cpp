@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppStateFakes.h"
+#include "app/Platform.h"
 #include "app/options/VideoOptions.h"
 #include "app/options/VideoOptionsState.h"
 #include "engine/platform/FakeDisplay.h"
@@ -187,6 +188,13 @@ TEST_F(VideoOptionsScreen, TheFrameRateLimitStoresTheVerticalSyncPreferenceAndAp
   EXPECT_EQ(engine::Preferences::GetInt("vsync_count", 0), 2) << "written to the file";
   vo.OnLimitFpsToggleChanged(false);
   EXPECT_EQ(display.vsyncCount, 1);
+
+  // At start the platform step hands the stored choice to the renderer.
+  engine::Preferences::SetInt("vsync_count", 0);
+  display.vsyncRequests.clear();
+  Platform::OnStart();
+  EXPECT_EQ(display.vsyncRequests, std::vector<int>{0});
+  Platform::OnShutdown();
 }
 
 TEST_F(VideoOptionsScreen, AWindowIsBroughtWithinTheDisplayAndOntoASupportedSize) {
