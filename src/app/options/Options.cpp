@@ -19,6 +19,7 @@
 #include "data/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -29,6 +30,8 @@
 namespace SEM = SelectableExtensionMethods;
 
 namespace {
+
+const bool s_registeredReset = engine::Resets::Register([] { Options::isTitle = Options::isCombat = false; });
 
 // Combat faster than this plays no combat sounds.
 constexpr float COMBAT_SPEED_AUDIO_LIMIT = 2.001f;

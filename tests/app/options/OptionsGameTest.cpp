@@ -229,7 +229,7 @@ TEST_F(OptionsGame, MusicVolumeAndAKeyBindingSurviveARestart) {
   EXPECT_EQ(KeyMapping::Keycode(Key::Menus_Inventory, 0), KeyCode::I);
   EXPECT_EQ(KeyMapping::Keycode(Key::Menus_Inventory, 1), KeyCode::K);
   for (const std::string& line : log)
-    EXPECT_EQ(line.find("field ["), std::string::npos) << "the screen templates read cleanly: " << line;
+    EXPECT_EQ(line.find("Template ["), std::string::npos) << "the screen templates read cleanly: " << line;
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include "app/AppStateFakes.h"
 #include "app/FixturePacks.h"
 #include "app/options/OptionsComponents.h"
+#include "app/options/KeyboardOptionsState.h"
 #include "app/options/OptionsState.h"
+#include "app/options/RemapKeysState.h"
+#include "app/options/VideoOptionsState.h"
+#include "engine/platform/FakeDisplay.h"
 #include "engine/ui/UIReflect.h"
 #include "app/sound/SoundPlayer.h"
 #include "data/MOptions.h"
@@ -243,6 +247,29 @@ TEST_F(OptionsScreen, ClosingWritesTheDeviceSettingsToThePermanentFlagsFile) {
   std::ifstream in(SavedGame::StrPermaflagsSaveFile());
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(text.find("\"musiclevel\""), std::string::npos) << text;
+}
+
+TEST_F(OptionsScreen, EveryScreenTemplateLoadsWithItsComponentsAndBindings) {
+  engine::FakeDisplay display;
+  engine::ServiceScope<engine::Display> scope(&display);
+  display.resolutions = {{1280, 720, 60}, {1920, 1080, 60}};
+  auto options = std::make_shared<OptionsState>();
+  auto keyboard = std::make_shared<KeyboardOptionsState>();
+  auto remap = std::make_shared<RemapKeysState>();
+  auto video = std::make_shared<VideoOptionsState>();
+  for (const std::shared_ptr<GameState>& state : std::vector<std::shared_ptr<GameState>>{options, keyboard, remap, video}) {
+    sm().Push(state);
+    Frames(2);
+  }
+  EXPECT_NE(options->screen(), nullptr);
+  EXPECT_NE(keyboard->screen(), nullptr);
+  ASSERT_NE(remap->screen(), nullptr);
+  EXPECT_EQ(remap->screen()->rows().size(), static_cast<size_t>(Key::Max));
+  ASSERT_NE(video->screen(), nullptr);
+  EXPECT_EQ(video->screen()->confirmCountdownTimeout, 15) << "the demo gives the player 15 s to keep a new mode";
+  for (const std::string& line : log)
+    for (const char* bad : {"Template [", "not found"})
+      EXPECT_EQ(line.find(bad), std::string::npos) << line;
 }
 
 }  // namespace
