@@ -200,43 +200,32 @@ void Options::SelectButtonSound() {
 
 void Options::OnDialogSpeedChange(float value) {
   SelectButtonSound();
-  if (std::optional<float> speed = SpeedAt(dialogSpeedValues, value)) {
-    MPlayer::instance().dialogSpeed(*speed);
-    m_fDeviceSettingsChanged = true;
-  }
+  if (std::optional<float> speed = SpeedAt(dialogSpeedValues, value)) MPlayer::instance().dialogSpeed(*speed);
   ShowSpeed(dialogSpeedText.get(), dialogSpeedValues, value);
 }
 
 void Options::OnCombatSpeedChange(float value) {
   SelectButtonSound();
-  if (std::optional<float> speed = SpeedAt(combatSpeedValues, value)) {
-    MPlayer::instance().combatSpeed(*speed);
-    m_fDeviceSettingsChanged = true;
-  }
+  if (std::optional<float> speed = SpeedAt(combatSpeedValues, value)) MPlayer::instance().combatSpeed(*speed);
   ShowSpeed(combatSpeedText.get(), combatSpeedValues, value);
   UpdateCombatAudioToggleForce();
 }
 
 void Options::OnHorseSpeedChange(float value) {
   SelectButtonSound();
-  if (std::optional<float> speed = SpeedAt(horseSpeedValues, value)) {
-    MPlayer::instance().horseSpeed(*speed);
-    m_fDeviceSettingsChanged = true;
-  }
+  if (std::optional<float> speed = SpeedAt(horseSpeedValues, value)) MPlayer::instance().horseSpeed(*speed);
   ShowSpeed(horseSpeedText.get(), horseSpeedValues, value);
 }
 
 void Options::OnSfxLevelChange(float value) {
   int32_t level = static_cast<int32_t>(std::lround(value));
   MPlayer::instance().sfxLevel(level);
-  m_fDeviceSettingsChanged = true;
   if (engine::Text* text = sfxLevelText.get()) text->SetText(std::to_string(level) + "%");
 }
 
 void Options::OnMusicLevelChange(float value) {
   int32_t level = static_cast<int32_t>(std::lround(value));
   MPlayer::instance().musicLevel(level);
-  m_fDeviceSettingsChanged = true;
   if (engine::Text* text = musicLevelText.get()) text->SetText(std::to_string(level) + "%");
 }
 
@@ -244,13 +233,11 @@ void Options::OnCombatAudioChange(bool on) {
   SelectButtonSound();
   if (m_fCombatAudioForcedOff) return;
   MPlayer::instance().combatAudioDisabled(!on);
-  m_fDeviceSettingsChanged = true;
 }
 
 void Options::OnRumbleChange(bool on) {
   SelectButtonSound();
   MPlayer::instance().rumble(on);
-  m_fDeviceSettingsChanged = true;
   onOptionsChanged().Invoke();
 }
 

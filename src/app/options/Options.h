@@ -92,8 +92,6 @@ class Options : public engine::Component {
 
   bool fCombatAudioForcedOff() const { return m_fCombatAudioForcedOff; }
   engine::Selectable* selected() const { return m_selCur.get(); }
-  // Whether a setting of the device (speeds, volumes, combat sounds, rumble) changed on this screen.
-  bool fDeviceSettingsChanged() const { return m_fDeviceSettingsChanged; }
 
  private:
   void InitSpeedSlider(engine::Slider* slider, engine::Text* text, const std::vector<float>& values, float current);
@@ -110,7 +108,6 @@ class Options : public engine::Component {
 
   bool m_fAwake = false;
   bool m_fCombatAudioForcedOff = false;
-  bool m_fDeviceSettingsChanged = false;
   engine::Ref<engine::Selectable> m_selCur;
   int m_ctrlgrp = 0;
 };
