@@ -104,18 +104,21 @@ void KeyboardOptions::UpdateKeyNavigation() {
     toggle->SetIsOn(!toggle->isOn());
 }
 
+// The hint goes under the selected control, so that it follows the control as layouts move it
+// and draws over it.
+void KeyboardOptions::PlaceHint() {
+  engine::GameObject* hint = contextControl.get();
+  engine::Selectable* sel = m_selCur.get();
+  if (!hint || !sel || hint->transform().parent() == &sel->transform()) return;
+  hint->transform().SetParent(&sel->transform());
+  hint->transform().SetLocalPosition({0, 0, 0});
+}
+
 void KeyboardOptions::Select(engine::Selectable* sel) {
   if (sel == m_selCur.get()) return;
   m_selCur.reset(sel);
-  if (engine::GameObject* hint = contextControl.get()) {
-    if (sel) {
-      engine::Transform* back = hint->transform().parent();
-      hint->transform().SetParent(&sel->transform());
-      hint->transform().SetLocalPosition({0, 0, 0});
-      hint->transform().SetParent(back ? back : &transform(), true);
-    }
-    hint->SetActive(sel != nullptr);
-  }
+  PlaceHint();
+  if (engine::GameObject* hint = contextControl.get()) hint->SetActive(sel != nullptr);
 }
 
 void KeyboardOptions::Reflect(engine::Reflector& r) {

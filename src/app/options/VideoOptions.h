@@ -86,6 +86,8 @@ class VideoOptions : public engine::Component {
   void ShowNightModeValue(float g);
   void UpdateKeyNavigation();
   void Select(engine::Selectable* sel);
+  // Puts the context hint on the selected control.
+  void PlaceHint();
 
   engine::Resolution m_resOriginal;
   bool m_fFullscreenOriginal = false;
