@@ -1,6 +1,7 @@
 #include "app/options/KeyboardOptions.h"
 
 #include "app/Gulchward.h"
+#include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
 #include "app/options/RemapKeysState.h"
 #include "app/states/GameStateMachine.h"
@@ -18,6 +19,7 @@
 namespace SEM = SelectableExtensionMethods;
 
 void KeyboardOptions::Start() {
+  m_ctrlgrp = ControlLegend::activeGroup();
   if (engine::GameObject* row = gamepadToggleObject.get()) row->SetActive(true);
   if (engine::Toggle* t = gamepadToggle.get()) {
     t->gameObject().SetActive(true);
@@ -62,7 +64,8 @@ void KeyboardOptions::OnClose() {
 void KeyboardOptions::Update() { UpdateKeyNavigation(); }
 
 void KeyboardOptions::UpdateKeyNavigation() {
-  if (!contextControl.get()) return;
+  // Keys belong to the screen on top: another screen opened over this one has its own group.
+  if (!contextControl.get() || ControlLegend::activeGroup() != m_ctrlgrp) return;
   const Controls::InputProxy& ui = Controls::ui();
   engine::GameObject* root = &gameObject();
   bool fInList = false;

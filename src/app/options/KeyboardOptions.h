@@ -46,6 +46,8 @@ class KeyboardOptions : public engine::Component {
 
   std::vector<std::string> m_aryStrKeymap;
   engine::Ref<engine::Selectable> m_selCur;
+  // The control-legend group active when the screen was made.
+  int m_ctrlgrp = 0;
   bool m_fInList = false;
   bool m_fSelectingDropdownOption = false;
 };

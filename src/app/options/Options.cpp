@@ -330,7 +330,11 @@ void Options::Update() {
 }
 
 void Options::UpdateKeyNavigation() {
-  if (ControlLegend::activeGroup() != m_ctrlgrp || !contextControls.get()) return;
+  if (!contextControls.get()) return;
+  // Keys belong to the screen on top; its hints go while another screen covers this one.
+  bool fActive = ControlLegend::activeGroup() == m_ctrlgrp;
+  contextControls->SetActive(fActive && m_selCur.get());
+  if (!fActive) return;
   const Controls::InputProxy& ui = Controls::ui();
   engine::Selectable* sel = m_selCur.get();
   if (sel && !sel->gameObject().activeInHierarchy()) sel = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/ClockState.h"
+#include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
 #include "data/MPlayer.h"
 #include "data/SelectableExtensionMethods.h"
@@ -109,6 +110,7 @@ void VideoOptions::ForceReasonableResolution() {
 }
 
 void VideoOptions::Start() {
+  m_ctrlgrp = ControlLegend::activeGroup();
   engine::Display& display = engine::Display::Instance();
   m_resOriginal = {display.ScreenWidth(), display.ScreenHeight(), 0};
   m_fFullscreenOriginal = display.FullScreen();
@@ -221,9 +223,10 @@ void VideoOptions::Update() {
   if (!m_fStarted) return;
   const Controls::InputProxy& ui = Controls::ui();
   if (isTesting()) {
-    if (Now() >= m_tEndTest || ui.GetKeyDown(Key::Menus_CloseMenu)) {
+    bool fKeys = ControlLegend::activeGroup() == m_ctrlgrp;
+    if (Now() >= m_tEndTest || (fKeys && ui.GetKeyDown(Key::Menus_CloseMenu))) {
       StopTestAndRevert();
-    } else if (ui.GetKeyDown(Key::UI_Confirm)) {
+    } else if (fKeys && ui.GetKeyDown(Key::UI_Confirm)) {
       OnClose();
     } else {
       ShowCountdown();
@@ -263,7 +266,8 @@ void VideoOptions::ShowNightModeValue(float g) {
 }
 
 void VideoOptions::UpdateKeyNavigation() {
-  if (!contextControl.get()) return;
+  // Keys belong to the screen on top: another screen opened over this one has its own group.
+  if (!contextControl.get() || ControlLegend::activeGroup() != m_ctrlgrp) return;
   const Controls::InputProxy& ui = Controls::ui();
   engine::GameObject* root = nullptr;
   int kind = ROOT_MAIN;

@@ -99,6 +99,8 @@ class VideoOptions : public engine::Component {
   std::vector<std::string> m_aryStrQuality;
   double m_tEndTest = 0;
   engine::Ref<engine::Selectable> m_selCur;
+  // The control-legend group active when the screen was made.
+  int m_ctrlgrp = 0;
   int m_rootKind = -1;
   bool m_fStarted = false;
 };

@@ -7,6 +7,7 @@
 #include "app/AppStateFakes.h"
 #include "app/FixturePacks.h"
 #include "app/options/KeyboardOptions.h"
+#include "app/options/KeyboardOptionsState.h"
 #include "app/options/OptionsComponents.h"
 #include "app/options/RemapKeys.h"
 #include "app/options/RemapKeysState.h"
@@ -227,13 +228,21 @@ class RemapKeysOnTemplates : public RemapKeysScreen {
 };
 
 TEST_F(RemapKeysOnTemplates, ABindingToTheCloseKeyDoesNotCloseTheScreen) {
-  sm().Push(std::make_shared<MenuOverlayState>("keyboard_options", GameStateFlags::Default));
+  auto keyboard = std::make_shared<KeyboardOptionsState>();
+  sm().Push(keyboard);
+  Frames(2);
+  ASSERT_NE(keyboard->screen(), nullptr);
+  ASSERT_NE(keyboard->screen()->selected(), nullptr) << "the keyboard screen has chosen a control";
   auto state = std::make_shared<RemapKeysState>();
   sm().Push(state);
   Frames(1);
   RemapKeys* screen = state->screen();
   ASSERT_NE(screen, nullptr);
   EXPECT_GT(screen->rows().size(), 40u);
+  // The covered keyboard screen leaves the keys to the one on top.
+  Press(KeyCode::Return);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"keyboard_options", "remap_keys"}));
+  EXPECT_FALSE(keyboard->screen()->keymapDropdown->isExpanded()) << "its chosen control was not pressed";
   screen->Row(Key::UI_Sort)->Map();
   Press(KeyCode::Backspace);  // the close key, bound instead
   EXPECT_EQ(Names().back(), RemapKeysState::NAME);
