@@ -142,10 +142,12 @@ void MData::RemoveKeysWithPrefix(std::string_view prefix) {
   for (const auto& key : doomed) data.Remove(key);
 }
 
+bool MData::FIsDataKey(std::string_view key) { return key != "id" && key != "name" && HasAsciiAlnum(key); }
+
 std::vector<std::string> MData::GetDataKeys() const {
   std::vector<std::string> keys;
   for (const auto& kv : data) {
-    if (kv.first == "id" || kv.first == "name" || !HasAsciiAlnum(kv.first)) continue;
+    if (!FIsDataKey(kv.first)) continue;
     keys.push_back(kv.first);
   }
   return keys;
@@ -204,7 +206,9 @@ std::string MData::TrimMore(std::string_view s) {
     return std::string(NumberText::TrimWhite(s));
   }
   std::string unescaped = UnescapeWhitespace(s);
-  return std::string(NumberText::TrimWhite(unescaped));
+  std::string_view trimmed = NumberText::TrimWhite(unescaped);
+  if (trimmed.size() == unescaped.size()) return unescaped;
+  return std::string(trimmed);
 }
 
 std::string MData::UnescapeQuote(std::string_view s) { return ReplaceAll(s, "\\\"", "\""); }

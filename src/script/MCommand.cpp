@@ -116,12 +116,16 @@ std::string MCommand::OpName(Op op) {
 }
 
 void MCommand::AddArg(std::string_view text) {
+  AddArgTo(m_aryStrArg, text);
+  m_compiled.reset();
+}
+
+void MCommand::AddArgTo(MCommandChunks& chunks, std::string_view text) {
   // Without a backslash there is no escape to resolve: the trimmed text goes in as it is.
   if (text.find('\\') == std::string_view::npos)
-    m_aryStrArg.push_back(NumberText::TrimWhite(text));
+    chunks.push_back(NumberText::TrimWhite(text));
   else
-    m_aryStrArg.push_back(MData::TrimMore(text));
-  m_compiled.reset();
+    chunks.push_back(MData::TrimMore(text));
 }
 
 void MCommand::AddCommand(MCommand cmd) {

@@ -50,8 +50,9 @@ class MCommand {
   // Marks an integer argument that has not been evaluated yet.
   static constexpr int32_t NARG_UNRESOLVED = 2147483647;
 
-  std::optional<std::vector<MCommand>> m_aryCmdBlock;
-  std::optional<std::vector<MCommand>> m_aryCmdElseBlock;
+  // The blocks of IF, QUEUE and ASIDE (a pointer's size in the many commands without one).
+  LazyOptional<std::vector<MCommand>> m_aryCmdBlock;
+  LazyOptional<std::vector<MCommand>> m_aryCmdElseBlock;
   MCommandChunks m_aryStrArg;
   // The caches of one execution: only commands that run fill them.
   LazyOptional<std::vector<std::string>> m_aStrArgSplit;
@@ -81,6 +82,8 @@ class MCommand {
   static std::string OpName(Op op);
 
   void AddArg(std::string_view text);
+  // What AddArg adds to a command's chunks, added to chunks.
+  static void AddArgTo(MCommandChunks& chunks, std::string_view text);
   void AddCommand(MCommand cmd);
   void AddCommandElse(MCommand cmd);
   int blockSize() const;
@@ -176,7 +179,7 @@ class MCommand {
 
   bool ExecuteInternal(const Callback* callback);
   // An IF's branch; false when one of its commands stopped it.
-  static bool ExecuteBlock(std::optional<std::vector<MCommand>>& block, const Callback* callback);
+  static bool ExecuteBlock(LazyOptional<std::vector<MCommand>>& block, const Callback* callback);
 
   // How deeply substitutions nest through "eval" and translations.
   static inline int s_nMadlibNesting = 0;

@@ -10,13 +10,13 @@ namespace {
 class ScriptParserTest : public ::testing::Test {
  protected:
   simdjson::dom::parser parser;
-  std::vector<std::unique_ptr<MScript>> stored;
+  std::vector<std::shared_ptr<MScript>> stored;
   std::map<std::string, MScript*> byName;
 
   void ParseText(const std::string& text) {
     simdjson::dom::element doc;
     ASSERT_EQ(parser.parse(text).get(doc), simdjson::SUCCESS);
-    ScriptParser::ParseScripts(doc["scripts"].value_unsafe(), [this](std::unique_ptr<MScript> s) {
+    ScriptParser::ParseScripts(doc["scripts"].value_unsafe(), [this](std::shared_ptr<MScript> s) {
       byName[s->id] = s.get();
       stored.push_back(std::move(s));
     });
