@@ -58,15 +58,12 @@ std::shared_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
                                                    std::shared_ptr<ChunkTextStore> text) {
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return nullptr;
-  StringMap values;
   size_t cStates = 0;
-  values.reserve(object.size() + 1);  // and the "id" the record adds
-  for (auto field : object) {
-    if (std::optional<std::string> text = ScalarFromJson(field.value))
-      values.Set(field.key, std::move(*text));
-    else if (field.value.is_array())
-      ++cStates;
-  }
+  for (auto field : object) cStates += field.value.is_array() ? 1 : 0;
+  StringMap values;
+  values.reserve(object.size() - cStates + 1);  // and the "id" the record adds
+  for (auto field : object)
+    if (std::optional<std::string> text = ScalarFromJson(field.value)) values.Set(field.key, std::move(*text));
   auto script = std::make_shared<MScript>(std::string(name), std::move(values));
   script->chunkText = text ? std::move(text) : std::make_shared<ChunkTextStore>();
   script->states.reserve(cStates);

@@ -1,6 +1,7 @@
 #include <simdjson.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include "script/ScriptParser.h"
@@ -124,8 +125,20 @@ TEST(MCommandTest, StringToOp) {
       {"0", MCommand::NOP},         {"151", MCommand::LOSESOUND},   {"losesound", MCommand::LOSESOUND},
       {"swampsprite", MCommand::SWAMPSPRITE},                        {"bogus", MCommand::INVALID},
       {"", MCommand::INVALID},      {"256", MCommand::INVALID},     {"-1", MCommand::INVALID},
+      {"SA", MCommand::INVALID},    {"SAYS", MCommand::INVALID},    {"S\xc3\x81Y", MCommand::INVALID},
+      {"removecombatantproperty", MCommand::REMOVECOMBATANTPROPERTY},
+      {"REMOVECOMBATANTPROPERTYX", MCommand::INVALID},
   };
   for (const Case& c : cases) EXPECT_EQ(MCommand::StringToOp(c.text), c.op) << c.text;
+  EXPECT_EQ(MCommand::StringToOp(std::string_view("SAY\0", 4)), MCommand::INVALID);
+  // Every name, in either case, finds its own op.
+  for (int i = 0; i < MCommand::OP_COUNT; ++i) {
+    const auto op = static_cast<MCommand::Op>(i);
+    std::string lower = MCommand::OpName(op);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(MCommand::StringToOp(MCommand::OpName(op)), op);
+    EXPECT_EQ(MCommand::StringToOp(lower), op);
+  }
   EXPECT_EQ(static_cast<int>(MCommand::StringToOp("200")), 200);
   EXPECT_EQ(MCommand::OpName(MCommand::GIVEACHIEVEMENT), "GIVEACHIEVEMENT");
   EXPECT_EQ(static_cast<int>(MCommand::GIVEACHIEVEMENT), 52);
