@@ -173,20 +173,22 @@ std::string MData::UnescapeWhitespace(std::string_view s) {
   if (s.find("\\\\") == std::string_view::npos) {
     // Without a doubled backslash the six replacements below never touch each other's results:
     // one pass does them all.
+    // The text between escapes is copied a run at a time.
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-      char c = s[i];
-      if (c == '\\' && i + 1 < s.size()) {
-        char e = s[i + 1];
-        if (e == 'r' || e == 'n' || e == 't') {
-          if (e != 'r') out += e == 'n' ? '\n' : '\t';
-          ++i;
-          continue;
-        }
+    size_t from = 0;
+    for (size_t i = s.find('\\'); i != std::string_view::npos; i = s.find('\\', i)) {
+      const char e = i + 1 < s.size() ? s[i + 1] : '\0';
+      if (e != 'r' && e != 'n' && e != 't') {
+        ++i;
+        continue;
       }
-      out += c;
+      out.append(s.substr(from, i - from));
+      if (e != 'r') out += e == 'n' ? '\n' : '\t';
+      i += 2;
+      from = i;
     }
+    out.append(s.substr(from));
     return out;
   }
   std::string out = ReplaceAll(s, "\\\\r", "");

@@ -136,7 +136,7 @@ std::string MCommand::OpName(Op op) {
 
 void MCommand::AddArg(std::string_view text) {
   AddArgTo(m_aryStrArg, text);
-  m_compiled.reset();
+  if (m_run) m_run->compiled.reset();
 }
 
 void MCommand::AddArgTo(MCommandChunks& chunks, std::string_view text) {
@@ -175,8 +175,10 @@ std::optional<std::string> MCommand::argChunk() const {
 
 void MCommand::ClearArgs() {
   m_aryStrArg.clear();
-  m_compiled.reset();
-  m_fSplitKept = false;
+  if (m_run) {
+    m_run->compiled.reset();
+    m_run->fSplitKept = false;
+  }
   UnresolveArgs();
 }
 

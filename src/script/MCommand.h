@@ -54,15 +54,8 @@ class MCommand {
   LazyOptional<std::vector<MCommand>> m_aryCmdBlock;
   LazyOptional<std::vector<MCommand>> m_aryCmdElseBlock;
   MCommandChunks m_aryStrArg;
-  // The caches of one execution: only commands that run fill them.
-  LazyOptional<std::vector<std::string>> m_aStrArgSplit;
-  LazyOptional<std::string> m_strSayArg;
-  LazyOptional<std::vector<std::optional<std::string>>> m_aStrArgResolved;
-  LazyOptional<std::vector<int32_t>> m_aNArgResolved;
   Op op = NOP;
   bool isQueuified = false;
-  // Set by UnresolveArgs when the split arguments stay for the next execution (see ResolveArgs).
-  bool m_fSplitKept = false;
 
   static inline bool isCombatGoingOn = false;
   static inline int32_t invidLastAdded = 0;
@@ -174,7 +167,20 @@ class MCommand {
   // The arguments as read once: the split, and for each argument and the say text whatever does
   // not change between executions (MCommandArgs.cpp).
   struct CompiledArgs;
-  std::shared_ptr<const CompiledArgs> m_compiled;
+  // What running a command keeps (MCommandArgs.cpp): the caches of one execution, filled on
+  // first use and emptied by UnresolveArgs, and the arguments as read once. Commands that never
+  // run (most of those a load reads) have none of it: one pointer.
+  struct RunState {
+    std::optional<std::vector<std::string>> argSplit;
+    std::optional<std::string> sayArg;
+    std::optional<std::vector<std::optional<std::string>>> argResolved;
+    std::optional<std::vector<int32_t>> nArgResolved;
+    // Set by UnresolveArgs when the split arguments stay for the next execution (see ResolveArgs).
+    bool fSplitKept = false;
+    std::shared_ptr<const CompiledArgs> compiled;
+  };
+  LazyOptional<RunState> m_run;
+  RunState& Run() { return m_run.has_value() ? *m_run : m_run.emplace(); }
   const CompiledArgs& Compiled();
 
   bool ExecuteInternal(const Callback* callback);

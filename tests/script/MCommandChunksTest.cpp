@@ -52,18 +52,19 @@ TEST(MCommandChunksTest, ChunksComeBackAsTheyWentIn) {
   }
 }
 
-// A copied command owns its caches: emptying one leaves the other's.
+// A copied command owns its caches: emptying or changing one leaves the other's.
 TEST(MCommandChunksTest, CopiedCommandsKeepTheirOwnCaches) {
   MCommand cmd(MCommand::SAY, {"Howdy."});
-  cmd.m_strSayArg = "cached";
+  ASSERT_EQ(cmd.sayArg(), std::optional<std::string>("Howdy."));
   MCommand copy = cmd;
-  cmd.UnresolveArgs();
-  EXPECT_FALSE(cmd.m_strSayArg.has_value());
-  ASSERT_TRUE(copy.m_strSayArg.has_value());
-  EXPECT_EQ(*copy.m_strSayArg, "cached");
-  copy = cmd;
-  EXPECT_FALSE(copy.m_strSayArg.has_value());
+  cmd.ClearArgs();
+  cmd.AddArg("Bye.");
+  EXPECT_EQ(cmd.sayArg(), std::optional<std::string>("Bye."));
   EXPECT_EQ(copy.sayArg(), std::optional<std::string>("Howdy."));
+  copy.UnresolveArgs();
+  EXPECT_EQ(cmd.sayArg(), std::optional<std::string>("Bye."));
+  copy = cmd;
+  EXPECT_EQ(copy.sayArg(), std::optional<std::string>("Bye."));
 }
 
 }  // namespace

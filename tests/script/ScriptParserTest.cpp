@@ -153,12 +153,12 @@ TEST(MCommandTest, BlocksAndClear) {
   EXPECT_EQ(cmd.blockSize(), 1);
   EXPECT_NE(cmd.CmdBlock(0), nullptr);
   EXPECT_EQ(cmd.CmdBlock(1), nullptr);
-  cmd.m_strSayArg = "cached";
+  ASSERT_EQ(cmd.sayArg(), std::optional<std::string>("b"));
   cmd.Clear();
   EXPECT_EQ(cmd.op, MCommand::NOP);
   EXPECT_EQ(cmd.blockSize(), 0);
   EXPECT_FALSE(cmd.argChunk().has_value());
-  EXPECT_FALSE(cmd.m_strSayArg.has_value());
+  EXPECT_FALSE(cmd.sayArg().has_value());
 }
 
 TEST(MScriptTest, NewStateAndDump) {
