@@ -177,8 +177,51 @@ void BM_Save(benchmark::State& state) {
   state.counters["us_per_flag"] = perSave * 1e6 / n;
 }
 
+// The three measures in turns, one of each per iteration, so that the disk's latency, which
+// drifts with whatever else the machine writes, weighs on all alike; the ratios are of the sums.
+void BM_SaveInTurns(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SavedTexts texts = PreparePlayer(n);
+  if (texts.save.empty()) {
+    Finish();
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  const std::string bare = (Folder() / "turns_bare.json").string();
+  const std::string save = (Folder() / "turns_save.json").string();
+  const std::string flags = (Folder() / "turns_flags.json").string();
+  BenchWaa waa;
+  engine::ServiceScope<WaaServices> scope(&waa);
+  bench::Stopwatch writeWatch(bench::Stopwatch::Kind::Wall);
+  bench::Stopwatch floorWatch(bench::Stopwatch::Kind::Wall);
+  bench::Stopwatch saveWatch(bench::Stopwatch::Kind::Wall);
+  for (auto _ : state) {
+    writeWatch.Start();
+    bool ok = WriteAndFlush(bare, texts.save);
+    writeWatch.Stop();
+    floorWatch.Start();
+    ok = ok && WriteAndFlush(save + ".tmp", texts.save) && ::rename((save + ".tmp").c_str(), save.c_str()) == 0 &&
+         WriteAndFlush(flags + ".tmp", texts.permaflags) && ::rename((flags + ".tmp").c_str(), flags.c_str()) == 0 &&
+         FlushFolder(Folder());
+    floorWatch.Stop();
+    saveWatch.Start();
+    ok = SavedGame::Save() && ok;
+    saveWatch.Stop();
+    if (!ok) state.SkipWithError("a write failed");
+  }
+  Finish();
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["write_us"] = writeWatch.seconds() * 1e6 / iterations;
+  state.counters["floor_us"] = floorWatch.seconds() * 1e6 / iterations;
+  state.counters["save_us"] = saveWatch.seconds() * 1e6 / iterations;
+  if (writeWatch.seconds() > 0) state.counters["x_write"] = saveWatch.seconds() / writeWatch.seconds();
+  if (floorWatch.seconds() > 0) state.counters["x_floor"] = saveWatch.seconds() / floorWatch.seconds();
+  if (writeWatch.seconds() > 0) state.counters["floor_x_write"] = floorWatch.seconds() / writeWatch.seconds();
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveBytesWriteFlush)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SafeReplaceFloor)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveInTurns)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
