@@ -4,10 +4,11 @@
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
+#include "ui/dialog/GameDialogServices.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, CombatServices, CreatorServices, MenuServices.
+// CombatServices, CreatorServices, MenuServices.
 
 namespace GameServices {
 
@@ -18,6 +19,7 @@ GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
 GameRenderServices s_render;
+GameDialogServices s_dialogs;
 
 }  // namespace
 
@@ -27,6 +29,7 @@ void Install() {
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
   RenderServices::Set(&s_render);
+  DialogServices::Set(&s_dialogs);
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }
@@ -37,6 +40,7 @@ void Uninstall() {
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
   RenderServices::Set(nullptr);
+  DialogServices::Set(nullptr);
 }
 
 }  // namespace GameServices

@@ -6,6 +6,14 @@
 #include "ui/TiledImage.h"
 #include "ui/UI.h"
 #include "ui/Widgets.h"
+#include "ui/dialog/Dialog.h"
+#include "ui/dialog/OptionButton.h"
+#include "ui/dialog/OptionImage.h"
+#include "ui/dialog/OptionSay.h"
+#include "ui/dialog/OptionSayColumns.h"
+#include "ui/dialog/OptionsContentBlock.h"
+#include "ui/dialog/OptionsIconAndSay.h"
+#include "ui/dialog/ProgressBar.h"
 
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
@@ -27,4 +35,13 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<ReloadingSpinner>("ReloadingSpinner");
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
+  ComponentRegistry::Register<Dialog>("Dialog");
+  ComponentRegistry::Register<OptionButton>("OptionButton");
+  ComponentRegistry::Register<OptionSay>("OptionSay");
+  ComponentRegistry::Register<OptionSayColumns>("OptionSayColumns");
+  ComponentRegistry::Register<OptionsContentBlock>("OptionsContentBlock");
+  ComponentRegistry::Register<OptionsIconAndSay>("OptionsIconAndSay");
+  ComponentRegistry::Register<OptionsLevelSkill>("OptionsLevelSkill");
+  ComponentRegistry::Register<ProgressBar>("ProgressBar");
+  ComponentRegistry::Register<OptionImage>("OptionImage");
 }
