@@ -11,6 +11,7 @@
 #include "ui/creator/TitleCard.h"
 #include "ui/loadmenu/LoadMenu.h"
 #include "ui/loadmenu/LoadMenuItem.h"
+#include "ui/title/ExitGameButton.h"
 #include "ui/title/TitleScreenUI.h"
 
 void RegisterInterfaceComponents() {
@@ -34,6 +35,7 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
   ComponentRegistry::Register<TitleScreenUI>("TitleScreenUI");
+  ComponentRegistry::Register<ExitGameButton>("ExitGameButton");
   ComponentRegistry::Register<LoadMenu>("LoadMenu");
   ComponentRegistry::Register<LoadMenuItem>("LoadMenuItem");
   ComponentRegistry::Register<LastSavedGameNameText>("LastSavedGameNameText");
