@@ -5,10 +5,11 @@
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
+#include "ui/dialog/GameDialogServices.h"
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// DialogServices, CombatServices, MenuServices.
+// CombatServices, MenuServices.
 
 namespace GameServices {
 
@@ -19,6 +20,7 @@ GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
 GameRenderServices s_render;
+GameDialogServices s_dialogs;
 GameCreatorServices s_creator;
 
 }  // namespace
@@ -29,6 +31,7 @@ void Install() {
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
   RenderServices::Set(&s_render);
+  DialogServices::Set(&s_dialogs);
   CreatorServices::Set(&s_creator);
 }
 
@@ -40,6 +43,7 @@ void Uninstall() {
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
   RenderServices::Set(nullptr);
+  DialogServices::Set(nullptr);
   CreatorServices::Set(nullptr);
 }
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-// No fight ever runs: descriptions are dropped and handlers take nothing.
+// No fight ever runs: descriptions and shakes are dropped, each kind logged once as not available
+// yet, and handlers take nothing.
 class NullCombatServices final : public CombatServices {
  public:
   bool FHasFight() override { return false; }

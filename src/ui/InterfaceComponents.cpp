@@ -9,6 +9,14 @@
 #include "ui/creator/CharacterCreator.h"
 #include "ui/creator/ChooseClass.h"
 #include "ui/creator/TitleCard.h"
+#include "ui/dialog/Dialog.h"
+#include "ui/dialog/OptionButton.h"
+#include "ui/dialog/OptionImage.h"
+#include "ui/dialog/OptionSay.h"
+#include "ui/dialog/OptionSayColumns.h"
+#include "ui/dialog/OptionsContentBlock.h"
+#include "ui/dialog/OptionsIconAndSay.h"
+#include "ui/dialog/ProgressBar.h"
 #include "ui/loadmenu/LoadMenu.h"
 #include "ui/loadmenu/LoadMenuItem.h"
 #include "ui/title/ExitGameButton.h"
@@ -34,6 +42,15 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<ReloadingSpinner>("ReloadingSpinner");
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
+  ComponentRegistry::Register<Dialog>("Dialog");
+  ComponentRegistry::Register<OptionButton>("OptionButton");
+  ComponentRegistry::Register<OptionSay>("OptionSay");
+  ComponentRegistry::Register<OptionSayColumns>("OptionSayColumns");
+  ComponentRegistry::Register<OptionsContentBlock>("OptionsContentBlock");
+  ComponentRegistry::Register<OptionsIconAndSay>("OptionsIconAndSay");
+  ComponentRegistry::Register<OptionsLevelSkill>("OptionsLevelSkill");
+  ComponentRegistry::Register<ProgressBar>("ProgressBar");
+  ComponentRegistry::Register<OptionImage>("OptionImage");
   ComponentRegistry::Register<TitleScreenUI>("TitleScreenUI");
   ComponentRegistry::Register<ExitGameButton>("ExitGameButton");
   ComponentRegistry::Register<LoadMenu>("LoadMenu");

@@ -4,7 +4,7 @@
 
 #include "world/WaaServices.h"
 
-class WaaAreaServices final : public WaaServices {
+class WaaAreaServices : public WaaServices {
  public:
   bool FExists() override;
   engine::GameObject* AreaObject() override;

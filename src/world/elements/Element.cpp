@@ -25,7 +25,6 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "render/RenderServices.h"
 #include "script/MExpression.h"
@@ -239,7 +238,7 @@ bool Element::FInit(MWaa::MElement* record) {
   const bool fVisual = m_gobjVisual.get() != nullptr;
 
   // 10, 11. Lights and cookie lights.
-  BuildLights({0, 0, 0}, fVisual, floatHeight.value_or(baseHeight));
+  BuildLights(fVisual, floatHeight.value_or(baseHeight));
 
   // 12. Without a visual: an invisible wall or a patch with a script, or nothing.
   if (!fVisual) {
@@ -391,7 +390,7 @@ bool Element::FInit(MWaa::MElement* record) {
   return true;
 }
 
-void Element::BuildLights(engine::Vec3, bool fVisual, float raise) {
+void Element::BuildLights(bool fVisual, float raise) {
   MWaa::MElement* record = m_element;
   RenderServices& render = RenderServices::Instance();
   auto place = [&](float lx, float ly) {
@@ -690,17 +689,16 @@ void Element::MoveTo(engine::Vec2 pos, float speed, const std::optional<std::str
 void Element::PlaySoundPositional(const std::string& name, float volume, float pitch, bool fPauseWithWorldClock) {
   SoundPlayer* sp = SoundPlayer::instance();
   if (!sp) return;
-  engine::AudioSourceComponent* src = m_sndsrc.get();
-  if (!src) {
-    engine::GameObject* go = engine::GameObject::Create("soundsource", &transform());
-    src = go->AddComponent<engine::AudioSourceComponent>();
-    src->source.spatialBlend = 1;
-    m_sndsrc = src;
+  engine::GameObject* at = m_sndsrc.get();
+  if (!at) {
+    at = engine::GameObject::Create("soundsource", &transform());
+    m_sndsrc = at;
   }
+  // A source of the sound player's positional pool (its mixer group and audio rate set) plays
+  // at this element's own sound object.
   engine::AudioSourceComponent* pooled = sp->AsrcGetPositional(name, -1);
   if (!pooled) return;
-  // The pool's configured source plays at this element's own sound object.
-  pooled->transform().SetParent(&src->transform(), false);
+  pooled->transform().SetParent(&at->transform(), false);
   pooled->transform().SetLocalPosition({0, 0, 0});
   pooled->source.volume = volume;
   pooled->source.pitch *= pitch;

@@ -17,9 +17,7 @@
 #include "world/bodies/IBodyBuilderController.h"
 
 namespace engine {
-class AudioSourceComponent;
 class BoxCollider;
-class Collider;
 class GameObject;
 }  // namespace engine
 
@@ -108,9 +106,7 @@ class Element : public engine::Component, public IBodyBuilderController, public 
  private:
   // Position write-back, from both update slots.
   void AlwaysStep();
-  void BuildLights(engine::Vec3 posSpace, bool fVisual, float raise);
-  void BuildCollision(bool fNeedsCollider, float zWorld, engine::Vec2 xRange, engine::Vec2 yRange, engine::Vec2 zRange,
-                      float stretchY, float stretchZ);
+  void BuildLights(bool fVisual, float raise);
 
   bool m_fInitted = false;
   int32_t m_version = -1;
@@ -118,7 +114,7 @@ class Element : public engine::Component, public IBodyBuilderController, public 
   bool m_fCondition = false;
   engine::Ref<engine::GameObject> m_gobjVisual;
   engine::Ref<BodyBuilder> m_bodybuilder;
-  engine::Ref<engine::AudioSourceComponent> m_sndsrc;
+  engine::Ref<engine::GameObject> m_sndsrc;  // the "soundsource" object positional sounds play at
   engine::Ref<engine::BoxCollider> m_collider;
   engine::Ref<engine::BoxCollider> m_trigger;
   engine::Ref<engine::GameObject> m_shootableBounds;

@@ -80,7 +80,8 @@ void Waa::UpdateElements() {
     const bool fRebuilt = element->FInit(&record);
     const engine::Ref<engine::GameObject>& parent =
         element->isFloorDecal ? floorElementParent : element->isBackWall ? backWallParent : elementParent;
-    element->transform().SetParent(Parent(parent), true);
+    if (engine::Transform* under = Parent(parent); element->transform().parent() != under)
+      element->transform().SetParent(under, true);
     // 5. Clicks walk the player there; creation scripts run once everything exists.
     if (fRebuilt) {
       engine::Ref<Element> ref(element);

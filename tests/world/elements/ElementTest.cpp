@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "world/WaaTestFixture.h"
+#include "world/elements/ElementComponents.h"
 #include "world/bodies/BodyBuilder.h"
 #include "world/bodies/BodyBuilderPlayer.h"
 #include "world/elements/Element.h"
@@ -20,6 +21,7 @@ class ElementTest : public WaaFixture {
  protected:
   // Loads an area "el_test" whose elements are the given JSON object text.
   void LoadArea(const std::string& elements) {
+    RegisterElementComponents();
     ModelManager::Instance().Parse(R"({"waas": {"el_test": {"width": 2, "elements": )" + elements + "}}}", true);
     Request("el_test");
     FramesUntilLoaded();
@@ -145,6 +147,7 @@ TEST_F(ElementTest, RefreshesRebuildOnlyForVersionUseOrCondition) {
   EXPECT_FALSE(e.FInit(e.element()));
   EXPECT_EQ(e.visual(), before);
   EXPECT_FLOAT_EQ(e.alpha(), 0.5f);
+  EXPECT_FLOAT_EQ(e.visual()->GetComponent<engine::SpriteRenderer>()->color.a, 0.5f);
   MPlayer::instance().MarkUsed("el_test.barrel");
   EXPECT_TRUE(e.FInit(e.element()));
   ASSERT_NE(e.visual(), nullptr);
@@ -239,6 +242,103 @@ TEST_F(ElementTest, ThePlayerElementKeepsThePlayersBodyThroughARebuild) {
 TEST_F(ElementTest, AnAreaWithoutAPlayerRecordStillHasAPlayerElement) {
   LoadArea(R"({"barrel": {"asset": "barrel", "x": 100, "z": 50}})");
   EXPECT_TRUE(El("player").isPlayer());
+}
+
+}  // namespace
+
+namespace {
+
+// The town street of the demo: each kind of element it shows is built as the kind it is.
+TEST_F(ElementTest, TheTownStreetBuildsEachKindOfElement) {
+  RegisterElementComponents();
+  Request("cinder_flats");
+  FramesUntilLoaded();
+  ASSERT_TRUE(waa->isLoaded());
+  for (const char* door : {"store_door", "saloon_door"}) {
+    Element& e = El(door);
+    EXPECT_TRUE(e.isDoor && e.isBackWall) << door;
+    ASSERT_NE(e.trigger(), nullptr) << door;
+    EXPECT_LT(e.trigger()->bounds().min().z, 384 - 40) << door;  // reaches out into the street
+  }
+  Element& crate = El("crate");
+  EXPECT_NE(crate.coll(), nullptr);
+  EXPECT_NE(crate.trigger(), nullptr);
+  Element& well = El("dry_well");
+  EXPECT_EQ(SpriteCount(well), 0);
+  EXPECT_NE(well.coll(), nullptr);
+  EXPECT_NE(well.trigger(), nullptr);
+  Element& decal = El("star_decal");
+  EXPECT_TRUE(decal.isFloorDecal);
+  EXPECT_EQ(decal.coll(), nullptr);
+  EXPECT_EQ(decal.transform().parent(), &waa->floorElementParent->transform());
+  EXPECT_EQ(El("chair_2").element()->GetStr("asset"), "chair");
+  ASSERT_NE(El("deputy").bodybuilder(), nullptr);
+  EXPECT_NE(El("deputy").bodybuilder()->animator(), nullptr);
+  // The deputy is a point of interest for the camera.
+  engine::Vec3 pos;
+  EXPECT_TRUE(waa->FGetNearestInterestPosition(1000, pos));
+  EXPECT_NEAR(pos.x, El("deputy").transform().position().x + El("deputy").centerSprite().x, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// A solid block of the collider layer standing at a point, as another element's collider would.
+void BlockAt(engine::Vec3 pos) {
+  engine::GameObject* go = engine::GameObject::Create("block");
+  go->SetLayer(WorldConstants::COLLIDER_LAYER);
+  go->transform().SetPosition(pos);
+  go->AddComponent<engine::BoxCollider>()->size = {0.4f, 0.4f, 0.4f};
+}
+
+TEST_F(ElementTest, TheApproachTakesTheNearSideFirstThenTheNextFreeOne) {
+  LoadArea(R"({"crate": {"asset": "barrel", "x": 400, "z": 100, "script": "deputy_quill"}})");
+  Element& e = El("crate");
+  const engine::Bounds b = e.coll()->bounds();
+  const engine::Vec3 from{600, 0, 150};
+  const engine::Vec3 right{b.max().x + 1, 0, 150}, back{b.center.x, 0, b.max().z + 1},
+      front{b.center.x, 0, b.min().z - 1}, left{b.min().x - 1, 0, 150};
+  engine::Vec3 pos;
+  ASSERT_TRUE(e.FTryGetApproach(e.coll(), false, from, {1, 1}, pos));
+  EXPECT_NEAR(pos.x, right.x, 1e-3);
+  EXPECT_NEAR(pos.z, right.z, 1e-3);
+
+  BlockAt(right);
+  ASSERT_TRUE(e.FTryGetApproach(e.coll(), false, from, {1, 1}, pos));
+  EXPECT_NEAR(pos.z, back.z, 1e-3);  // the player stands level with the crate: back before front
+
+  BlockAt(back);
+  BlockAt(front);
+  BlockAt(left);
+  EXPECT_FALSE(e.FTryGetApproach(e.coll(), false, from, {1, 1}, pos));
+  EXPECT_NEAR(pos.x, right.x, 1e-3);  // the first blocked candidate
+  // A door is approached from the front whatever side the walker comes from.
+  EXPECT_FALSE(e.FTryGetApproach(nullptr, true, from, {1, 1}, pos));
+}
+
+TEST_F(ElementTest, IntersectionCountsOnlySolidCollidersAndNotTouchingEdges) {
+  LoadArea(R"({"crate": {"asset": "barrel", "x": 400, "z": 100, "script": "deputy_quill"},
+               "decal": {"asset": "barrel", "x": 600, "z": 100, "floordecal": 1}})");
+  const engine::Bounds b = El("crate").coll()->bounds();
+  EXPECT_TRUE(waa->FIsIntersecting(b.center, 1, 1));
+  EXPECT_FALSE(waa->FIsIntersecting({b.max().x + 2, 0, b.center.z}, 2, 1));  // touching only
+  EXPECT_FALSE(waa->FIsIntersecting({600, 0, 150}, 5, 5));                   // the decal has no collider
+}
+
+TEST_F(ElementTest, CreationScriptsRunOncePerBuildAfterEveryElementExists) {
+  ModelManager::Instance().Parse(R"({"scripts": {"grow": {"start": [
+      ["INCFLAG", "grown"], ["ADDFLAG", "saw_other,@element:other.x@"],
+      ["CHANGEELEMENTPROPERTY", "grower,asset,barrel_broken"]]}}})",
+                                 true);
+  LoadArea(R"({"grower": {"asset": "barrel", "x": 100, "z": 50, "oncreate": "grow"},
+               "other": {"asset": "barrel", "x": 321, "z": 50}})");
+  MPlayer& p = MPlayer::instance();
+  EXPECT_EQ(p.GetInt("grown"), 1);
+  EXPECT_EQ(p.GetInt("saw_other"), 321);                // the later element already existed
+  EXPECT_EQ(El("grower").visual()->name(), "barrel_broken");  // its record change applied at once
+  waa->UpdateElements();
+  EXPECT_EQ(p.GetInt("grown"), 1);  // an unchanged element is not rebuilt, so not re-created
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "ui/dialog/DialogRewardLines.h"
+
+bool DialogRewardLines::Show(Dialog&, MEvalContext&, MCommand&) { return false; }

@@ -1,0 +1,74 @@
+#include "ui/dialog/GameDialogServices.h"
+
+#include <set>
+
+#include "engine/Log.h"
+#include "ui/GulText.h"
+#include "ui/dialog/Dialog.h"
+
+namespace {
+
+Dialog* WindowOf(DialogServices::Window window) {
+  return window == DialogServices::Window::Main ? Dialog::instance : nullptr;
+}
+
+// One line per missing window or feature, however often it is asked for.
+void LogMissingOnce(const std::string& what) {
+  static std::set<std::string> s_logged;
+  if (s_logged.insert(what).second) engine::Log::Warning("Dialog services: " + what + " is not available yet.");
+}
+
+}  // namespace
+
+bool GameDialogServices::FExists(Window window) { return WindowOf(window) != nullptr; }
+
+bool GameDialogServices::FIsTriggered(Window window) {
+  Dialog* dialog = WindowOf(window);
+  return dialog && dialog->isTriggered();
+}
+
+ScriptContext* GameDialogServices::Context(Window window) {
+  Dialog* dialog = WindowOf(window);
+  return dialog ? dialog->scriptContext() : nullptr;
+}
+
+bool GameDialogServices::HandleCommand(Window window, MEvalContext& ctx, MCommand& cmd) {
+  Dialog* dialog = WindowOf(window);
+  if (!dialog) {
+    if (window != Window::Main) LogMissingOnce("the script window of type " + std::to_string(static_cast<int>(window)));
+    return false;
+  }
+  return dialog->HandleCommand(ctx, cmd);
+}
+
+void GameDialogServices::PostRunScript(Window window) {
+  if (Dialog* dialog = WindowOf(window)) dialog->PostRunScript();
+}
+
+void GameDialogServices::ForceUntrigger(Window window) {
+  if (Dialog* dialog = WindowOf(window)) dialog->ForceUntrigger();
+}
+
+bool GameDialogServices::FIsScriptTriggered(Window window, const std::string& scriptId) {
+  Dialog* dialog = WindowOf(window);
+  return dialog && dialog->FIsScriptTriggeredInternal(scriptId);
+}
+
+void GameDialogServices::PrimePopup(const engine::Vec3&, engine::GameObject*, bool) { LogMissingOnce("the popup"); }
+
+bool GameDialogServices::HandleSaveFile(MEvalContext&, MCommand&) { return false; }
+
+std::string GameDialogServices::StrNoBold(const std::string& text) { return GulText::StrNoBold(text); }
+
+std::optional<std::string> GameDialogServices::StrResolveTooltip(const std::string& key) {
+  std::string text = Tooltip::StrResolveTooltip(key);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+void GameDialogServices::UnforceTooltip() { Link::UnforceTooltip(); }
+
+void GameDialogServices::PushConfirm(const std::string&, const std::string&, const std::string&, const std::string&,
+                                     std::function<void(bool)>) {
+  LogMissingOnce("the confirm box");
+}
