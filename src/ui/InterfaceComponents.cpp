@@ -17,6 +17,7 @@
 #include "ui/dialog/OptionsContentBlock.h"
 #include "ui/dialog/OptionsIconAndSay.h"
 #include "ui/dialog/ProgressBar.h"
+#include "ui/loadmenu/LastSavedGameNameText.h"
 #include "ui/loadmenu/LoadMenu.h"
 #include "ui/loadmenu/LoadMenuItem.h"
 #include "ui/title/ExitGameButton.h"

@@ -23,6 +23,7 @@
 #include "script/ScriptLanguage.h"
 #include "ui/InterfaceComponents.h"
 #include "ui/UI.h"
+#include "ui/loadmenu/LastSavedGameNameText.h"
 #include "ui/loadmenu/LoadMenu.h"
 #include "ui/loadmenu/LoadMenuItem.h"
 
@@ -265,6 +266,29 @@ TEST_F(LoadMenuTest, TheListScrollsSmoothlyToTheHighlightAndLandsAfterALongFrame
   // An arrow step moves one slot and its spacing up the list.
   menu->ScrollUp();
   EXPECT_GT(scroll->verticalNormalizedPosition(), 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadMenuTest, TheTitleShowsTheLastCharactersNameAndFollowsIt) {
+  engine::GameObject* go = engine::GameObject::Create("last_saved", nullptr, false);
+  auto* text = go->AddComponent<engine::Text>();
+  text->SetText("nobody yet");
+  go->AddComponent<LastSavedGameNameText>()->nameText = text;
+  go->SetActive(true);
+  Frames();
+  EXPECT_EQ(text->text(), "nobody yet") << "no save: the text is left as it was";
+  std::string amy = Save("Amy");
+  Frames();
+  EXPECT_EQ(text->text(), "Amy");
+  Save("Bo");
+  Frames();
+  EXPECT_EQ(text->text(), "Bo");
+  SavedGame::SetLastSaved(amy);
+  Frames();
+  EXPECT_EQ(text->text(), "Amy");
 }
 
 }  // namespace
