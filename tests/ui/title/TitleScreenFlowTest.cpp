@@ -38,6 +38,7 @@
 #include "render/UpRender.h"
 #include "render/signs/SignSwing.h"
 #include "ui/InterfaceComponents.h"
+#include "ui/loadmenu/LoadMenu.h"
 #include "world/DepthSortingComponents.h"
 #include "world/WaaServices.h"
 #include "world/areas/WaaAreaServices.h"
@@ -220,6 +221,29 @@ TEST_F(TitleScreenFlow, WithASaveContinueLoadsItIntoTheTown) {
   Shoot("continue");
   EXPECT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("cinder_flats"); }, 900)) << Top();
 
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleScreenFlow, ShootingLoadOpensTheSavedGameMenuWithItsSlots) {
+  ReachTitle();
+  ASSERT_TRUE(SavedGame::NewGame("Amy", "Dunn", "Amy Dunn", true, 0, "").has_value());
+  ASSERT_TRUE(SavedGame::NewGame("Bo", "Dunn", "Bo Dunn", false, 0, "").has_value());
+  Shoot("load");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "load"; }, 120));
+  driver->Run(2, 1.0 / 60);
+  LoadMenu* menu = nullptr;
+  for (engine::GameObject* go : engine::SceneGraph::instance().roots())
+    if (auto* m = go->GetComponentInChildren<LoadMenu>()) menu = m;
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->items().size(), 2u);
+  EXPECT_EQ(menu->items()[0]->gameObject().name(), "Amy Dunn");
+  EXPECT_EQ(menu->items()[0]->text(), "<b>Amy Dunn</b>") << "the demo's slot script";
+  EXPECT_EQ(menu->itemSelected(), menu->items()[1].get()) << "the last saved game is chosen";
+  menu->Close();
+  EXPECT_TRUE(RunUntil([&] { return Top() == "title_waa"; }, 10));
 }
 
 }  // namespace
