@@ -1,6 +1,7 @@
 #include "GameServices.h"
 
 #include "app/GameAppServices.h"
+#include "combat/GameCombatServices.h"
 #include "combat/GameCreatorServices.h"
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
@@ -9,7 +10,8 @@
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// CombatServices, MenuServices.
+// MenuServices. The combat service answers "no fight" until fights are built, and shakes the
+// camera.
 
 namespace GameServices {
 
@@ -20,8 +22,9 @@ GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
 GameRenderServices s_render;
-GameDialogServices s_dialogs;
+GameCombatServices s_combat;
 GameCreatorServices s_creator;
+GameDialogServices s_dialogs;
 
 }  // namespace
 
@@ -31,8 +34,9 @@ void Install() {
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
   RenderServices::Set(&s_render);
-  DialogServices::Set(&s_dialogs);
+  CombatServices::Set(&s_combat);
   CreatorServices::Set(&s_creator);
+  DialogServices::Set(&s_dialogs);
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }
@@ -43,8 +47,9 @@ void Uninstall() {
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
   RenderServices::Set(nullptr);
-  DialogServices::Set(nullptr);
+  CombatServices::Set(nullptr);
   CreatorServices::Set(nullptr);
+  DialogServices::Set(nullptr);
 }
 
 }  // namespace GameServices

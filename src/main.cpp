@@ -17,6 +17,7 @@
 #include "world/areas/WaaAreaServices.h"
 #include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
+#include "combat/actors/CombatActorComponents.h"
 
 int main(int argc, char** argv) {
   if (std::optional<int> status = CommandLine::Handle({argv + 1, argv + argc}, std::cout, std::cerr)) return *status;
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   RegisterAreaComponents();
   RegisterBodyComponents();
   RegisterPathComponents();
+  RegisterCombatActorComponents();
   RegisterInterfaceComponents();
   RegisterRenderComponents();
   RegisterCombatComponents();

@@ -17,6 +17,9 @@ class NullCreatorServices final : public CreatorServices {
 
 }  // namespace
 
+void CreatorServices::AddTouchDetector(engine::GameObject&, bool, const std::vector<engine::Vec2>&,
+                                       std::function<void(const engine::Vec3&)>) {}
+
 CreatorServices& CreatorServices::Null() {
   static NullCreatorServices s_null;
   return s_null;

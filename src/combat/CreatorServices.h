@@ -56,6 +56,12 @@ class CreatorServices : public engine::ServiceSlot<CreatorServices> {
   virtual int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) = 0;
   virtual void UnsubscribeShootAnything(int token) = 0;
 
+  // The floor (fWall false) or back-wall touch plane of an area on that object, with that outline
+  // in the object's local x-y plane; onTouch receives each point the plane reports. Without
+  // shooting there is no touch.
+  virtual void AddTouchDetector(engine::GameObject& object, bool fWall, const std::vector<engine::Vec2>& points,
+                                std::function<void(const engine::Vec3&)> onTouch);
+
   // The service in force until one is installed.
   static CreatorServices& Null();
 };

@@ -6,6 +6,9 @@
 #include "render/Letterbox.h"
 #include "render/PostProcessEffect.h"
 #include "render/UpRenderCanvasScaler.h"
+#include "render/particles/DestroyParticleSystemWhenEnded.h"
+#include "render/particles/Particle2D.h"
+#include "render/particles/SpriteParticle.h"
 #include "render/signs/SignSwing.h"
 
 void RegisterRenderComponents() {
@@ -15,4 +18,7 @@ void RegisterRenderComponents() {
   engine::ComponentRegistry::Register<Letterbox>("Letterbox");
   engine::ComponentRegistry::Register<SignSwing>("SignSwing");
   engine::ComponentRegistry::Register<UpRenderCanvasScaler>("UpRenderCanvasScaler");
+  engine::ComponentRegistry::Register<SpriteParticle>("SpriteParticle");
+  engine::ComponentRegistry::Register<Particle2D>("Particle2D");
+  engine::ComponentRegistry::Register<DestroyParticleSystemWhenEnded>("DestroyParticleSystemWhenEnded");
 }

@@ -54,6 +54,8 @@ const bool s_resetReported = engine::Resets::Register([] { s_reported.clear(); }
 
 }  // namespace
 
+bool RenderServices::TriggerEmitterTimed(engine::GameObject&, float) { return false; }
+
 RenderServices& RenderServices::Null() {
   static NullRenderServices s_null;
   return s_null;

@@ -49,6 +49,10 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   // PostProcessHandler::ClearEffects and AddEffect.
   virtual void ClearPostEffects() = 0;
   virtual void AddPostEffect(const std::string& key) = 0;
+  // The sprite particle emitter or Particle2D on the object emits for dT seconds; false when the
+  // object has none.
+  virtual bool TriggerEmitterTimed(engine::GameObject& object, float dT);
+
   // UpRender::worldCamera: the camera of the loaded area, none while no area is loaded.
   virtual engine::Camera* WorldCamera() = 0;
   // SignSwing::onHit: the uiName of every shot sign (a token for Unsubscribe; 0 without signs).

@@ -5,6 +5,10 @@
 #include "ui/GulText.h"
 #include "ui/TiledImage.h"
 #include "ui/UI.h"
+#include "ui/confirm/ConfirmDialog.h"
+#include "ui/prompt/Dial.h"
+#include "ui/prompt/DialogPrompt.h"
+#include "ui/prompt/Dials.h"
 #include "ui/Widgets.h"
 #include "ui/creator/CharacterCreator.h"
 #include "ui/creator/ChooseClass.h"
@@ -26,6 +30,10 @@
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<UI>("UI");
+  ComponentRegistry::Register<ConfirmDialog>("ConfirmDialog");
+  ComponentRegistry::Register<DialogPrompt>("DialogPrompt");
+  ComponentRegistry::Register<Dials>("Dials");
+  ComponentRegistry::Register<Dial>("Dial");
   ComponentRegistry::Register<FontSwitcher>("FontSwitcher");
   ComponentRegistry::Register<GulText>("GulText");
   ComponentRegistry::Register<Link>("Link");

@@ -1,7 +1,12 @@
 #include "ui/UI.h"
 
+#include "app/Gulchward.h"
+#include "app/states/GameStateMachine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/ui/Text.h"
+#include "ui/confirm/ConfirmDialog.h"
+#include "ui/confirm/ModalState.h"
 #include "ui/creator/ChooseClass.h"
 #include "ui/loadmenu/LoadMenu.h"
 #include "ui/title/TitleScreenUI.h"
@@ -46,7 +51,28 @@ bool RootScreenServices::FLoadMenuHasEntries(engine::GameObject& loadMenu) {
 void RootScreenServices::ChooseClassOnChose(engine::GameObject& chooser, std::function<void()> handler) {
   if (auto* cc = chooser.GetComponentInChildren<ChooseClass>(true)) cc->onChose.Subscribe(std::move(handler));
 }
-void RootScreenServices::ConfirmDialogInit(engine::GameObject&, const std::string&, const std::string&,
-                                           const std::string&, const std::string&, const std::string&, bool,
-                                           std::function<void(bool)>) {}
-void RootScreenServices::ConfirmDialogSetMessage(engine::GameObject&, const std::string&) {}
+// The box reads keys while the state that shows it, found by name from the top, is on top.
+void RootScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::string& title,
+                                           const std::string& message, const std::string& yes, const std::string& no,
+                                           const std::string& stateName, bool alwaysGetInput,
+                                           std::function<void(bool)> onConfirm) {
+  ConfirmDialog* dialog = box.GetComponentInChildren<ConfirmDialog>(true);
+  if (!dialog) return;
+  dialog->SetStateName(stateName);
+  dialog->SetAlwaysGetInput(alwaysGetInput);
+  if (Gulchward::instance) {
+    const auto& states = Gulchward::instance->state_machine().states();
+    for (auto it = states.rbegin(); it != states.rend(); ++it)
+      if ((*it)->name == stateName) {
+        dialog->SetState(ModalState::WeakSelf(**it));
+        break;
+      }
+  }
+  dialog->Init(title, message, yes, no);
+  if (onConfirm) dialog->onConfirm.Subscribe(std::move(onConfirm));
+}
+
+void RootScreenServices::ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) {
+  ConfirmDialog* dialog = box.GetComponentInChildren<ConfirmDialog>(true);
+  if (dialog && dialog->messageText.get()) dialog->messageText.get()->SetText(message);
+}
