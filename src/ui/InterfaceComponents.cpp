@@ -13,9 +13,6 @@
 #include "ui/creator/CharacterCreator.h"
 #include "ui/creator/ChooseClass.h"
 #include "ui/creator/TitleCard.h"
-#include "ui/loadmenu/LoadMenu.h"
-#include "ui/loadmenu/LoadMenuItem.h"
-#include "ui/title/TitleScreenUI.h"
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/OptionButton.h"
 #include "ui/dialog/OptionImage.h"
@@ -24,6 +21,11 @@
 #include "ui/dialog/OptionsContentBlock.h"
 #include "ui/dialog/OptionsIconAndSay.h"
 #include "ui/dialog/ProgressBar.h"
+#include "ui/loadmenu/LastSavedGameNameText.h"
+#include "ui/loadmenu/LoadMenu.h"
+#include "ui/loadmenu/LoadMenuItem.h"
+#include "ui/title/ExitGameButton.h"
+#include "ui/title/TitleScreenUI.h"
 
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
@@ -49,13 +51,6 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<ReloadingSpinner>("ReloadingSpinner");
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
-  ComponentRegistry::Register<TitleScreenUI>("TitleScreenUI");
-  ComponentRegistry::Register<LoadMenu>("LoadMenu");
-  ComponentRegistry::Register<LoadMenuItem>("LoadMenuItem");
-  ComponentRegistry::Register<LastSavedGameNameText>("LastSavedGameNameText");
-  ComponentRegistry::Register<ChooseClass>("ChooseClass");
-  ComponentRegistry::Register<TitleCard>("TitleCard");
-  ComponentRegistry::Register<CharacterCreator>("CharacterCreator");
   ComponentRegistry::Register<Dialog>("Dialog");
   ComponentRegistry::Register<OptionButton>("OptionButton");
   ComponentRegistry::Register<OptionSay>("OptionSay");
@@ -65,4 +60,12 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<OptionsLevelSkill>("OptionsLevelSkill");
   ComponentRegistry::Register<ProgressBar>("ProgressBar");
   ComponentRegistry::Register<OptionImage>("OptionImage");
+  ComponentRegistry::Register<TitleScreenUI>("TitleScreenUI");
+  ComponentRegistry::Register<ExitGameButton>("ExitGameButton");
+  ComponentRegistry::Register<LoadMenu>("LoadMenu");
+  ComponentRegistry::Register<LoadMenuItem>("LoadMenuItem");
+  ComponentRegistry::Register<LastSavedGameNameText>("LastSavedGameNameText");
+  ComponentRegistry::Register<ChooseClass>("ChooseClass");
+  ComponentRegistry::Register<TitleCard>("TitleCard");
+  ComponentRegistry::Register<CharacterCreator>("CharacterCreator");
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/EngineInternal.h"
+
 namespace engine::SdlInputTesting {
 
 int SdlKeyFromName(const std::string& sdlName) {
@@ -27,6 +29,10 @@ void PushMouseButton(int button, bool down) {
   e.button.button = buttons[button];
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   SDL_PushEvent(&e);
+}
+
+void WarpMouse(Engine& engine, int x, int y) {
+  if (SDL_Window* window = internal::NativeWindow(engine)) SDL_WarpMouseInWindow(window, x, y);
 }
 
 void AllowBackgroundControllerInput() { SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); }

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::SdlInputTesting {
 
 // SDL's key symbol for a key name as SDL spells it ("W", "Left Shift", "Keypad 0"); 0 when unknown.
@@ -13,6 +17,8 @@ int SdlKeyFromName(const std::string& sdlName);
 void PushKey(const std::string& sdlName, bool down);
 // Pushes a mouse button event: 0 left, 1 right, 2 middle.
 void PushMouseButton(int button, bool down);
+// Moves the pointer to window pixels (from the top-left) of the engine's window.
+void WarpMouse(Engine& engine, int x, int y);
 // Lets controllers report input while the (headless) window has no focus; call before the engine starts.
 void AllowBackgroundControllerInput();
 

@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "ui/loadmenu/LastSavedGameNameText.h"
 #include "ui/loadmenu/LoadMenuItem.h"
 
 using engine::Vec2;
@@ -341,28 +342,3 @@ void LoadMenu::UpdateScrollButtons() {
   if (engine::GameObject* up = scrollUpButton.get(); up && up->activeSelf() != fUp) up->SetActive(fUp);
   if (engine::GameObject* down = scrollDownButton.get(); down && down->activeSelf() != fDown) down->SetActive(fDown);
 }
-
-std::optional<std::string> LastSavedGameNameText::StrNameFromSaveid(const std::string& id) {
-  const size_t s = id.find("save");
-  if (s == std::string::npos || id.size() - s < 6) return std::nullopt;
-  size_t end = id.size();
-  const char c = id[s + 4];
-  if (c == '_') {
-    if (end >= 5 && id.compare(end - 5, 5, ".json") == 0) end -= 5;
-  } else if (c == '-') {
-    end = id.rfind('-');
-  }
-  if (end < s + 5 || end == std::string::npos) return std::nullopt;
-  return id.substr(s + 5, end - (s + 5));
-}
-
-void LastSavedGameNameText::UpdateName() {
-  std::optional<std::string> id = SavedGame::StrLastSaved();
-  if (id == m_strSaveLast) return;
-  m_strSaveLast = id;
-  if (!id) return;
-  if (auto name = StrNameFromSaveid(*id))
-    if (engine::Text* text = nameText.get()) text->SetText(*name);
-}
-
-void LastSavedGameNameText::Reflect(engine::Reflector& r) { r.Ref("nameText", nameText); }
