@@ -6,6 +6,7 @@
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/CommandLine.h"
+#include "combat/CombatComponents.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   RegisterCombatActorComponents();
   RegisterInterfaceComponents();
   RegisterRenderComponents();
+  RegisterCombatComponents();
   GameServices::Install();
   GameServices::CreateRenderScene();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game

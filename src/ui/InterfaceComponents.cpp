@@ -5,7 +5,17 @@
 #include "ui/GulText.h"
 #include "ui/TiledImage.h"
 #include "ui/UI.h"
+#include "ui/confirm/ConfirmDialog.h"
+#include "ui/prompt/Dial.h"
+#include "ui/prompt/DialogPrompt.h"
+#include "ui/prompt/Dials.h"
 #include "ui/Widgets.h"
+#include "ui/creator/CharacterCreator.h"
+#include "ui/creator/ChooseClass.h"
+#include "ui/creator/TitleCard.h"
+#include "ui/loadmenu/LoadMenu.h"
+#include "ui/loadmenu/LoadMenuItem.h"
+#include "ui/title/TitleScreenUI.h"
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/OptionButton.h"
 #include "ui/dialog/OptionImage.h"
@@ -18,6 +28,10 @@
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<UI>("UI");
+  ComponentRegistry::Register<ConfirmDialog>("ConfirmDialog");
+  ComponentRegistry::Register<DialogPrompt>("DialogPrompt");
+  ComponentRegistry::Register<Dials>("Dials");
+  ComponentRegistry::Register<Dial>("Dial");
   ComponentRegistry::Register<FontSwitcher>("FontSwitcher");
   ComponentRegistry::Register<GulText>("GulText");
   ComponentRegistry::Register<Link>("Link");
@@ -35,6 +49,13 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<ReloadingSpinner>("ReloadingSpinner");
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
+  ComponentRegistry::Register<TitleScreenUI>("TitleScreenUI");
+  ComponentRegistry::Register<LoadMenu>("LoadMenu");
+  ComponentRegistry::Register<LoadMenuItem>("LoadMenuItem");
+  ComponentRegistry::Register<LastSavedGameNameText>("LastSavedGameNameText");
+  ComponentRegistry::Register<ChooseClass>("ChooseClass");
+  ComponentRegistry::Register<TitleCard>("TitleCard");
+  ComponentRegistry::Register<CharacterCreator>("CharacterCreator");
   ComponentRegistry::Register<Dialog>("Dialog");
   ComponentRegistry::Register<OptionButton>("OptionButton");
   ComponentRegistry::Register<OptionSay>("OptionSay");

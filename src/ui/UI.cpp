@@ -1,7 +1,15 @@
 #include "ui/UI.h"
 
+#include "app/Gulchward.h"
+#include "app/states/GameStateMachine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/ui/Text.h"
+#include "ui/confirm/ConfirmDialog.h"
+#include "ui/confirm/ModalState.h"
+#include "ui/creator/ChooseClass.h"
+#include "ui/loadmenu/LoadMenu.h"
+#include "ui/title/TitleScreenUI.h"
 
 engine::Transform* UI::uiParent() { return instance ? &instance->transform() : nullptr; }
 engine::Transform* UI::speechBubbleParent() { return instance ? instance->speechBubble.get() : nullptr; }
@@ -26,12 +34,45 @@ void UI::Reflect(engine::Reflector& r) {
 engine::Transform* RootScreenServices::UIRoot() { return UI::uiParent(); }
 engine::Transform* RootScreenServices::DialogParent() { return UI::dialogParent(); }
 engine::Transform* RootScreenServices::WorldTrayParent() { return UI::worldTrayParent(); }
-bool RootScreenServices::FTitleActingOnGamepadPress(engine::GameObject&) { return false; }
-void RootScreenServices::LoadMenuTrySelectSaveFile(engine::GameObject&, const std::optional<std::string>&) {}
-void RootScreenServices::LoadMenuOnButton(engine::GameObject&, std::function<void(const std::string&)>) {}
-bool RootScreenServices::FLoadMenuHasEntries(engine::GameObject&) { return true; }
-void RootScreenServices::ChooseClassOnChose(engine::GameObject&, std::function<void()>) {}
-void RootScreenServices::ConfirmDialogInit(engine::GameObject&, const std::string&, const std::string&,
-                                           const std::string&, const std::string&, const std::string&, bool,
-                                           std::function<void(bool)>) {}
-void RootScreenServices::ConfirmDialogSetMessage(engine::GameObject&, const std::string&) {}
+bool RootScreenServices::FTitleActingOnGamepadPress(engine::GameObject& titleScreen) {
+  auto* title = titleScreen.GetComponentInChildren<TitleScreenUI>(true);
+  return title && title->isActingOnGamepadPress;
+}
+void RootScreenServices::LoadMenuTrySelectSaveFile(engine::GameObject& loadMenu, const std::optional<std::string>& id) {
+  if (auto* menu = loadMenu.GetComponent<LoadMenu>()) menu->TrySelectSaveFile(id);
+}
+void RootScreenServices::LoadMenuOnButton(engine::GameObject& loadMenu, std::function<void(const std::string&)> handler) {
+  if (auto* menu = loadMenu.GetComponent<LoadMenu>()) menu->onButton.Subscribe(std::move(handler));
+}
+bool RootScreenServices::FLoadMenuHasEntries(engine::GameObject& loadMenu) {
+  auto* menu = loadMenu.GetComponent<LoadMenu>();
+  return !menu || !menu->items().empty();
+}
+void RootScreenServices::ChooseClassOnChose(engine::GameObject& chooser, std::function<void()> handler) {
+  if (auto* cc = chooser.GetComponentInChildren<ChooseClass>(true)) cc->onChose.Subscribe(std::move(handler));
+}
+// The box reads keys while the state that shows it, found by name from the top, is on top.
+void RootScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::string& title,
+                                           const std::string& message, const std::string& yes, const std::string& no,
+                                           const std::string& stateName, bool alwaysGetInput,
+                                           std::function<void(bool)> onConfirm) {
+  ConfirmDialog* dialog = box.GetComponentInChildren<ConfirmDialog>(true);
+  if (!dialog) return;
+  dialog->SetStateName(stateName);
+  dialog->SetAlwaysGetInput(alwaysGetInput);
+  if (Gulchward::instance) {
+    const auto& states = Gulchward::instance->state_machine().states();
+    for (auto it = states.rbegin(); it != states.rend(); ++it)
+      if ((*it)->name == stateName) {
+        dialog->SetState(ModalState::WeakSelf(**it));
+        break;
+      }
+  }
+  dialog->Init(title, message, yes, no);
+  if (onConfirm) dialog->onConfirm.Subscribe(std::move(onConfirm));
+}
+
+void RootScreenServices::ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) {
+  ConfirmDialog* dialog = box.GetComponentInChildren<ConfirmDialog>(true);
+  if (dialog && dialog->messageText.get()) dialog->messageText.get()->SetText(message);
+}

@@ -19,6 +19,9 @@ class UIPlaySoundWhenFirstVisible : public engine::Component {
 
   // Arms the component: finds the enclosing canvas group, remembers the sound and the time.
   void SetSound(const std::string& name, double dialogTime);
+  // The armed sound and the Dialog-clock time it waits for.
+  const std::string& sound() const { return m_strSound; }
+  double playTime() const { return m_tPlayMin; }
 
   void Awake() override;
   void Update() override;

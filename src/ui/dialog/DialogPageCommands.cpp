@@ -22,6 +22,8 @@
 #include "ui/dialog/OptionSay.h"
 #include "ui/dialog/OptionSayColumns.h"
 #include "ui/dialog/OptionsIconAndSay.h"
+#include "ui/prompt/DialInputState.h"
+#include "ui/prompt/PromptState.h"
 
 using engine::CanvasGroup;
 using engine::GameObject;
@@ -345,7 +347,8 @@ void Dialog::CmdPromptDials(MCommand& cmd) {
   if (count < 3 || count > 4) {
     cmd.LogError("requires three arguments (a bucket name, a dial count, and a target label), an optional default "
                  "settings string, plus following descriptive text, but got [" + cmd.argChunk().value_or("") + "]");
-    if (count == 0) return;
+    // Without a target state the answer would run nothing: too few arguments push no dials.
+    if (count < 3) return;
   }
   int dials = cmd.NArg(1);
   if (dials < 1 || dials > 20) {
@@ -371,12 +374,16 @@ void Dialog::CmdPromptDials(MCommand& cmd) {
             });
 }
 
-void Dialog::PushPrompt(const std::string&, const std::string&, const std::string&,
-                        std::function<void(const std::string&)>) {
-  engine::Log::Warning("The text prompt state [prompt] is not available: the prompt is not shown.");
+void Dialog::PushPrompt(const std::string& style, const std::string& strDefault, const std::string& question,
+                        std::function<void(const std::string&)> answer) {
+  if (!Gulchward::instance) return;
+  Gulchward::instance->state_machine().Push(std::make_shared<PromptState>(style, strDefault, question, std::move(answer)));
 }
 
-void Dialog::PushDials(const std::string&, int, const std::optional<std::string>&, const std::string&,
-                       std::function<void(const std::string&, const std::vector<int>&)>) {
-  engine::Log::Warning("The dials state [dialinput] is not available: the dials are not shown.");
+void Dialog::PushDials(const std::string& bucket, int count, const std::optional<std::string>& defaults,
+                       const std::string& description,
+                       std::function<void(const std::string&, const std::vector<int>&)> submit) {
+  if (!Gulchward::instance) return;
+  Gulchward::instance->state_machine().Push(
+      std::make_shared<DialInputState>(bucket, count, defaults.value_or(""), description, std::move(submit)));
 }

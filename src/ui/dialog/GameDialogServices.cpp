@@ -1,10 +1,15 @@
 #include "ui/dialog/GameDialogServices.h"
 
+#include <memory>
 #include <set>
 
+#include "app/Gulchward.h"
+#include "app/states/GameStateMachine.h"
 #include "engine/Log.h"
 #include "ui/GulText.h"
+#include "ui/confirm/ConfirmState.h"
 #include "ui/dialog/Dialog.h"
+#include "ui/prompt/PromptState.h"
 
 namespace {
 
@@ -68,7 +73,20 @@ std::optional<std::string> GameDialogServices::StrResolveTooltip(const std::stri
 
 void GameDialogServices::UnforceTooltip() { Link::UnforceTooltip(); }
 
-void GameDialogServices::PushConfirm(const std::string&, const std::string&, const std::string&, const std::string&,
-                                     std::function<void(bool)>) {
-  LogMissingOnce("the confirm box");
+void GameDialogServices::PushConfirm(const std::string& title, const std::string& message, const std::string& yes,
+                                     const std::string& no, std::function<void(bool)> answer) {
+  if (!Gulchward::instance) {
+    engine::Log::Warning("No game-state stack to ask [" + title + "] on");
+    return;
+  }
+  Gulchward::instance->state_machine().Push(std::make_shared<ConfirmState>(title, message, yes, no, std::move(answer)));
+}
+
+void GameDialogServices::PushPrompt(const std::string& style, const std::string& strDefault, const std::string& text,
+                                    std::function<void(const std::string&)> onFilled) {
+  if (!Gulchward::instance) {
+    engine::Log::Warning("No game-state stack to ask [" + text + "] on");
+    return;
+  }
+  Gulchward::instance->state_machine().Push(std::make_shared<PromptState>(style, strDefault, text, std::move(onFilled)));
 }

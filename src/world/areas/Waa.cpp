@@ -11,6 +11,7 @@
 #include "app/sound/SoundLoader.h"
 #include "app/sound/SoundPlayer.h"
 #include "app/assets/SpriteLoader.h"
+#include "combat/CreatorServices.h"
 #include "data/CommaSplit.h"
 #include "data/MMap.h"
 #include "data/MPlayer.h"
@@ -360,6 +361,8 @@ engine::Routine Waa::IenLoad() {
         g->fWall = false;
         g->points = {{leftEdge - 256, 0}, {rightEdge + 256, 0}, {rightEdge + 256, 384}, {leftEdge - 256, 384}};
         g->onTouch.Subscribe([this](const engine::Vec3& pos) { OnTouchGround(pos); });
+        CreatorServices::Instance().AddTouchDetector(*ground, false, g->points,
+                                                     [g](const engine::Vec3& pos) { g->onTouch.Invoke(pos); });
         engine::GameObject* wall = engine::GameObject::Create("wall_toucher", Parent(elementParent));
         wall->transform().SetLocalPosition({0, 0, 385});
         wall->transform().SetLocalEulerAngles({cameraTilt, 0, 0});
@@ -367,6 +370,8 @@ engine::Routine Waa::IenLoad() {
         w->fWall = true;
         w->points = {{leftEdge - 256, 0}, {rightEdge + 256, 0}, {rightEdge + 256, 1000}, {leftEdge - 256, 1000}};
         w->onTouch.Subscribe([this](const engine::Vec3& pos) { OnTouchGround(pos); });
+        CreatorServices::Instance().AddTouchDetector(*wall, true, w->points,
+                                                     [w](const engine::Vec3& pos) { w->onTouch.Invoke(pos); });
       }
 
       std::string sky = m_waa->GetStr("sky");

@@ -5,7 +5,6 @@
 
 #include "app/ClockState.h"
 #include "app/input/Controls.h"
-#include "combat/CameraShake.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Camera.h"
@@ -21,7 +20,8 @@ constexpr float VIEW_HEIGHT = 512;
 constexpr float ASPECT_DIVISOR = 1.33333f;
 }  // namespace
 
-FollowCamera::FollowCamera() : m_camshake(std::make_unique<CameraShake>()) {}
+// The camera made last owns the shake that the screen-shake command shakes.
+FollowCamera::FollowCamera() : m_camshake(CombatServices::Instance().NewCameraShake()) {}
 FollowCamera::~FollowCamera() = default;
 
 void FollowCamera::Reflect(engine::Reflector& r) {

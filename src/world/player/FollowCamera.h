@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "combat/CombatServices.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -13,8 +14,6 @@
 namespace engine {
 class Camera;
 }
-
-class CameraShake;
 
 class FollowCamera : public engine::Component {
  public:
@@ -37,7 +36,7 @@ class FollowCamera : public engine::Component {
   bool fHadInterest() const { return m_fHadInterest; }
   float xInterest() const { return m_xInterest; }
   float uInterest() const { return m_uInterest; }
-  CameraShake& camshake() { return *m_camshake; }
+  const CombatServices::CameraShaker& camshake() const { return *m_camshake; }
 
   void Start() override;
   void LateUpdate() override;
@@ -55,5 +54,5 @@ class FollowCamera : public engine::Component {
   float m_uInterest = 0;
   bool m_fSuppressTeleportDueToInterest = false;
   bool m_fCut = false;
-  std::unique_ptr<CameraShake> m_camshake;
+  std::unique_ptr<CombatServices::CameraShaker> m_camshake;
 };

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "combat/CameraShake.h"
+#include "combat/GameCombatServices.h"
 #include "data/MWaa.h"
 #include "world/elements/Element.h"
 #include "world/player/PlayerTestFixture.h"
@@ -19,6 +19,7 @@ class FollowCam : public PlayerFixture {
  protected:
   void SetUp() override {
     PlayerFixture::SetUp();
+    CombatServices::Set(&combat);  // the area's camera takes its shake from the combat service
     ASSERT_NE(MakePlayer(), nullptr);
     Place({1500, 0, 150});
     Load("cinder_flats");
@@ -39,6 +40,11 @@ class FollowCam : public PlayerFixture {
     Vec3 pos;
     return waa->FGetNearestInterestPosition(element->transform().position().x, pos) ? pos.x : -1;
   }
+  void TearDown() override {
+    PlayerFixture::TearDown();
+    CombatServices::Set(nullptr);
+  }
+  GameCombatServices combat;
   FollowCamera* cam = nullptr;
 };
 
@@ -129,8 +135,7 @@ TEST_F(FollowCam, TheViewStaysInsideTheEdgesAndTheShakeAddsItsOffsetOnTop) {
   EXPECT_NEAR(CamX(), leftmost, 0.05f) << "both are held at the left edge";
   EXPECT_GT(leftmost, 200);
 
-  ASSERT_EQ(CameraShake::instance, &cam->camshake());
-  cam->camshake().Shake(10, 1, 1);
+  combat.Shake(10, 1, 1);  // the screen-shake command shakes the area camera's shake
   Frames(3);
   const engine::Vec3 shaken = cam->transform().position();
   EXPECT_NEAR(shaken.x, leftmost, 0.05f) << "a vertical shake";
