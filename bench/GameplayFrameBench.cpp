@@ -1,9 +1,10 @@
 // One busy gameplay frame on the town street, headless and without drawing: the player walking
 // routes back and forth (a path search per leg, the walkable mesh limiting each step, the body
-// animating and dressing, the camera following), thirty elements and a main dialog open. The
+// animating and dressing, the camera following), thirty elements and the main dialog open. The
 // frame runs the engine's whole logic (input, physics triggers, updates, routines, animators,
-// late updates); the headless engine draws nothing. Baseline in the same run: the same street
-// with the player standing and no dialog. Counters: "frame_ms" per frame, "x_idle" busy over
+// late updates); the headless engine draws nothing. The dialog is the real window on the deputy's
+// conversation; it pauses the world while open, and the bench lifts that pause so that both run in
+// one frame. Baseline in the same run: the same street with the player standing and no dialog. Counters: "frame_ms" per frame, "x_idle" busy over
 // idle, "of_1ms" the busy frame as a fraction of one millisecond, "worst_ms" the slowest frame.
 
 #include <benchmark/benchmark.h>
@@ -11,11 +12,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <memory>
 #include <string>
 
 #include "BenchRatio.h"
 #include "app/ClockState.h"
+#include "app/GameAppServices.h"
+#include "app/input/ControlComponents.h"
 #include "app/Gulchward.h"
 #include "app/assets/AssetBundleManager.h"
 #include "app/assets/PrefabLoader.h"
@@ -38,9 +44,16 @@
 #include "engine/input/FakeInputDevice.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/core/Template.h"
 #include "engine/render/RenderReflect.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIReflect.h"
+#include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
-#include "ui/DialogServices.h"
+#include "ui/InterfaceComponents.h"
+#include "ui/dialog/Dialog.h"
+#include "ui/dialog/GameDialogServices.h"
+#include "world/elements/Element.h"
 #include "world/DepthSortingComponents.h"
 #include "world/areas/Waa.h"
 #include "world/areas/WaaAreaServices.h"
@@ -63,31 +76,6 @@ class RequestState : public GameState {
   }
 };
 
-// The main dialog open on the deputy's conversation; everything else as without windows.
-class OpenDialog : public DialogServices {
- public:
-  bool open = false;
-  bool FExists(Window w) override { return open && w == Window::Main; }
-  bool FIsTriggered(Window w) override { return open && w == Window::Main; }
-  ScriptContext* Context(Window) override { return nullptr; }
-  bool HandleCommand(Window, MEvalContext&, MCommand&) override { return false; }
-  void PostRunScript(Window) override {}
-  void ForceUntrigger(Window) override {}
-  bool FIsScriptTriggered(Window w, const std::string& id) override {
-    return open && w == Window::Main && id == "deputy_quill";
-  }
-  void PrimePopup(const engine::Vec3&, engine::GameObject*, bool) override {}
-  void OnPlayerMoved() override {}
-  void OnPlayerExitTrigger() override {}
-  void CloseAnyPopup() override {}
-  bool HandleSaveFile(MEvalContext&, MCommand&) override { return false; }
-  std::string StrNoBold(const std::string& text) override { return text; }
-  std::optional<std::string> StrResolveTooltip(const std::string&) override { return std::nullopt; }
-  void UnforceTooltip() override {}
-  void PushConfirm(const std::string&, const std::string&, const std::string&, const std::string&,
-                   std::function<void(bool)>) override {}
-};
-
 // The street with the player in it, thirty elements (its own and barrels and chairs along the
 // front), the camera and the walkable mesh, loaded and settled.
 struct Street {
@@ -97,7 +85,9 @@ struct Street {
   engine::FakeInputDevice* keys = nullptr;
   ScriptLanguage language;
   WaaAreaServices services;
-  OpenDialog dialog;
+  GameDialogServices dialogs;
+  GameAppServices app;
+  GameRenderServices render;
   bool ok = false;
 
   Street() {
@@ -113,7 +103,9 @@ struct Street {
     }
     ScriptServices::Set(&language);
     WaaServices::Set(&services);
-    DialogServices::Set(&dialog);
+    DialogServices::Set(&dialogs);
+    AppServices::Set(&app);
+    RenderServices::Set(&render);
     for (const char* file : {"static_data", "data", "house"})
       if (!ModelLoader::FTryLoadFile(bin + "/resources/game/" + file + ".json", false)) return;
     ModelManager::Instance().IncrementLoadCount();
@@ -134,6 +126,10 @@ struct Street {
     RegisterAreaComponents();
     RegisterBodyComponents();
     RegisterPathComponents();
+    engine::RegisterUIComponents();
+    RegisterInterfaceComponents();
+    RegisterControlComponents();
+    engine::Canvas::SetRenderSize(1280, 720);
     keys = &engine::FakeInputDevice::Install();
     engine::Input::instance().Attach(driver.engine());
     ClockState::instance();
@@ -142,6 +138,18 @@ struct Street {
     Gulchward* main = engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>();
     request = std::make_shared<RequestState>();
     main->state_machine().Push(request);
+    // The interface root of the main scene, which holds the dialog window.
+    std::ifstream sceneFile(std::string(GULCH_BENCH_CONTENT_DIR) + "/packs/main_scene/assets/scenes/Gulchward.scene");
+    if (sceneFile) {
+      std::stringstream text;
+      text << sceneFile.rdbuf();
+      nlohmann::json scene = nlohmann::json::parse(text.str(), nullptr, false);
+      if (scene.is_object())
+        for (const auto& o : scene["objects"])
+          if (o.value("name", "") == "UI")
+            if (auto tmpl = engine::Template::Parse(nlohmann::json{{"objects", {o}}}.dump(), "UI"))
+              engine::InstantiateScene(*tmpl);
+    }
     PrefabLoader::Instantiate("prefabs/waa");
     engine::GameObject* go = PrefabLoader::Instantiate("prefabs/player");
     player = go ? go->GetComponent<PlayerController>() : nullptr;
@@ -151,8 +159,29 @@ struct Street {
     if (ok) player->transform().SetPosition({1400, 0, 250});
     driver.Run(5, kFrame);
   }
+  // Opens the deputy's conversation in the dialog window and lets it fade in. The window pauses
+  // the world while it is open; the pause is lifted so that the player walks on beneath it.
+  bool OpenConversation() {
+    if (!Dialog::instance) return false;
+    Element* deputy = Waa::instance->ElementForId("deputy");
+    {
+      ScriptContext ctx("deputy_quill", &MPlayer::instance(), Waa::instance->waa(), deputy ? deputy->element() : nullptr,
+                        false);
+      ctx.Run();
+    }
+    driver.Run(60, kFrame);
+    // A pause of a later clock stops the world too: lift each clock's own pauses.
+    for (ClockState::Clock clock : {ClockState::Clock::World, ClockState::Clock::Dialog, ClockState::Clock::Console,
+                                    ClockState::Clock::Realtime})
+      for (int n = ClockState::instance().pauseCount(clock); n > 0; --n) ClockState::PopPause(clock);
+    driver.Run(1, kFrame);
+    if (ClockState::IsPaused(ClockState::Clock::World)) return false;
+    return Dialog::instance->isTriggered();
+  }
   ~Street() {
     DialogServices::Set(nullptr);
+    AppServices::Set(nullptr);
+    RenderServices::Set(nullptr);
     ScriptServices::Set(nullptr);
     WaaServices::Set(nullptr);
     engine::SceneGraph::Reset();
@@ -207,9 +236,13 @@ void StreetFrameBusy(benchmark::State& state) {
     state.SkipWithError("the demo street did not load");
     return;
   }
-  street.dialog.open = true;
+  if (!street.OpenConversation()) {
+    state.SkipWithError("the deputy's conversation did not open");
+    return;
+  }
   const double perFrame = RunFrames(state, street, true);
   state.counters["of_1ms"] = perFrame / 0.001;
+  state.counters["dialog_open"] = Dialog::instance && Dialog::instance->isTriggered() ? 1 : 0;
   bench::ReportRatio(state, "street_frame", "x_idle", perFrame);
 }
 

@@ -77,7 +77,7 @@ void PlayerController::Reflect(engine::Reflector& r) {
 
 void PlayerController::Awake() {
   instance = this;
-  m_waaPlayerPrevious = WaaPlayer::Set(this);
+  WaaPlayer::Set(this);
   m_rig.reset(GetComponentInChildren<engine::SpriteRig>(true));
   m_bodybuilder.reset(GetComponentInChildren<BodyBuilderPlayer>(true));
   m_collider.reset(GetComponent<engine::Collider>());
@@ -93,7 +93,7 @@ void PlayerController::Start() {
 
 void PlayerController::OnDestroy() {
   if (instance == this) instance = nullptr;
-  if (WaaPlayer::instance() == this) WaaPlayer::Set(m_waaPlayerPrevious == this ? nullptr : m_waaPlayerPrevious);
+  if (WaaPlayer::instance() == this) WaaPlayer::Set(nullptr);
 }
 
 // ----------------------------------------------------------------------------------------------

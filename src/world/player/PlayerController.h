@@ -142,5 +142,4 @@ class PlayerController : public engine::Component,
   engine::Vec3 m_posMoveRequested;
   engine::Ref<Element> m_elementMoveRequested;
   engine::Ref<BodyBuilderPlayer> m_bodybuilder;
-  WaaPlayer* m_waaPlayerPrevious = nullptr;
 };
