@@ -18,6 +18,10 @@
 #include "ui/dialog/OptionsContentBlock.h"
 #include "ui/dialog/OptionsIconAndSay.h"
 #include "ui/dialog/ProgressBar.h"
+#include "ui/variants/InventoryPopup.h"
+#include "ui/variants/Popup.h"
+#include "ui/variants/SilentMovieDialog.h"
+#include "ui/variants/TopTitlePopup.h"
 
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
@@ -44,6 +48,10 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
   ComponentRegistry::Register<Dialog>("Dialog");
+  ComponentRegistry::Register<Popup>("Popup");
+  ComponentRegistry::Register<InventoryPopup>("InventoryPopup");
+  ComponentRegistry::Register<SilentMovieDialog>("SilentMovieDialog");
+  ComponentRegistry::Register<TopTitlePopup>("TopTitlePopup");
   ComponentRegistry::Register<OptionButton>("OptionButton");
   ComponentRegistry::Register<OptionSay>("OptionSay");
   ComponentRegistry::Register<OptionSayColumns>("OptionSayColumns");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
@@ -34,7 +35,8 @@ using Clock = ClockState::Clock;
 // ---- life ----
 
 void Dialog::Awake() {
-  instance = this;
+  // Each variant keeps its own instance; only the main window is Dialog's.
+  if (typeid(*this) == typeid(Dialog)) instance = this;
   m_fPopup = false;
   m_clg = engine::Ref<ControlLegendGroup>(gameObject().GetComponent<ControlLegendGroup>());
   m_cgroupFadeDialog = engine::Ref<CanvasGroup>(gameObject().GetComponent<CanvasGroup>());
@@ -84,9 +86,14 @@ void Dialog::EnsureTriggered() {
   m_fTriggered = true;
   gameObject().SetActive(true);
 
-  // A window still holding the group of its last opening gives it back first.
-  if (m_ctrlgrp != 0) ControlLegend::NGroupPop(m_ctrlgrp);
-  m_ctrlgrp = ControlLegend::NGroupPush();
+  if (m_fPopup) {
+    // The bubble listens in the group active when it opens and pushes none of its own.
+    m_ctrlgrp = ControlLegend::activeGroup();
+  } else {
+    // A window still holding the group of its last opening gives it back first.
+    if (m_ctrlgrp != 0) ControlLegend::NGroupPop(m_ctrlgrp);
+    m_ctrlgrp = ControlLegend::NGroupPush();
+  }
   if (m_clg) m_clg->SetGroup(m_ctrlgrp);
   for (ControlLegend* cl : {scrollAvailableIndicator.get(), multipleOptionsAvailableIndicator.get(),
                             anyControlsAvailableIndicator.get()}) {
