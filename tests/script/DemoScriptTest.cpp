@@ -44,16 +44,18 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
   dialogs.contexts[DialogServices::Window::Main] = &ctx;
   ctx.Run();
   EXPECT_EQ(Shown(), (std::vector<std::string>{
-                         "0 SAY Howdy, stranger. Name's Hattie. You look like you've been eating trail dust.",
+                         "0 PICTURE npc_storekeeper", "0 LEFTSAY Howdy, stranger. Name's Hattie. You look like you've been eating trail dust.",
                          "0 OPTION Got anything to eat?", "0 OPTION What happened to the well?",
+                         "0 GRAYOPTION Put it on my tab  [no tab yet]", "0 OPTION What's in that safe?",
                          "0 OPTION Just browsing."}));
   EXPECT_TRUE(player().GetBool("met_hattie"));
 
   // The player picks the first option; the state jumps on to the well.
   ctx.RunState(std::string("beans"));
   EXPECT_EQ(Shown(), (std::vector<std::string>{
-                         "0 SAY Here, on the house. Beans keep a body going.", "0 ADDITEM beans",
-                         "0 SAY The Gravel Boys dammed the creek up at Bonebrush Canyon. Quill can tell you more.",
+                         "0 SAYLEFT Here, on the house. Beans keep a body going.", "0 ADDITEM beans",
+                         "0 LEFTSPEAK The Gravel Boys dammed the creek up at Bonebrush Canyon. Quill can tell you more.",
+                         "0 RIGHTPICTURE icon_canyon", "0 SPEAKRIGHT That's the canyon, up past the mesa.",
                          "0 ADDJOURNAL dry_well", "0 ADDMEAT 10", "0 SAY Take this for the road, and spend it here.",
                          "0 OPTION Much obliged."}));
   EXPECT_EQ(player().CItem("beans"), 2);
@@ -76,7 +78,7 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
   dialogs.contexts[DialogServices::Window::Main] = &again;
   again.Run();
   EXPECT_EQ(Shown(), (std::vector<std::string>{
-                         "0 SAY Howdy, stranger. Name's Hattie. You look like you've been eating trail dust.",
+                         "0 PICTURE npc_storekeeper", "0 LEFTSAY Howdy, stranger. Name's Hattie. You look like you've been eating trail dust.",
                          "0 SAY Back again, Dot? Let's see what you need.", "0 OPTION Show me your wares."}));
   dialogs.contexts.clear();
 }

@@ -35,9 +35,8 @@ using Clock = ClockState::Clock;
 // ---- life ----
 
 void Dialog::Awake() {
-  // Each variant keeps its own instance; only the main window is Dialog's.
+  // Each variant keeps its own instance; this one is the main window's.
   if (typeid(*this) == typeid(Dialog)) instance = this;
-  m_fPopup = false;
   m_clg = engine::Ref<ControlLegendGroup>(gameObject().GetComponent<ControlLegendGroup>());
   m_cgroupFadeDialog = engine::Ref<CanvasGroup>(gameObject().GetComponent<CanvasGroup>());
   if (optionParent) m_cgroupOptionParent = engine::Ref<CanvasGroup>(optionParent->gameObject().GetComponent<CanvasGroup>());
@@ -86,11 +85,11 @@ void Dialog::EnsureTriggered() {
   m_fTriggered = true;
   gameObject().SetActive(true);
 
+  // A window still holding the group of its last opening gives it back first; the popup listens
+  // in the group that is active and pushes none.
   if (m_fPopup) {
-    // The bubble listens in the group active when it opens and pushes none of its own.
     m_ctrlgrp = ControlLegend::activeGroup();
   } else {
-    // A window still holding the group of its last opening gives it back first.
     if (m_ctrlgrp != 0) ControlLegend::NGroupPop(m_ctrlgrp);
     m_ctrlgrp = ControlLegend::NGroupPush();
   }

@@ -154,6 +154,7 @@ class Dialog : public engine::Component {
   void CmdPromptDials(MCommand& cmd);
   engine::GameObject* MakeLine(const engine::TemplateHandle& prefab);
 
+  // Set by the popup variant when it is created.
   bool m_fPopup = false;
   ScriptContext* m_context = nullptr;
   std::vector<engine::Ref<OptionButton>> m_aryBtnCur;

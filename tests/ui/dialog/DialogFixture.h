@@ -13,7 +13,9 @@
 
 #include "app/ClockState.h"
 #include "app/FixturePacks.h"
+#include "app/GameAppServices.h"
 #include "app/Gulchward.h"
+#include "app/assets/PrefabLoader.h"
 #include "app/assets/SpriteLoader.h"
 #include "app/input/ControlComponents.h"
 #include "app/input/ControlLegend.h"
@@ -62,6 +64,8 @@ class DialogFixture : public ::testing::Test {
   engine::ServiceScope<ScriptServices> scriptScope{&language};
   GameDialogServices dialogs;
   engine::ServiceScope<DialogServices> dialogScope{&dialogs};
+  GameAppServices app;
+  engine::ServiceScope<AppServices> appScope{&app};
   GameRenderServices render;
   engine::ServiceScope<RenderServices> renderScope{&render};
 

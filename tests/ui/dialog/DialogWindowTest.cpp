@@ -3,6 +3,7 @@
 // paired on open and close, and the hot-keys and scrolling at the edges.
 
 #include <cmath>
+#include <cstring>
 
 #include "DialogFixture.h"
 #include "app/input/KeyFixtures.h"
@@ -166,7 +167,8 @@ TEST_F(DialogWindow, OpeningAndClosingPairEveryPush) {
   Press(KeyCode::Digit1);  // the next state shows text only: the window closes
   EXPECT_FALSE(dialog->isTriggered());
   expectClosed("right after closing");
-  EXPECT_EQ(dialog->windowGroup()->alpha > 0, true) << "the page fades out still showing";
+  EXPECT_GT(dialog->windowGroup()->alpha, 0.0f) << "the page fades out still showing";
+  EXPECT_EQ(Labels(), std::vector<std::string>{"More."}) << "with the buttons that were clicked";
   dialog->ForceUntrigger();
   expectClosed("a forced close of a closed window");
 
@@ -233,6 +235,190 @@ TEST_F(DialogWindow, APageThatExactlyFitsTheViewDoesNotScroll) {
     EXPECT_EQ(dialog->yBottomPrev(), h);
   }
   EXPECT_TRUE(dialog->isTriggered());
+}
+
+}  // namespace
+}  // namespace dialogtest
+
+namespace dialogtest {
+namespace {
+
+// A page command with unusable arguments: its report to the script error sink, and whether the
+// window went on with it (a warning that the prompt or dials state is missing, or a block made).
+TEST_F(DialogWindow, BadArgumentsAreReportedAndTheScriptGoesOn) {
+  struct Case {
+    const char* command;
+    const char* args;  // none when null
+    const char* error;
+    const char* logged;  // a log line the command led to, or ""
+    int blocks;  // content blocks on the page
+  } cases[] = {
+      {"OPTION", nullptr, "]: requires arguments and a string, like [option (label) Go to a label]", "", 1},
+      {"GRAYSAYOPTION", nullptr, "]: requires arguments and a string, like [graysayoption (label) Go to a label]", "", 1},
+      {"PICTURE", nullptr, "] expects at least an image name as an argument, got nothing.", "", 1},
+      {"RIGHTPORTRAIT", nullptr, "]: expect one argument, the name of the element to show in this portrait", "", 1},
+      {"LEFTPORTRAIT", "nobody", "No loaded WAA, I can't find the target element [nobody]", "", 3},
+      {"PROMPT", "a,b", "] requires three arguments, plus following text, but got [a,b]", "", 1},
+      {"PROMPT", "a,b,c,d", "] requires three arguments, plus following text, but got [a,b,c,d]", "[prompt]", 1},
+      {"PROMPTDIALS", "b,21,t", "] expects an integer count between 1 and about 20, got [21]", "", 1},
+      {"PROMPTDIALS", "b,0,t", "] expects an integer count between 1 and about 20, got [0]", "", 1},
+      {"PROMPTDIALS", "b,3,t,000,x", "dial count, and a target label), an optional default settings string, plus following "
+                                      "descriptive text, but got [b,3,t,000,x]", "[dialinput]", 1},
+  };
+  std::vector<std::string> errors;
+  MEvalContext::s_errorObserver = [&errors](const std::string& e) { errors.push_back(e); };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + (c.args ? c.args : ""));
+    std::string id = "bad" + std::to_string(n++);
+    std::string command = std::string(R"([")") + c.command + "\"" + (c.args ? std::string(R"(, ")") + c.args + "\"" : "") + "]";
+    AddScripts("{\"" + id + R"(": {"start": [["SAY", "Before."], )" + command +
+               R"(, ["SAY", "After."], ["OPTION", "bye", "Bye."]], "bye": [["EXIT"]]}})");
+    errors.clear();
+    log.clear();
+    {
+      ScriptContext ctx(id, &MPlayer::instance(), nullptr, nullptr, false);
+      ctx.Run();
+    }
+    // The command's own report comes first; a prompt or dials state it goes on to may add its own.
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    // Carried on: the prompt or dials state was pushed, or its absence was logged.
+    bool fCarriedOn = false;
+    if (*c.logged) {
+      std::string state = std::string(c.logged).substr(1, std::strlen(c.logged) - 2);
+      fCarriedOn = main->state_machine().HasState(state);
+      if (fCarriedOn) main->state_machine().Pop(state);
+      for (const auto& line : log) fCarriedOn = fCarriedOn || line.find(c.logged) != std::string::npos;
+    } else {
+      fCarriedOn = main->state_machine().HasState("prompt") || main->state_machine().HasState("dialinput");
+    }
+    EXPECT_EQ(fCarriedOn, *c.logged != 0);
+    EXPECT_EQ(Labels(), std::vector<std::string>{"Bye."}) << "the script went on";
+    int blocks = 0;
+    for (engine::Transform* child : dialog->contentParent->gameObject().transform().children())
+      blocks += child->gameObject().GetComponent<OptionsContentBlock>() ? 1 : 0;
+    EXPECT_EQ(blocks, c.blocks) << "Before and After share a block unless a portrait block came between";
+    dialog->ForceUntrigger();
+    Frames(8);
+  }
+  MEvalContext::s_errorObserver = nullptr;
+}
+
+TEST_F(DialogWindow, ControllerFocusWrapsAndPointerClicksPick) {
+  UseTestMapping({{Key::Dialog_OptionUp, KeyCode::UpArrow}, {Key::Dialog_OptionDown, KeyCode::DownArrow},
+                  {Key::Dialog_Button_1, KeyCode::C}});
+  AddScripts(R"({"focus": {
+    "start": [["SAY", "Which?"], ["OPTION", "one", "One"], ["OPTION", "two", "Two"], ["OPTION", "three", "Three"]],
+    "one": [["OPTION", "start", "Again"], ["OPTION", "bye", "Bye"]],
+    "two": [["OPTION", "bye", "Bye"]], "three": [["OPTION", "start", "Again"], ["OPTION", "bye", "Bye"]],
+    "bye": [["EXIT"]]}})");
+  {
+    ScriptContext ctx("focus", &MPlayer::instance(), nullptr, nullptr, false);
+    ctx.Run();
+  }
+  Settle();
+  auto focus = [&]() {
+    std::vector<int> out;
+    for (const auto& b : dialog->buttons()) out.push_back(b->gamepadIndex());
+    return out;
+  };
+  EXPECT_EQ(focus(), (std::vector<int>{0, 1, 2}));
+  Press(KeyCode::UpArrow);
+  EXPECT_EQ(focus(), (std::vector<int>{-1, 1, 0})) << "up from the first button wraps to the last";
+  Press(KeyCode::DownArrow);
+  EXPECT_EQ(focus(), (std::vector<int>{0, 1, -1}));
+  Press(KeyCode::UpArrow);
+  Press(KeyCode::C);  // the confirm key picks the focused button
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"Again", "Bye"}));
+  EXPECT_EQ(DialogState()->GetStr("lastoption"), "Three");
+
+  Settle();
+  for (KeyCode code : {KeyCode::Return, KeyCode::Space}) {
+    Press(code);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Again", "Bye"})) << "submit keys pick only a lone button";
+  }
+  // The pointer: a click on the first button's middle.
+  engine::Vec3 c[4];
+  dialog->buttons()[0]->gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+  engine::Vec2 middle{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+  for (bool held : {false, true, false}) {
+    engine::UIInputFrame f;
+    f.pointerPosition = middle;
+    f.pointerHeld = held;
+    engine::EventSystem::instance().Process(f);
+  }
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_EQ(DialogState()->GetStr("lastoption"), "Again");
+}
+
+}  // namespace
+}  // namespace dialogtest
+
+namespace dialogtest {
+namespace {
+
+int focusOf(Dialog& dialog) {
+  for (size_t i = 0; i < dialog.buttons().size(); ++i)
+    if (dialog.buttons()[i]->gamepadIndex() == 0) return static_cast<int>(i);
+  return -1;
+}
+
+TEST_F(DialogWindow, OptionsWaitUntilTheViewReachesTheBottomOfALongPage) {
+  UseTestMapping({{Key::Dialog_ScrollUp, KeyCode::PageUp}, {Key::Dialog_ScrollDown, KeyCode::PageDown},
+                  {Key::Dialog_OptionDown, KeyCode::DownArrow}});
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += R"(["SAY", "A long line of the page, number )" + std::to_string(i) + R"(."], )";
+  AddScripts(R"({"long": {"start": [)" + lines + R"(["OPTION", "bye", "Bye."], ["OPTION", "bye", "So long."]],
+    "bye": [["EXIT"]]}})");
+  MPlayer::instance().dialogSpeed(10);
+  {
+    ScriptContext ctx("long", &MPlayer::instance(), nullptr, nullptr, false);
+    ctx.Run();
+  }
+  Frames(2);
+  engine::ScrollRect* scroll = dialog->dialogScroll.get();
+  float h = scroll->content->rect().height, v = scroll->viewRect()->rect().height;
+  ASSERT_GT(h, v + 100) << "the page is taller than the view";
+  EXPECT_EQ(dialog->yBottomPrev(), h) << "at speed 10 the view jumps to the bottom";
+  EXPECT_NEAR(scroll->normalizedPosition().y, 0.0f, 1e-4);
+
+  fake->Hold(KeyCode::PageUp);
+  Frames(10);
+  fake->Release(KeyCode::PageUp);
+  Frames();
+  EXPECT_FALSE(dialog->fShouldAutoScroll());
+  EXPECT_LT(dialog->yBottomPrev(), h - 5);
+  Press(KeyCode::Digit1);
+  EXPECT_EQ(dialog->buttons().size(), 2u) << "options are out of reach while the view is up the page";
+  EXPECT_FALSE(dialog->fShouldAutoScroll());
+  Press(KeyCode::DownArrow);
+  EXPECT_EQ(focusOf(*dialog), 0) << "the direction key brings the view down instead of moving the focus";
+  EXPECT_TRUE(dialog->fShouldAutoScroll());
+  EXPECT_EQ(dialog->yBottomPrev(), h);
+  Press(KeyCode::Digit1);
+  EXPECT_FALSE(dialog->isTriggered()) << "now it picks";
+}
+
+}  // namespace
+}  // namespace dialogtest
+
+namespace dialogtest {
+namespace {
+
+TEST_F(DialogWindow, AnAnyKeyOptionTakesAnyKeyOfTheGame) {
+  UseTestMapping({{Key::Menus_Map, KeyCode::M}});
+  AddScripts(R"({"anykey": {"start": [["SAY", "The end."], ["ANYKEYOPTION", "next", "Press any key"]],
+    "next": [["SAY", "Off you go."], ["OPTION", "bye", "Bye."]], "bye": [["EXIT"]]}})");
+  {
+    ScriptContext ctx("anykey", &MPlayer::instance(), nullptr, nullptr, false);
+    ctx.Run();
+  }
+  Settle();
+  ASSERT_EQ(Labels(), std::vector<std::string>{"Press any key"});
+  EXPECT_TRUE(dialog->buttons()[0]->anyKey);
+  Press(KeyCode::M);
+  EXPECT_EQ(Labels(), std::vector<std::string>{"Bye."});
 }
 
 }  // namespace
