@@ -20,6 +20,7 @@
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"
 #include "script/ScriptText.h"
+#include "ui/DialogServices.h"
 
 namespace {
 
@@ -226,6 +227,9 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
 
     // No action at all.
     case NOP: case INVALID: case LOG: case LEVELSKILL: case PROGRESSSKILL: case POPRANDOM: case DELAY:
+      return true;
+    case CLOSEPOPUP:
+      DialogServices::Instance().CloseAnyPopup();
       return true;
 
     case TRACKING: {

@@ -132,11 +132,19 @@ TEST_F(DialogVariants, StandingInTheTriggerKeepsTheBubbleAndAPausedWorldStopsThe
   EXPECT_FALSE(Popup::instance->isTriggered());
 }
 
-TEST_F(DialogVariants, TheMainDialogClosesTheBubble) {
+TEST_F(DialogVariants, TheMainDialogAndClosePopupCloseTheBubble) {
   Trigger("popup");
-  AddScripts(R"({"talk": {"start": [["SAY", "Howdy."], ["OPTION", "bye", "Bye."]], "bye": [["EXIT"]]}})");
+  AddScripts(R"({"talk": {"start": [["SAY", "Howdy."], ["OPTION", "bye", "Bye."]], "bye": [["EXIT"]]},
+                 "hush": {"start": [["CLOSEPOPUP"]]}})");
   Run("talk", "start");
   EXPECT_TRUE(dialog->isTriggered());
+  EXPECT_FALSE(Popup::instance->isTriggered());
+  dialog->ForceUntrigger();
+  Frames(20);
+
+  Trigger("popup");
+  ASSERT_TRUE(Popup::instance->isTriggered());
+  Run("hush", "start");
   EXPECT_FALSE(Popup::instance->isTriggered());
 }
 
@@ -161,7 +169,9 @@ TEST_F(DialogVariants, AHeadBubbleSwitchesSidesOnlyPastTheSlack) {
 }
 
 TEST_F(DialogVariants, ASignBubbleStandsAtItsElementInsideTheScreen) {
-  Trigger("popup_sign", false, Centre() + engine::Vec3{5000, 0, 0});
+  DialogServices::Instance().PrimePopup(Centre() + engine::Vec3{5000, 0, 0}, trigger, false);
+  Run("saloon_notice", "popup_sign");
+  ASSERT_TRUE(Popup::instance->isTriggered());
   const Popup& p = *Popup::instance;
   EXPECT_FALSE(p.background().headPositioning) << "the background of its entry state";
   auto* parent = p.transform().parent()->gameObject().GetComponent<engine::RectTransform>();
