@@ -102,6 +102,22 @@ TEST_F(ScriptedQuestions, TheSafeOpensOnFourOneSeven) {
   EXPECT_EQ(MPlayer::instance().CItem("dynamite"), 1);
 }
 
+// An area load closes the conversation while its prompt waits: the later answer has no
+// conversation to go to and must not write into the one that was dropped.
+TEST_F(ScriptedQuestions, AnAnswerAfterTheConversationClosedGoesNowhere) {
+  for (const char* script : {"drunk_name", "saloon_safe"}) {
+    Run(script);
+    ASSERT_NE(Top(), "") << script;
+    dialog->ForceUntrigger();
+    Frames(30);
+    Type("Wade");
+    Keys({KeyCode::Return, KeyCode::RightArrow, KeyCode::RightArrow, KeyCode::RightArrow, KeyCode::Space});
+    EXPECT_EQ(Top(), "") << script;
+    EXPECT_FALSE(dialog->isTriggered());
+    EXPECT_EQ(MPlayer::instance().GetInt("drunk_knows_name"), 0);
+  }
+}
+
 TEST_F(ScriptedQuestions, PromptDialsWithoutItsTargetPushesNothing) {
   std::vector<std::string> errors;
   MEvalContext::s_errorObserver = [&](const std::string& e) { errors.push_back(e); };
