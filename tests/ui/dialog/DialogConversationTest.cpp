@@ -107,6 +107,43 @@ TEST_F(DialogPage, LinesJoinTheUnseenBlockOfTheirSideAndPicturesAreRemembered) {
   EXPECT_TRUE(Has(texts, "right/more"));
 }
 
+// Which column a picture command fills, and the gutters of the block it makes.
+TEST_F(DialogPage, PictureSidesAndGutters) {
+  struct Case {
+    const char* commands;
+    int side;
+    const char* block;  // the template the picture's block came from
+  } cases[] = {
+      {R"(["PICTURE", "npc_deputy"])", 1, "content_block"},
+      {R"(["PICTURE", "npc_deputy,right"])", 2, "content_block"},
+      {R"(["LEFTPICTURE", "npc_deputy,right"])", 2, "content_block"},
+      {R"(["PICTURELEFT", "npc_deputy"])", 1, "content_block"},
+      {R"(["RIGHTPICTURE", "npc_deputy,left"])", 2, "content_block"},
+      {R"(["PICTURERIGHT", "npc_deputy"])", 2, "content_block"},
+      {R"(["NOGUTTERS"], ["PICTURE", "npc_deputy"])", 1, "content_block_nogutters"},
+      {R"(["NOGUTTERS", "0"], ["PICTURE", "npc_deputy"])", 1, "content_block"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    std::string id = "pic" + std::to_string(n++);
+    AddScripts("{\"" + id + R"(": {"start": [)" + c.commands + R"(, ["OPTION", "bye", "Bye."]], "bye": [["EXIT"]]}})");
+    {
+      ScriptContext ctx(id, &MPlayer::instance(), nullptr, nullptr, false);
+      ctx.Run();
+    }
+    std::vector<BlockView> page = Page(*dialog);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].side, c.side);
+    EXPECT_EQ(page[0].leftPicture, c.side == 1);
+    EXPECT_EQ(page[0].rightPicture, c.side == 2);
+    EXPECT_EQ(dialog->contentParent->gameObject().transform().GetChild(0)->gameObject().name(), c.block);
+    dialog->ForceUntrigger();
+    EXPECT_FALSE(dialog->fNoGutters()) << "gutters come back when the window closes";
+    Frames(8);
+  }
+}
+
 TEST_F(DialogPage, TheDeputysConversationRunsByKeysToItsEnd) {
   MPlayer::instance().SetString("name", "Dot");
   {
