@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/GulText.h"
+#include "ui/dialog/OptionButton.h"
 #include "ui/dialog/OptionsIconAndSay.h"
 #include "ui/variants/InventoryPopup.h"
 #include "ui/variants/Popup.h"
@@ -177,6 +178,30 @@ TEST_F(DialogVariants, ASignBubbleStandsAtItsElementInsideTheScreen) {
   auto* parent = p.transform().parent()->gameObject().GetComponent<engine::RectTransform>();
   auto* bubble = p.transform().GetChild(0)->gameObject().GetComponent<engine::RectTransform>();
   EXPECT_FLOAT_EQ(p.transform().localPosition().x, std::nearbyint(parent->rect().xMax() - bubble->rect().width / 2));
+}
+
+// One option in a bubble is named by the Interact key and picked by it; with two, the digits pick.
+TEST_F(DialogVariants, ABubblesOptionsAnswerInteractAloneOrTheDigits) {
+  AddScripts(R"({"chat": {"popup": [["SAY", "Psst."], ["OPTION", "one", "What?"]], "one": [["INCFLAG", "picked_one"]],
+                          "popup_two": [["SAY", "Psst."], ["OPTION", "one", "What?"], ["OPTION", "two", "No."]],
+                          "two": [["INCFLAG", "picked_two"]]}})");
+  DialogServices::Instance().PrimePopup({0, 0, 0}, trigger, false);
+  Run("chat", "popup");
+  ASSERT_EQ(Popup::instance->buttons().size(), 1u);
+  OptionButton& only = *Popup::instance->buttons()[0];
+  EXPECT_EQ(only.hotkeyText->text(), "[E]");
+  Frames(2);
+  Press(KeyCode::E);
+  EXPECT_EQ(MPlayer::instance().GetInt("picked_one"), 1);
+
+  DialogServices::Instance().PrimePopup({0, 0, 0}, engine::GameObject::Create("crate"), false);
+  Run("chat", "popup_two");
+  ASSERT_EQ(Popup::instance->buttons().size(), 2u);
+  Frames(2);
+  Press(KeyCode::E);
+  EXPECT_EQ(MPlayer::instance().GetInt("picked_two"), 0) << "Interact picks nothing among two";
+  Press(KeyCode::Digit2);
+  EXPECT_EQ(MPlayer::instance().GetInt("picked_two"), 1);
 }
 
 TEST_F(DialogVariants, AnItemTextGetsAnOkButtonThatClosesTheWindowAndEndsTheScript) {
