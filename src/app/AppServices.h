@@ -31,6 +31,12 @@ class AppServices : public engine::ServiceSlot<AppServices> {
   virtual bool FHasAchievement(const std::string& name) = 0;
   // Tracking::Log. Null: nothing.
   virtual void Track(const std::string& flag, int value) = 0;
+  // SoundPlayer::PlayCommandSound: the sound the bucket "commandsounds" gives the op (its number,
+  // MCommand::Op), pausing with the world clock when asked. Null: nothing.
+  virtual void PlayCommandSound(int op, bool fPauseWithWorld) {
+    (void)op;
+    (void)fPauseWithWorld;
+  }
 
   // The service in force until one is installed.
   static AppServices& Null();

@@ -5,6 +5,7 @@
 #include "app/states/GameplayState.h"
 #include "app/Gulchward.h"
 #include "app/Tracking.h"
+#include "app/sound/SoundPlayer.h"
 #include "world/WaaServices.h"
 #include "engine/core/GameObject.h"
 
@@ -29,3 +30,7 @@ void GameAppServices::GiveAchievement(const std::string& name) { Achievements::G
 bool GameAppServices::FHasAchievement(const std::string& name) { return Achievements::HasAchievement(name) == 1; }
 
 void GameAppServices::Track(const std::string& flag, int value) { Tracking::Log(flag, value); }
+
+void GameAppServices::PlayCommandSound(int op, bool fPauseWithWorld) {
+  if (SoundPlayer* sp = SoundPlayer::instance()) sp->PlayCommandSound(static_cast<MCommand::Op>(op), fPauseWithWorld);
+}

@@ -13,4 +13,5 @@ class GameAppServices : public AppServices {
   void GiveAchievement(const std::string& name) override;
   bool FHasAchievement(const std::string& name) override;
   void Track(const std::string& flag, int value) override;
+  void PlayCommandSound(int op, bool fPauseWithWorld) override;
 };

@@ -6,8 +6,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
 #include "engine/core/ServiceSlot.h"
+
+namespace engine {
+class GameObject;
+}
 
 class MData;
 class MEvalContext;
@@ -51,6 +59,26 @@ class CombatServices : public engine::ServiceSlot<CombatServices> {
   // CameraShake::instance->Shake; direction 0 horizontal, 1 vertical, 2 random.
   virtual void Shake(float scale, float duration, int32_t direction) = 0;
 
+  // Shootable, the pointer hit-test shape of the object (made on the object when missing):
+  // SetShootablePoly sets an outline in the object's local plane; SetShootableTriangles the
+  // points at each index scaled by scale, as triangles.
+  virtual void SetShootablePoly(engine::GameObject& object, const std::vector<engine::Vec2>& points);
+  virtual void SetShootableTriangles(engine::GameObject& object, const std::vector<engine::Vec2>& points,
+                                     const std::vector<int>& indices, engine::Vec2 scale);
+  // Whether a Shootable lies on the object or below it.
+  virtual bool FHasShootableInChildren(engine::GameObject& object);
+  // Adds the handler to the shot callbacks of every Shootable on the object and below it.
+  virtual void AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler);
+  // A new bubble from the main component's speech-bubble (or thought-bubble) template with that
+  // timeout, showing the text above the object offset by the world offset
+  // (CombatSpeechBubble::Trigger).
+  virtual void TriggerSpeechBubble(bool fThought, engine::GameObject& target, const std::string& text,
+                                   const engine::Vec3& offset, float timeout);
+
   // The service in force until one is installed.
   static CombatServices& Null();
+
+ protected:
+  // What a stand-in says, once per operation, about a feature that is not built yet.
+  static void LogUnavailableOnce(const std::string& operation);
 };

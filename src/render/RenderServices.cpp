@@ -1,5 +1,10 @@
 #include "render/RenderServices.h"
 
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/core/Resets.h"
+
 namespace {
 
 class NullRenderServices final : public RenderServices {
@@ -42,9 +47,26 @@ class NullRenderServices final : public RenderServices {
 
 const bool s_resetNull = engine::Resets::Register(&NullRenderServices::Reset);
 
+std::set<std::string> s_reported;
+const bool s_resetReported = engine::Resets::Register([] { s_reported.clear(); });
+
 }  // namespace
 
 RenderServices& RenderServices::Null() {
   static NullRenderServices s_null;
   return s_null;
+}
+
+void RenderServices::LogUnavailableOnce(const std::string& operation) {
+  (void)s_resetReported;
+  if (s_reported.insert(operation).second)
+    engine::Log::Warning("Render: " + operation + " is not available yet; the request is dropped");
+}
+
+void RenderServices::AddElementLight(engine::Transform&, const ElementLight&) { LogUnavailableOnce("AddElementLight"); }
+void RenderServices::AddElementShadows(engine::GameObject&, const engine::Quat&, float) {
+  LogUnavailableOnce("AddElementShadows");
+}
+void RenderServices::StartSpriteParticle(engine::GameObject&, const std::string&, bool) {
+  LogUnavailableOnce("StartSpriteParticle");
 }

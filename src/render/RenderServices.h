@@ -6,6 +6,8 @@
 // draws nothing and fades at once: its interface cover is on while a fade or hide of the
 // interface has been asked for and not taken back.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -13,7 +15,9 @@
 
 namespace engine {
 class Camera;
-}
+class GameObject;
+class Transform;
+}  // namespace engine
 
 class RenderServices : public engine::ServiceSlot<RenderServices> {
  public:
@@ -47,6 +51,35 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   // UpRender::worldCamera: the camera of the loaded area, none while no area is loaded.
   virtual engine::Camera* WorldCamera() = 0;
 
+  // A light of an area element: a point light (LightSource), or a cookie light (CookieLight)
+  // when a cookie sprite is named, with its shimmer and flicker (LightSource::SetShimmer and
+  // SetFlicker).
+  struct ElementLight {
+    engine::Vec3 position;  // world position
+    float radius = -1;      // above 0 replaces the light's own
+    std::optional<std::string> cookieSprite;
+    engine::Vec2 cookiePivot{0, 0};
+    float cookieDirection = 0;  // degrees
+    float cookieScale = 1;
+    int32_t shimmerFrames = 3;
+    float shimmer0 = 0.2f, shimmer1 = 1;
+    int32_t flickerFrames = 60;
+    std::string flicker = "01";
+  };
+  // Makes the light on a new object ("lightsource" or "lightcookie") under the parent.
+  virtual void AddElementLight(engine::Transform& parent, const ElementLight& light);
+  // ShadowGroup over an area element: a new "shadow_group" under the element with the visual's
+  // rotation, holding a shadow caster for every mesh, skinned-mesh and sprite renderer under
+  // the element (the area object's shadow templates), placed at (width / 2, 5, 0).
+  virtual void AddElementShadows(engine::GameObject& element, const engine::Quat& rotation, float width);
+  // SpriteParticle on the object, configured from the emitter record (SpriteParticle::Init) and
+  // triggered; with fUnspawnOnUntrigger the emitter removes its object once it has ended.
+  virtual void StartSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fUnspawnOnUntrigger);
+
   // The service in force until one is installed.
   static RenderServices& Null();
+
+ protected:
+  // What a stand-in says, once per operation, about a feature that is not built yet.
+  static void LogUnavailableOnce(const std::string& operation);
 };

@@ -1,10 +1,14 @@
 #include "script/MEvalContext.h"
 
+#include "app/AppServices.h"
 #include "combat/CombatServices.h"
 #include "data/MData.h"
 #include "data/NumberText.h"
 #include "engine/Log.h"
+#include "script/MCommand.h"
+#include "script/ScriptContext.h"
 #include "script/ScriptModel.h"
+#include "world/WaaServices.h"
 #include "engine/core/Resets.h"
 
 namespace {
@@ -310,7 +314,11 @@ std::shared_ptr<MEvalContext> MEvalContext::CloneAside() {
 }
 
 void MEvalContext::CommandCallback(MCommand& cmd) {
-  if (handleCommand) handleCommand(*this, cmd);
+  // Popups run while the world runs, so their sounds pause with it.
+  const bool fPause = ScriptContext::current && ScriptContext::current->type == ScriptType::Popup;
+  AppServices::Instance().PlayCommandSound(cmd.op, fPause);
+  if (handleCommand && handleCommand(*this, cmd)) return;
+  WaaServices::Instance().FPerformWorldCommand(*this, cmd);
 }
 
 void MEvalContext::LogError(const std::string& text) {

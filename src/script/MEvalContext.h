@@ -98,9 +98,9 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   std::shared_ptr<MEvalContext> CloneChild();
   std::shared_ptr<MEvalContext> CloneAside();
 
-  // What every command that the command set hands on reaches: the installed handler (a window, a
-  // fight, a collector). The commands that act on the world, performed here when no handler takes
-  // them, are not built yet: such a command is dropped.
+  // What every command that the command set hands on reaches: it plays the op's command sound,
+  // offers the command to the installed handler (a window, a fight, a collector), and when that
+  // does not take it, to the world-side command set; other ops do nothing.
   void CommandCallback(MCommand& cmd);
 
   // The error sink: it discards what it receives. Tests may watch it through s_errorObserver.

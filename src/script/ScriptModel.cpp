@@ -11,11 +11,11 @@
 #include "data/MWaa.h"
 #include "data/ModelManager.h"
 #include "data/Store.h"
+#include "world/WaaServices.h"
 
 namespace {
 
-// Reads the record store, the player record and the store stock. The loaded area is answered as
-// absent until the area subsystem is reachable from here.
+// Reads the record store, the player record, the store stock and the loaded area's record.
 class DefaultScriptModel final : public ScriptModel {
  public:
   MData* Player() override { return &MPlayer::instance(); }
@@ -36,8 +36,11 @@ class DefaultScriptModel final : public ScriptModel {
   }
   MBucket* Bucket(const std::string& id) override { return ModelManager::GetBucket(id); }
   int32_t LoadCount() override { return ModelManager::Instance().loadCount; }
-  MData* LoadedWaa() override { return nullptr; }
-  MData* LoadedWaaElement(const std::string&) override { return nullptr; }
+  MData* LoadedWaa() override { return WaaServices::Instance().LoadedWaa(); }
+  MData* LoadedWaaElement(const std::string& id) override {
+    MWaa* waa = WaaServices::Instance().LoadedWaa();
+    return waa ? waa->ElementForId(id) : nullptr;
+  }
   int32_t NSkillLevel(const std::string& skill) override { return MPlayer::instance().NSkillLevel(skill); }
   int32_t CItem(const std::string& item) override { return MPlayer::instance().CItem(item); }
   bool FHasGear(const std::string& slot) override { return MPlayer::instance().FHasGear(slot); }

@@ -16,6 +16,9 @@
 namespace engine {
 class GameObject;
 }
+class MCommand;
+class MEvalContext;
+class MWaa;
 
 class WaaServices : public engine::ServiceSlot<WaaServices> {
  public:
@@ -47,6 +50,17 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   virtual void TeleportToSavedWaa(const std::string& waaText) = 0;
   // Re-makes the area's changed elements after a script run or command that asked for it.
   virtual void UpdateElementsAfterScript() = 0;
+  // The loaded area's own record (Waa::instance's copy), none without an area object or record.
+  virtual MWaa* LoadedWaa() { return nullptr; }
+  // The world-side command set: performs a command that acts on the world (elements, sounds,
+  // the camera, the player, teleports, the fight description, bubbles and effects, and the
+  // hand-over of QUEUE and ASIDE blocks); false for an op that is not one of them. Without a
+  // world the command does nothing and reports false.
+  virtual bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) {
+    (void)ctx;
+    (void)cmd;
+    return false;
+  }
 
   // The service in force until one is installed.
   static WaaServices& Null();

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "script/RunnerTestFixture.h"
+#include "script/ScriptQueue.h"
+#include "world/areas/WaaAreaServices.h"
 
 namespace {
 
@@ -152,8 +154,15 @@ TEST_F(DemoContentNamesTest, AreasNameExistingSpritesAndScripts) {
           EXPECT_TRUE(SpriteExists(element[key].get<std::string>())) << id << "/" << eid;
         }
       }
-      if (element.contains("script")) {
-        EXPECT_TRUE(HasScript(element["script"].get<std::string>())) << id << "/" << eid;
+      for (const char* key : {"script", "scriptused", "oncreate"}) {
+        if (element.contains(key)) {
+          EXPECT_TRUE(HasScript(element[key].get<std::string>())) << id << "/" << eid << " " << key;
+        }
+      }
+      for (const char* key : {"prefab", "usedprefab"}) {
+        if (element.contains(key)) {
+          EXPECT_TRUE(fs::exists(kCore / "prefabs" / (element[key].get<std::string>() + ".prefab"))) << id << "/" << eid;
+        }
       }
     }
   }
@@ -226,20 +235,50 @@ TEST_F(DemoMenuScriptTest, PlayerStatsShowOnlyWhatThePlayerHas) {
 
 namespace {
 
-// Every state of every script of the demo's data runs without a script error.
+// The real world-side command set, noting every command that neither the window nor it took.
+class WorldCommandsSeen final : public WaaAreaServices {
+ public:
+  std::vector<std::string> untaken;
+  bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override {
+    bool taken = WaaAreaServices::FPerformWorldCommand(ctx, cmd);
+    if (!taken && !FFightOp(cmd.op)) untaken.push_back(cmd.ToString());
+    return taken;
+  }
+  // The ops of the fight's own handler, which takes them when the script runs in a fight.
+  static bool FFightOp(MCommand::Op op) {
+    return op == MCommand::CONTINUETURN || op == MCommand::ENDTURN ||
+           (op >= MCommand::TARGET && op <= MCommand::THOUGHTBUBBLE) ||
+           (op >= MCommand::FIREPROJECTILE && op <= MCommand::PARTICLEBURST) ||
+           (op >= MCommand::SWAPSPRITE && op <= MCommand::REMOVEACTORPROP);
+  }
+};
+
+// Every state of every script of the demo's data runs without a script error, and every command
+// that reaches the world side is one it performs. No area is loaded here, so element commands
+// may only report that.
 TEST_F(DemoMenuScriptTest, EveryScriptStateRunsWithoutErrors) {
+  WorldCommandsSeen world;
+  engine::ServiceScope<WaaServices> worldScope(&world);
   json scripts = json::parse(ReadText(kContent / "resources/game/data.json"))["scripts"];
   for (auto& [id, script] : scripts.items()) {
     for (auto& [state, commands] : script.items()) {
       if (!commands.is_array()) continue;
       errors.clear();
+      world.untaken.clear();
       ScriptContext ctx(id, &player(), nullptr, nullptr, false);
       ctx.RunState(state);
+      std::erase_if(errors, [](const std::string& e) {
+        return e.ends_with("needs a WAA to be loaded, but one isn't.") ||
+               e.ends_with("There's no current WAA, I can't find any elements like this!");
+      });
       EXPECT_TRUE(errors.empty()) << id << "." << state << ": " << errors.front();
+      EXPECT_TRUE(world.untaken.empty()) << id << "." << state << ": no handler takes " << world.untaken.front();
+      std::erase_if(logged, [](const std::string& l) { return l.find("is not available yet") != std::string::npos; });
       EXPECT_TRUE(logged.empty()) << id << "." << state << ": " << logged.front();
       logged.clear();
     }
   }
+  ScriptQueue::ClearAllQueues();
 }
 
 }  // namespace

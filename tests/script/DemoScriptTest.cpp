@@ -7,6 +7,7 @@
 #include "data/SavedGame.h"
 #include "data/Store.h"
 #include "script/RunnerTestFixture.h"
+#include "world/areas/WaaAreaServices.h"
 
 namespace {
 
@@ -18,9 +19,11 @@ std::string ReadText(const std::string& path) {
 }
 
 // The storekeeper's conversation from the game data, played through a fake dialog window the
-// way a player clicks through it.
+// way a player clicks through it, with the game's world-side commands.
 class DemoScriptTest : public RunnerTest {
  protected:
+  WaaAreaServices world;
+  engine::ServiceScope<WaaServices> worldScope{&world};
   void SetUp() override {
     RunnerTest::SetUp();
     ModelManager::Instance().Parse(ReadText(GULCH_CONTENT_DIR "/resources/game/static_data.json"), false);

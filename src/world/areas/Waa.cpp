@@ -33,6 +33,7 @@
 #include "world/areas/WaaFaders.h"
 #include "world/areas/WaaPlayer.h"
 #include "world/areas/WaaToucher.h"
+#include "world/elements/Element.h"
 
 namespace {
 
@@ -347,6 +348,7 @@ engine::Routine Waa::IenLoad() {
       }
 
       CreateGeometry();
+      UpdateElements();
       CreateClutter();
 
       if (!hidePlayer()) {
@@ -482,6 +484,10 @@ void Waa::OnTouchGround(const engine::Vec3& pos) {
 }
 
 void Waa::Clear() {
+  // The records go with this area's copy; the element objects go at the end of the frame.
+  for (auto& [id, ref] : m_mpStrElement)
+    if (Element* element = ref.get()) element->FInit(nullptr);
+  m_mpStrElement.clear();
   followCamera = nullptr;
   worldCamera = nullptr;
   for (auto* ref : {&elementParent, &terrainParent, &floorElementParent, &backWallParent, &sceneryParent, &foregroundParent}) {

@@ -21,8 +21,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Math.h"
+#include "data/OrderedMap.h"
 #include "world/WaaRequest.h"
 
+class Element;
 class MWaa;
 
 namespace engine {
@@ -142,6 +144,19 @@ class Waa : public engine::Component {
 
   // Empties the area: elements, camera and every built object.
   void Clear();
+
+  // The element set (world/elements/WaaElements.cpp): one element per element record of the
+  // area, refreshed whenever scripts may have changed records.
+  OrderedMap<engine::Ref<Element>> m_mpStrElement;
+  void UpdateElements();
+  // The refresh, then one depth-sorting pass even while the world is paused.
+  void UpdateElementsAfterScript();
+  Element* ElementForId(const std::string& id) const;
+  // Runs the script for the element, with its record as object and as the "element" namespace.
+  void RunScriptElement(Element& element, const std::string& script);
+  void OnShootElement(Element& element);
+  bool FGetNearestInterestPosition(float xRef, engine::Vec3& pos) const;
+  bool FIsIntersecting(engine::Vec3 pos, float dX, float dZ) const;
 
   // Pushes per fader that loads have made and not yet popped.
   int cFaderPushesUI() const { return m_cPushedUI; }

@@ -5,6 +5,8 @@
 #include "world/areas/Waa.h"
 #include "world/areas/WaaPlayer.h"
 #include "world/areas/WaaToucher.h"
+#include "world/commands/WorldCommands.h"
+#include "world/elements/Element.h"
 #include "world/scene/ConditionalPrefabs.h"
 #include "world/scene/DarknessAnimatorChecker.h"
 #include "world/scene/FlagConditionHider.h"
@@ -33,11 +35,17 @@ std::optional<engine::Vec3> WaaAreaServices::PlayerPosition() {
 }
 std::string WaaAreaServices::MixerSnapshot() { return Waa::mixerSnapshot; }
 void WaaAreaServices::TeleportToSavedWaa(const std::string& waaText) { Waa::TeleportToSavedWaa(waaText); }
-// The element set is not built yet: nothing to re-make.
-void WaaAreaServices::UpdateElementsAfterScript() {}
+void WaaAreaServices::UpdateElementsAfterScript() {
+  if (Waa::instance) Waa::instance->UpdateElementsAfterScript();
+}
+MWaa* WaaAreaServices::LoadedWaa() { return Waa::instance ? Waa::instance->waa() : nullptr; }
+bool WaaAreaServices::FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) {
+  return WorldCommands::FPerform(ctx, cmd);
+}
 
 void RegisterAreaComponents() {
   engine::ComponentRegistry::Register<Waa>("Waa");
+  engine::ComponentRegistry::Register<Element>("Element");
   engine::ComponentRegistry::Register<WaaToucher>("WaaToucher");
   engine::ComponentRegistry::Register<ConditionalPrefabGender>("ConditionalPrefabGender");
   engine::ComponentRegistry::Register<ConditionalPrefabNewOrContinue>("ConditionalPrefabNewOrContinue");

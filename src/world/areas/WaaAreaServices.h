@@ -4,7 +4,7 @@
 
 #include "world/WaaServices.h"
 
-class WaaAreaServices final : public WaaServices {
+class WaaAreaServices : public WaaServices {
  public:
   bool FExists() override;
   engine::GameObject* AreaObject() override;
@@ -19,6 +19,8 @@ class WaaAreaServices final : public WaaServices {
   std::string MixerSnapshot() override;
   void TeleportToSavedWaa(const std::string& waaText) override;
   void UpdateElementsAfterScript() override;
+  MWaa* LoadedWaa() override;
+  bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override;
 };
 
 // Registers the area's component types with the template reader.

@@ -3,8 +3,12 @@
 // told that an area has loaded and being asked to walk to a touched point. The player
 // controller implements it and registers itself while it lives.
 
+#include <string>
+
 #include "engine/core/Math.h"
 
+class BodyBuilder;
+class Element;
 class MWaa;
 
 class WaaPlayer {
@@ -17,6 +21,17 @@ class WaaPlayer {
   virtual void OnWaaLoaded(MWaa* waa) = 0;
   // A touch on the floor or the back wall: walk there.
   virtual void RequestMoveToPoint(const engine::Vec3& pos) = 0;
+  // The player's body, which the "player" element animates and decorates; none without one.
+  virtual BodyBuilder* Body() { return nullptr; }
+  // A click on an element: walk there.
+  virtual void RequestMoveToElement(Element& element) { (void)element; }
+  // Shows a facial expression on the player's body for dT seconds.
+  virtual void RequestFace(const std::string& expression, float dT) {
+    (void)expression;
+    (void)dT;
+  }
+  // Turns the player left or right and stores position and facing in the player record.
+  virtual void FaceLeft(bool fLeft) { (void)fLeft; }
 
   // The player of the current area, or none.
   static WaaPlayer* instance() { return s_instance; }

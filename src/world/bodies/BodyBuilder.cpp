@@ -1,5 +1,7 @@
 #include "world/bodies/BodyBuilder.h"
 
+#include "render/RenderServices.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -25,6 +27,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "render/RenderServices.h"
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"
 #include "world/DepthSortingElement.h"
@@ -775,6 +778,7 @@ void BodyBuilder::AddEmitterFromText(const std::string& key, const std::string& 
   if (info.asset.empty()) return;
   std::string fullKey = prefix ? *prefix + key : key;
   engine::GameObject* go = nullptr;
+  const bool fRecord = ModelManager::GetPsys(info.asset) != nullptr;
   if (MParticleSystem* psys = ModelManager::GetPsys(info.asset)) {
     if (psys->isBeam()) return;
     // The sprite particle emitter that the record configures belongs to the effects; the object
@@ -801,6 +805,7 @@ void BodyBuilder::AddEmitterFromText(const std::string& key, const std::string& 
   auto* dse = go->AddComponent<DepthSortingElement>();
   dse->depthGroup = DepthSortingElement::DepthGroup::Elements;
   dse->alwaysUpdate = true;
+  if (fRecord) RenderServices::Instance().StartSpriteParticle(*go, info.asset, oneShot);
   if (!parent || oneShot) return;  // left to end by itself, not kept under the key
   RemoveProp(fullKey);
   m_mpStrGobjProp[fullKey].reset(go);

@@ -45,6 +45,7 @@
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/GameDialogServices.h"
 #include "ui/dialog/OptionButton.h"
+#include "world/areas/WaaAreaServices.h"
 
 namespace dialogtest {
 
@@ -68,6 +69,9 @@ class DialogFixture : public ::testing::Test {
   engine::ServiceScope<AppServices> appScope{&app};
   GameRenderServices render;
   engine::ServiceScope<RenderServices> renderScope{&render};
+  // The world side of the commands a conversation ends in (the store, teleports) runs as in the game.
+  WaaAreaServices area;
+  engine::ServiceScope<WaaServices> areaScope{&area};
 
   void SetUp() override {
     ResetAll();
