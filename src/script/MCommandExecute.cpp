@@ -20,7 +20,6 @@
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"
 #include "script/ScriptText.h"
-#include "ui/DialogServices.h"
 
 namespace {
 
@@ -227,9 +226,6 @@ bool MCommand::ExecuteInternal(const Callback* callback) {
 
     // No action at all.
     case NOP: case INVALID: case LOG: case LEVELSKILL: case PROGRESSSKILL: case POPRANDOM: case DELAY:
-      return true;
-    case CLOSEPOPUP:
-      DialogServices::Instance().CloseAnyPopup();
       return true;
 
     case TRACKING: {

@@ -18,6 +18,7 @@
 #include "ui/variants/SilentMovieDialog.h"
 #include "ui/variants/TopTitlePopup.h"
 #include "world/WaaRequest.h"
+#include "world/commands/WorldCommands.h"
 #include "world/WaaServices.h"
 
 using engine::KeyCode;
@@ -43,6 +44,8 @@ class PlayerAt final : public WaaServices {
   std::string MixerSnapshot() override { return {}; }
   void TeleportToSavedWaa(const std::string&) override {}
   void UpdateElementsAfterScript() override {}
+  // The world side of commands, as the game's area performs it.
+  bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override { return WorldCommands::FPerform(ctx, cmd); }
 };
 
 class DialogVariants : public DialogFixture {
