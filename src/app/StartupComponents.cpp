@@ -1,6 +1,7 @@
 #include "app/StartupComponents.h"
 
 #include "app/Bootstraps.h"
+#include "app/options/OptionsComponents.h"
 #include "app/states/DeleteSavesUI.h"
 #include "app/GuLAppController.h"
 #include "app/Gulchward.h"
@@ -13,4 +14,5 @@ void RegisterStartupComponents() {
   engine::ComponentRegistry::Register<Gulchward>("Gulchward");
   engine::ComponentRegistry::Register<GuLAppController>("GuLAppController");
   engine::ComponentRegistry::Register<DeleteSavesUI>("DeleteSavesUI");
+  RegisterOptionsComponents();
 }

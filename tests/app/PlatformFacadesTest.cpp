@@ -7,7 +7,7 @@
 #include "app/Platform.h"
 #include "app/input/Rumble.h"
 #include "app/SocialOverlay.h"
-#include "app/Options.h"
+#include "app/options/Options.h"
 #include "app/Tracking.h"
 #include "data/MPlayer.h"
 #include "app/UserInfo.h"

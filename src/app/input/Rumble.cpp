@@ -1,6 +1,6 @@
 #include "app/input/Rumble.h"
 
-#include "app/Options.h"
+#include "app/options/Options.h"
 
 #include "data/MPlayer.h"
 #include "data/MData.h"

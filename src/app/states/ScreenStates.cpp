@@ -4,6 +4,7 @@
 
 #include "app/states/ChooseClassState.h"
 #include "app/states/MenuOverlayState.h"
+#include "app/options/OptionsState.h"
 #include "engine/core/Resets.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::map<std::string, ScreenStates::Entry> Defaults() {
       {"choose_class", {[] { return std::make_shared<ChooseClassState>(); }, nullptr}},
       {"store", Menu("store", F::Default)},
       {"map", Menu("map", MAP_FLAGS)},
-      {"options", Menu("options", F::Default)},
+      {"options", {[] { return std::make_shared<OptionsState>(); }, nullptr}},
       {"inventory", Menu("inventory", MENU_FLAGS)},
   };
 }

@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "ui/SelectableExtensionMethods.h"
+#include "data/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
 using engine::GameObject;
@@ -121,4 +122,22 @@ TEST_F(SelectableNavigation, EngineNavigationForms) {
   a->navigation.mode = Selectable::Navigation::Mode::None;
   EXPECT_EQ(SEM::SelNavDown(a), nullptr);
   EXPECT_EQ(SEM::SelNavDown(nullptr), nullptr);
+}
+
+TEST_F(SelectableNavigation, ControlsSizedByTheirRectTransformFindTheirNeighbours) {
+  // Interface controls carry their size on a RectTransform, not in the rect field: a search that
+  // read the empty rect took the control itself as its own nearest neighbour.
+  auto make = [](const std::string& name, float y) {
+    GameObject* go = GameObject::Create(name);
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->SetSizeDelta({300, 40});
+    rt->SetAnchoredPosition({0, y});
+    return go->AddComponent<Selectable>();
+  };
+  Selectable* top = make("top", 0);
+  Selectable* bottom = make("bottom", -70);
+  EXPECT_EQ(SEM::SelNavDown(top, nullptr), bottom);
+  EXPECT_EQ(SEM::SelNavNextDown(top), bottom);
+  EXPECT_EQ(SEM::SelNavDownWrap(bottom), top);
+  EXPECT_EQ(SEM::SelNavUp(top, nullptr), nullptr);
 }

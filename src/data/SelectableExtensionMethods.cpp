@@ -1,4 +1,4 @@
-#include "ui/SelectableExtensionMethods.h"
+#include "data/SelectableExtensionMethods.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,9 @@ Selectable* SelFind(Selectable* sel, engine::Vec2 dir, GameObject* root, const I
                     bool fAllowSideways, bool fIgnoreCross) {
   if (!sel) return nullptr;
   engine::Vec2 p0 = Center(*sel);
-  float w0 = sel->rect.width, h0 = sel->rect.height;
+  // The control's own rectangle: its RectTransform's when it has one.
+  engine::Rect r0 = sel->localRect();
+  float w0 = r0.width, h0 = r0.height;
   float halfAlong0 = std::fabs(dir.x * w0 + dir.y * h0) / 2.0f;
   float halfCross0 = std::fabs(dir.y * w0 - dir.x * h0) / 2.0f;
 
@@ -77,7 +79,7 @@ Selectable* SelFind(Selectable* sel, engine::Vec2 dir, GameObject* root, const I
   bool aligned = false;
 
   for (Selectable* cand : Selectable::allSelectables()) {
-    if (!cand->isActiveAndEnabled() || !cand->IsInteractable() || FIgnored(*cand, ignore)) continue;
+    if (cand == sel || !cand->isActiveAndEnabled() || !cand->IsInteractable() || FIgnored(*cand, ignore)) continue;
     if (root && !cand->transform().IsChildOf(root->transform())) continue;
 
     engine::Vec2 offset = Center(*cand) - p0;
@@ -90,7 +92,8 @@ Selectable* SelFind(Selectable* sel, engine::Vec2 dir, GameObject* root, const I
       accept = d < bestD - 1.0f || (d < bestD + 1.0f && cross < bestCross);
       if (accept) aligned = true;
     } else {
-      float halfCross = std::fabs(dir.y * cand->rect.width - dir.x * cand->rect.height) / 2.0f;
+      engine::Rect rc = cand->localRect();
+      float halfCross = std::fabs(dir.y * rc.width - dir.x * rc.height) / 2.0f;
       bool overlapping = !(cross - halfCross > halfCross0 || cross + halfCross < -halfCross0);
       if (overlapping) {
         accept = d < bestD - 1.0f || !aligned || (d < bestD + 1.0f && cross < bestCross);

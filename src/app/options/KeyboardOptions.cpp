@@ -1,0 +1,138 @@
+#include "app/options/KeyboardOptions.h"
+
+#include "app/Gulchward.h"
+#include "app/input/ControlLegend.h"
+#include "app/input/Controls.h"
+#include "app/options/RemapKeysState.h"
+#include "app/states/GameStateMachine.h"
+#include "data/MKeyMapping.h"
+#include "data/MPlayer.h"
+#include "data/SavedGame.h"
+#include "data/SelectableExtensionMethods.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+
+namespace SEM = SelectableExtensionMethods;
+
+void KeyboardOptions::Start() {
+  m_ctrlgrp = ControlLegend::activeGroup();
+  if (engine::GameObject* row = gamepadToggleObject.get()) row->SetActive(true);
+  if (engine::Toggle* t = gamepadToggle.get()) {
+    t->gameObject().SetActive(true);
+    t->SetIsOnWithoutNotify(MPlayer::instance().allowGamepad());
+  }
+  Refresh();
+}
+
+void KeyboardOptions::Refresh() {
+  engine::Dropdown* dd = keymapDropdown.get();
+  m_aryStrKeymap = MKeyMapping::names();
+  if (!dd) return;
+  dd->ClearOptions();
+  if (m_aryStrKeymap.empty()) {
+    dd->gameObject().SetActive(false);
+    return;
+  }
+  dd->gameObject().SetActive(true);
+  dd->AddOptions(m_aryStrKeymap);
+  std::optional<std::string> chosen = MPlayer::instance().keymapping();
+  for (size_t i = 0; i < m_aryStrKeymap.size(); ++i)
+    if (chosen && m_aryStrKeymap[i] == *chosen) dd->SetValueWithoutNotify(static_cast<int>(i));
+}
+
+void KeyboardOptions::OnKeyboardLayoutChanged(int i) {
+  if (i < 0 || i >= static_cast<int>(m_aryStrKeymap.size())) return;
+  Controls::SetKeyMapping(m_aryStrKeymap[static_cast<size_t>(i)]);
+  (void)SavedGame::SavePermaflags();
+}
+
+void KeyboardOptions::OnToggleGamepad(bool on) { MPlayer::instance().allowGamepad(on); }
+
+void KeyboardOptions::OnRemapKeys() {
+  if (Gulchward::instance) Gulchward::instance->state_machine().Push(std::make_shared<RemapKeysState>());
+}
+
+void KeyboardOptions::OnClose() {
+  if (engine::Dropdown* dd = keymapDropdown.get()) dd->Hide();
+  if (onClose) onClose();
+}
+
+void KeyboardOptions::Update() { UpdateKeyNavigation(); }
+
+void KeyboardOptions::UpdateKeyNavigation() {
+  // Keys belong to the screen on top: another screen opened over this one has its own group.
+  if (!contextControl.get() || ControlLegend::activeGroup() != m_ctrlgrp) return;
+  const Controls::InputProxy& ui = Controls::ui();
+  engine::GameObject* root = &gameObject();
+  bool fInList = false;
+  if (engine::Dropdown* dd = keymapDropdown.get(); dd && dd->isExpanded() && dd->list()) {
+    auto* group = dd->list()->GetComponent<engine::CanvasGroup>();
+    if (!group || group->alpha > 0.999f) {
+      root = dd->list();
+      fInList = true;
+    }
+  }
+  SEM::IgnoreList ignore;
+  if (closeButton.get()) ignore.push_back(closeButton.get());
+  engine::Selectable* sel = m_selCur.get();
+  if (sel && !sel->gameObject().activeInHierarchy()) sel = nullptr;
+  if (!sel || fInList != m_fInList) {
+    m_fInList = fInList;
+    engine::Selectable* best = nullptr;
+    for (engine::Selectable* s : root->GetComponentsInChildren<engine::Selectable>()) {
+      if (!s->IsInteractable() || &s->gameObject() == closeButton.get()) continue;
+      if (!best || s->WorldCenter().y > best->WorldCenter().y) best = s;
+    }
+    m_selCur = nullptr;
+    Select(best);
+    return;
+  }
+  if (ui.GetKeyDown(Key::UI_Up)) {
+    if (engine::Selectable* next = SEM::SelNavUp(sel, root, &ignore)) Select(next);
+  } else if (ui.GetKeyDown(Key::UI_Down)) {
+    if (engine::Selectable* next = SEM::SelNavDown(sel, root, &ignore)) Select(next);
+  }
+  sel = m_selCur.get();
+  if (!sel || !ui.GetKeyDown(Key::UI_Confirm)) return;
+  if (fInList) m_selCur = nullptr;
+  if (auto* dd = dynamic_cast<engine::Dropdown*>(sel))
+    dd->Show();
+  else if (auto* button = dynamic_cast<engine::Button*>(sel))
+    button->Press();
+  else if (auto* toggle = dynamic_cast<engine::Toggle*>(sel))
+    toggle->SetIsOn(!toggle->isOn());
+}
+
+// The hint goes under the selected control, so that it follows the control as layouts move it
+// and draws over it.
+void KeyboardOptions::PlaceHint() {
+  engine::GameObject* hint = contextControl.get();
+  engine::Selectable* sel = m_selCur.get();
+  if (!hint || !sel || hint->transform().parent() == &sel->transform()) return;
+  hint->transform().SetParent(&sel->transform());
+  hint->transform().SetLocalPosition({0, 0, 0});
+}
+
+void KeyboardOptions::Select(engine::Selectable* sel) {
+  if (sel == m_selCur.get()) return;
+  m_selCur.reset(sel);
+  PlaceHint();
+  if (engine::GameObject* hint = contextControl.get()) hint->SetActive(sel != nullptr);
+}
+
+void KeyboardOptions::Reflect(engine::Reflector& r) {
+  Component::Reflect(r);
+  r.Ref("keymapDropdown", keymapDropdown);
+  r.Ref("gamepadToggleObject", gamepadToggleObject);
+  r.Ref("gamepadToggle", gamepadToggle);
+  r.Ref("contextControl", contextControl);
+  r.Ref("closeButton", closeButton);
+  r.Handler("OnKeyboardLayoutChanged", &KeyboardOptions::OnKeyboardLayoutChanged);
+  r.Handler("OnRemapKeys", &KeyboardOptions::OnRemapKeys);
+  r.Handler("OnToggleGamepad", &KeyboardOptions::OnToggleGamepad);
+  r.Handler("OnClose", &KeyboardOptions::OnClose);
+}

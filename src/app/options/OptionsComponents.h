@@ -1,0 +1,4 @@
+#pragma once
+// Registers the components of the options screens' templates.
+
+void RegisterOptionsComponents();
