@@ -7,6 +7,7 @@
 #include "app/input/Controls.h"
 #include "data/MBucket.h"
 #include "data/ModelManager.h"
+#include "data/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/text/Utf8.h"
@@ -15,7 +16,6 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Text.h"
 #include "script/MEvalContext.h"
-#include "ui/SelectableExtensionMethods.h"
 
 namespace {
 
