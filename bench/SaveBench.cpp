@@ -34,6 +34,8 @@ class BenchWaa final : public WaaServices {
   std::string MixerSnapshot() override { return {}; }
   void TeleportToSavedWaa(const std::string&) override {}
   void UpdateElementsAfterScript() override {}
+  bool FIsWorldPointerDragging() override { return false; }
+  engine::Vec2 WorldPointerPosition() override { return {0, 0}; }
 };
 
 std::filesystem::path Folder() {

@@ -1,6 +1,8 @@
 #include "GameServices.h"
 
 #include "app/GameAppServices.h"
+#include "combat/GameCombatServices.h"
+#include "combat/GameCreatorServices.h"
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
@@ -8,7 +10,8 @@
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// CombatServices, CreatorServices, MenuServices.
+// MenuServices. The combat service answers "no fight" until fights are built, and shakes the
+// camera.
 
 namespace GameServices {
 
@@ -19,6 +22,8 @@ GameAppServices s_app;
 WaaAreaServices s_waa;
 RootScreenServices s_screens;
 GameRenderServices s_render;
+GameCombatServices s_combat;
+GameCreatorServices s_creator;
 GameDialogServices s_dialogs;
 
 }  // namespace
@@ -29,6 +34,8 @@ void Install() {
   WaaServices::Set(&s_waa);
   ScreenServices::Set(&s_screens);
   RenderServices::Set(&s_render);
+  CombatServices::Set(&s_combat);
+  CreatorServices::Set(&s_creator);
   DialogServices::Set(&s_dialogs);
 }
 
@@ -40,6 +47,8 @@ void Uninstall() {
   WaaServices::Set(nullptr);
   ScreenServices::Set(nullptr);
   RenderServices::Set(nullptr);
+  CombatServices::Set(nullptr);
+  CreatorServices::Set(nullptr);
   DialogServices::Set(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/CommandLine.h"
+#include "combat/CombatComponents.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
@@ -16,6 +17,7 @@
 #include "world/areas/WaaAreaServices.h"
 #include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
+#include "combat/actors/CombatActorComponents.h"
 
 int main(int argc, char** argv) {
   if (std::optional<int> status = CommandLine::Handle({argv + 1, argv + argc}, std::cout, std::cerr)) return *status;
@@ -28,8 +30,10 @@ int main(int argc, char** argv) {
   RegisterAreaComponents();
   RegisterBodyComponents();
   RegisterPathComponents();
+  RegisterCombatActorComponents();
   RegisterInterfaceComponents();
   RegisterRenderComponents();
+  RegisterCombatComponents();
   GameServices::Install();
   GameServices::CreateRenderScene();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game

@@ -33,10 +33,19 @@ class NullCombatServices final : public CombatServices {
   void Shake(float, float, int32_t) override { LogUnavailableOnce("Shake"); }
 };
 
+class StillShaker final : public CombatServices::CameraShaker {
+ public:
+  engine::Vec3 DposUpdateShake() const override { return {0, 0, 0}; }
+};
+
 std::set<std::string> s_reported;
 const bool s_resetReported = engine::Resets::Register([] { s_reported.clear(); });
 
 }  // namespace
+
+std::unique_ptr<CombatServices::CameraShaker> CombatServices::NewCameraShake() {
+  return std::make_unique<StillShaker>();
+}
 
 void CombatServices::LogUnavailableOnce(const std::string& operation) {
   (void)s_resetReported;

@@ -5,8 +5,9 @@
 // until the composition root installs it, the null service answers "no fight".
 
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ class CombatServices : public engine::ServiceSlot<CombatServices> {
   // CameraShake::instance->Shake; direction 0 horizontal, 1 vertical, 2 random.
   virtual void Shake(float scale, float duration, int32_t direction) = 0;
 
+  // A camera's own shake: its owner adds DposUpdateShake to the camera's position each frame.
+  class CameraShaker {
+   public:
+    virtual ~CameraShaker() = default;
+    virtual engine::Vec3 DposUpdateShake() const = 0;
+  };
+  // A new CameraShake owned by the caller; it becomes the one that Shake shakes. Without combat
+  // the shake never moves.
+  virtual std::unique_ptr<CameraShaker> NewCameraShake();
   // Shootable, the pointer hit-test shape of the object (made on the object when missing):
   // SetShootablePoly sets an outline in the object's local plane; SetShootableTriangles the
   // points at each index scaled by scale, as triangles.

@@ -9,11 +9,16 @@ class NullCreatorServices final : public CreatorServices {
   int SubscribeGalleryFinished(std::function<void(bool)>) override { return 0; }
   void UnsubscribeGalleryFinished(int) override {}
   Character GalleryCharacter() override { return {}; }
+  std::vector<MenuButton> GalleryMenuButtons() override { return {}; }
+  void GalleryGoBack() override {}
   int SubscribeShootAnything(std::function<void(const engine::Vec3&)>) override { return 0; }
   void UnsubscribeShootAnything(int) override {}
 };
 
 }  // namespace
+
+void CreatorServices::AddTouchDetector(engine::GameObject&, bool, const std::vector<engine::Vec2>&,
+                                       std::function<void(const engine::Vec3&)>) {}
 
 CreatorServices& CreatorServices::Null() {
   static NullCreatorServices s_null;

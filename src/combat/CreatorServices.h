@@ -9,13 +9,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/ServiceSlot.h"
 
 namespace engine {
 class GameObject;
-}
+class Transform;
+}  // namespace engine
 
 class CreatorServices : public engine::ServiceSlot<CreatorServices> {
  public:
@@ -38,10 +40,27 @@ class CreatorServices : public engine::ServiceSlot<CreatorServices> {
   virtual int SubscribeGalleryFinished(std::function<void(bool fAccepted)> handler) = 0;
   virtual void UnsubscribeGalleryFinished(int token) = 0;
   virtual Character GalleryCharacter() = 0;
+  // The gallery's menuButtons (its navigation records, in order) and GoBack.
+  struct MenuButton {
+    engine::Transform* button = nullptr;
+    engine::Transform* up = nullptr;
+    engine::Transform* right = nullptr;
+    engine::Transform* down = nullptr;
+    engine::Transform* left = nullptr;
+    engine::Transform* autoNav = nullptr;
+  };
+  virtual std::vector<MenuButton> GalleryMenuButtons() = 0;
+  virtual void GalleryGoBack() = 0;
 
   // Shootable::onShootAnything.
   virtual int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) = 0;
   virtual void UnsubscribeShootAnything(int token) = 0;
+
+  // The floor (fWall false) or back-wall touch plane of an area on that object, with that outline
+  // in the object's local x-y plane; onTouch receives each point the plane reports. Without
+  // shooting there is no touch.
+  virtual void AddTouchDetector(engine::GameObject& object, bool fWall, const std::vector<engine::Vec2>& points,
+                                std::function<void(const engine::Vec3&)> onTouch);
 
   // The service in force until one is installed.
   static CreatorServices& Null();

@@ -113,7 +113,8 @@ class MPlayer : public MData {
   int32_t z() { return GetInt(KEY_POSITION_Z, 0); }
   void z(int32_t n) { SetInt(KEY_POSITION_Z, n); }
   bool facingRight() { return GetBool(KEY_FACING, true); }
-  void facingRight(bool f) { SetBool(KEY_FACING, f); }
+  // Stored as text: the record drops integer zeroes, and a dropped key would read as facing right.
+  void facingRight(bool f) { SetString(KEY_FACING, f ? "1" : "0"); }
   bool nerdMode() { return GetBool(KEY_NERD_MODE, false); }
   void nerdMode(bool f) { SetBool(KEY_NERD_MODE, f); }
   bool showCombatGrid() { return GetBool(KEY_SHOW_COMBAT_GRID, false); }

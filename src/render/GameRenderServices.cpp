@@ -1,5 +1,6 @@
 #include "render/GameRenderServices.h"
 
+#include "data/ModelManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -11,6 +12,9 @@
 #include "render/PostProcessEffect.h"
 #include "render/Ripple.h"
 #include "render/UpRender.h"
+#include "render/particles/Particle2D.h"
+#include "render/particles/SpriteParticle.h"
+#include "render/signs/SignSwing.h"
 #include "world/WaaServices.h"
 
 namespace {
@@ -91,8 +95,36 @@ void GameRenderServices::SetLetterboxEdges(float xLeft, float xRight) {
 void GameRenderServices::ClearPostEffects() { PostProcessHandler::ClearEffects(); }
 void GameRenderServices::AddPostEffect(const std::string& key) { PostProcessHandler::AddEffect(key); }
 
+void GameRenderServices::StartSpriteParticle(engine::GameObject& object, const std::string& emitter,
+                                             bool fUnspawnOnUntrigger) {
+  MParticleSystem* psys = ModelManager::GetPsys(emitter);
+  if (!psys || psys->isBeam()) return;
+  auto* sp = object.AddComponent<SpriteParticle>();
+  sp->Init(*psys, nullptr);
+  if (fUnspawnOnUntrigger) sp->unspawnOnUntrigger = true;
+  sp->Trigger();
+}
+
+bool GameRenderServices::TriggerEmitterTimed(engine::GameObject& object, float dT) {
+  bool fAny = false;
+  if (auto* p2d = object.GetComponent<Particle2D>()) {
+    p2d->TriggerTimed(dT);
+    fAny = true;
+  }
+  if (auto* sp = object.GetComponent<SpriteParticle>()) {
+    sp->TriggerTimed(dT);
+    fAny = true;
+  }
+  return fAny;
+}
+
 engine::Camera* GameRenderServices::WorldCamera() {
   WaaServices& waa = WaaServices::Instance();
   engine::GameObject* area = waa.FExists() ? waa.AreaObject() : nullptr;
   return area ? area->GetComponentInChildren<engine::Camera>(true) : nullptr;
 }
+
+int GameRenderServices::SubscribeSignHit(std::function<void(const std::string&)> handler) {
+  return SignSwing::onHit().Subscribe(std::move(handler));
+}
+void GameRenderServices::UnsubscribeSignHit(int token) { SignSwing::onHit().Unsubscribe(token); }

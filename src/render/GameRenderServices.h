@@ -35,8 +35,12 @@ class GameRenderServices : public RenderServices {
   void InitClouds(float, float) override {}
   void ClearPostEffects() override;
   void AddPostEffect(const std::string& key) override;
+  void StartSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fUnspawnOnUntrigger) override;
+  bool TriggerEmitterTimed(engine::GameObject& object, float dT) override;
   // The camera under the loaded area's object; none while no area exists.
   engine::Camera* WorldCamera() override;
+  int SubscribeSignHit(std::function<void(const std::string&)> handler) override;
+  void UnsubscribeSignHit(int token) override;
 
   // Makes the scene objects when missing; returns the frame composition.
   UpRender& EnsureScene();

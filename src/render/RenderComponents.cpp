@@ -6,11 +6,19 @@
 #include "render/Letterbox.h"
 #include "render/PostProcessEffect.h"
 #include "render/UpRenderCanvasScaler.h"
+#include "render/particles/DestroyParticleSystemWhenEnded.h"
+#include "render/particles/Particle2D.h"
+#include "render/particles/SpriteParticle.h"
+#include "render/signs/SignSwing.h"
 
 void RegisterRenderComponents() {
   engine::ComponentRegistry::Register<BasicPostProcess>("BasicPostProcess");
   engine::ComponentRegistry::Register<PostProcessShim>("PostProcessShim");
   engine::ComponentRegistry::Register<Fader>("Fader");
   engine::ComponentRegistry::Register<Letterbox>("Letterbox");
+  engine::ComponentRegistry::Register<SignSwing>("SignSwing");
   engine::ComponentRegistry::Register<UpRenderCanvasScaler>("UpRenderCanvasScaler");
+  engine::ComponentRegistry::Register<SpriteParticle>("SpriteParticle");
+  engine::ComponentRegistry::Register<Particle2D>("Particle2D");
+  engine::ComponentRegistry::Register<DestroyParticleSystemWhenEnded>("DestroyParticleSystemWhenEnded");
 }

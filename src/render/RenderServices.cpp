@@ -30,6 +30,8 @@ class NullRenderServices final : public RenderServices {
   void ClearPostEffects() override {}
   void AddPostEffect(const std::string&) override {}
   engine::Camera* WorldCamera() override { return nullptr; }
+  int SubscribeSignHit(std::function<void(const std::string&)>) override { return 0; }
+  void UnsubscribeSignHit(int) override {}
 
   static void Reset() {
     s_cFadeUI = 0;
@@ -51,6 +53,8 @@ std::set<std::string> s_reported;
 const bool s_resetReported = engine::Resets::Register([] { s_reported.clear(); });
 
 }  // namespace
+
+bool RenderServices::TriggerEmitterTimed(engine::GameObject&, float) { return false; }
 
 RenderServices& RenderServices::Null() {
   static NullRenderServices s_null;

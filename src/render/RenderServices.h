@@ -7,6 +7,7 @@
 // interface has been asked for and not taken back.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,8 +49,15 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   // PostProcessHandler::ClearEffects and AddEffect.
   virtual void ClearPostEffects() = 0;
   virtual void AddPostEffect(const std::string& key) = 0;
+  // The sprite particle emitter or Particle2D on the object emits for dT seconds; false when the
+  // object has none.
+  virtual bool TriggerEmitterTimed(engine::GameObject& object, float dT);
+
   // UpRender::worldCamera: the camera of the loaded area, none while no area is loaded.
   virtual engine::Camera* WorldCamera() = 0;
+  // SignSwing::onHit: the uiName of every shot sign (a token for Unsubscribe; 0 without signs).
+  virtual int SubscribeSignHit(std::function<void(const std::string&)> handler) = 0;
+  virtual void UnsubscribeSignHit(int token) = 0;
 
   // A light of an area element: a point light (LightSource), or a cookie light (CookieLight)
   // when a cookie sprite is named, with its shimmer and flicker (LightSource::SetShimmer and

@@ -26,6 +26,9 @@ class NullDialogServices final : public DialogServices {
 
 }  // namespace
 
+void DialogServices::PushPrompt(const std::string&, const std::string&, const std::string&,
+                                std::function<void(const std::string&)>) {}
+
 DialogServices& DialogServices::Null() {
   static NullDialogServices s_null;
   return s_null;

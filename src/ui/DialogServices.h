@@ -59,6 +59,10 @@ class DialogServices : public engine::ServiceSlot<DialogServices> {
   // Pushes the "confirm" game state with its four texts; the answer action gets true for yes.
   virtual void PushConfirm(const std::string& title, const std::string& message, const std::string& yes,
                            const std::string& no, std::function<void(bool)> answer) = 0;
+  // Pushes the "prompt" game state (PromptState) with its style bucket, default answer and text;
+  // onFilled gets the answer. Without the dialog subsystem nothing is asked.
+  virtual void PushPrompt(const std::string& style, const std::string& strDefault, const std::string& text,
+                          std::function<void(const std::string&)> onFilled);
 
   // The service in force until one is installed.
   static DialogServices& Null();

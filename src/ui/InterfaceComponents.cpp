@@ -10,6 +10,12 @@
 #include "ui/prompt/DialogPrompt.h"
 #include "ui/prompt/Dials.h"
 #include "ui/Widgets.h"
+#include "ui/creator/CharacterCreator.h"
+#include "ui/creator/ChooseClass.h"
+#include "ui/creator/TitleCard.h"
+#include "ui/loadmenu/LoadMenu.h"
+#include "ui/loadmenu/LoadMenuItem.h"
+#include "ui/title/TitleScreenUI.h"
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/OptionButton.h"
 #include "ui/dialog/OptionImage.h"
@@ -47,6 +53,13 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<ReloadingSpinner>("ReloadingSpinner");
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
+  ComponentRegistry::Register<TitleScreenUI>("TitleScreenUI");
+  ComponentRegistry::Register<LoadMenu>("LoadMenu");
+  ComponentRegistry::Register<LoadMenuItem>("LoadMenuItem");
+  ComponentRegistry::Register<LastSavedGameNameText>("LastSavedGameNameText");
+  ComponentRegistry::Register<ChooseClass>("ChooseClass");
+  ComponentRegistry::Register<TitleCard>("TitleCard");
+  ComponentRegistry::Register<CharacterCreator>("CharacterCreator");
   ComponentRegistry::Register<Dialog>("Dialog");
   ComponentRegistry::Register<Popup>("Popup");
   ComponentRegistry::Register<InventoryPopup>("InventoryPopup");

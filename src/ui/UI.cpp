@@ -7,6 +7,9 @@
 #include "engine/ui/Text.h"
 #include "ui/confirm/ConfirmDialog.h"
 #include "ui/confirm/ModalState.h"
+#include "ui/creator/ChooseClass.h"
+#include "ui/loadmenu/LoadMenu.h"
+#include "ui/title/TitleScreenUI.h"
 
 engine::Transform* UI::uiParent() { return instance ? &instance->transform() : nullptr; }
 engine::Transform* UI::speechBubbleParent() { return instance ? instance->speechBubble.get() : nullptr; }
@@ -31,11 +34,23 @@ void UI::Reflect(engine::Reflector& r) {
 engine::Transform* RootScreenServices::UIRoot() { return UI::uiParent(); }
 engine::Transform* RootScreenServices::DialogParent() { return UI::dialogParent(); }
 engine::Transform* RootScreenServices::WorldTrayParent() { return UI::worldTrayParent(); }
-bool RootScreenServices::FTitleActingOnGamepadPress(engine::GameObject&) { return false; }
-void RootScreenServices::LoadMenuTrySelectSaveFile(engine::GameObject&, const std::optional<std::string>&) {}
-void RootScreenServices::LoadMenuOnButton(engine::GameObject&, std::function<void(const std::string&)>) {}
-bool RootScreenServices::FLoadMenuHasEntries(engine::GameObject&) { return true; }
-void RootScreenServices::ChooseClassOnChose(engine::GameObject&, std::function<void()>) {}
+bool RootScreenServices::FTitleActingOnGamepadPress(engine::GameObject& titleScreen) {
+  auto* title = titleScreen.GetComponentInChildren<TitleScreenUI>(true);
+  return title && title->isActingOnGamepadPress;
+}
+void RootScreenServices::LoadMenuTrySelectSaveFile(engine::GameObject& loadMenu, const std::optional<std::string>& id) {
+  if (auto* menu = loadMenu.GetComponent<LoadMenu>()) menu->TrySelectSaveFile(id);
+}
+void RootScreenServices::LoadMenuOnButton(engine::GameObject& loadMenu, std::function<void(const std::string&)> handler) {
+  if (auto* menu = loadMenu.GetComponent<LoadMenu>()) menu->onButton.Subscribe(std::move(handler));
+}
+bool RootScreenServices::FLoadMenuHasEntries(engine::GameObject& loadMenu) {
+  auto* menu = loadMenu.GetComponent<LoadMenu>();
+  return !menu || !menu->items().empty();
+}
+void RootScreenServices::ChooseClassOnChose(engine::GameObject& chooser, std::function<void()> handler) {
+  if (auto* cc = chooser.GetComponentInChildren<ChooseClass>(true)) cc->onChose.Subscribe(std::move(handler));
+}
 // The box reads keys while the state that shows it, found by name from the top, is on top.
 void RootScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::string& title,
                                            const std::string& message, const std::string& yes, const std::string& no,

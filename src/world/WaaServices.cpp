@@ -25,6 +25,8 @@ class NullWaaServices final : public WaaServices {
     m_teleport = WaaRequest(waaText.substr(0, waaText.find(',')), WaaRequestFlags::None, m_teleport.uid + 1);
   }
   void UpdateElementsAfterScript() override {}
+  bool FIsWorldPointerDragging() override { return false; }
+  engine::Vec2 WorldPointerPosition() override { return {0, 0}; }
 
  private:
   WaaRequest m_teleport;

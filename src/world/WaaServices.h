@@ -48,8 +48,15 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   // Puts the player where a saved area text says ("waaid" or "waaid,x,z"): the area loader's
   // saved-area teleport.
   virtual void TeleportToSavedWaa(const std::string& waaText) = 0;
+  // Waa::instance's cameraTilt: the tilt of the area's camera about x in degrees; 0 without an
+  // area.
+  virtual float CameraTilt() { return 0; }
   // Re-makes the area's changed elements after a script run or command that asked for it.
   virtual void UpdateElementsAfterScript() = 0;
+  // WorldInteraction: the pointer is held down on the world while player keys are allowed, and
+  // where (render pixels from the bottom-left).
+  virtual bool FIsWorldPointerDragging() = 0;
+  virtual engine::Vec2 WorldPointerPosition() = 0;
   // The loaded area's own record (Waa::instance's copy), none without an area object or record.
   virtual MWaa* LoadedWaa() { return nullptr; }
   // The world-side command set: performs a command that acts on the world (elements, sounds,

@@ -132,6 +132,8 @@ class FakeCreator final : public CreatorServices {
   }
   void UnsubscribeGalleryFinished(int token) override { finished.erase(token); }
   Character GalleryCharacter() override { return character; }
+  std::vector<MenuButton> GalleryMenuButtons() override { return {}; }
+  void GalleryGoBack() override {}
   int SubscribeShootAnything(std::function<void(const engine::Vec3&)> h) override {
     shots[++next] = h;
     return next;

@@ -37,6 +37,8 @@ class FakeWaaServices final : public WaaServices {
     if (teleportToSavedWaa) teleportToSavedWaa(waaText);
   }
   void UpdateElementsAfterScript() override { ++updatesAfterScript; }
+  bool FIsWorldPointerDragging() override { return false; }
+  engine::Vec2 WorldPointerPosition() override { return {0, 0}; }
 
  private:
   WaaServices* m_previous;

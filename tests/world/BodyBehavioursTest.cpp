@@ -24,9 +24,9 @@
 #include "world/bodies/AnimSlave.h"
 #include "world/bodies/AnimatorBehaviours.h"
 #include "world/bodies/BodyBuilder.h"
-#include "world/bodies/BodyBuilderPlayer.h"
+#include "world/player/BodyBuilderPlayer.h"
 #include "world/bodies/Foley.h"
-#include "world/bodies/PlayerAvatar.h"
+#include "world/player/PlayerAvatar.h"
 
 using engine::AnimatorStateInfo;
 using engine::FakeAnimator;

@@ -17,9 +17,8 @@
 #include "data/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
-#include "app/SignSwingEvents.h"
+#include "render/RenderServices.h"
 #include "ui/ScreenServices.h"
-#include "world/WaaServices.h"
 #include "world/WaaServices.h"
 
 using F = GameStateFlags;
@@ -30,7 +29,7 @@ TitleStateWaa::TitleStateWaa()
 TitleStateWaa::~TitleStateWaa() {
   // A stack dropped without popping still lets go of the events.
   if (m_tokenShoot) CreatorServices::Instance().UnsubscribeShootAnything(m_tokenShoot);
-  if (m_tokenSign) SignSwingEvents::onHit().Unsubscribe(m_tokenSign);
+  if (m_tokenSign) RenderServices::Instance().UnsubscribeSignHit(m_tokenSign);
 }
 
 bool TitleStateWaa::FTryGetWaareq(WaaRequest& waareq) {
@@ -48,13 +47,13 @@ void TitleStateWaa::OnPush() {
 void TitleStateWaa::SetState(State stateNew) {
   if (m_state == State::Nil) {
     m_tokenShoot = CreatorServices::Instance().SubscribeShootAnything([this](const engine::Vec3&) { OnShootAnything(); });
-    m_tokenSign = SignSwingEvents::onHit().Subscribe([this](const std::string& text) { OnButton(text); });
+    m_tokenSign = RenderServices::Instance().SubscribeSignHit([this](const std::string& text) { OnButton(text); });
   }
   m_state = stateNew;
   if (engine::GameObject* ui = m_gobjUI.get()) ui->SetActive(m_state == State::Ready);
   if (m_state == State::Popped) {
     CreatorServices::Instance().UnsubscribeShootAnything(m_tokenShoot);
-    SignSwingEvents::onHit().Unsubscribe(m_tokenSign);
+    RenderServices::Instance().UnsubscribeSignHit(m_tokenSign);
     m_tokenShoot = m_tokenSign = 0;
   }
 }

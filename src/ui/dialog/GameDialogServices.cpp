@@ -9,6 +9,7 @@
 #include "ui/GulText.h"
 #include "ui/confirm/ConfirmState.h"
 #include "ui/dialog/Dialog.h"
+#include "ui/prompt/PromptState.h"
 #include "ui/variants/InventoryPopup.h"
 #include "ui/variants/Popup.h"
 #include "ui/variants/SilentMovieDialog.h"
@@ -98,4 +99,13 @@ void GameDialogServices::PushConfirm(const std::string& title, const std::string
     return;
   }
   Gulchward::instance->state_machine().Push(std::make_shared<ConfirmState>(title, message, yes, no, std::move(answer)));
+}
+
+void GameDialogServices::PushPrompt(const std::string& style, const std::string& strDefault, const std::string& text,
+                                    std::function<void(const std::string&)> onFilled) {
+  if (!Gulchward::instance) {
+    engine::Log::Warning("No game-state stack to ask [" + text + "] on");
+    return;
+  }
+  Gulchward::instance->state_machine().Push(std::make_shared<PromptState>(style, strDefault, text, std::move(onFilled)));
 }

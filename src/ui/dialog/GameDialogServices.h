@@ -28,4 +28,6 @@ class GameDialogServices final : public DialogServices {
 
   void PushConfirm(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
                    std::function<void(bool)> answer) override;
+  void PushPrompt(const std::string& style, const std::string& strDefault, const std::string& text,
+                  std::function<void(const std::string&)> onFilled) override;
 };

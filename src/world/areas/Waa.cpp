@@ -11,6 +11,7 @@
 #include "app/sound/SoundLoader.h"
 #include "app/sound/SoundPlayer.h"
 #include "app/assets/SpriteLoader.h"
+#include "combat/CreatorServices.h"
 #include "data/CommaSplit.h"
 #include "data/MMap.h"
 #include "data/MPlayer.h"
@@ -32,6 +33,8 @@
 #include "world/DepthSortingManager.h"
 #include "world/areas/WaaFaders.h"
 #include "world/areas/WaaPlayer.h"
+#include "world/elements/Element.h"
+#include "world/player/FollowCamera.h"
 #include "world/areas/WaaToucher.h"
 #include "world/elements/Element.h"
 
@@ -358,6 +361,8 @@ engine::Routine Waa::IenLoad() {
         g->fWall = false;
         g->points = {{leftEdge - 256, 0}, {rightEdge + 256, 0}, {rightEdge + 256, 384}, {leftEdge - 256, 384}};
         g->onTouch.Subscribe([this](const engine::Vec3& pos) { OnTouchGround(pos); });
+        CreatorServices::Instance().AddTouchDetector(*ground, false, g->points,
+                                                     [g](const engine::Vec3& pos) { g->onTouch.Invoke(pos); });
         engine::GameObject* wall = engine::GameObject::Create("wall_toucher", Parent(elementParent));
         wall->transform().SetLocalPosition({0, 0, 385});
         wall->transform().SetLocalEulerAngles({cameraTilt, 0, 0});
@@ -365,6 +370,8 @@ engine::Routine Waa::IenLoad() {
         w->fWall = true;
         w->points = {{leftEdge - 256, 0}, {rightEdge + 256, 0}, {rightEdge + 256, 1000}, {leftEdge - 256, 1000}};
         w->onTouch.Subscribe([this](const engine::Vec3& pos) { OnTouchGround(pos); });
+        CreatorServices::Instance().AddTouchDetector(*wall, true, w->points,
+                                                     [w](const engine::Vec3& pos) { w->onTouch.Invoke(pos); });
       }
 
       std::string sky = m_waa->GetStr("sky");
@@ -476,6 +483,7 @@ void Waa::PlaceCamera(float targetX) {
   // The camera may sit below the rig; move the rig so the camera lands there.
   engine::Vec3 offset = cam->transform().position() - rig->transform().position();
   rig->transform().SetPosition(camPos - offset);
+  if (FollowCamera* follow = cam->GetComponent<FollowCamera>()) follow->Cut();
 }
 
 void Waa::OnTouchGround(const engine::Vec3& pos) {

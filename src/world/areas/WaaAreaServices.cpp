@@ -35,6 +35,9 @@ std::optional<engine::Vec3> WaaAreaServices::PlayerPosition() {
 }
 std::string WaaAreaServices::MixerSnapshot() { return Waa::mixerSnapshot; }
 void WaaAreaServices::TeleportToSavedWaa(const std::string& waaText) { Waa::TeleportToSavedWaa(waaText); }
+float WaaAreaServices::CameraTilt() { return Waa::instance ? Waa::instance->cameraTilt : 0.0f; }
+bool WaaAreaServices::FIsWorldPointerDragging() { return WorldInteraction::isDragging(); }
+engine::Vec2 WaaAreaServices::WorldPointerPosition() { return WorldInteraction::dragPosition(); }
 void WaaAreaServices::UpdateElementsAfterScript() {
   if (Waa::instance) Waa::instance->UpdateElementsAfterScript();
 }

@@ -19,6 +19,9 @@ class WaaAreaServices : public WaaServices {
   std::string MixerSnapshot() override;
   void TeleportToSavedWaa(const std::string& waaText) override;
   void UpdateElementsAfterScript() override;
+  float CameraTilt() override;
+  bool FIsWorldPointerDragging() override;
+  engine::Vec2 WorldPointerPosition() override;
   MWaa* LoadedWaa() override;
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override;
 };

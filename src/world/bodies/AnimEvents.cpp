@@ -5,7 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
-#include "world/bodies/PlayerAvatar.h"
+#include "world/player/PlayerAvatar.h"
 
 void AnimEvents::Configure(const nlohmann::json& fields) {
   clearAtEnd = fields.value("clearAtEnd", clearAtEnd);

@@ -1,7 +1,5 @@
 #include "world/bodies/BodyBuilder.h"
 
-#include "render/RenderServices.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>

@@ -8,12 +8,12 @@
 #include "world/bodies/AnimationMarkerHelper.h"
 #include "world/bodies/AnimatorBehaviours.h"
 #include "world/bodies/BodyBuilder.h"
-#include "world/bodies/BodyBuilderPlayer.h"
+#include "world/player/PlayerComponents.h"
 #include "world/bodies/Foley.h"
 
 void RegisterBodyComponents() {
+  RegisterPlayerComponents();
   engine::ComponentRegistry::Register<BodyBuilder>("BodyBuilder");
-  engine::ComponentRegistry::Register<BodyBuilderPlayer>("BodyBuilderPlayer");
   engine::ComponentRegistry::Register<AnimationMarkerHelper>("AnimationMarkerHelper");
   engine::ComponentRegistry::Register<AnimSlave>("AnimSlave");
   using Registry = engine::StateMachineBehaviourRegistry;

@@ -12,7 +12,7 @@
 #include "engine/Random.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
-#include "world/bodies/BodyBuilderPlayer.h"
+#include "world/player/BodyBuilderPlayer.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "data/WorldConstants.h"
 #include "engine/physics/Collider.h"
+#include "world/player/PlayerController.h"
 #include "engine/physics/Physics.h"
 
 namespace {
@@ -21,6 +22,11 @@ std::vector<PathQueries::Box> PathQueriesPhysics::ObstacleBoxes() {
   for (const engine::Collider* c : engine::Collider::liveColliders())
     if (!c->isTrigger && c->layer() == WorldConstants::COLLIDER_LAYER) boxes.push_back(BoxFromBounds(c->bounds()));
   return boxes;
+}
+
+std::optional<engine::Vec2> PathQueriesPhysics::PlayerSize() {
+  if (PlayerController* player = PlayerController::instance) return player->playerSize;
+  return std::nullopt;
 }
 
 bool PathQueriesPhysics::FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) {

@@ -39,7 +39,8 @@ class PathQueriesPhysics : public PathQueries {
  public:
   std::vector<Box> ObstacleBoxes() override;
   bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) override;
-  std::optional<engine::Vec2> PlayerSize() override { return std::nullopt; }
+  // The player controller's footprint, when one exists.
+  std::optional<engine::Vec2> PlayerSize() override;
   std::optional<engine::Vec2> AreaEdges() override { return std::nullopt; }
 };
 

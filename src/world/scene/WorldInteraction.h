@@ -5,8 +5,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/EventSystem.h"
 
-class WorldInteraction : public engine::Component {
+class WorldInteraction : public engine::Component,
+                         public engine::IPointerDownHandler,
+                         public engine::IPointerUpHandler,
+                         public engine::IInitializePotentialDragHandler,
+                         public engine::IBeginDragHandler,
+                         public engine::IDragHandler {
  public:
   static inline bool s_fPointerDown = false;
   static inline engine::Vec2 s_posPointer{0, 0};
@@ -20,6 +26,12 @@ class WorldInteraction : public engine::Component {
   void OnBeginDrag(engine::Vec2 pos) { Press(pos); }
   void OnDrag(engine::Vec2 pos) { Press(pos); }
   void OnPointerUp(engine::Vec2 /*pos*/) { s_fPointerDown = false; }
+  // The same, from the interface's pointer events on the surface's graphic.
+  void OnPointerDown(engine::PointerEventData& e) override { Press(e.position); }
+  void OnInitializePotentialDrag(engine::PointerEventData& e) override { Press(e.position); }
+  void OnBeginDrag(engine::PointerEventData& e) override { Press(e.position); }
+  void OnDrag(engine::PointerEventData& e) override { Press(e.position); }
+  void OnPointerUp(engine::PointerEventData&) override { s_fPointerDown = false; }
 
   static void ResetStatics() {
     s_fPointerDown = false;

@@ -24,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "GameServices.h"
+#include "combat/CombatComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 #include "render/RenderComponents.h"
@@ -64,6 +65,7 @@ class OptionsGame : public AppFixture {
     RegisterPathComponents();
     RegisterInterfaceComponents();
     RegisterRenderComponents();
+    RegisterCombatComponents();
     GameServices::Install();
   }
   // Starts the game and runs it until the title is on top and its area has loaded.

@@ -21,7 +21,7 @@
 #include "app/states/TitleStateWaa.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Template.h"
-#include "app/SignSwingEvents.h"
+#include "script/fakes/FakeRenderServices.h"
 #include "world/WaaRequest.h"
 
 using namespace apptest;
@@ -55,6 +55,8 @@ class FakeWaa final : public WaaServices {
     teleport = WaaRequest(text.substr(0, text.find(',')), WaaRequestFlags::None, 1);
   }
   void UpdateElementsAfterScript() override {}
+  bool FIsWorldPointerDragging() override { return false; }
+  engine::Vec2 WorldPointerPosition() override { return {0, 0}; }
 };
 
 // The game's application services, with the gameplay area of a save made by the test.
@@ -127,11 +129,21 @@ TEST_F(AppStateTest, TitleAreaReloadsWhenTheSaveCountChangesBetweenNoneOneAndSev
   }
 }
 
+// Signs whose hits the test raises by hand.
+class SignRender final : public FakeRenderServices {
+ public:
+  engine::Event<const std::string&> signHit;
+  int SubscribeSignHit(std::function<void(const std::string&)> h) override { return signHit.Subscribe(h); }
+  void UnsubscribeSignHit(int token) override { signHit.Unsubscribe(token); }
+};
+
 TEST_F(AppStateTest, TitleButtonsOpenTheirScreensOnlyWhileTheTitleIsOnTop) {
+  SignRender render;
+  engine::ServiceScope<RenderServices> renderScope(&render);
   PushTitle();
-  SignSwingEvents::onHit().Invoke("new_game");
+  render.signHit.Invoke("new_game");
   ASSERT_EQ(sm().state()->name, "delay");
-  SignSwingEvents::onHit().Invoke("options");  // the delay is on top: ignored
+  render.signHit.Invoke("options");  // the delay is on top: ignored
   RunDialogSeconds(0.5);
   EXPECT_EQ(Names(), (std::vector<std::string>{"title_waa", "create_character_waa"}));
 
@@ -150,7 +162,7 @@ TEST_F(AppStateTest, TitleButtonsOpenTheirScreensOnlyWhileTheTitleIsOnTop) {
   EXPECT_FALSE(creator.shots.empty());  // ricochets while the title is up
   sm().PopAll();
   EXPECT_TRUE(creator.shots.empty());
-  EXPECT_TRUE(SignSwingEvents::onHit().empty());
+  EXPECT_TRUE(render.signHit.empty());
 }
 
 TEST_F(AppStateTest, LoadButtonOpensTheListInTheStyleOfThePress) {

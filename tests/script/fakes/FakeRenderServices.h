@@ -30,4 +30,6 @@ class FakeRenderServices : public RenderServices {
   void ClearPostEffects() override { calls.push_back("ClearPostEffects"); }
   void AddPostEffect(const std::string& key) override { calls.push_back("AddPostEffect " + key); }
   engine::Camera* WorldCamera() override { return nullptr; }
+  int SubscribeSignHit(std::function<void(const std::string&)>) override { return 0; }
+  void UnsubscribeSignHit(int) override {}
 };

@@ -44,6 +44,8 @@ class PlayerAt final : public WaaServices {
   std::string MixerSnapshot() override { return {}; }
   void TeleportToSavedWaa(const std::string&) override {}
   void UpdateElementsAfterScript() override {}
+  bool FIsWorldPointerDragging() override { return false; }
+  engine::Vec2 WorldPointerPosition() override { return {0, 0}; }
   // The world side of commands, as the game's area performs it.
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override { return WorldCommands::FPerform(ctx, cmd); }
 };

@@ -10,7 +10,7 @@
 #include "world/WaaTestFixture.h"
 #include "world/elements/ElementComponents.h"
 #include "world/bodies/BodyBuilder.h"
-#include "world/bodies/BodyBuilderPlayer.h"
+#include "world/player/BodyBuilderPlayer.h"
 #include "world/elements/Element.h"
 
 namespace {

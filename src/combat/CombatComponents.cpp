@@ -1,0 +1,29 @@
+#include "combat/CombatComponents.h"
+
+#include "combat/aiming/ShootableReticle.h"
+#include "combat/aiming/ShotReactiveProps.h"
+#include "combat/aiming/TouchDetectors.h"
+#include "combat/camera/CameraCombat.h"
+#include "combat/creator/CharacterCreatorShootingGallery.h"
+#include "combat/creator/PlayerWantedPoster.h"
+#include "combat/creator/ShootingGalleryTargetRail.h"
+#include "combat/shooting/NamedShootable.h"
+#include "combat/shooting/RectShootable.h"
+#include "combat/shooting/Shootable.h"
+#include "engine/core/Reflect.h"
+
+void RegisterCombatComponents() {
+  engine::ComponentRegistry::Register<Shootable>("Shootable");
+  engine::ComponentRegistry::Register<RectShootable>("RectShootable");
+  engine::ComponentRegistry::Register<NamedShootable>("NamedShootable");
+  engine::ComponentRegistry::Register<ShootableReticle>("ShootableReticle");
+  engine::ComponentRegistry::Register<GroundTouchDetector>("GroundTouchDetector");
+  engine::ComponentRegistry::Register<WallTouchDetector>("WallTouchDetector");
+  engine::ComponentRegistry::Register<Breakable>("Breakable");
+  engine::ComponentRegistry::Register<Shatterable>("Shatterable");
+  engine::ComponentRegistry::Register<AnimateWhenShot>("AnimateWhenShot");
+  engine::ComponentRegistry::Register<CameraCombat>("CameraCombat");
+  engine::ComponentRegistry::Register<CharacterCreatorShootingGallery>("CharacterCreatorShootingGallery");
+  engine::ComponentRegistry::Register<ShootingGalleryTargetRail>("ShootingGalleryTargetRail");
+  engine::ComponentRegistry::Register<PlayerWantedPoster>("PlayerWantedPoster");
+}

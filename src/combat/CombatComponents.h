@@ -1,0 +1,4 @@
+#pragma once
+// Registers combat's component types with the template reader.
+
+void RegisterCombatComponents();

@@ -1,0 +1,60 @@
+#include "combat/GameCombatServices.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "combat/camera/CameraShake.h"
+#include "combat/shooting/Shootable.h"
+#include "engine/core/GameObject.h"
+
+namespace {
+
+// A camera shake held by a camera outside combat (the follow camera of the areas).
+class OwnedShake final : public CombatServices::CameraShaker {
+ public:
+  engine::Vec3 DposUpdateShake() const override { return m_shake.DposUpdateShake(); }
+
+ private:
+  CameraShake m_shake;
+};
+
+}  // namespace
+
+void GameCombatServices::Shake(float scale, float duration, int32_t direction) {
+  if (CameraShake* shake = CameraShake::instance)
+    shake->Shake(scale, duration, static_cast<CameraShake::ShakeStyle>(direction));
+}
+
+std::unique_ptr<CombatServices::CameraShaker> GameCombatServices::NewCameraShake() {
+  return std::make_unique<OwnedShake>();
+}
+
+namespace {
+
+Shootable& ShootableOf(engine::GameObject& object) {
+  if (auto* s = object.GetComponent<Shootable>()) return *s;
+  return *object.AddComponent<Shootable>();
+}
+
+}  // namespace
+
+void GameCombatServices::SetShootablePoly(engine::GameObject& object, const std::vector<engine::Vec2>& points) {
+  ShootableOf(object).SetPoly(std::make_shared<std::vector<engine::Vec2>>(points));
+}
+
+void GameCombatServices::SetShootableTriangles(engine::GameObject& object, const std::vector<engine::Vec2>& points,
+                                               const std::vector<int>& indices, engine::Vec2 scale) {
+  std::vector<uint16_t> idx;
+  idx.reserve(indices.size());
+  for (int i : indices) idx.push_back(i >= 0 && i <= 0xFFFF ? static_cast<uint16_t>(i) : uint16_t{0xFFFF});
+  ShootableOf(object).SetTriangles(points, idx, {scale.x, scale.y, 1});
+}
+
+bool GameCombatServices::FHasShootableInChildren(engine::GameObject& object) {
+  return object.GetComponentInChildren<Shootable>(true) != nullptr;
+}
+
+void GameCombatServices::AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler) {
+  for (Shootable* s : object.GetComponentsInChildren<Shootable>(true))
+    s->onShoot.Subscribe([handler](const engine::Vec3&) { handler(); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+// On the title screen: the last saved character as a wanted poster (portrait and names), shown
+// only while there is one. It reloads only when the last saved game changes.
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class GameObject;
+class Text;
+}  // namespace engine
+
+class PlayerWantedPoster : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> disableRoot;
+  // The portrait: bound in the template to a portrait builder; raised with 3 (the player's own
+  // gear) after a load.
+  engine::Event<int> portrait;
+  engine::Ref<engine::Text> firstName, lastName;
+
+  void Start() override;
+  void Update() override;
+  void Reflect(engine::Reflector& r) override;
+
+  const std::string& shownSave() const { return m_strSave; }
+
+ private:
+  void Refresh();
+
+  std::string m_strSave = "INVALID_BAD_AND_WRONG";
+};

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the player's components (body, controller, camera, avatar, portrait) for templates.
+void RegisterPlayerComponents();
