@@ -120,3 +120,41 @@ void BM_LoadIntoStore(benchmark::State& state) {
 BENCHMARK(BM_LoadIntoStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The same two measures taken in turns, one of each per iteration, so that the load on a shared
+// machine, which drifts from second to second, weighs on both alike: x_simdjson is the load's
+// summed time over the parse's.
+void BM_LoadAndParseInTurns(benchmark::State& state) {
+  const std::string& text = LargeDataFile();
+  static ScriptLanguage s_language;
+  ScriptServices::Set(&s_language);
+  simdjson::dom::parser parser;
+  bench::Stopwatch parse;
+  bench::Stopwatch load;
+  for (auto _ : state) {
+    parse.Start();
+    simdjson::dom::element doc;
+    if (parser.parse(text.data(), text.size(), true).get(doc) != simdjson::SUCCESS) state.SkipWithError("parse");
+    benchmark::DoNotOptimize(doc);
+    parse.Stop();
+    state.PauseTiming();
+    ModelManager::ResetInstance();
+    state.ResumeTiming();
+    load.Start();
+    ModelManager::Instance().Parse(text, false);
+    load.Stop();
+    state.PauseTiming();
+    if (!ModelManager::GetScript("script_7")) state.SkipWithError("the scripts were not read");
+    ModelManager::ResetInstance();
+    state.ResumeTiming();
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["parse_ms"] = parse.seconds() * 1e3 / iterations;
+  state.counters["load_ms"] = load.seconds() * 1e3 / iterations;
+  if (parse.seconds() > 0) state.counters["x_simdjson"] = load.seconds() / parse.seconds();
+}
+BENCHMARK(BM_LoadAndParseInTurns)->Unit(benchmark::kMillisecond);
+
+}  // namespace

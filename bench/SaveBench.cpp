@@ -1,5 +1,8 @@
 // A save with its flush, beside a bare write and flush of the same bytes, for a player with 300
-// and 3000 flags. x_write is the save's time over the bare write's at the same size.
+// and 3000 flags. x_write is the save's time over the bare write's at the same size. Between them,
+// the fewest disk steps that replace the save and the permanent-flags file without a moment where
+// either is lost (each through a flushed temporary renamed over it, then one folder flush): the
+// floor of any save that writes both files safely; x_floor is the save's time over it.
 
 #include <benchmark/benchmark.h>
 
@@ -48,9 +51,14 @@ std::filesystem::path Folder() {
   return folder;
 }
 
+struct SavedTexts {
+  std::string save;
+  std::string permaflags;
+};
+
 // A player with n flags of typical names and values, a tenth as many permanent flags, and a save
 // folder of its own; the first save is made here, so that the measured ones replace a file.
-std::string PreparePlayer(int n) {
+SavedTexts PreparePlayer(int n) {
   engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
   engine::UserDataFolder::SetOverride(Folder().string());
   SavedGame::Reset();
@@ -69,9 +77,11 @@ std::string PreparePlayer(int n) {
   engine::ServiceScope<WaaServices> scope(&waa);
   if (!SavedGame::Save()) return {};
   std::string id = player.GetStr(SavedGame::SAVE_ID_KEY, "");
-  std::string text;
-  if (!SavedGame::FTryReadFile(SavedGame::StrSavePathFromSaveid(id), text)) return {};
-  return text;
+  SavedTexts texts;
+  if (!SavedGame::FTryReadFile(SavedGame::StrSavePathFromSaveid(id), texts.save) ||
+      !SavedGame::FTryReadFile(SavedGame::StrPermaflagsSaveFile(), texts.permaflags))
+    return {};
+  return texts;
 }
 
 void Finish() {
@@ -90,9 +100,16 @@ bool WriteAndFlush(const std::string& path, const std::string& text) {
   return ::close(fd) == 0 && ok;
 }
 
+bool FlushFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
 void BM_SaveBytesWriteFlush(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::string text = PreparePlayer(n);
+  const std::string text = PreparePlayer(n).save;
   Finish();
   if (text.empty()) {
     state.SkipWithError("the first save failed");
@@ -109,9 +126,37 @@ void BM_SaveBytesWriteFlush(benchmark::State& state) {
   state.counters["kilobytes"] = static_cast<double>(text.size()) / 1e3;
 }
 
+void BM_SafeReplaceFloor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SavedTexts texts = PreparePlayer(n);
+  Finish();
+  if (texts.save.empty()) {
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  const std::string save = (Folder() / "floor_save.json").string();
+  const std::string flags = (Folder() / "floor_flags.json").string();
+  if (!WriteAndFlush(save, texts.save) || !WriteAndFlush(flags, texts.permaflags)) {
+    state.SkipWithError("write failed");
+    return;
+  }
+  bench::Stopwatch watch(bench::Stopwatch::Kind::Wall);
+  for (auto _ : state) {
+    watch.Start();
+    bool ok = WriteAndFlush(save + ".tmp", texts.save) && ::rename((save + ".tmp").c_str(), save.c_str()) == 0 &&
+              WriteAndFlush(flags + ".tmp", texts.permaflags) && ::rename((flags + ".tmp").c_str(), flags.c_str()) == 0 &&
+              FlushFolder(Folder());
+    watch.Stop();
+    if (!ok) state.SkipWithError("write failed");
+  }
+  const double perSave = watch.seconds() / static_cast<double>(state.iterations());
+  bench::RecordBaseline("floor_" + std::to_string(n), perSave);
+  bench::ReportRatio(state, "save_" + std::to_string(n), "x_write", perSave);
+}
+
 void BM_Save(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  if (PreparePlayer(n).empty()) {
+  if (PreparePlayer(n).save.empty()) {
     Finish();
     state.SkipWithError("the first save failed");
     return;
@@ -128,12 +173,57 @@ void BM_Save(benchmark::State& state) {
   Finish();
   const double perSave = watch.seconds() / static_cast<double>(state.iterations());
   bench::ReportRatio(state, "save_" + std::to_string(n), "x_write", perSave);
+  bench::ReportRatio(state, "floor_" + std::to_string(n), "x_floor", perSave);
   // The processor's part (building and writing the text, the system calls): it grows with the flags.
   state.counters["cpu_us"] = cpu.seconds() * 1e6 / static_cast<double>(state.iterations());
   state.counters["us_per_flag"] = perSave * 1e6 / n;
 }
 
+// The three measures in turns, one of each per iteration, so that the disk's latency, which
+// drifts with whatever else the machine writes, weighs on all alike; the ratios are of the sums.
+void BM_SaveInTurns(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SavedTexts texts = PreparePlayer(n);
+  if (texts.save.empty()) {
+    Finish();
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  const std::string bare = (Folder() / "turns_bare.json").string();
+  const std::string save = (Folder() / "turns_save.json").string();
+  const std::string flags = (Folder() / "turns_flags.json").string();
+  BenchWaa waa;
+  engine::ServiceScope<WaaServices> scope(&waa);
+  bench::Stopwatch writeWatch(bench::Stopwatch::Kind::Wall);
+  bench::Stopwatch floorWatch(bench::Stopwatch::Kind::Wall);
+  bench::Stopwatch saveWatch(bench::Stopwatch::Kind::Wall);
+  for (auto _ : state) {
+    writeWatch.Start();
+    bool ok = WriteAndFlush(bare, texts.save);
+    writeWatch.Stop();
+    floorWatch.Start();
+    ok = ok && WriteAndFlush(save + ".tmp", texts.save) && ::rename((save + ".tmp").c_str(), save.c_str()) == 0 &&
+         WriteAndFlush(flags + ".tmp", texts.permaflags) && ::rename((flags + ".tmp").c_str(), flags.c_str()) == 0 &&
+         FlushFolder(Folder());
+    floorWatch.Stop();
+    saveWatch.Start();
+    ok = SavedGame::Save() && ok;
+    saveWatch.Stop();
+    if (!ok) state.SkipWithError("a write failed");
+  }
+  Finish();
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["write_us"] = writeWatch.seconds() * 1e6 / iterations;
+  state.counters["floor_us"] = floorWatch.seconds() * 1e6 / iterations;
+  state.counters["save_us"] = saveWatch.seconds() * 1e6 / iterations;
+  if (writeWatch.seconds() > 0) state.counters["x_write"] = saveWatch.seconds() / writeWatch.seconds();
+  if (floorWatch.seconds() > 0) state.counters["x_floor"] = saveWatch.seconds() / floorWatch.seconds();
+  if (writeWatch.seconds() > 0) state.counters["floor_x_write"] = floorWatch.seconds() / writeWatch.seconds();
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveBytesWriteFlush)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SafeReplaceFloor)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveInTurns)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   simdjson::padded_string text(reinterpret_cast<const char*>(data), size);
   simdjson::dom::element root;
   if (parser.parse(text).get(root) != simdjson::SUCCESS) return 0;
-  std::unique_ptr<MScript> script = ScriptParser::ParseScript("fuzz", root);
+  std::shared_ptr<MScript> script = ScriptParser::ParseScript("fuzz", root);
   if (script) {
     script->Dump();
     script->DumpBrief();

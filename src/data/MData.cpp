@@ -142,10 +142,12 @@ void MData::RemoveKeysWithPrefix(std::string_view prefix) {
   for (const auto& key : doomed) data.Remove(key);
 }
 
+bool MData::FIsDataKey(std::string_view key) { return key != "id" && key != "name" && HasAsciiAlnum(key); }
+
 std::vector<std::string> MData::GetDataKeys() const {
   std::vector<std::string> keys;
   for (const auto& kv : data) {
-    if (kv.first == "id" || kv.first == "name" || !HasAsciiAlnum(kv.first)) continue;
+    if (!FIsDataKey(kv.first)) continue;
     keys.push_back(kv.first);
   }
   return keys;
@@ -171,20 +173,22 @@ std::string MData::UnescapeWhitespace(std::string_view s) {
   if (s.find("\\\\") == std::string_view::npos) {
     // Without a doubled backslash the six replacements below never touch each other's results:
     // one pass does them all.
+    // The text between escapes is copied a run at a time.
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-      char c = s[i];
-      if (c == '\\' && i + 1 < s.size()) {
-        char e = s[i + 1];
-        if (e == 'r' || e == 'n' || e == 't') {
-          if (e != 'r') out += e == 'n' ? '\n' : '\t';
-          ++i;
-          continue;
-        }
+    size_t from = 0;
+    for (size_t i = s.find('\\'); i != std::string_view::npos; i = s.find('\\', i)) {
+      const char e = i + 1 < s.size() ? s[i + 1] : '\0';
+      if (e != 'r' && e != 'n' && e != 't') {
+        ++i;
+        continue;
       }
-      out += c;
+      out.append(s.substr(from, i - from));
+      if (e != 'r') out += e == 'n' ? '\n' : '\t';
+      i += 2;
+      from = i;
     }
+    out.append(s.substr(from));
     return out;
   }
   std::string out = ReplaceAll(s, "\\\\r", "");
@@ -204,7 +208,9 @@ std::string MData::TrimMore(std::string_view s) {
     return std::string(NumberText::TrimWhite(s));
   }
   std::string unescaped = UnescapeWhitespace(s);
-  return std::string(NumberText::TrimWhite(unescaped));
+  std::string_view trimmed = NumberText::TrimWhite(unescaped);
+  if (trimmed.size() == unescaped.size()) return unescaped;
+  return std::string(trimmed);
 }
 
 std::string MData::UnescapeQuote(std::string_view s) { return ReplaceAll(s, "\\\"", "\""); }

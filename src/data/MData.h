@@ -91,6 +91,8 @@ class MData {
   int CstrCountFlags(std::string_view prefix = "") const;
   void RemoveKeysWithPrefix(std::string_view prefix);
   std::vector<std::string> GetDataKeys() const;
+  // Whether GetDataKeys lists a key: not "id" or "name", and holding an ASCII letter or digit.
+  static bool FIsDataKey(std::string_view key);
 
   // Static text functions.
   static std::string TrimMore(std::string_view s);

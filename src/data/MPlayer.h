@@ -17,6 +17,9 @@
 #include "data/TFN.h"
 
 class MEvalContext;
+namespace SaveJson {
+class PrettyWriter;
+}
 class Store;
 
 class MPlayer : public MData {
@@ -227,6 +230,10 @@ class MPlayer : public MData {
   nlohmann::ordered_json Serialize();
   bool Deserialize(const nlohmann::ordered_json& player, std::string* error = nullptr);
   nlohmann::ordered_json SerializePermaflags();
+  // Serialize and SerializePermaflags written straight as text, as the values' dump would write
+  // them: the save does not build the values of its thousands of flags.
+  void WriteSerialized(SaveJson::PrettyWriter& writer);
+  void WritePermaflags(SaveJson::PrettyWriter& writer);
   void DeserializePermaflags(const nlohmann::ordered_json& json);
   void PortFlagFromPermaflags(const std::string& key);
 

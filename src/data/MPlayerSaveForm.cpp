@@ -23,6 +23,16 @@ Json FlagsObject(const MData& flags) {
   return json;
 }
 
+void WriteFlags(SaveJson::PrettyWriter& writer, const MData& flags) {
+  writer.BeginObject();
+  for (const auto& [key, value] : flags.data) {
+    if (!MData::FIsDataKey(key)) continue;
+    writer.Key(key);
+    writer.String(value);
+  }
+  writer.EndObject();
+}
+
 std::shared_ptr<MData> FlagsRecord(const char* id, const Json& json, bool keepZeroes) {
   auto record = std::make_shared<MData>(MData::FLAGS, id, SaveJson::MapFromObject(json));
   record->removeZeroes = !keepZeroes;
@@ -92,6 +102,66 @@ Json MPlayer::Serialize() {
   json["properties"] = std::move(properties);
   return json;
 }
+
+void MPlayer::WriteSerialized(SaveJson::PrettyWriter& writer) {
+  writer.BeginObject();
+  writer.Key("flags");
+  writer.BeginObject();
+  for (const auto& [key, value] : data) {
+    writer.Key(key);
+    writer.String(value);
+  }
+  writer.EndObject();
+  writer.Key("dailyflags");
+  WriteFlags(writer, *dailyflags);
+  writer.Key("items");
+  writer.BeginObject();
+  for (const auto& [invid, item] : items) {
+    if (!item) continue;
+    writer.Key(NumberText::FormatInt(invid));
+    writer.Value(item->Serialize());
+  }
+  writer.EndObject();
+  auto counts = [&writer](const char* name, const OrderedMap<int32_t>& map) {
+    writer.Key(name);
+    writer.BeginObject();
+    for (const auto& [key, n] : map) {
+      writer.Key(key);
+      writer.Int(n);
+    }
+    writer.EndObject();
+  };
+  counts("gear", gear);
+  counts("effects", effects);
+  counts("skills", skills);
+  writer.Key("stores");
+  writer.BeginObject();
+  for (const auto& [storeId, store] : stores) {
+    if (!store) continue;
+    writer.Key(storeId);
+    writer.BeginObject();
+    writer.Key("id");
+    writer.String(store->id);
+    writer.Key("items");
+    writer.BeginObject();
+    for (const auto& [invid, item] : store->items) {
+      if (!item) continue;
+      writer.Key(NumberText::FormatInt(invid));
+      writer.Value(item->Serialize());
+    }
+    writer.EndObject();
+    writer.EndObject();
+  }
+  writer.EndObject();
+  writer.Key("properties");
+  writer.BeginArray();
+  for (const auto& [name, present] : propertyNames)
+    if (present) writer.String(name);
+  writer.EndArray();
+  writer.EndObject();
+}
+
+void MPlayer::WritePermaflags(SaveJson::PrettyWriter& writer) { WriteFlags(writer, *permaflags); }
 
 bool MPlayer::Deserialize(const Json& player, std::string* error) {
   try {

@@ -470,7 +470,10 @@ bool SavedGame::LoadPermaflags() {
 
 bool SavedGame::SavePermaflags() {
   const std::string path = StrPermaflagsSaveFile();
-  if (!FTryWriteFile(path, MPlayer::instance().SerializePermaflags().dump(1, '\t', false, Json::error_handler_t::replace))) {
+  std::string text;
+  SaveJson::PrettyWriter writer(text, 1, '\t');
+  MPlayer::instance().WritePermaflags(writer);
+  if (!FTryWriteFile(path, text)) {
     LogError("Failed while saving permaflags to file [" + path + "]");
     return false;
   }
@@ -500,12 +503,16 @@ std::optional<std::string> SavedGame::SaveInternal(const std::optional<std::stri
   FileSystem& fs = FileSystem::Instance();
   std::string text;
   try {
-    Json save = Json::object();
-    save[PLAYER_KEY] = player.Serialize();
+    // The text of {PLAYER_KEY: player.Serialize(), WAA_KEY: waa}, written as it is built.
     std::string waa = waaOverride ? *waaOverride : StrWaaSave();
     if (EndsWith(waa, ",0,0")) LogError("BOOOOOOOOO");
-    save[WAA_KEY] = waa;
-    text = save.dump(2, ' ', false, Json::error_handler_t::replace);
+    SaveJson::PrettyWriter writer(text, 2, ' ');
+    writer.BeginObject();
+    writer.Key(PLAYER_KEY);
+    player.WriteSerialized(writer);
+    writer.Key(WAA_KEY);
+    writer.String(waa);
+    writer.EndObject();
   } catch (const std::exception& e) {
     LogError(std::string("Failed to serialize save data, something is wrong!\n") + e.what());
     return std::nullopt;
@@ -524,6 +531,11 @@ std::optional<std::string> SavedGame::SaveInternal(const std::optional<std::stri
   if (id.empty()) id = StrGenerateCharacterSaveFile(player.name());
   id = WithoutJson(id);
   const std::string path = StrSavePathFromSaveid(id);
+
+  // The backup, the save and the permanent flags are replaced in one folder: its entries are
+  // flushed to the disk once, after the last rename and before the save counts as done. Every file
+  // still holds its old or its new text at each moment.
+  engine::FolderFlushBatch flushOnce(fs);
 
   // One backup per started half hour of play, holding the save as it was before the first save of
   // that half hour. It is written safely, like the save itself.

@@ -1,5 +1,6 @@
 #include "script/MCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -25,38 +26,64 @@ const std::unordered_map<std::string_view, MCommand::Op>& OpTable() {
   return table;
 }
 
-// The op names in an open-addressed table under a short hash, for the lookup of every command
-// read: the names are few and short, and most lookups hit.
+// The op names in an open-addressed table, each name (at most 23 bytes) held with its length in
+// three words, so that a lookup of a name read from a file hashes and compares a few words and
+// calls nothing.
 class OpNameIndex {
  public:
   static constexpr size_t SLOTS = 512;
-  static uint32_t Hash(std::string_view s) {
-    uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+  static constexpr size_t MAX_NAME = 23;
+  struct Key {
+    uint64_t w[3] = {0, 0, 0};
+    bool operator==(const Key&) const = default;
+  };
+  // The key of a name upper-cased; false when the name is longer than MAX_NAME or not ASCII.
+  static bool FMakeKey(std::string_view name, Key& key) {
+    if (name.size() > MAX_NAME) return false;
+    // Built in registers, byte by byte: the words are read right after, and bytes stored one at a
+    // time would not reach whole-word reads without a stall.
+    key.w[0] = key.w[1] = 0;
+    key.w[2] = static_cast<uint64_t>(name.size()) << 56;
+    for (size_t word = 0; word * 8 < name.size(); ++word) {
+      uint64_t bits = 0;
+      const size_t end = std::min(name.size(), word * 8 + 8);
+      for (size_t i = word * 8; i < end; ++i) {
+        uint64_t c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80) return false;
+        if (c - 'a' < 26) c -= 'a' - 'A';
+        bits |= c << ((i & 7) * 8);
+      }
+      key.w[word] |= bits;
+    }
+    return true;
+  }
+  static size_t Hash(const Key& key) {
+    uint64_t h = (key.w[0] * 0x9E3779B97F4A7C15ull) ^ (key.w[1] * 0xC2B2AE3D27D4EB4Full) ^ (key.w[2] * 0x165667B19E3779F9ull);
+    return static_cast<size_t>((h ^ (h >> 29)) % SLOTS);
   }
   OpNameIndex() {
     m_slots.fill(-1);
-    for (size_t i = 0; i < kOpNames.size(); ++i) m_names[i] = kOpNames[i];
     for (size_t i = 0; i < kOpNames.size(); ++i) {
-      size_t slot = Hash(kOpNames[i]) % SLOTS;
+      Key key;
+      if (!FMakeKey(kOpNames[i], key)) continue;  // every name fits; a longer one is found the slow way
+      m_keys[i] = key;
+      size_t slot = Hash(key);
       while (m_slots[slot] >= 0) slot = (slot + 1) % SLOTS;
       m_slots[slot] = static_cast<int16_t>(i);
     }
   }
-  // The op of an upper-case name, or -1.
-  int Find(std::string_view name) const {
-    for (size_t slot = Hash(name) % SLOTS;; slot = (slot + 1) % SLOTS) {
+  // The op of a key, or -1.
+  int Find(const Key& key) const {
+    for (size_t slot = Hash(key);; slot = (slot + 1) % SLOTS) {
       int i = m_slots[slot];
       if (i < 0) return -1;
-      if (name == m_names[static_cast<size_t>(i)]) return i;
+      if (m_keys[static_cast<size_t>(i)] == key) return i;
     }
   }
 
  private:
   std::array<int16_t, SLOTS> m_slots;
-  // The names with their lengths, so that a probe compares without measuring them.
-  std::array<std::string_view, MCommand::OP_COUNT> m_names;
+  std::array<Key, MCommand::OP_COUNT> m_keys;
 };
 
 const OpNameIndex& OpIndex() {
@@ -79,25 +106,17 @@ MCommand::MCommand(std::string_view opName, const std::vector<std::string>& chun
 }
 
 MCommand::Op MCommand::StringToOp(std::string_view text) {
-  const auto& table = OpTable();
-  // The usual name: ASCII without escapes, upper-cased in place of a copy.
+  // The usual name: ASCII without escapes, upper-cased into a key in place of a copy. No op name
+  // holds a backslash, so a name with an escape never matches here and is read the slow way.
   auto visible = [](char c) { return c > ' ' && c < 0x7f; };
   std::string_view trimmed =
       !text.empty() && visible(text.front()) && visible(text.back()) ? text : NumberText::TrimWhite(text);
-  constexpr size_t MAX_NAME = 32;
-  if (trimmed.size() <= MAX_NAME && trimmed.find('\\') == std::string_view::npos) {
-    char upper[MAX_NAME];
-    bool ascii = true;
-    for (size_t i = 0; i < trimmed.size() && ascii; ++i) {
-      char c = trimmed[i];
-      ascii = static_cast<unsigned char>(c) < 0x80;
-      upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    if (ascii) {
-      int found = OpIndex().Find(std::string_view(upper, trimmed.size()));
-      if (found >= 0) return static_cast<Op>(found);
-    }
+  OpNameIndex::Key key;
+  if (OpNameIndex::FMakeKey(trimmed, key)) {
+    int found = OpIndex().Find(key);
+    if (found >= 0) return static_cast<Op>(found);
   }
+  const auto& table = OpTable();
   std::string name = ScriptText::ToUpper(MData::TrimMore(text));
   auto it = table.find(name);
   if (it != table.end()) return it->second;
@@ -116,12 +135,16 @@ std::string MCommand::OpName(Op op) {
 }
 
 void MCommand::AddArg(std::string_view text) {
+  AddArgTo(m_aryStrArg, text);
+  if (m_run) m_run->compiled.reset();
+}
+
+void MCommand::AddArgTo(MCommandChunks& chunks, std::string_view text) {
   // Without a backslash there is no escape to resolve: the trimmed text goes in as it is.
   if (text.find('\\') == std::string_view::npos)
-    m_aryStrArg.push_back(NumberText::TrimWhite(text));
+    chunks.push_back(NumberText::TrimWhite(text));
   else
-    m_aryStrArg.push_back(MData::TrimMore(text));
-  m_compiled.reset();
+    chunks.push_back(MData::TrimMore(text));
 }
 
 void MCommand::AddCommand(MCommand cmd) {
@@ -152,8 +175,10 @@ std::optional<std::string> MCommand::argChunk() const {
 
 void MCommand::ClearArgs() {
   m_aryStrArg.clear();
-  m_compiled.reset();
-  m_fSplitKept = false;
+  if (m_run) {
+    m_run->compiled.reset();
+    m_run->fSplitKept = false;
+  }
   UnresolveArgs();
 }
 

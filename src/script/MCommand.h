@@ -50,18 +50,12 @@ class MCommand {
   // Marks an integer argument that has not been evaluated yet.
   static constexpr int32_t NARG_UNRESOLVED = 2147483647;
 
-  std::optional<std::vector<MCommand>> m_aryCmdBlock;
-  std::optional<std::vector<MCommand>> m_aryCmdElseBlock;
+  // The blocks of IF, QUEUE and ASIDE (a pointer's size in the many commands without one).
+  LazyOptional<std::vector<MCommand>> m_aryCmdBlock;
+  LazyOptional<std::vector<MCommand>> m_aryCmdElseBlock;
   MCommandChunks m_aryStrArg;
-  // The caches of one execution: only commands that run fill them.
-  LazyOptional<std::vector<std::string>> m_aStrArgSplit;
-  LazyOptional<std::string> m_strSayArg;
-  LazyOptional<std::vector<std::optional<std::string>>> m_aStrArgResolved;
-  LazyOptional<std::vector<int32_t>> m_aNArgResolved;
   Op op = NOP;
   bool isQueuified = false;
-  // Set by UnresolveArgs when the split arguments stay for the next execution (see ResolveArgs).
-  bool m_fSplitKept = false;
 
   static inline bool isCombatGoingOn = false;
   static inline int32_t invidLastAdded = 0;
@@ -81,6 +75,8 @@ class MCommand {
   static std::string OpName(Op op);
 
   void AddArg(std::string_view text);
+  // What AddArg adds to a command's chunks, added to chunks.
+  static void AddArgTo(MCommandChunks& chunks, std::string_view text);
   void AddCommand(MCommand cmd);
   void AddCommandElse(MCommand cmd);
   int blockSize() const;
@@ -171,12 +167,25 @@ class MCommand {
   // The arguments as read once: the split, and for each argument and the say text whatever does
   // not change between executions (MCommandArgs.cpp).
   struct CompiledArgs;
-  std::shared_ptr<const CompiledArgs> m_compiled;
+  // What running a command keeps (MCommandArgs.cpp): the caches of one execution, filled on
+  // first use and emptied by UnresolveArgs, and the arguments as read once. Commands that never
+  // run (most of those a load reads) have none of it: one pointer.
+  struct RunState {
+    std::optional<std::vector<std::string>> argSplit;
+    std::optional<std::string> sayArg;
+    std::optional<std::vector<std::optional<std::string>>> argResolved;
+    std::optional<std::vector<int32_t>> nArgResolved;
+    // Set by UnresolveArgs when the split arguments stay for the next execution (see ResolveArgs).
+    bool fSplitKept = false;
+    std::shared_ptr<const CompiledArgs> compiled;
+  };
+  LazyOptional<RunState> m_run;
+  RunState& Run() { return m_run.has_value() ? *m_run : m_run.emplace(); }
   const CompiledArgs& Compiled();
 
   bool ExecuteInternal(const Callback* callback);
   // An IF's branch; false when one of its commands stopped it.
-  static bool ExecuteBlock(std::optional<std::vector<MCommand>>& block, const Callback* callback);
+  static bool ExecuteBlock(LazyOptional<std::vector<MCommand>>& block, const Callback* callback);
 
   // How deeply substitutions nest through "eval" and translations.
   static inline int s_nMadlibNesting = 0;

@@ -78,7 +78,8 @@ struct MCommand::CompiledArgs {
 };
 
 const MCommand::CompiledArgs& MCommand::Compiled() {
-  if (m_compiled && m_compiled->Matches(*this)) return *m_compiled;
+  RunState& r = Run();
+  if (r.compiled && r.compiled->Matches(*this)) return *r.compiled;
   auto c = std::make_shared<CompiledArgs>();
   c->op = op;
   c->source = m_aryStrArg;
@@ -111,68 +112,72 @@ const MCommand::CompiledArgs& MCommand::Compiled() {
     c->sayText = MData::ReplaceAll(out, "<p>", "\n");
     c->say = StrMadlibStatic(c->sayText);
   }
-  m_compiled = std::move(c);
-  return *m_compiled;
+  r.compiled = std::move(c);
+  return *r.compiled;
 }
 
 void MCommand::ResolveArgs() {
-  if (m_fSplitKept) {
+  RunState& r = Run();
+  if (r.fSplitKept) {
     // The split of the last execution stays when it cannot have changed: refill the rest.
-    m_fSplitKept = false;
-    if (m_compiled && m_compiled->Matches(*this) && m_aStrArgSplit) {
-      if (m_compiled->fSay) {
-        m_strSayArg = m_compiled->say && !FMadlibNestingFull() ? *m_compiled->say : MadlibString(m_compiled->sayText);
+    r.fSplitKept = false;
+    if (r.compiled && r.compiled->Matches(*this) && r.argSplit) {
+      if (r.compiled->fSay) {
+        r.sayArg = r.compiled->say && !FMadlibNestingFull() ? *r.compiled->say : MadlibString(r.compiled->sayText);
       }
       return;
     }
-    m_aStrArgSplit.reset();
-    m_strSayArg.reset();
-    m_aStrArgResolved.reset();
-    m_aNArgResolved.reset();
+    r.argSplit.reset();
+    r.sayArg.reset();
+    r.argResolved.reset();
+    r.nArgResolved.reset();
   }
-  if (m_aStrArgSplit || m_strSayArg) return;
+  if (r.argSplit || r.sayArg) return;
   if (m_aryStrArg.empty()) return;
   const CompiledArgs& c = Compiled();
-  if (c.fSplit) m_aStrArgSplit = c.fAnyArgFunction ? SplitArgs(std::string(m_aryStrArg[0])) : c.pieces;
-  if (c.fSay) m_strSayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(c.sayText);
-  if (m_aStrArgSplit && !m_aStrArgSplit->empty()) {
-    m_aStrArgResolved.emplace(m_aStrArgSplit->size());
-    m_aNArgResolved.emplace(m_aStrArgSplit->size(), NARG_UNRESOLVED);
+  if (c.fSplit) r.argSplit = c.fAnyArgFunction ? SplitArgs(std::string(m_aryStrArg[0])) : c.pieces;
+  if (c.fSay) r.sayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(c.sayText);
+  if (r.argSplit && !r.argSplit->empty()) {
+    r.argResolved.emplace(r.argSplit->size());
+    r.nArgResolved.emplace(r.argSplit->size(), NARG_UNRESOLVED);
   }
 }
 
 void MCommand::UnresolveArgs() {
+  if (!m_run) return;  // never ran: nothing to empty
+  RunState& r = *m_run;
   // A split without argument functions is the same on the next execution: it stays, and only the
   // values read from it are emptied.
-  if (m_compiled && !m_compiled->fAnyArgFunction && m_aStrArgSplit && m_compiled->Matches(*this) &&
-      m_aStrArgResolved && m_aNArgResolved && m_aStrArgResolved->size() == m_aStrArgSplit->size() &&
-      m_aNArgResolved->size() == m_aStrArgSplit->size()) {
-    for (std::optional<std::string>& text : *m_aStrArgResolved) text.reset();
-    std::fill(m_aNArgResolved->begin(), m_aNArgResolved->end(), NARG_UNRESOLVED);
-    m_strSayArg.reset();
-    m_fSplitKept = true;
+  if (r.compiled && !r.compiled->fAnyArgFunction && r.argSplit && r.compiled->Matches(*this) &&
+      r.argResolved && r.nArgResolved && r.argResolved->size() == r.argSplit->size() &&
+      r.nArgResolved->size() == r.argSplit->size()) {
+    for (std::optional<std::string>& text : *r.argResolved) text.reset();
+    std::fill(r.nArgResolved->begin(), r.nArgResolved->end(), NARG_UNRESOLVED);
+    r.sayArg.reset();
+    r.fSplitKept = true;
     return;
   }
-  m_fSplitKept = false;
-  m_aStrArgSplit.reset();
-  m_strSayArg.reset();
-  m_aStrArgResolved.reset();
-  m_aNArgResolved.reset();
+  r.fSplitKept = false;
+  r.argSplit.reset();
+  r.sayArg.reset();
+  r.argResolved.reset();
+  r.nArgResolved.reset();
 }
 
 const std::optional<std::vector<std::string>>& MCommand::argsSplit() {
   ResolveArgs();
-  return m_aStrArgSplit.get();
+  return Run().argSplit;
 }
 
 int MCommand::argCount() {
+  RunState& r = Run();
   ResolveArgs();
-  return m_aStrArgSplit ? static_cast<int>(m_aStrArgSplit->size()) : 0;
+  return r.argSplit ? static_cast<int>(r.argSplit->size()) : 0;
 }
 
 const std::optional<std::string>& MCommand::sayArg() {
   ResolveArgs();
-  return m_strSayArg.get();
+  return Run().sayArg;
 }
 
 std::string MCommand::StrArgSay(const std::string& def) {
@@ -255,23 +260,25 @@ void MCommand::LogError(const std::string& text) const {
 }
 
 std::optional<std::string> MCommand::StrArgRaw(int i) {
+  RunState& r = Run();
   int count = argCount();
   if (i < 0 || i >= count) {
     MEvalContext::LogErrorStatic("tried to get argument " + ScriptText::FormatInt(i) + " from [" + ToString() +
                                  "], which has " + ScriptText::FormatInt(count) + " arguments");
     return std::nullopt;
   }
-  return (*m_aStrArgSplit)[static_cast<size_t>(i)];
+  return (*r.argSplit)[static_cast<size_t>(i)];
 }
 
 std::optional<std::string> MCommand::StrArg(int i) {
+  RunState& r = Run();
   std::optional<std::string> raw = StrArgRaw(i);
   if (!raw) return std::nullopt;
-  std::optional<std::string>& cached = (*m_aStrArgResolved)[static_cast<size_t>(i)];
+  std::optional<std::string>& cached = (*r.argResolved)[static_cast<size_t>(i)];
   if (!cached) {
     const std::optional<std::string>* fixed = nullptr;
-    if (m_compiled && m_compiled->Matches(*this) && static_cast<size_t>(i) < m_compiled->text.size())
-      fixed = &m_compiled->text[static_cast<size_t>(i)];
+    if (r.compiled && r.compiled->Matches(*this) && static_cast<size_t>(i) < r.compiled->text.size())
+      fixed = &r.compiled->text[static_cast<size_t>(i)];
     if (fixed && *fixed && !FMadlibNestingFull())
       cached = **fixed;
     else
@@ -281,13 +288,14 @@ std::optional<std::string> MCommand::StrArg(int i) {
 }
 
 int32_t MCommand::NArg(int i) {
+  RunState& r = Run();
   std::optional<std::string> raw = StrArgRaw(i);
   if (!raw) return 0;
-  int32_t& cached = (*m_aNArgResolved)[static_cast<size_t>(i)];
+  int32_t& cached = (*r.nArgResolved)[static_cast<size_t>(i)];
   if (cached == NARG_UNRESOLVED) {
     const MExpression::Prepared* prepared = nullptr;
-    if (m_compiled && m_compiled->Matches(*this) && static_cast<size_t>(i) < m_compiled->expression.size())
-      prepared = m_compiled->expression[static_cast<size_t>(i)].get();
+    if (r.compiled && r.compiled->Matches(*this) && static_cast<size_t>(i) < r.compiled->expression.size())
+      prepared = r.compiled->expression[static_cast<size_t>(i)].get();
     cached = prepared ? MExpression::Evaluate(*prepared) : MExpression::Evaluate(StrProcessArgFunctions(*raw));
   }
   return cached;
@@ -343,18 +351,19 @@ std::string MCommand::StrArgRestSay(int i) {
 }
 
 bool MCommand::FTryParsePartAndOffset(int i, std::optional<std::string>& part, engine::Vec3& offset) {
+  RunState& r = Run();
   part.reset();
   offset = engine::Vec3{0, 0, 0};
   int count = argCount();
   if (i < 0 || i >= count) return false;
   int next = i;
-  if (!NumberText::ParseInt((*m_aStrArgSplit)[static_cast<size_t>(i)])) {
+  if (!NumberText::ParseInt((*r.argSplit)[static_cast<size_t>(i)])) {
     part = StrArg(i);
     next = i + 1;
   }
   float* axes[3] = {&offset.x, &offset.y, &offset.z};
   for (int k = 0; k < 3 && next + k < count; ++k) {
-    const std::string& text = (*m_aStrArgSplit)[static_cast<size_t>(next + k)];
+    const std::string& text = (*r.argSplit)[static_cast<size_t>(next + k)];
     std::optional<int32_t> n = NumberText::ParseInt(text);
     if (!n) {
       MEvalContext::LogErrorStatic("Command [" + ToString() + "]: parameter " + ScriptText::FormatInt(next + k) +

@@ -1,37 +1,115 @@
 #pragma once
-// The argument chunks of a command in one buffer: the texts back to back, and where each ends.
-// A command's chunks are usually one or two short texts: they then live inside the command
-// itself (small-string buffers), with no heap block of their own.
+// The argument chunks of a command in one buffer: how many, where each ends, and the texts back
+// to back. A short buffer lives inside the command itself (a small-string buffer), with no heap
+// block of its own. Commands read from a script file keep longer buffers in the script's
+// ChunkTextStore instead, shared by the whole load.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// Append-only text for the chunks of many commands: one heap block holds the texts of hundreds of
+// commands, and a text never moves once it is in.
+class ChunkTextStore {
+ public:
+  // A copy of text that stays where it is for as long as the store lives.
+  std::string_view Add(std::string_view text) {
+    if (text.size() > m_left) {
+      if (text.size() > BLOCK_BYTES / 4) {
+        // An outsized text gets a block of its own; the open block stays open.
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+        text.copy(m_blocks.back().get(), text.size());
+        return std::string_view(m_blocks.back().get(), text.size());
+      }
+      m_blocks.push_back(std::make_unique_for_overwrite<char[]>(BLOCK_BYTES));
+      m_next = m_blocks.back().get();
+      m_left = BLOCK_BYTES;
+    }
+    char* at = m_next;
+    text.copy(at, text.size());
+    m_next += text.size();
+    m_left -= text.size();
+    return std::string_view(at, text.size());
+  }
+
+ private:
+  static constexpr size_t BLOCK_BYTES = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  char* m_next = nullptr;
+  size_t m_left = 0;
+};
+
 class MCommandChunks {
  public:
-  size_t size() const { return m_ends.size(); }
-  bool empty() const { return m_ends.empty(); }
+  MCommandChunks() = default;
+  // A copy, or a chunk list moved elsewhere, owns its buffer: only the list the reader placed in a
+  // script reads from the script's store.
+  MCommandChunks(const MCommandChunks& other) : m_own(other.Buffer()) {}
+  MCommandChunks(MCommandChunks&& other) noexcept
+      : m_own(other.m_stored ? std::string(other.Buffer()) : std::move(other.m_own)) {
+    other.clear();
+  }
+  MCommandChunks& operator=(const MCommandChunks& other) {
+    if (this != &other) {
+      m_own.assign(other.Buffer());
+      m_stored = nullptr;
+    }
+    return *this;
+  }
+  MCommandChunks& operator=(MCommandChunks&& other) noexcept {
+    if (this != &other) {
+      if (other.m_stored)
+        m_own.assign(other.Buffer());
+      else
+        m_own = std::move(other.m_own);
+      m_stored = nullptr;
+      other.clear();
+    }
+    return *this;
+  }
+
+  size_t size() const { return m_stored || !m_own.empty() ? Word(0) : 0; }
+  bool empty() const { return size() == 0; }
   std::string_view operator[](size_t i) const {
-    size_t start = i == 0 ? 0 : m_ends[i - 1];
-    return std::string_view(m_text).substr(start, m_ends[i] - start);
+    const size_t count = Word(0);
+    const size_t start = i == 0 ? 0 : Word(i);
+    return std::string_view(Data() + HEADER * (1 + count) + start, Word(i + 1) - start);
   }
   std::string_view front() const { return (*this)[0]; }
   std::string_view back() const { return (*this)[size() - 1]; }
 
   void push_back(std::string_view text) {
-    m_text.append(text);
-    m_ends.push_back(static_cast<char32_t>(m_text.size()));
+    Own();
+    if (m_own.empty()) m_own.assign(HEADER, '\0');
+    const uint32_t count = Word(0);
+    const uint32_t end = (count == 0 ? 0 : Word(count)) + static_cast<uint32_t>(text.size());
+    m_own.insert(HEADER * (1 + count), reinterpret_cast<const char*>(&end), HEADER);
+    m_own.append(text);
+    SetWord(0, count + 1);
   }
   void clear() {
-    m_text.clear();
-    m_ends.clear();
+    m_own.clear();
+    m_stored = nullptr;
   }
   // Room for count chunks of bytes in all.
   void reserve(size_t count, size_t bytes = 0) {
-    m_ends.reserve(count);
-    m_text.reserve(bytes);
+    if (!m_stored) m_own.reserve(HEADER * (1 + count) + bytes);
+  }
+  // Takes the chunks of other; a buffer longer than the small-string buffer is kept in store,
+  // which must outlive this list.
+  void AssignFrom(const MCommandChunks& other, ChunkTextStore& store) {
+    std::string_view all = other.Buffer();
+    if (all.size() > SMALL_TEXT) {
+      m_own.clear();
+      m_stored = store.Add(all).data();
+    } else {
+      m_own.assign(all);
+      m_stored = nullptr;
+    }
   }
 
   std::vector<std::string> ToVector() const {
@@ -41,10 +119,34 @@ class MCommandChunks {
     return out;
   }
 
-  bool operator==(const MCommandChunks& other) const = default;
+  // Equal chunks make equal buffers.
+  bool operator==(const MCommandChunks& other) const { return Buffer() == other.Buffer(); }
 
  private:
-  std::string m_text;
-  // End offset of each chunk in m_text (a small-string buffer holds three without a heap block).
-  std::u32string m_ends;
+  // The buffer: the chunk count, the end offset of each chunk in the texts (32-bit words, in the
+  // machine's order), then the texts back to back. Empty when there are no chunks.
+  static constexpr size_t HEADER = sizeof(uint32_t);
+  static constexpr size_t SMALL_TEXT = 15;
+
+  const char* Data() const { return m_stored ? m_stored : m_own.data(); }
+  uint32_t Word(size_t i) const {
+    uint32_t w;
+    std::memcpy(&w, Data() + HEADER * i, HEADER);
+    return w;
+  }
+  void SetWord(size_t i, uint32_t w) { std::memcpy(m_own.data() + HEADER * i, &w, HEADER); }
+  std::string_view Buffer() const {
+    if (!m_stored) return m_own;
+    const uint32_t count = Word(0);
+    return std::string_view(m_stored, HEADER * (1 + count) + (count == 0 ? 0 : Word(count)));
+  }
+  void Own() {
+    if (!m_stored) return;
+    m_own.assign(Buffer());
+    m_stored = nullptr;
+  }
+
+  std::string m_own;
+  // The buffer in a store, when the list reads from one; m_own is then empty.
+  const char* m_stored = nullptr;
 };

@@ -25,6 +25,8 @@ class MScript : public MData {
     void Execute(const MCommand::Callback* callback);
   };
 
+  // The longer argument texts of the commands read from a file, shared by the scripts of one load.
+  std::shared_ptr<ChunkTextStore> chunkText;
   // States by name, in the order they were added. States are held by pointer so that firstState
   // and callers' references stay valid while states are added.
   OrderedMap<std::unique_ptr<State>> states;

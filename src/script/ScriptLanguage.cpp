@@ -23,9 +23,9 @@ void ScriptLanguage::LogError(const std::string& text) { MEvalContext::LogErrorS
 bool ScriptLanguage::GetBool(const std::string& key) { return MEvalContext::GetBool(key); }
 
 void ScriptLanguage::ReadScriptSection(ModelManager& store, const simdjson::dom::element& section) {
-  ScriptParser::ParseScripts(section, [&store](std::unique_ptr<MScript> script) {
-    std::string id = script->id;
-    store.StoreScript(id, std::shared_ptr<MScript>(std::move(script)));
+  ScriptParser::ParseScripts(section, [&store](std::shared_ptr<MScript> script) {
+    const std::string& id = script->id;  // the record lives on in the store
+    store.StoreScript(id, std::move(script));
   });
 }
 

@@ -10,6 +10,14 @@ namespace {
 
 bool FOpensBlock(MCommand::Op op) { return op == MCommand::IF || op == MCommand::QUEUE || op == MCommand::ASIDE; }
 
+// Buffers the reader reuses from command to command and state to state, so that reading a
+// command allocates only what the command keeps.
+struct ReadBuffers {
+  std::vector<ScriptParser::ScriptParseContext> stack;
+  MCommandChunks chunks;
+};
+thread_local ReadBuffers t_buffers;
+
 // The text of a scalar record value: strings as they are, numbers in general form, booleans
 // "True"/"False"; none for anything else.
 std::optional<std::string> ScalarFromJson(simdjson::dom::element element) {
@@ -39,30 +47,30 @@ std::optional<std::string> ScriptParser::ChunkFromJson(simdjson::dom::element el
 void ScriptParser::ParseScripts(simdjson::dom::element section, const StoreScript& store) {
   simdjson::dom::object object;
   if (section.get_object().get(object) != simdjson::SUCCESS) return;
+  auto text = std::make_shared<ChunkTextStore>();
   for (auto field : object) {
-    std::unique_ptr<MScript> script = ParseScript(field.key, field.value);
+    std::shared_ptr<MScript> script = ParseScript(field.key, field.value, text);
     if (script) store(std::move(script));
   }
 }
 
-std::unique_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjson::dom::element value) {
+std::shared_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjson::dom::element value,
+                                                   std::shared_ptr<ChunkTextStore> text) {
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return nullptr;
-  StringMap values;
   size_t cStates = 0;
-  values.reserve(object.size() + 1);  // and the "id" the record adds
-  for (auto field : object) {
-    if (std::optional<std::string> text = ScalarFromJson(field.value))
-      values.Set(field.key, std::move(*text));
-    else if (field.value.is_array())
-      ++cStates;
-  }
-  auto script = std::make_unique<MScript>(std::string(name), std::move(values));
+  for (auto field : object) cStates += field.value.is_array() ? 1 : 0;
+  StringMap values;
+  values.reserve(object.size() - cStates + 1);  // and the "id" the record adds
+  for (auto field : object)
+    if (std::optional<std::string> text = ScalarFromJson(field.value)) values.Set(field.key, std::move(*text));
+  auto script = std::make_shared<MScript>(std::string(name), std::move(values));
+  script->chunkText = text ? std::move(text) : std::make_shared<ChunkTextStore>();
   script->states.reserve(cStates);
   for (auto field : object) {
     simdjson::dom::array entries;
     if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
-    if (int dropped = ParseState(*script->NewState(std::string(field.key)), entries); dropped > 0)
+    if (int dropped = ParseState(*script->NewState(std::string(field.key)), entries, script->chunkText.get()); dropped > 0)
       engine::Log::Error("Script [" + std::string(name) + "] state [" + std::string(field.key) + "]: blocks nest deeper than " +
                          std::to_string(MAX_BLOCK_DEPTH) + "; " + std::to_string(dropped) +
                          " commands inside them are dropped");
@@ -70,12 +78,14 @@ std::unique_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   return script;
 }
 
-int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries) {
+int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries, ChunkTextStore* text) {
   // A state never holds more commands than it has entries; reserving them keeps the addresses of
   // open commands in the state's list stable. Blocks hold exactly one command each, so
   // addresses inside blocks are stable too.
   state.commands.reserve(state.commands.size() + entries.size());
-  std::vector<ScriptParseContext> stack;
+  std::vector<ScriptParseContext>& stack = t_buffers.stack;
+  stack.clear();
+  MCommandChunks& chunks = t_buffers.chunks;
   int dropped = 0;
   for (simdjson::dom::element entry : entries) {
     simdjson::dom::array parts;
@@ -129,19 +139,25 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
     MCommand* placed = nullptr;
     if (list) {
       placed = &list->emplace_back(op);
-      placed->m_aryStrArg.reserve(parts.size() - 1);
+      // The chunks are made in the reused buffer, then put in the command (their text in the
+      // store when it has one) with one copy.
+      chunks.clear();
       bool first = true;
       for (simdjson::dom::element part : parts) {
         if (first) {
           first = false;
           continue;
         }
-        std::string_view text;
-        if (part.get_string().get(text) == simdjson::SUCCESS)
-          placed->AddArg(text);
-        else if (std::optional<std::string> chunk = ChunkFromJson(part))
-          placed->AddArg(*chunk);
+        std::string_view chunk;
+        if (part.get_string().get(chunk) == simdjson::SUCCESS)
+          MCommand::AddArgTo(chunks, chunk);
+        else if (std::optional<std::string> scalar = ChunkFromJson(part))
+          MCommand::AddArgTo(chunks, *scalar);
       }
+      if (text)
+        placed->m_aryStrArg.AssignFrom(chunks, *text);
+      else
+        placed->m_aryStrArg = chunks;
     } else {
       ++dropped;
     }

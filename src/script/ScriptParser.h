@@ -28,16 +28,19 @@ class ScriptParser {
   // The deepest block nesting a state keeps.
   static constexpr int MAX_BLOCK_DEPTH = 100;
 
-  using StoreScript = std::function<void(std::unique_ptr<MScript>)>;
+  using StoreScript = std::function<void(std::shared_ptr<MScript>)>;
 
   // Reads every script of the section, in order, and hands each finished one to store (which
   // applies the record store's overwrite rule). A section that is not an object reads nothing.
   static void ParseScripts(simdjson::dom::element section, const StoreScript& store);
-  // One script from its definition; none when the value is not an object.
-  static std::unique_ptr<MScript> ParseScript(std::string_view name, simdjson::dom::element value);
+  // One script from its definition; none when the value is not an object. Its longer argument
+  // texts go to text (a new store when none is given), which the script then holds.
+  static std::shared_ptr<MScript> ParseScript(std::string_view name, simdjson::dom::element value,
+                                              std::shared_ptr<ChunkTextStore> text = nullptr);
   // Fills a state from its list of command entries; gives how many commands were dropped for
-  // nesting deeper than MAX_BLOCK_DEPTH.
-  static int ParseState(MScript::State& state, simdjson::dom::array entries);
+  // nesting deeper than MAX_BLOCK_DEPTH. With a store, longer argument texts are kept there, and
+  // the store must outlive the state.
+  static int ParseState(MScript::State& state, simdjson::dom::array entries, ChunkTextStore* text = nullptr);
 
   // The chunk text of an argument element; none for null, objects and arrays.
   static std::optional<std::string> ChunkFromJson(simdjson::dom::element element);

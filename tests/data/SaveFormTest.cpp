@@ -183,3 +183,49 @@ TEST_F(SaveForm, PermanentFlagsReplaceAndPort) {
   EXPECT_EQ(player().GetStr("LAST_SAVED"), "mine");
   EXPECT_FALSE(player().permaflags->data.Contains("LAST_SAVED"));
 }
+
+// The save's text is written straight from the records; it must be byte for byte what the dump of
+// the same values gives, whatever the flags hold.
+TEST_F(SaveForm, WrittenTextIsTheDumpOfTheValue) {
+  struct Case {
+    const char* name;
+    bool filled;
+    std::vector<std::pair<std::string, std::string>> flags;
+  };
+  const std::vector<Case> cases = {
+      {"a new player, empty maps and lists", false, {}},
+      {"something of every kind", true, {}},
+      {"texts that need escapes", true,
+       {{"quote\"key", "say \"howdy\""}, {"slash", "back\\slash/forward"}, {"lines", "one\ntwo\tthree\r"},
+        {"control", std::string("bell\x07 and nul \0 here", 19)}, {"del", "\x7f"}}},
+      {"UTF-8 and bytes that are not UTF-8", true,
+       {{"caf\xc3\xa9", "na\xc3\xafve \xe2\x82\xac"}, {"broken", "cut \xe2\x82 and stray \xff"}, {"", "empty key"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MPlayer::ResetInstance();
+    if (c.filled) FillPlayer();
+    for (const auto& [key, value] : c.flags) {
+      player().SetString(key, value);
+      player().permaflags->SetString(key, value);
+      player().dailyflags->SetString(key, value);
+    }
+    std::string text;
+    SaveJson::PrettyWriter writer(text, 2, ' ');
+    writer.BeginObject();
+    writer.Key("PLAYER");
+    player().WriteSerialized(writer);
+    writer.Key("WAA_ID");
+    writer.String("gulch_main_street,3,4");
+    writer.EndObject();
+    Json save = Json::object();
+    save["PLAYER"] = player().Serialize();
+    save["WAA_ID"] = "gulch_main_street,3,4";
+    EXPECT_EQ(text, save.dump(2, ' ', false, Json::error_handler_t::replace));
+
+    std::string flags;
+    SaveJson::PrettyWriter flagsWriter(flags, 1, '\t');
+    player().WritePermaflags(flagsWriter);
+    EXPECT_EQ(flags, player().SerializePermaflags().dump(1, '\t', false, Json::error_handler_t::replace));
+  }
+}

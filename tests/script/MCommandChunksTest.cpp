@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,21 +28,43 @@ TEST(MCommandChunksTest, ChunksComeBackAsTheyWentIn) {
     EXPECT_TRUE(copy == stored);
     copy.push_back("");
     EXPECT_FALSE(copy == stored);
+
+    // The same list kept in a store reads the same; copies and moves out of it own their text
+    // and outlive the store, and a stored list that grows takes its text back first.
+    auto store = std::make_unique<ChunkTextStore>();
+    MCommandChunks kept;
+    kept.AssignFrom(stored, *store);
+    EXPECT_EQ(kept.ToVector(), chunks);
+    EXPECT_TRUE(kept == stored);
+    MCommandChunks copied = kept;
+    MCommandChunks grown;
+    grown.AssignFrom(stored, *store);
+    grown.push_back("tail");
+    MCommandChunks moved;
+    moved.AssignFrom(stored, *store);
+    MCommandChunks movedOut = std::move(moved);
+    store.reset();
+    EXPECT_EQ(copied.ToVector(), chunks);
+    EXPECT_EQ(movedOut.ToVector(), chunks);
+    std::vector<std::string> longer = chunks;
+    longer.push_back("tail");
+    EXPECT_EQ(grown.ToVector(), longer);
   }
 }
 
-// A copied command owns its caches: emptying one leaves the other's.
+// A copied command owns its caches: emptying or changing one leaves the other's.
 TEST(MCommandChunksTest, CopiedCommandsKeepTheirOwnCaches) {
   MCommand cmd(MCommand::SAY, {"Howdy."});
-  cmd.m_strSayArg = "cached";
+  ASSERT_EQ(cmd.sayArg(), std::optional<std::string>("Howdy."));
   MCommand copy = cmd;
-  cmd.UnresolveArgs();
-  EXPECT_FALSE(cmd.m_strSayArg.has_value());
-  ASSERT_TRUE(copy.m_strSayArg.has_value());
-  EXPECT_EQ(*copy.m_strSayArg, "cached");
-  copy = cmd;
-  EXPECT_FALSE(copy.m_strSayArg.has_value());
+  cmd.ClearArgs();
+  cmd.AddArg("Bye.");
+  EXPECT_EQ(cmd.sayArg(), std::optional<std::string>("Bye."));
   EXPECT_EQ(copy.sayArg(), std::optional<std::string>("Howdy."));
+  copy.UnresolveArgs();
+  EXPECT_EQ(cmd.sayArg(), std::optional<std::string>("Bye."));
+  copy = cmd;
+  EXPECT_EQ(copy.sayArg(), std::optional<std::string>("Bye."));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <simdjson.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include "script/ScriptParser.h"
@@ -10,13 +11,13 @@ namespace {
 class ScriptParserTest : public ::testing::Test {
  protected:
   simdjson::dom::parser parser;
-  std::vector<std::unique_ptr<MScript>> stored;
+  std::vector<std::shared_ptr<MScript>> stored;
   std::map<std::string, MScript*> byName;
 
   void ParseText(const std::string& text) {
     simdjson::dom::element doc;
     ASSERT_EQ(parser.parse(text).get(doc), simdjson::SUCCESS);
-    ScriptParser::ParseScripts(doc["scripts"].value_unsafe(), [this](std::unique_ptr<MScript> s) {
+    ScriptParser::ParseScripts(doc["scripts"].value_unsafe(), [this](std::shared_ptr<MScript> s) {
       byName[s->id] = s.get();
       stored.push_back(std::move(s));
     });
@@ -124,8 +125,20 @@ TEST(MCommandTest, StringToOp) {
       {"0", MCommand::NOP},         {"151", MCommand::LOSESOUND},   {"losesound", MCommand::LOSESOUND},
       {"swampsprite", MCommand::SWAMPSPRITE},                        {"bogus", MCommand::INVALID},
       {"", MCommand::INVALID},      {"256", MCommand::INVALID},     {"-1", MCommand::INVALID},
+      {"SA", MCommand::INVALID},    {"SAYS", MCommand::INVALID},    {"S\xc3\x81Y", MCommand::INVALID},
+      {"removecombatantproperty", MCommand::REMOVECOMBATANTPROPERTY},
+      {"REMOVECOMBATANTPROPERTYX", MCommand::INVALID},
   };
   for (const Case& c : cases) EXPECT_EQ(MCommand::StringToOp(c.text), c.op) << c.text;
+  EXPECT_EQ(MCommand::StringToOp(std::string_view("SAY\0", 4)), MCommand::INVALID);
+  // Every name, in either case, finds its own op.
+  for (int i = 0; i < MCommand::OP_COUNT; ++i) {
+    const auto op = static_cast<MCommand::Op>(i);
+    std::string lower = MCommand::OpName(op);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(MCommand::StringToOp(MCommand::OpName(op)), op);
+    EXPECT_EQ(MCommand::StringToOp(lower), op);
+  }
   EXPECT_EQ(static_cast<int>(MCommand::StringToOp("200")), 200);
   EXPECT_EQ(MCommand::OpName(MCommand::GIVEACHIEVEMENT), "GIVEACHIEVEMENT");
   EXPECT_EQ(static_cast<int>(MCommand::GIVEACHIEVEMENT), 52);
@@ -140,12 +153,12 @@ TEST(MCommandTest, BlocksAndClear) {
   EXPECT_EQ(cmd.blockSize(), 1);
   EXPECT_NE(cmd.CmdBlock(0), nullptr);
   EXPECT_EQ(cmd.CmdBlock(1), nullptr);
-  cmd.m_strSayArg = "cached";
+  ASSERT_EQ(cmd.sayArg(), std::optional<std::string>("b"));
   cmd.Clear();
   EXPECT_EQ(cmd.op, MCommand::NOP);
   EXPECT_EQ(cmd.blockSize(), 0);
   EXPECT_FALSE(cmd.argChunk().has_value());
-  EXPECT_FALSE(cmd.m_strSayArg.has_value());
+  EXPECT_FALSE(cmd.sayArg().has_value());
 }
 
 TEST(MScriptTest, NewStateAndDump) {

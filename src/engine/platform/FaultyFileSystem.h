@@ -50,6 +50,8 @@ class FaultyFileSystem : public FileSystem {
   FileStatus List(const std::string& folder, std::string_view pattern, std::vector<std::string>& names) override;
   FileStatus LastWriteTime(const std::string& path, int64_t& nanoseconds) override;
   FileStatus Replace(const std::string& target, const std::string& source, const std::string& backup) override;
+  void BeginFolderFlushBatch() override { m_base.BeginFolderFlushBatch(); }
+  void EndFolderFlushBatch() override { m_base.EndFolderFlushBatch(); }
 
  private:
   struct Rule {

@@ -27,13 +27,30 @@ std::string CodeText(const char* what, const std::error_code& ec) { return std::
 
 // Flushes a folder's entry table to the disk after a rename; not every file system allows it, so
 // a failure here is not reported.
-void SyncFolderOf(const std::string& path) {
-  fs::path parent = fs::path(path).parent_path();
-  if (parent.empty()) parent = ".";
-  int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// The open folder flush batch of this thread: its depth, and the folders waiting for their flush.
+struct FolderFlushes {
+  int depth = 0;
+  std::vector<fs::path> folders;
+};
+thread_local FolderFlushes t_flushes;
+
+void SyncFolderOf(const std::string& path) {
+  fs::path parent = fs::path(path).parent_path();
+  if (parent.empty()) parent = ".";
+  if (t_flushes.depth > 0) {
+    for (const fs::path& waiting : t_flushes.folders)
+      if (waiting == parent) return;
+    t_flushes.folders.push_back(std::move(parent));
+    return;
+  }
+  SyncFolder(parent);
 }
 
 }  // namespace
@@ -202,6 +219,14 @@ FileStatus DiskFileSystem::Replace(const std::string& target, const std::string&
   if (ec) return FileStatus::Fail(CodeText("cannot replace", ec));
   SyncFolderOf(target);
   return FileStatus::Ok();
+}
+
+void DiskFileSystem::BeginFolderFlushBatch() { ++t_flushes.depth; }
+
+void DiskFileSystem::EndFolderFlushBatch() {
+  if (t_flushes.depth == 0 || --t_flushes.depth > 0) return;
+  for (const fs::path& folder : t_flushes.folders) SyncFolder(folder);
+  t_flushes.folders.clear();
 }
 
 FileStatus WriteTextSafely(FileSystem& fileSystem, const std::string& path, std::string_view text) {

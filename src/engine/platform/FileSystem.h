@@ -55,7 +55,25 @@ class FileSystem {
   // replaced). target must exist.
   virtual FileStatus Replace(const std::string& target, const std::string& source, const std::string& backup) = 0;
 
+  // From Begin to the matching End, renames (Move, Replace) on this thread leave the flush of their
+  // folder's entries to the End, where each folder is flushed once: for files replaced together.
+  // Batches nest; only the outermost End flushes.
+  virtual void BeginFolderFlushBatch() {}
+  virtual void EndFolderFlushBatch() {}
+
   bool Exists(const std::string& path);  // false also when the check fails
+};
+
+// A folder flush batch for the life of the object.
+class FolderFlushBatch {
+ public:
+  explicit FolderFlushBatch(FileSystem& fileSystem) : m_fileSystem(fileSystem) { m_fileSystem.BeginFolderFlushBatch(); }
+  ~FolderFlushBatch() { m_fileSystem.EndFolderFlushBatch(); }
+  FolderFlushBatch(const FolderFlushBatch&) = delete;
+  FolderFlushBatch& operator=(const FolderFlushBatch&) = delete;
+
+ private:
+  FileSystem& m_fileSystem;
 };
 
 // The real file system (std::filesystem and POSIX calls for flushing).
@@ -71,6 +89,8 @@ class DiskFileSystem : public FileSystem {
   FileStatus List(const std::string& folder, std::string_view pattern, std::vector<std::string>& names) override;
   FileStatus LastWriteTime(const std::string& path, int64_t& nanoseconds) override;
   FileStatus Replace(const std::string& target, const std::string& source, const std::string& backup) override;
+  void BeginFolderFlushBatch() override;
+  void EndFolderFlushBatch() override;
 };
 
 // Writes a whole file through a temporary beside it that then takes the file's place, so that a
