@@ -26,6 +26,10 @@
 #include "ui/loadmenu/LoadMenuItem.h"
 #include "ui/title/ExitGameButton.h"
 #include "ui/title/TitleScreenUI.h"
+#include "ui/variants/InventoryPopup.h"
+#include "ui/variants/Popup.h"
+#include "ui/variants/SilentMovieDialog.h"
+#include "ui/variants/TopTitlePopup.h"
 
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
@@ -52,6 +56,10 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<TiledImage>("TiledImage");
   ComponentRegistry::Register<AdaptiveGridLayoutGroup>("AdaptiveGridLayoutGroup");
   ComponentRegistry::Register<Dialog>("Dialog");
+  ComponentRegistry::Register<Popup>("Popup");
+  ComponentRegistry::Register<InventoryPopup>("InventoryPopup");
+  ComponentRegistry::Register<SilentMovieDialog>("SilentMovieDialog");
+  ComponentRegistry::Register<TopTitlePopup>("TopTitlePopup");
   ComponentRegistry::Register<OptionButton>("OptionButton");
   ComponentRegistry::Register<OptionSay>("OptionSay");
   ComponentRegistry::Register<OptionSayColumns>("OptionSayColumns");

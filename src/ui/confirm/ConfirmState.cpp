@@ -33,7 +33,7 @@ void ConfirmState::OnPush() {
   m_confirm = box;
   box->Init(m_strTitle, m_strMessage, m_strYes, m_strNo);
   box->SetState(ModalState::WeakSelf(*this));
-  box->onConfirm.Subscribe([this](bool f) { OnConfirm(f); });
+  m_token = box->onConfirm.Subscribe([this](bool f) { OnConfirm(f); });
 }
 
 void ConfirmState::OnConfirm(bool f) {
@@ -45,7 +45,15 @@ void ConfirmState::OnConfirm(bool f) {
 }
 
 void ConfirmState::OnPop() {
-  if (ConfirmDialog* box = m_confirm.get()) engine::Destroy(box->gameObject());
+  // The box lives to the end of the frame: a second click on it must not reach this state.
+  if (ConfirmDialog* box = m_confirm.get()) {
+    box->onConfirm.Unsubscribe(m_token);
+    engine::Destroy(box->gameObject());
+  }
+}
+
+ConfirmState::~ConfirmState() {
+  if (ConfirmDialog* box = m_confirm.get()) box->onConfirm.Unsubscribe(m_token);
 }
 
 ConfirmDialog* ConfirmState::confirm() const { return m_confirm.get(); }

@@ -19,6 +19,8 @@ class ConfirmState : public GameState {
   ConfirmState(std::string strTitle, std::string strMessage, std::string strYes, std::string strNo,
                std::function<void(bool)> onConfirm);
 
+  ~ConfirmState() override;
+
   void OnPush() override;
   void OnPop() override;
   // The box's answer: pops this state, then calls the callback. An answer that reaches a state
@@ -34,4 +36,5 @@ class ConfirmState : public GameState {
   std::string m_strNo;
   std::function<void(bool)> m_onConfirm;
   engine::Ref<ConfirmDialog> m_confirm;
+  int m_token = 0;
 };

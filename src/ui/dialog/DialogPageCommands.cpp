@@ -313,6 +313,21 @@ void Dialog::CmdPortrait(MCommand& cmd) {
 
 // ---- the text prompt and the dials ----
 
+namespace {
+
+// The evaluation context of the script that asks. The answer comes frames later: by then the
+// conversation may have been closed and its context dropped, and the answer then goes nowhere.
+std::weak_ptr<MEvalContext> AskingContext() {
+  return ScriptContext::current ? ScriptContext::current->m_ectx : std::shared_ptr<MEvalContext>();
+}
+
+MData* DialogStateOf(const std::weak_ptr<MEvalContext>& asking) {
+  std::shared_ptr<MEvalContext> ectx = asking.lock();
+  return ectx ? ectx->GetNamespace(std::string_view("dialog_state")) : nullptr;
+}
+
+}  // namespace
+
 void Dialog::CmdPrompt(MCommand& cmd) {
   GameStateMachine* stack = Gulchward::instance ? &Gulchward::instance->state_machine() : nullptr;
   if (stack && stack->HasState("prompt")) {
@@ -329,10 +344,10 @@ void Dialog::CmdPrompt(MCommand& cmd) {
   std::string target = cmd.StrArg(1).value_or("");
   std::string strDefault = cmd.StrArgRestSay(2);
   std::string question = cmd.StrArgSay(" ");
-  MData* dialogState = MEvalContext::GetNamespaceStatic("dialog_state");
+  std::weak_ptr<MEvalContext> asking = AskingContext();
   engine::Ref<Dialog> self(this);
-  PushPrompt(style, strDefault, question, [self, dialogState, target](const std::string& text) {
-    if (dialogState) dialogState->SetString(MCommand::KEY_PROMPT_RESPONSE, text);
+  PushPrompt(style, strDefault, question, [self, asking, target](const std::string& text) {
+    if (MData* dialogState = DialogStateOf(asking)) dialogState->SetString(MCommand::KEY_PROMPT_RESPONSE, text);
     if (Dialog* dialog = self.get()) dialog->OnButton(target);
   });
 }
@@ -360,11 +375,11 @@ void Dialog::CmdPromptDials(MCommand& cmd) {
   std::string target = cmd.StrArg(2).value_or("");
   std::optional<std::string> defaults = count >= 4 ? cmd.StrArg(3) : std::nullopt;
   std::string description = cmd.StrArgSay(" ");
-  MData* dialogState = MEvalContext::GetNamespaceStatic("dialog_state");
+  std::weak_ptr<MEvalContext> asking = AskingContext();
   engine::Ref<Dialog> self(this);
   PushDials(bucket, dials, defaults, description,
-            [self, dialogState, target](const std::string& text, const std::vector<int>& chosen) {
-              if (dialogState) {
+            [self, asking, target](const std::string& text, const std::vector<int>& chosen) {
+              if (MData* dialogState = DialogStateOf(asking)) {
                 dialogState->SetString(MCommand::KEY_PROMPT_RESPONSE, text);
                 for (size_t i = 0; i < chosen.size(); ++i)
                   dialogState->SetInt(std::string(MCommand::KEY_PROMPT_RESPONSE_INDEX) + std::to_string(i + 1),

@@ -10,11 +10,22 @@
 #include "ui/confirm/ConfirmState.h"
 #include "ui/dialog/Dialog.h"
 #include "ui/prompt/PromptState.h"
+#include "ui/variants/InventoryPopup.h"
+#include "ui/variants/Popup.h"
+#include "ui/variants/SilentMovieDialog.h"
+#include "ui/variants/TopTitlePopup.h"
 
 namespace {
 
 Dialog* WindowOf(DialogServices::Window window) {
-  return window == DialogServices::Window::Main ? Dialog::instance : nullptr;
+  switch (window) {
+    case DialogServices::Window::Main: return Dialog::instance;
+    case DialogServices::Window::Popup: return Popup::instance;
+    case DialogServices::Window::InventoryPopup: return InventoryPopup::instance;
+    case DialogServices::Window::SilentMovie: return SilentMovieDialog::instance;
+    case DialogServices::Window::TopTitle: return TopTitlePopup::instance;
+  }
+  return nullptr;
 }
 
 // One line per missing window or feature, however often it is asked for.
@@ -55,11 +66,19 @@ void GameDialogServices::ForceUntrigger(Window window) {
 }
 
 bool GameDialogServices::FIsScriptTriggered(Window window, const std::string& scriptId) {
+  if (window == Window::Popup) return Popup::FIsScriptTriggered(scriptId);
   Dialog* dialog = WindowOf(window);
   return dialog && dialog->FIsScriptTriggeredInternal(scriptId);
 }
 
-void GameDialogServices::PrimePopup(const engine::Vec3&, engine::GameObject*, bool) { LogMissingOnce("the popup"); }
+void GameDialogServices::PrimePopup(const engine::Vec3& position, engine::GameObject* object, bool fUntriggerOnMovement) {
+  if (!Popup::instance) LogMissingOnce("the popup");
+  Popup::PrimePopup(position, object, fUntriggerOnMovement);
+}
+
+void GameDialogServices::OnPlayerMoved() { Popup::OnPlayerMoved(); }
+void GameDialogServices::OnPlayerExitTrigger() { Popup::OnPlayerExitTrigger(); }
+void GameDialogServices::CloseAnyPopup() { Popup::CloseAnyPopup(); }
 
 bool GameDialogServices::HandleSaveFile(MEvalContext&, MCommand&) { return false; }
 

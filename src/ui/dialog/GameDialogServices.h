@@ -1,6 +1,7 @@
 #pragma once
-// The dialog services of the running game: the main window is the interface's Dialog. Windows
-// that are not built yet answer as absent, and their requests are logged once.
+// The dialog services of the running game: the main window is the interface's Dialog, the other
+// four its variants. A window missing from the scene answers as absent, and requests for it are
+// logged once.
 
 #include "ui/DialogServices.h"
 
@@ -15,9 +16,9 @@ class GameDialogServices final : public DialogServices {
   bool FIsScriptTriggered(Window window, const std::string& scriptId) override;
 
   void PrimePopup(const engine::Vec3& position, engine::GameObject* object, bool fUntriggerOnMovement) override;
-  void OnPlayerMoved() override {}
-  void OnPlayerExitTrigger() override {}
-  void CloseAnyPopup() override {}
+  void OnPlayerMoved() override;
+  void OnPlayerExitTrigger() override;
+  void CloseAnyPopup() override;
 
   bool HandleSaveFile(MEvalContext& ctx, MCommand& cmd) override;
 

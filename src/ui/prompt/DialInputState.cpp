@@ -31,7 +31,7 @@ void DialInputState::OnPush() {
     return;
   }
   m_dials = dials;
-  dials->onSubmit.Subscribe([this] { OnSubmit(); });
+  m_token = dials->onSubmit.Subscribe([this] { OnSubmit(); });
   dials->optionCount = m_cStrOut;
   dials->defaults.reset();
   if (!m_strDefault.empty()) {
@@ -65,7 +65,15 @@ void DialInputState::OnSubmit() {
 }
 
 void DialInputState::OnPop() {
-  if (Dials* dials = m_dials.get()) engine::Destroy(dials->gameObject());
+  // The window lives to the end of the frame: a second submit from it must not reach this state.
+  if (Dials* dials = m_dials.get()) {
+    dials->onSubmit.Unsubscribe(m_token);
+    engine::Destroy(dials->gameObject());
+  }
+}
+
+DialInputState::~DialInputState() {
+  if (Dials* dials = m_dials.get()) dials->onSubmit.Unsubscribe(m_token);
 }
 
 Dials* DialInputState::dials() const { return m_dials.get(); }

@@ -21,6 +21,8 @@ class DialInputState : public GameState {
 
   DialInputState(std::string strBucket, int cStrOut, std::string strDefault, std::string strText, OnSubmitFn onSubmit);
 
+  ~DialInputState() override;
+
   void OnPush() override;
   void OnUpdate() override;
   void OnPop() override;
@@ -35,4 +37,5 @@ class DialInputState : public GameState {
   std::string m_strText;
   OnSubmitFn m_onSubmit;
   engine::Ref<Dials> m_dials;
+  int m_token = 0;
 };

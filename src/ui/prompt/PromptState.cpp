@@ -31,7 +31,7 @@ void PromptState::OnPush() {
   prompt->Configure(m_strStyle);
   prompt->SetDefaultOutput(m_strDefault);
   prompt->SetText(m_strText);
-  prompt->onFilled.Subscribe([this](const std::string& value) { OnFilled(value); });
+  m_token = prompt->onFilled.Subscribe([this](const std::string& value) { OnFilled(value); });
 }
 
 void PromptState::OnUpdate() {
@@ -47,7 +47,15 @@ void PromptState::OnFilled(const std::string& strValue) {
 }
 
 void PromptState::OnPop() {
-  if (DialogPrompt* prompt = m_prompt.get()) engine::Destroy(prompt->gameObject());
+  // The window lives to the end of the frame: a later answer from it must not reach this state.
+  if (DialogPrompt* prompt = m_prompt.get()) {
+    prompt->onFilled.Unsubscribe(m_token);
+    engine::Destroy(prompt->gameObject());
+  }
+}
+
+PromptState::~PromptState() {
+  if (DialogPrompt* prompt = m_prompt.get()) prompt->onFilled.Unsubscribe(m_token);
 }
 
 DialogPrompt* PromptState::prompt() const { return m_prompt.get(); }

@@ -19,6 +19,8 @@ class PromptState : public GameState {
   PromptState(std::string strStyle, std::string strDefault, std::string strText,
               std::function<void(const std::string&)> onFilled);
 
+  ~PromptState() override;
+
   void OnPush() override;
   void OnUpdate() override;
   void OnPop() override;
@@ -33,4 +35,5 @@ class PromptState : public GameState {
   std::string m_strDefault;
   std::string m_strText;
   std::function<void(const std::string&)> m_onFilled;
+  int m_token = 0;
 };

@@ -119,11 +119,14 @@ TEST_F(ConfirmTest, StackedBoxesAnswerOneAtATimeFromTheTop) {
   EXPECT_EQ(answers, (std::vector<std::string>{"yes over confirm", "yes over "}));
 }
 
-TEST_F(ConfirmTest, ClicksOnTheButtonsAnswerThroughTheTemplate) {
+TEST_F(ConfirmTest, ClicksOnTheButtonsAnswerOnceThroughTheTemplate) {
   for (bool fYes : {true, false}) {
     ConfirmState& state = Push();
     engine::GameObject* button = fYes ? state.confirm()->yesButton.get() : state.confirm()->noButton.get();
-    button->GetComponent<engine::Button>()->Press();
+    // A double click in one frame: the box lives on to the frame's end, its state does not.
+    auto* click = button->GetComponent<engine::Button>();
+    click->Press();
+    click->Press();
     Frames();
   }
   EXPECT_EQ(answers, (std::vector<std::string>{"yes over ", "no over "}));

@@ -102,6 +102,38 @@ TEST_F(ScriptedQuestions, TheSafeOpensOnFourOneSeven) {
   EXPECT_EQ(MPlayer::instance().CItem("dynamite"), 1);
 }
 
+TEST_F(ScriptedQuestions, DialsStoreTheirTextAndEachDialsValueFromOne) {
+  ModelManager::Instance().Parse(R"({"buckets": {"abc": ["a", "b", "c"]}})", false);
+  AddScripts(R"({"abc_dials": {"start": [["PROMPTDIALS", "abc,3,done,b||c", "Pick."]], "done": [["SAY", "Got $promptvalue$."], ["OPTION", "bye", "Bye."]],
+                 "bye": [["EXIT"]]}})");
+  Run("abc_dials");
+  ASSERT_EQ(Top(), "dialinput");
+  Keys({KeyCode::RightArrow, KeyCode::RightArrow, KeyCode::RightArrow, KeyCode::Space});
+  MData* state = DialogState();  // the page stays open on its option
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->GetStr("promptvalue"), "bac");
+  EXPECT_EQ(state->GetInt("dialvalue1"), 2);
+  EXPECT_EQ(state->GetInt("dialvalue2"), 1);
+  EXPECT_EQ(state->GetInt("dialvalue3"), 3);
+  EXPECT_NE(Page().find("Got bac."), std::string::npos) << Page();
+}
+
+// An area load closes the conversation while its prompt waits: the later answer has no
+// conversation to go to and must not write into the one that was dropped.
+TEST_F(ScriptedQuestions, AnAnswerAfterTheConversationClosedGoesNowhere) {
+  for (const char* script : {"drunk_name", "saloon_safe"}) {
+    Run(script);
+    ASSERT_NE(Top(), "") << script;
+    dialog->ForceUntrigger();
+    Frames(30);
+    Type("Wade");
+    Keys({KeyCode::Return, KeyCode::RightArrow, KeyCode::RightArrow, KeyCode::RightArrow, KeyCode::Space});
+    EXPECT_EQ(Top(), "") << script;
+    EXPECT_FALSE(dialog->isTriggered());
+    EXPECT_EQ(MPlayer::instance().GetInt("drunk_knows_name"), 0);
+  }
+}
+
 TEST_F(ScriptedQuestions, PromptDialsWithoutItsTargetPushesNothing) {
   std::vector<std::string> errors;
   MEvalContext::s_errorObserver = [&](const std::string& e) { errors.push_back(e); };
