@@ -208,8 +208,8 @@ TEST_F(TitleScreenFlow, ShootingOptionsOpensTheOptions) {
 TEST_F(TitleScreenFlow, ShootingNewGameGoesOnToCharacterCreation) {
   ReachTitle();
   Shoot("new_game");
-  // Without a shooting gallery in the demo yet, the creation state gives up at once and says so.
-  EXPECT_TRUE(RunUntil([&] { return Top() == "create_character_waa" || Logged("CreateCharacterStateWaa: no character creator"); }, 120));
+  EXPECT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Top();
+  EXPECT_FALSE(Logged("CreateCharacterStateWaa: no character creator")) << "the title area holds the gallery";
 }
 
 TEST_F(TitleScreenFlow, WithASaveContinueLoadsItIntoTheTown) {
