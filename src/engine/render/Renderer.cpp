@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +266,18 @@ Pixel Renderer::ReadPixel(int x, int y) {
   Uint8 rgba[4] = {0, 0, 0, 0};
   if (SDL_RenderReadPixels(m_native->renderer, &rect, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return {};
   return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+bool Renderer::SavePng(const std::string& path) {
+  if (!isValid()) return false;
+  const int w = outputWidth(), h = outputHeight();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  bool ok = surface && SDL_RenderReadPixels(m_native->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                            surface->pitch) == 0 &&
+            IMG_SavePNG(surface, path.c_str()) == 0;
+  if (!ok) Log::Warning("could not write the picture " + path + ": " + SDL_GetError());
+  if (surface) SDL_FreeSurface(surface);
+  return ok;
 }
 
 void Renderer::Present() {

@@ -61,6 +61,8 @@ class Renderer {
   void Clear(Color color);
   // Reads back a pixel of the current target (x from the left, y from the top).
   Pixel ReadPixel(int x, int y);
+  // Writes the whole current target as a PNG file; false (and a log line) when it cannot.
+  bool SavePng(const std::string& path);
   void Present();
 
   // --- Direct drawing, in pixels of the current target from its top-left corner ---------------

@@ -1,0 +1,251 @@
+#pragma once
+// The whole game as a player starts it, headless: a real (dummy driver) window, the game's own
+// services and start-up, input pushed through the platform's keyboard and mouse. A restart keeps
+// only the data folder, as a new process would. Each step can leave a PNG picture in the build
+// folder (scenario/NN_step.png) for a person to look at.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameServices.h"
+#include "app/Bootstraps.h"
+#include "app/Gulchward.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/states/GameStateMachine.h"
+#include "combat/CombatComponents.h"
+#include "combat/GameCreatorServices.h"
+#include "combat/creator/CharacterCreatorShootingGallery.h"
+#include "combat/shooting/NamedShootable.h"
+#include "combat/shooting/Shootable.h"
+#include "data/MPlayer.h"
+#include "data/ModelManager.h"
+#include "data/SavedGame.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/core/Time.h"
+#include "engine/input/SdlInputTesting.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/UserDataFolder.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Renderer.h"
+#include "render/RenderComponents.h"
+#include "render/RenderServices.h"
+#include "render/UpRender.h"
+#include "render/signs/SignSwing.h"
+#include "ui/InterfaceComponents.h"
+#include "world/DepthSortingComponents.h"
+#include "world/WaaServices.h"
+#include "world/areas/WaaAreaServices.h"
+#include "world/bodies/BodyComponents.h"
+#include "world/paths/PathComponents.h"
+
+namespace scenario {
+
+constexpr int kWidth = 640, kHeight = 360;
+constexpr double kDt = 1.0 / 60;
+
+class GameScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = ::testing::TempDir() + "gulch_scenario_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    pictures = std::string(GULCH_RUNTIME_DIR) + "/../scenario";
+    std::filesystem::create_directories(pictures);
+    Boot();
+  }
+  void TearDown() override {
+    Halt();
+    engine::UserDataFolder::Reset();
+    std::filesystem::remove_all(home);
+  }
+
+  // A process start: everything fresh but the data folder.
+  void Boot() {
+    engine::SceneGraph::Reset();
+    engine::RenderPipeline::Reset();
+    engine::Time::Reset();
+    AssetBundleManager::Reset();
+    Gulchward::ResetStatics();
+    SavedGame::Reset();
+    MPlayer::ResetInstance();
+    ModelManager::ResetInstance();
+    engine::UserDataFolder::SetOverride(home);
+    engine::Log::SetSink([this](engine::LogLevel, std::string_view t) { log.emplace_back(t); });
+    engine::EngineConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    engine = std::make_unique<engine::Engine>();
+    ASSERT_TRUE(engine->Init(config));
+    ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
+    AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
+    engine::RegisterPhysicsComponents();
+    engine::RegisterAnimationComponents();
+    RegisterDepthSortingComponents();
+    RegisterAreaComponents();
+    RegisterBodyComponents();
+    RegisterPathComponents();
+    RegisterInterfaceComponents();
+    RegisterRenderComponents();
+    RegisterCombatComponents();
+    GameServices::Install();
+    GameServices::CreateRenderScene();
+    ASSERT_TRUE(Bootstraps::LoadFirstScene());
+    driver = std::make_unique<engine::FrameDriver>(*engine);
+  }
+  // The end of a process: what the game does on quit, then everything goes.
+  void Halt() {
+    if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
+    driver.reset();
+    if (engine) engine->Shutdown();
+    engine.reset();
+    GameServices::Uninstall();
+    engine::Assets::Shutdown();
+    AssetBundleManager::SetPackFolder(std::nullopt);
+    AssetBundleManager::Reset();
+    Gulchward::ResetStatics();
+    engine::RenderPipeline::Reset();
+    engine::Log::SetSink(nullptr);
+  }
+  // The player quits the game the way the window's close does, and starts it again.
+  void QuitAndStartAgain() {
+    Gulchward::instance->QuitGame();
+    ASSERT_TRUE(engine->quitRequested());
+    engine::SceneGraph::instance().SendApplicationQuit();
+    Halt();
+    Boot();
+  }
+
+  void Frames(int n) { driver->Run(n, kDt); }
+  bool RunUntil(const std::function<bool()>& done, int limit = 900) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      driver->Step(kDt);
+    }
+    return done();
+  }
+  std::string Top() const {
+    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
+    return top ? top->name : "";
+  }
+  // The state stack, bottom first, joined by spaces.
+  std::string Stack() const {
+    std::string out;
+    if (!Gulchward::instance) return out;
+    for (const auto& s : Gulchward::instance->state_machine().states()) out += (out.empty() ? "" : " ") + s->name;
+    return out;
+  }
+  bool AreaReady(const std::string& waaid) const {
+    WaaServices& waa = WaaServices::Instance();
+    return waa.FExists() && !waa.FIsLoadingOrGoingToLoad() && waa.Waaid() == waaid &&
+           !RenderServices::Instance().FIsFading();
+  }
+  void ReachTitle() {
+    ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && AreaReady("title_screen"); })) << Stack();
+    Frames(30);  // the signs settle
+  }
+
+  // --- Input through the platform ---------------------------------------------------------------
+  void Key(const std::string& sdlName, int holdFrames = 1) {
+    engine::SdlInputTesting::PushKey(sdlName, true);
+    Frames(holdFrames);
+    engine::SdlInputTesting::PushKey(sdlName, false);
+    Frames(2);
+  }
+  void Click(engine::Vec2 window) {
+    engine::SdlInputTesting::WarpMouse(*engine, static_cast<int>(window.x), static_cast<int>(window.y));
+    Frames(1);
+    engine::SdlInputTesting::PushMouseButton(0, true);
+    Frames(3);
+    engine::SdlInputTesting::PushMouseButton(0, false);
+    Frames(2);
+  }
+  // The window pixel (from the top-left) where a world point shows.
+  engine::Vec2 WindowPoint(engine::Vec3 world) {
+    engine::Vec3 screen = RenderServices::Instance().WorldCamera()->WorldToScreenPoint(world);
+    const float sx = static_cast<float>(kWidth) / static_cast<float>(UpRender::renderWidth());
+    const float sy = static_cast<float>(kHeight) / static_cast<float>(UpRender::renderHeight());
+    return {screen.x * sx, (static_cast<float>(UpRender::renderHeight()) - screen.y) * sy};
+  }
+  void Shoot(const Shootable& shape) {
+    const engine::Vec2 mid = (shape.posMin() + shape.posMax()) * 0.5f;
+    Click(WindowPoint(shape.transform().TransformPoint({mid.x, mid.y, 0})));
+  }
+  SignSwing* Sign(const std::string& name) {
+    engine::GameObject* area = WaaServices::Instance().AreaObject();
+    if (!area) return nullptr;
+    for (SignSwing* sign : area->GetComponentsInChildren<SignSwing>(false))
+      if (sign->uiName == name) return sign;
+    return nullptr;
+  }
+  void ShootSign(const std::string& name) {
+    SignSwing* sign = Sign(name);
+    ASSERT_NE(sign, nullptr) << name;
+    auto* shape = sign->GetComponent<Shootable>();
+    ASSERT_NE(shape, nullptr) << name;
+    Shoot(*shape);
+  }
+  CharacterCreatorShootingGallery* Gallery() {
+    return static_cast<GameCreatorServices&>(CreatorServices::Instance()).gallery();
+  }
+  Shootable* Target(const std::string& id) {
+    CharacterCreatorShootingGallery* gallery = Gallery();
+    if (!gallery) return nullptr;
+    for (NamedShootable* n : gallery->gameObject().GetComponentsInChildren<NamedShootable>())
+      if (n->id == id && n->isActiveAndEnabled()) return n->shootable.get();
+    return nullptr;
+  }
+
+  // --- What a person looks at -------------------------------------------------------------------
+  void Picture(const std::string& name) {
+    Frames(1);
+    engine::Renderer* renderer = engine::RenderPipeline::renderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->SavePng(pictures + "/" + name + ".png")) << name;
+  }
+
+  // --- The save on disk -------------------------------------------------------------------------
+  std::string SaveText() {
+    std::optional<std::string> id = SavedGame::StrLastSaved();
+    if (!id) return {};
+    std::ifstream in(SavedGame::StrSavePathFromSaveid(*id), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Log lines that say a name was not found.
+  std::vector<std::string> MissingNames() const {
+    std::vector<std::string> out;
+    for (const std::string& line : log)
+      for (const char* word : {"missing", "not found", "no such", "unknown", "could not", "failed"})
+        if (Lower(line).find(word) != std::string::npos) {
+          out.push_back(line);
+          break;
+        }
+    return out;
+  }
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::FrameDriver> driver;
+  std::string home, pictures;
+  std::vector<std::string> log;
+};
+
+}  // namespace scenario
