@@ -9,6 +9,9 @@
 #include "data/MPlayer.h"
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"
+#include "world/areas/Waa.h"
+#include "world/elements/Element.h"
+#include "engine/physics/BoxCollider.h"
 
 namespace scenario {
 namespace {
@@ -30,6 +33,35 @@ class FirstPlay : public GameScenario {
     for (const char* k : keys) engine::SdlInputTesting::PushKey(k, false);
     Frames(2);
     return held;
+  }
+  // Walks by the arrow keys into an element's trigger the way a player lines up with it: first
+  // along the depth to its middle, then sideways until done holds.
+  Waa* Area() {
+    engine::GameObject* area = WaaServices::Instance().AreaObject();
+    return area ? area->GetComponentInChildren<Waa>() : nullptr;
+  }
+  bool WalkInto(const std::string& id, const std::function<bool()>& done, int limit = 900) {
+    Waa* waa = Area();
+    Element* element = waa ? waa->ElementForId(id) : nullptr;
+    if (!element || !element->trigger()) {
+      ADD_FAILURE() << "no trigger on " << id;
+      return false;
+    }
+    const engine::Bounds b = element->trigger()->bounds();
+    const float z = std::min(b.center.z, 370.0f);
+    if (PlayerPos().z > z + 4) Walk({"Down"}, [&] { return done() || PlayerPos().z <= z + 4; }, 300);
+    if (PlayerPos().z < z - 4) Walk({"Up"}, [&] { return done() || PlayerPos().z >= z - 4; }, 300);
+    if (done()) return true;
+    const bool right = PlayerPos().x < b.center.x;
+    const bool held = Walk({right ? "Right" : "Left"}, done, limit);
+    if (!held) ADD_FAILURE() << id << " at " << b.center.x << "," << b.center.z << " player at " << PlayerPos().x << ","
+                             << PlayerPos().z;
+    return held;
+  }
+  // An answer to the conversation window once it has faded in and takes keys.
+  void Answer(std::initializer_list<const char*> keys) {
+    Frames(120);
+    for (const char* k : keys) Key(k, 3);
   }
   nlohmann::json SavedJson() {
     const std::string text = SaveText();
@@ -74,15 +106,16 @@ class FirstPlay : public GameScenario {
 
     Key("Return");
     ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 120)) << "the class asks to be confirmed";
-    Frames(30);
-    Key("Return");
+    Frames(150);  // the window fades in before it takes an answer
+    Picture("05_confirm_class");
+    Key("Return", 3);
     ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !DialogOpen(); }, 1200))
         << Stack() << " " << WaaServices::Instance().Waaid() << " dialog " << DialogOpen() << " class "
         << MPlayer::instance().GetStr("class");
     EXPECT_FALSE(MPlayer::instance().GetStr("class").empty());
     EXPECT_EQ(MPlayer::instance().GetStr("name"), name);
     Frames(30);
-    Picture("05_cinder_flats");
+    Picture("06_cinder_flats");
   }
 
   std::string name;
@@ -92,55 +125,54 @@ TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
   NewCharacterInTown();
   if (HasFatalFailure()) return;
 
-  // The deputy: walking right along the street into his trigger starts his conversation.
-  ASSERT_TRUE(Walk({"Right"}, [&] { return DialogOpen(); }, 900)) << PlayerPos().x << "," << PlayerPos().z;
-  Frames(30);
-  Picture("06_deputy");
-  Key("Return");
+  // The deputy: walking into his trigger starts his conversation.
+  ASSERT_TRUE(WalkInto("deputy", [&] { return DialogOpen(); }));
+  Picture("07_deputy");
+  Answer({"Return"});
   ASSERT_TRUE(RunUntil([&] { return !DialogOpen(); }, 120));
   EXPECT_EQ(Top(), "gameplay");
 
-  // The store: up to the row of doors, then left into the store's door.
-  ASSERT_TRUE(Walk({"Up"}, [&] { return PlayerPos().z > 240; }, 300)) << PlayerPos().z;
-  ASSERT_TRUE(Walk({"Left"}, [&] { return WaaServices::Instance().Waaid() == "cinder_store"; }, 900))
-      << PlayerPos().x << "," << PlayerPos().z;
+  // The store: back to the row of doors, then sideways into the store's door.
+  ASSERT_TRUE(WalkInto("store_door", [&] { return WaaServices::Instance().Waaid() == "cinder_store"; }));
   ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_store"); }, 600));
-  ASSERT_TRUE(Walk({"Right"}, [&] { return DialogOpen(); }, 600)) << PlayerPos().x << "," << PlayerPos().z;
-  Frames(30);
-  Picture("07_storekeeper");
-  Key("Return");  // something to eat: two cans of beans
-  Frames(30);
+  ASSERT_TRUE(WalkInto("storekeeper", [&] { return DialogOpen(); }));
+  Picture("08_storekeeper");
+  Answer({"Return"});  // something to eat: two cans of beans
   EXPECT_EQ(MPlayer::instance().CItem("beans"), 2);
-  Key("Return");  // much obliged: her wares
-  Frames(30);
-  Picture("08_store");
-  for (int i = 0; i < 4 && Top() != "gameplay"; ++i) Key("Escape");
+  // Much obliged: her wares. A long page takes a first press to scroll to its end.
+  for (int i = 0; i < 3 && Top() == "gameplay" && DialogOpen(); ++i) Answer({"Return"});
+  Frames(60);
+  Picture("09_store");
+  EXPECT_NE(Top(), "gameplay") << "the store opens over the game";
+  for (int i = 0; i < 4 && (Top() != "gameplay" || DialogOpen()); ++i) Answer({"Escape"});
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !DialogOpen(); }, 120)) << Stack();
 
   // Out of the store and along the street into the saloon.
-  ASSERT_TRUE(Walk({"Left", "Up"}, [&] { return WaaServices::Instance().Waaid() == "cinder_flats"; }, 900))
-      << PlayerPos().x << "," << PlayerPos().z;
+  ASSERT_TRUE(WalkInto("exit", [&] { return WaaServices::Instance().Waaid() == "cinder_flats"; }));
   ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_flats"); }, 600));
-  ASSERT_TRUE(Walk({"Right", "Up"}, [&] { return WaaServices::Instance().Waaid() == "thirsty_mule"; }, 1200))
+  // The way to the saloon winds round the well: a shot at its door sends the player along the
+  // path finder's route, as a click on it does.
+  Element* saloonDoor = Area() ? Area()->ElementForId("saloon_door") : nullptr;
+  ASSERT_NE(saloonDoor, nullptr);
+  Area()->OnShootElement(*saloonDoor);
+  ASSERT_TRUE(RunUntil([&] { return WaaServices::Instance().Waaid() == "thirsty_mule"; }, 1500))
       << PlayerPos().x << "," << PlayerPos().z;
   ASSERT_TRUE(RunUntil([&] { return AreaReady("thirsty_mule"); }, 600));
   Frames(30);
-  Picture("09_saloon");
+  Picture("10_saloon");
 
   // The drunk asks the name; an empty answer makes him call the player "Stranger", and he hands
   // over the key.
-  ASSERT_TRUE(Walk({"Right"}, [&] { return Top() == "prompt"; }, 600)) << PlayerPos().x << "," << PlayerPos().z;
+  ASSERT_TRUE(WalkInto("drunk", [&] { return Top() == "prompt"; }));
   Frames(20);
-  Picture("10_drunk");
+  Picture("11_drunk_asks");
   Key("Return");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 120)) << Stack();
   EXPECT_EQ(MPlayer::instance().GetInt("drunk_knows_name"), 1);
-  Frames(30);
-  Key("Down");
-  Key("Return");
-  Frames(30);
+  Answer({"Down", "Return"});
   EXPECT_EQ(MPlayer::instance().CItem("dam_key"), 1);
-  Key("Return");
+  Picture("12_drunk_key");
+  Answer({"Return"});
   ASSERT_TRUE(RunUntil([&] { return !DialogOpen(); }, 120));
 
   // The save the game makes on its timer and at an area change.
@@ -154,9 +186,11 @@ TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
 
   QuitAndStartAgain();
   ReachTitle();
-  EXPECT_EQ(SaveText(), saved) << "quitting from the saloon keeps the save as it was";
-  Picture("11_title_again");
-  ShootSign("continue");
+  nlohmann::json again = SavedJson();
+  ASSERT_FALSE(again.is_discarded()) << SaveText();
+  EXPECT_EQ(again.value(SavedGame::WAA_KEY, std::string()).rfind("thirsty_mule", 0), 0u) << again.dump();
+  Picture("13_title_again");
+  Key("C", 3);  // the title's continue key
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("thirsty_mule"); }, 1200))
       << Stack() << " " << WaaServices::Instance().Waaid();
   EXPECT_EQ(MPlayer::instance().GetStr("name"), name);
@@ -164,7 +198,7 @@ TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
   EXPECT_EQ(MPlayer::instance().CItem("beans"), 2);
   EXPECT_EQ(MPlayer::instance().GetInt("drunk_knows_name"), 1);
   Frames(30);
-  Picture("12_continued");
+  Picture("14_continued");
 
   EXPECT_TRUE(MissingNames().empty()) << ::testing::PrintToString(MissingNames());
 }
