@@ -73,15 +73,7 @@ class TitleScreenFlow : public ::testing::Test {
     ASSERT_TRUE(engine.Init(config));
     ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
     AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-    engine::RegisterPhysicsComponents();
-    engine::RegisterAnimationComponents();
-    RegisterDepthSortingComponents();
-    RegisterAreaComponents();
-    RegisterBodyComponents();
-    RegisterPathComponents();
-    RegisterInterfaceComponents();
-    RegisterRenderComponents();
-    RegisterCombatComponents();
+    GameServices::RegisterComponents();
     GameServices::Install();
     GameServices::CreateRenderScene();
     ASSERT_TRUE(Bootstraps::LoadFirstScene());
