@@ -1,5 +1,16 @@
 #include "GameServices.h"
 
+#include "combat/CombatComponents.h"
+#include "combat/actors/CombatActorComponents.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/Physics.h"
+#include "render/RenderComponents.h"
+#include "ui/InterfaceComponents.h"
+#include "world/DepthSortingComponents.h"
+#include "world/areas/WaaAreaServices.h"
+#include "world/bodies/BodyComponents.h"
+#include "world/paths/PathComponents.h"
+
 #include "app/GameAppServices.h"
 #include "combat/GameCombatServices.h"
 #include "combat/GameCreatorServices.h"
@@ -14,6 +25,19 @@
 // camera.
 
 namespace GameServices {
+
+void RegisterComponents() {
+  engine::RegisterPhysicsComponents();
+  engine::RegisterAnimationComponents();
+  RegisterDepthSortingComponents();
+  RegisterAreaComponents();
+  RegisterBodyComponents();
+  RegisterPathComponents();
+  RegisterCombatActorComponents();
+  RegisterInterfaceComponents();
+  RegisterRenderComponents();
+  RegisterCombatComponents();
+}
 
 namespace {
 
