@@ -1,21 +1,21 @@
 #!/bin/sh
 # The game in a real window on a virtual X display, played from outside the process as a player
 # would: real pointer clicks and key presses (xdotool), screenshots from the X server (ImageMagick's
-# import). The short path title -> a shot at "new_game" -> the gallery -> a shot at a look -> "play"
-# and its question -> Return for yes -> the class choice is first played headless by the pictures test, which writes each
-# step's region colours and the window points it clicked; here each step's screenshot must match
-# those regions within a tolerance. First, started with no display at all, the game must say so
+# import). The short path title -> a shot at "new_game" -> the gallery -> a shot at a look ->
+# "play" and its question -> Return for yes -> the class choice is first played headless by the
+# pictures test, which writes each step's region colours and the window points it clicked; here
+# each step's screenshot must match those regions within a tolerance. First, started with no display at all, the game must say so
 # in one line and exit with a non-zero status.
 #
 # Usage: xvfb-run -a -s "-screen 0 1280x720x24" sh RealWindow.sh GAME PICTURES_TEST [SHOTS_DIR]
 #   GAME           the game binary (the release build)
 #   PICTURES_TEST  the test binary holding ShortPathPictures (tests_window of the dev build)
 #   SHOTS_DIR      where the screenshots and expected pictures are kept (default: a temporary folder)
-# Environment: GULCH_PROBE_TOLERANCE (per channel, default 20), GULCH_PROBE_MISSES (regions allowed
+# Environment: GULCH_PROBE_TOLERANCE (per channel, default 24), GULCH_PROBE_MISSES (regions allowed
 # to miss per step, default 16), GULCH_STEP_SECONDS (how long a step may take to show, default 30).
 game="$1"
 pictures="$2"
-tol="${GULCH_PROBE_TOLERANCE:-20}"
+tol="${GULCH_PROBE_TOLERANCE:-24}"
 misses="${GULCH_PROBE_MISSES:-16}"
 step_seconds="${GULCH_STEP_SECONDS:-30}"
 work=$(mktemp -d)

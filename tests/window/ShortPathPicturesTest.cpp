@@ -22,7 +22,6 @@
 #include "app/Gulchward.h"
 #include "app/assets/AssetBundleManager.h"
 #include "app/states/GameStateMachine.h"
-#include "combat/CombatComponents.h"
 #include "combat/GameCreatorServices.h"
 #include "combat/creator/CharacterCreatorShootingGallery.h"
 #include "combat/shooting/NamedShootable.h"
@@ -32,28 +31,20 @@
 #include "data/SavedGame.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/input/SdlInputTesting.h"
-#include "engine/physics/Physics.h"
 #include "engine/platform/UserDataFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
-#include "render/RenderComponents.h"
 #include "render/RenderServices.h"
 #include "render/UpRender.h"
-#include "ui/InterfaceComponents.h"
 #include "ui/confirm/ConfirmState.h"
-#include "world/DepthSortingComponents.h"
 #include "world/WaaServices.h"
-#include "world/areas/WaaAreaServices.h"
-#include "world/bodies/BodyComponents.h"
-#include "world/paths/PathComponents.h"
 
 namespace {
 
@@ -94,15 +85,7 @@ class ShortPathPictures : public ::testing::Test {
     ASSERT_TRUE(engine.Init(config));
     ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
     AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-    engine::RegisterPhysicsComponents();
-    engine::RegisterAnimationComponents();
-    RegisterDepthSortingComponents();
-    RegisterAreaComponents();
-    RegisterBodyComponents();
-    RegisterPathComponents();
-    RegisterInterfaceComponents();
-    RegisterRenderComponents();
-    RegisterCombatComponents();
+    GameServices::RegisterComponents();
     GameServices::Install();
     GameServices::CreateRenderScene();
     ASSERT_TRUE(Bootstraps::LoadFirstScene());
@@ -198,11 +181,12 @@ class ShortPathPictures : public ::testing::Test {
   std::ostringstream targets;
 };
 
-// How many regions differ clearly (by more than 20 in some channel) between two pictures.
+// How many regions differ clearly between two pictures: by more than the real window's tolerance
+// (24) in some channel.
 int RegionsChanged(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
   int changed = 0;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (std::abs(a[i].r - b[i].r) > 20 || std::abs(a[i].g - b[i].g) > 20 || std::abs(a[i].b - b[i].b) > 20)
+    if (std::abs(a[i].r - b[i].r) > 24 || std::abs(a[i].g - b[i].g) > 24 || std::abs(a[i].b - b[i].b) > 24)
       ++changed;
   return changed;
 }
@@ -252,7 +236,8 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
 
   std::ofstream(out + "/targets") << targets.str();
   // Each change of state changes the picture in far more regions than the real window may miss
-  // (16), so a window stuck on an earlier step fails its probes (the shot at a look only moves the gallery's marks, and is not compared).
+  // (16), so a window stuck on an earlier step fails its probes. The shot at a look only moves
+  // the gallery's marks, and is not compared.
   for (size_t i = 1; i < shots.size(); ++i)
     if (shots[i].first != "3_shot") {
       EXPECT_GE(RegionsChanged(shots[i - 1].second, shots[i].second), 48)
