@@ -12,6 +12,7 @@
 #include "world/paths/PathComponents.h"
 
 #include "app/GameAppServices.h"
+#include "app/assets/SpriteLoader.h"
 #include "combat/GameCombatServices.h"
 #include "combat/GameCreatorServices.h"
 #include "render/GameRenderServices.h"
@@ -61,6 +62,8 @@ void Install() {
   CombatServices::Set(&s_combat);
   CreatorServices::Set(&s_creator);
   DialogServices::Set(&s_dialogs);
+  // Sprites named in templates are found through the game's sprite loader from the first template on.
+  SpriteLoader::InstallSpriteAssets();
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }
