@@ -1,9 +1,12 @@
 // A new player's first minutes, played headless through the real start-up, states and input:
 // title, new game, the shooting gallery, the class choice, the town, the deputy, the store and
 // the storekeeper, the saloon and the drunk, a save, a quit and a continue. Each step checks the
-// state stack, the player record, the area and the save on disk, and leaves a picture.
+// state stack, the player record, the area and the save on disk, and leaves a picture. Quitting
+// in the gallery, in a conversation or during an area load loses nothing that was saved.
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include "ScenarioFixture.h"
 #include "data/MPlayer.h"
@@ -118,10 +121,57 @@ class FirstPlay : public GameScenario {
     Picture("06_cinder_flats");
   }
 
+  // Quits now, starts again and checks nothing broke: the title comes back, the save on disk
+  // (when there is one) parses and holds the character, and continuing reaches one of the areas.
+  void QuitStartAgainAndContinue(const std::vector<std::string>& areas) {
+    QuitAndStartAgain();
+    ReachTitle();
+    EXPECT_EQ(Stack().find("gameplay"), std::string::npos) << Stack();
+    if (areas.empty()) {
+      EXPECT_FALSE(SavedGame::StrLastSaved().has_value()) << "nothing was saved before the quit";
+      return;
+    }
+    nlohmann::json save = SavedJson();
+    ASSERT_FALSE(save.is_discarded()) << SaveText();
+    ASSERT_TRUE(save.contains(SavedGame::PLAYER_KEY));
+    Key("C", 3);
+    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !WaaServices::Instance().FIsLoadingOrGoingToLoad(); }, 1200))
+        << Stack();
+    const std::string waaid = WaaServices::Instance().Waaid();
+    EXPECT_NE(std::find(areas.begin(), areas.end(), waaid), areas.end()) << waaid;
+    EXPECT_EQ(MPlayer::instance().GetStr("name"), name);
+    EXPECT_FALSE(MPlayer::instance().GetStr("class").empty());
+    EXPECT_FALSE(DialogOpen()) << "no conversation comes back half open";
+  }
+
   std::string name;
 };
 
+TEST_F(FirstPlay, QuitInTheGalleryComesBackToACleanTitle) {
+  ReachTitle();
+  ShootSign("new_game");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Stack();
+  Frames(60);
+  QuitStartAgainAndContinue({});
+}
+
+TEST_F(FirstPlay, QuitInAConversationKeepsTheSavedCharacter) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WalkInto("deputy", [&] { return DialogOpen(); }));
+  Frames(60);
+  QuitStartAgainAndContinue({"cinder_flats"});
+}
+
+TEST_F(FirstPlay, QuitDuringAnAreaLoadKeepsTheSavedCharacter) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WalkInto("store_door", [&] { return WaaServices::Instance().FIsLoadingOrGoingToLoad(); }));
+  QuitStartAgainAndContinue({"cinder_flats", "cinder_store"});
+}
+
 TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
+  fPictures = true;
   NewCharacterInTown();
   if (HasFatalFailure()) return;
 

@@ -210,6 +210,7 @@ class GameScenario : public ::testing::Test {
 
   // --- What a person looks at -------------------------------------------------------------------
   void Picture(const std::string& name) {
+    if (!fPictures) return;
     Frames(1);
     engine::Renderer* renderer = engine::RenderPipeline::renderer();
     ASSERT_NE(renderer, nullptr);
@@ -245,6 +246,7 @@ class GameScenario : public ::testing::Test {
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::FrameDriver> driver;
   std::string home, pictures;
+  bool fPictures = false;  // one test of a path leaves its pictures
   std::vector<std::string> log;
 };
 
