@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -138,6 +139,19 @@ class GameWindowScene : public ::testing::Test {
   }
   engine::Pixel PixelAt(engine::Vec2 window) {
     return engine::RenderPipeline::renderer()->ReadPixel(static_cast<int>(window.x), static_cast<int>(window.y));
+  }
+  // Writes the window's picture as a binary PPM, for a person to look at.
+  void DumpPicture(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        engine::Pixel p = PixelAt({static_cast<float>(x), static_cast<float>(y)});
+        const unsigned char rgb[3] = {p.r, p.g, p.b};
+        std::fwrite(rgb, 1, 3, f);
+      }
+    std::fclose(f);
   }
   // A press and release of the left button at a window point, through the platform's mouse.
   void Click(engine::Vec2 pos) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "app/GameWindowScene.h"
@@ -121,6 +122,70 @@ TEST_F(GalleryPicture, ThePortraitShowsTheChosenGender) {
     EXPECT_EQ(Gallery()->isCowgirl(), c.cowgirlShown);
     EXPECT_EQ(cowgirl->activeSelf(), c.cowgirlShown);
     EXPECT_EQ(cowboy->activeSelf(), !c.cowgirlShown);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The camera frames the whole gallery once it has slid over: every button and target rail of
+// the booth shows inside the picture, and none of the title's signs does.
+TEST_F(GalleryPicture, TheSlidCameraFramesTheWholeBooth) {
+  ReachGallery();
+  if (const char* dump = std::getenv("GULCH_DUMP_PICTURES")) DumpPicture(std::string(dump) + "/gallery.ppm");
+  for (NamedShootable* n : Gallery()->gameObject().GetComponentsInChildren<NamedShootable>()) {
+    SCOPED_TRACE(n->id);
+    const Shootable& s = *n->shootable.get();
+    for (engine::Vec2 corner : {s.posMin(), s.posMax()}) {
+      engine::Vec2 p = WindowPointOfWorld(s.transform().TransformPoint({corner.x, corner.y, 0}));
+      EXPECT_GE(p.x, 0);
+      EXPECT_LE(p.x, kWidth);
+      EXPECT_GE(p.y, 0);
+      EXPECT_LE(p.y, kHeight);
+    }
+  }
+  for (const char* sign : {"new_game", "continue", "load", "options", "quit"}) {
+    engine::GameObject* go = engine::GameObject::Find(sign);
+    ASSERT_NE(go, nullptr);
+    engine::Vec2 p = WindowPointOfWorld(go->transform().position());
+    EXPECT_TRUE(p.x < 0 || p.x > kWidth) << sign << " at " << p.x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// At the title, the camera shows the five signs whole, and the gallery's booth (where the camera
+// slides for a new game) at most peeks in at the right, clear of every sign.
+TEST_F(GalleryPicture, TheTitleCameraShowsTheSignsClearOfTheBooth) {
+  ReachTitle();
+  if (const char* dump = std::getenv("GULCH_DUMP_PICTURES")) DumpPicture(std::string(dump) + "/title.ppm");
+  float xSignsRight = 0;
+  for (const char* sign : {"new_game", "continue", "load", "options", "quit"}) {
+    SCOPED_TRACE(sign);
+    engine::GameObject* go = engine::GameObject::Find(sign);
+    ASSERT_NE(go, nullptr);
+    const Shootable* s = go->GetComponentInChildren<Shootable>(true);
+    ASSERT_NE(s, nullptr);
+    for (engine::Vec2 corner : {s->posMin(), s->posMax()}) {
+      engine::Vec2 p = WindowPointOfWorld(s->transform().TransformPoint({corner.x, corner.y, 0}));
+      EXPECT_GE(p.x, 0);
+      EXPECT_LE(p.x, kWidth);
+      EXPECT_GE(p.y, 0);
+      EXPECT_LE(p.y, kHeight);
+      xSignsRight = std::max(xSignsRight, p.x);
+    }
+  }
+  engine::GameObject* gallery = engine::GameObject::Find("shooting_gallery");
+  ASSERT_NE(gallery, nullptr);
+  for (NamedShootable* n : gallery->GetComponentsInChildren<NamedShootable>()) {
+    SCOPED_TRACE(n->id);
+    const Shootable& s = *n->shootable.get();
+    engine::Vec2 p = WindowPointOfWorld(s.transform().TransformPoint({s.posMin().x, s.posMin().y, 0}));
+    EXPECT_GT(p.x, xSignsRight + 20) << "signs end at " << xSignsRight;
+    EXPECT_GT(p.x, kWidth * 0.75f);
   }
 }
 
