@@ -1,6 +1,18 @@
 #include "GameServices.h"
 
+#include "combat/CombatComponents.h"
+#include "combat/actors/CombatActorComponents.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/Physics.h"
+#include "render/RenderComponents.h"
+#include "ui/InterfaceComponents.h"
+#include "world/DepthSortingComponents.h"
+#include "world/areas/WaaAreaServices.h"
+#include "world/bodies/BodyComponents.h"
+#include "world/paths/PathComponents.h"
+
 #include "app/GameAppServices.h"
+#include "app/assets/SpriteLoader.h"
 #include "combat/GameCombatServices.h"
 #include "combat/GameCreatorServices.h"
 #include "render/GameRenderServices.h"
@@ -14,6 +26,19 @@
 // camera.
 
 namespace GameServices {
+
+void RegisterComponents() {
+  engine::RegisterPhysicsComponents();
+  engine::RegisterAnimationComponents();
+  RegisterDepthSortingComponents();
+  RegisterAreaComponents();
+  RegisterBodyComponents();
+  RegisterPathComponents();
+  RegisterCombatActorComponents();
+  RegisterInterfaceComponents();
+  RegisterRenderComponents();
+  RegisterCombatComponents();
+}
 
 namespace {
 
@@ -37,6 +62,8 @@ void Install() {
   CombatServices::Set(&s_combat);
   CreatorServices::Set(&s_creator);
   DialogServices::Set(&s_dialogs);
+  // Sprites named in templates are found through the game's sprite loader from the first template on.
+  SpriteLoader::InstallSpriteAssets();
 }
 
 void CreateRenderScene() { s_render.EnsureScene(); }

@@ -6,6 +6,8 @@
 namespace GameServices {
 
 void Install();
+// Registers every component type the game's templates name with the template reader.
+void RegisterComponents();
 // Makes the frame composition's scene objects (the render size, blur, effects and covers), once the
 // engine runs.
 void CreateRenderScene();

@@ -6,34 +6,15 @@
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/CommandLine.h"
-#include "combat/CombatComponents.h"
 #include "engine/Engine.h"
-#include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
-#include "engine/physics/Physics.h"
-#include "render/RenderComponents.h"
-#include "ui/InterfaceComponents.h"
-#include "world/DepthSortingComponents.h"
-#include "world/areas/WaaAreaServices.h"
-#include "world/bodies/BodyComponents.h"
-#include "world/paths/PathComponents.h"
-#include "combat/actors/CombatActorComponents.h"
 
 int main(int argc, char** argv) {
   if (std::optional<int> status = CommandLine::Handle({argv + 1, argv + argc}, std::cout, std::cerr)) return *status;
   engine::Engine engine;
   if (!engine.Init(engine::EngineConfig{})) return 1;
   engine::Assets::Init();  // the built-in resources beside the executable
-  engine::RegisterPhysicsComponents();
-  engine::RegisterAnimationComponents();
-  RegisterDepthSortingComponents();
-  RegisterAreaComponents();
-  RegisterBodyComponents();
-  RegisterPathComponents();
-  RegisterCombatActorComponents();
-  RegisterInterfaceComponents();
-  RegisterRenderComponents();
-  RegisterCombatComponents();
+  GameServices::RegisterComponents();
   GameServices::Install();
   GameServices::CreateRenderScene();
   if (!Bootstraps::LoadFirstScene()) engine.RequestQuit(1);  // the bootstrap starts the game

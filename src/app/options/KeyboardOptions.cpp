@@ -4,6 +4,7 @@
 #include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
 #include "app/options/RemapKeysState.h"
+#include "app/options/TopmostSelectable.h"
 #include "app/states/GameStateMachine.h"
 #include "data/MKeyMapping.h"
 #include "data/MPlayer.h"
@@ -82,13 +83,8 @@ void KeyboardOptions::UpdateKeyNavigation() {
   if (sel && !sel->gameObject().activeInHierarchy()) sel = nullptr;
   if (!sel || fInList != m_fInList) {
     m_fInList = fInList;
-    engine::Selectable* best = nullptr;
-    for (engine::Selectable* s : root->GetComponentsInChildren<engine::Selectable>()) {
-      if (!s->IsInteractable() || &s->gameObject() == closeButton.get()) continue;
-      if (!best || s->WorldCenter().y > best->WorldCenter().y) best = s;
-    }
     m_selCur = nullptr;
-    Select(best);
+    Select(TopmostSelectable(*root, closeButton.get()));
     return;
   }
   if (ui.GetKeyDown(Key::UI_Up)) {

@@ -1,4 +1,5 @@
 #include "app/options/VideoOptions.h"
+#include "app/options/TopmostSelectable.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -285,13 +286,8 @@ void VideoOptions::UpdateKeyNavigation() {
   if (sel && !sel->gameObject().activeInHierarchy()) sel = nullptr;
   if (!sel || kind != m_rootKind) {
     m_rootKind = kind;
-    engine::Selectable* best = nullptr;
-    for (engine::Selectable* s : root->GetComponentsInChildren<engine::Selectable>()) {
-      if (!s->IsInteractable() || &s->gameObject() == closeButton.get()) continue;
-      if (!best || s->WorldCenter().y > best->WorldCenter().y) best = s;
-    }
     m_selCur = nullptr;
-    Select(best);
+    Select(TopmostSelectable(*root, closeButton.get()));
     return;
   }
   if (ui.GetKeyDown(Key::UI_Up)) {

@@ -198,7 +198,9 @@ void EventSystem::ProcessPlatform() {
     f.hasPointer = false;
   }
   if (Input* in = Input::existing()) {
-    f.pointerHeld = in->GetMouseButton(0);
+    // A press released within the same frame (a quick click) is held for this frame, so that
+    // the next frame sees its release.
+    f.pointerHeld = in->GetMouseButton(0) || in->GetMouseButtonDown(0);
     if (in->GetKeyDown(KeyCode::UpArrow)) f.move.y += 1;
     if (in->GetKeyDown(KeyCode::DownArrow)) f.move.y -= 1;
     if (in->GetKeyDown(KeyCode::RightArrow)) f.move.x += 1;

@@ -57,15 +57,7 @@ class OptionsGame : public AppFixture {
     AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
     engine::Engine::instance = &driver.engine();
     // The components and services the game's own start installs.
-    engine::RegisterPhysicsComponents();
-    engine::RegisterAnimationComponents();
-    RegisterDepthSortingComponents();
-    RegisterAreaComponents();
-    RegisterBodyComponents();
-    RegisterPathComponents();
-    RegisterInterfaceComponents();
-    RegisterRenderComponents();
-    RegisterCombatComponents();
+    GameServices::RegisterComponents();
     GameServices::Install();
   }
   // Starts the game and runs it until the title is on top and its area has loaded.

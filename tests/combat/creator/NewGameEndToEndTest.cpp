@@ -63,15 +63,7 @@ class NewGameEndToEnd : public ::testing::Test {
     engine::Engine::instance = &driver.engine();
     ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
     AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-    engine::RegisterPhysicsComponents();
-    engine::RegisterAnimationComponents();
-    RegisterDepthSortingComponents();
-    RegisterAreaComponents();
-    RegisterBodyComponents();
-    RegisterPathComponents();
-    RegisterInterfaceComponents();
-    RegisterRenderComponents();
-    RegisterCombatComponents();
+    GameServices::RegisterComponents();
     GameServices::Install();
     GameServices::CreateRenderScene();
   }

@@ -73,15 +73,7 @@ class TitleScreenFlow : public ::testing::Test {
     ASSERT_TRUE(engine.Init(config));
     ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
     AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-    engine::RegisterPhysicsComponents();
-    engine::RegisterAnimationComponents();
-    RegisterDepthSortingComponents();
-    RegisterAreaComponents();
-    RegisterBodyComponents();
-    RegisterPathComponents();
-    RegisterInterfaceComponents();
-    RegisterRenderComponents();
-    RegisterCombatComponents();
+    GameServices::RegisterComponents();
     GameServices::Install();
     GameServices::CreateRenderScene();
     ASSERT_TRUE(Bootstraps::LoadFirstScene());
@@ -147,19 +139,20 @@ class TitleScreenFlow : public ::testing::Test {
     const float sy = static_cast<float>(kHeight) / static_cast<float>(UpRender::renderHeight());
     return {screen.x * sx, (static_cast<float>(UpRender::renderHeight()) - screen.y) * sy};
   }
-  // A press and release of the left button at a window point, through the platform's mouse.
-  void Click(engine::Vec2 pos) {
+  // A press and release of the left button at a window point, through the platform's mouse: held
+  // for a few frames, or (quick) both in one frame, as a fast click reaches the game.
+  void Click(engine::Vec2 pos, bool fQuick = false) {
     engine::SdlInputTesting::WarpMouse(engine, static_cast<int>(pos.x), static_cast<int>(pos.y));
     driver->Step(1.0 / 60);
     engine::SdlInputTesting::PushMouseButton(0, true);
-    driver->Run(3, 1.0 / 60);
+    if (!fQuick) driver->Run(3, 1.0 / 60);
     engine::SdlInputTesting::PushMouseButton(0, false);
     driver->Step(1.0 / 60);
   }
-  void Shoot(const std::string& sign) {
+  void Shoot(const std::string& sign, bool fQuick = false) {
     SignSwing* s = Sign(sign);
     ASSERT_NE(s, nullptr) << sign;
-    Click(WindowPointOf(*s));
+    Click(WindowPointOf(*s), fQuick);
   }
 
   engine::Engine engine;
@@ -201,8 +194,8 @@ TEST_F(TitleScreenFlow, TheTitleAreaHangsItsFiveSignsInThePicture) {
 
 TEST_F(TitleScreenFlow, ShootingOptionsOpensTheOptions) {
   ReachTitle();
-  Shoot("options");
-  EXPECT_TRUE(RunUntil([&] { return Top() == "options"; }, 120));
+  Shoot("options", true);
+  EXPECT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << "a quick click shoots too";
 }
 
 TEST_F(TitleScreenFlow, ShootingNewGameGoesOnToCharacterCreation) {
