@@ -11,6 +11,7 @@
 #include "app/GameWindowScene.h"
 #include "combat/GameCreatorServices.h"
 #include "combat/creator/CharacterCreatorShootingGallery.h"
+#include "combat/creator/ShootingGalleryTargetRail.h"
 #include "combat/shooting/NamedShootable.h"
 #include "combat/shooting/Shootable.h"
 #include "engine/core/GameObject.h"
@@ -129,12 +130,14 @@ TEST_F(GalleryPicture, ThePortraitShowsTheChosenGender) {
 
 namespace {
 
-// The camera frames the whole gallery once it has slid over: every button and target rail of
-// the booth shows inside the picture, and none of the title's signs does.
+// The camera frames the whole gallery once it has slid over: every button of the booth shows
+// inside the picture (the rail targets come and go over the rails' curved ends), and none of
+// the title's signs does.
 TEST_F(GalleryPicture, TheSlidCameraFramesTheWholeBooth) {
   ReachGallery();
   if (const char* dump = std::getenv("GULCH_DUMP_PICTURES")) DumpPicture(std::string(dump) + "/gallery.ppm");
   for (NamedShootable* n : Gallery()->gameObject().GetComponentsInChildren<NamedShootable>()) {
+    if (n->GetComponentInParent<ShootingGalleryTargetRail>()) continue;
     SCOPED_TRACE(n->id);
     const Shootable& s = *n->shootable.get();
     for (engine::Vec2 corner : {s.posMin(), s.posMax()}) {
