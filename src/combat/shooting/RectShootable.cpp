@@ -1,5 +1,6 @@
 #include "combat/shooting/RectShootable.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
 void RectShootable::Update() {

@@ -1,0 +1,139 @@
+#!/bin/sh
+# The game in a real window on a virtual X display, played from outside the process as a player
+# would: real pointer clicks and key presses (xdotool), screenshots from the X server (ImageMagick's
+# import). The short path title -> a shot at "new_game" -> the gallery -> a shot at a look ->
+# "play" and its question -> Return for yes -> the class choice is first played headless by the
+# pictures test, which writes each step's region colours and the window points it clicked; here
+# each step's screenshot must match those regions within a tolerance. First, started with no display at all, the game must say so
+# in one line and exit with a non-zero status.
+#
+# Usage: xvfb-run -a -s "-screen 0 1280x720x24" sh RealWindow.sh GAME PICTURES_TEST [SHOTS_DIR]
+#   GAME           the game binary (the release build)
+#   PICTURES_TEST  the test binary holding ShortPathPictures (tests_window of the dev build)
+#   SHOTS_DIR      where the screenshots and expected pictures are kept (default: a temporary folder)
+# Environment: GULCH_PROBE_TOLERANCE (per channel, default 24), GULCH_PROBE_MISSES (regions allowed
+# to miss per step, default 16), GULCH_STEP_SECONDS (how long a step may take to show, default 30).
+game="$1"
+pictures="$2"
+tol="${GULCH_PROBE_TOLERANCE:-24}"
+misses="${GULCH_PROBE_MISSES:-16}"
+step_seconds="${GULCH_STEP_SECONDS:-30}"
+work=$(mktemp -d)
+shots="${3:-$work/shots}"
+mkdir -p "$shots"
+pid=""
+
+fail() {
+  echo "FAILED: $*"
+  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null; echo "--- the game's log:"; cat "$work/log"; fi
+  rm -rf "$work"
+  exit 1
+}
+
+# --- With no display and no driver asked for: one clear line and a non-zero status. ----------
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/nodisplay" \
+  timeout 30 "$game" >"$work/nodisplay.log" 2>&1
+status=$?
+if [ "$status" -eq 124 ]; then
+  echo "skipped the no-display check: SDL found a video device of its own here"
+else
+  lines=$(grep -c "No display was found" "$work/nodisplay.log")
+  [ "$status" -ne 0 ] || { cat "$work/nodisplay.log"; fail "no display: the game exited with status 0"; }
+  [ "$lines" -eq 1 ] || { cat "$work/nodisplay.log"; fail "no display: $lines lines say so, not one"; }
+  echo "ok: no display -> status $status and: $(grep "No display was found" "$work/nodisplay.log" | cut -c1-90)..."
+fi
+
+# --- The headless pictures of the steps. -------------------------------------------------------
+expected="$shots/expected"
+GULCH_WINDOW_PICTURES="$expected" timeout 300 "$pictures" --gtest_filter='ShortPathPictures.*' \
+  >"$work/pictures.log" 2>&1 || { cat "$work/pictures.log"; fail "the headless pictures of the steps"; }
+[ -s "$expected/targets" ] || fail "the headless pictures wrote no click targets"
+
+# --- The game in its window. -------------------------------------------------------------------
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run this under xvfb-run"
+env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" \
+  "$game" >"$work/log" 2>&1 &
+pid=$!
+waited=0
+until grep -q "Start-up complete: the title is up." "$work/log"; do
+  kill -0 "$pid" 2>/dev/null || fail "the game ended before the title was up"
+  waited=$((waited + 1))
+  [ "$waited" -le 1200 ] || fail "no title after 120 s"
+  sleep 0.1
+done
+win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1)
+[ -n "$win" ] || fail "the game's window is not on the display"
+eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
+echo "the game's window: $win, ${WIDTH}x${HEIGHT} at $X,$Y"
+
+# The window's colours in the expected picture's regions: "col row r g b" lines.
+regions_of() {
+  cols=$(awk '{ if ($1 + 1 > c) c = $1 + 1 } END { print c }' "$expected/$1.regions")
+  rows=$(awk '{ if ($2 + 1 > r) r = $2 + 1 } END { print r }' "$expected/$1.regions")
+  convert "$2" -alpha off -scale "${cols}x${rows}!" -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3 \4 \5/p'
+}
+
+# Takes screenshots of the window until the step's regions match (or its time is up); on a
+# mismatch names the step and every region that missed, in window pixels.
+probe() {
+  step="$1"
+  deadline=$(($(date +%s) + step_seconds))
+  while :; do
+    import -window "$win" "$shots/$step.png" 2>"$work/import.log" || { cat "$work/import.log"; fail "$step: no screenshot"; }
+    regions_of "$step" "$shots/$step.png" >"$work/got"
+    awk -v tol="$tol" -v w="$WIDTH" -v h="$HEIGHT" -v step="$step" '
+      function d(a, b) { return a > b ? a - b : b - a }
+      NR == FNR { r[$1 " " $2] = $3; g[$1 " " $2] = $4; b[$1 " " $2] = $5; cols = $1 + 1 > cols ? $1 + 1 : cols;
+                  rows = $2 + 1 > rows ? $2 + 1 : rows; next }
+      { k = $1 " " $2; seen[k] = 1
+        if (!(k in r)) next
+        if (d($3, r[k]) > tol || d($4, g[k]) > tol || d($5, b[k]) > tol)
+          printf "%s: region col %d row %d (window x %d-%d, y %d-%d): expected rgb(%d,%d,%d), got rgb(%d,%d,%d)\n",
+                 step, $1, $2, $1 * w / cols, ($1 + 1) * w / cols, $2 * h / rows, ($2 + 1) * h / rows,
+                 r[k], g[k], b[k], $3, $4, $5 }
+      END { for (k in r) if (!(k in seen)) printf "%s: region %s missing from the screenshot\n", step, k }
+    ' "$expected/$step.regions" "$work/got" >"$work/misses"
+    missed=$(wc -l <"$work/misses")
+    if [ "$missed" -le "$misses" ]; then
+      echo "ok: $step ($missed of the regions off by more than $tol)"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "$step: the game ended"
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      head -n 12 "$work/misses"
+      [ "$missed" -le 12 ] || echo "$step: ... and $((missed - 12)) regions more"
+      fail "step $step: $missed regions differ from the headless picture (at most $misses may), screenshot $shots/$step.png"
+    fi
+    sleep 0.5
+  done
+}
+
+# A left click where the headless run clicked the target, scaled to the window.
+click() {
+  line=$(grep "^$1 " "$expected/targets") || fail "no click target $1"
+  x=$(echo "$line" | awk -v w="$WIDTH" '{ printf "%d", $2 * w }')
+  y=$(echo "$line" | awk -v h="$HEIGHT" '{ printf "%d", $3 * h }')
+  xdotool mousemove --window "$win" "$x" "$y" || fail "could not move the pointer to $1"
+  sleep 0.3
+  # The game reads the button once a frame: a press held over a few frames, as a hand does.
+  xdotool mousedown 1 && sleep 0.2 && xdotool mouseup 1 || fail "could not click $1"
+}
+
+probe 1_title
+click new_game
+probe 2_gallery
+click female
+probe 3_shot
+click play
+probe 4_confirm
+xdotool keydown Return && sleep 0.2 && xdotool keyup Return || fail "could not press Return"
+probe 5_class
+
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || { cat "$work/log"; fail "exit status $status after the quit request"; }
+rm -rf "$work"
+echo "ok: the short path in a real window"

@@ -1,0 +1,248 @@
+// The short path from the title into the class choice, headless, at the game's own window size and
+// through the platform's mouse and keyboard: title, a shot at the "new_game" sign, the gallery once
+// its camera has slid over, a shot at a look, the question after "play", and the class choice
+// after a yes by the confirm key. Each
+// step leaves a small picture and its region colours in a folder, with the window points that were
+// clicked, for tests/RealWindow.sh to play the same path in a real window and compare with.
+// The folder is $GULCH_WINDOW_PICTURES, or window_pictures/ beside the test binary.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameServices.h"
+#include "app/Bootstraps.h"
+#include "app/Gulchward.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/states/GameStateMachine.h"
+#include "combat/GameCreatorServices.h"
+#include "combat/creator/CharacterCreatorShootingGallery.h"
+#include "combat/shooting/NamedShootable.h"
+#include "combat/shooting/Shootable.h"
+#include "data/MPlayer.h"
+#include "data/ModelManager.h"
+#include "data/SavedGame.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/core/Time.h"
+#include "engine/input/SdlInputTesting.h"
+#include "engine/platform/UserDataFolder.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderMath.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Renderer.h"
+#include "render/RenderServices.h"
+#include "render/UpRender.h"
+#include "ui/confirm/ConfirmState.h"
+#include "world/WaaServices.h"
+
+namespace {
+
+// The game's window size, so the pictures line up with the real window's.
+constexpr int kWidth = 1280, kHeight = 720;
+// Pictures are sampled every kStep pixels; regions are kRegion samples square (40 window pixels).
+constexpr int kStep = 4, kRegion = 10;
+constexpr int kCols = kWidth / kStep / kRegion, kRows = kHeight / kStep / kRegion;
+constexpr double DT = 1.0 / 60;
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+};
+
+class ShortPathPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SceneGraph::Reset();
+    engine::RenderPipeline::Reset();
+    engine::Time::Reset();
+    AssetBundleManager::Reset();
+    Gulchward::ResetStatics();
+    SavedGame::Reset();
+    MPlayer::ResetInstance();
+    ModelManager::ResetInstance();
+    home = ::testing::TempDir() + "gulch_short_path_pictures";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    engine::UserDataFolder::SetOverride(home);
+    const char* env = std::getenv("GULCH_WINDOW_PICTURES");
+    out = env && *env ? env : std::string(GULCH_RUNTIME_DIR) + "/window_pictures";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+
+    engine::EngineConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    ASSERT_TRUE(engine.Init(config));
+    ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
+    AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
+    GameServices::RegisterComponents();
+    GameServices::Install();
+    GameServices::CreateRenderScene();
+    ASSERT_TRUE(Bootstraps::LoadFirstScene());
+    driver = std::make_unique<engine::FrameDriver>(engine);
+  }
+  void TearDown() override {
+    if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
+    driver.reset();
+    engine.Shutdown();
+    GameServices::Uninstall();
+    engine::Assets::Shutdown();
+    AssetBundleManager::SetPackFolder(std::nullopt);
+    AssetBundleManager::Reset();
+    Gulchward::ResetStatics();
+    engine::RenderPipeline::Reset();
+    engine::UserDataFolder::Reset();
+    std::filesystem::remove_all(home);
+  }
+
+  std::string Top() const {
+    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
+    return top ? top->name : std::string();
+  }
+  bool RunUntil(const std::function<bool()>& done, int limit = 1200) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      driver->Step(DT);
+    }
+    return done();
+  }
+
+  // The window point (from the top-left) where the centre of a shape shows.
+  engine::Vec2 WindowPointOf(const Shootable& shape) {
+    const engine::Vec2 c = (shape.posMin() + shape.posMax()) * 0.5f;
+    const engine::Vec3 screen =
+        RenderServices::Instance().WorldCamera()->WorldToScreenPoint(shape.transform().TransformPoint({c.x, c.y, 0}));
+    const float sx = static_cast<float>(kWidth) / static_cast<float>(UpRender::renderWidth());
+    const float sy = static_cast<float>(kHeight) / static_cast<float>(UpRender::renderHeight());
+    return {screen.x * sx, (static_cast<float>(UpRender::renderHeight()) - screen.y) * sy};
+  }
+  // A left click at a window point through the platform's mouse; the point is kept for the real window.
+  void Click(const std::string& target, engine::Vec2 p) {
+    targets << target << ' ' << p.x / kWidth << ' ' << p.y / kHeight << '\n';
+    engine::SdlInputTesting::WarpMouse(engine, static_cast<int>(p.x), static_cast<int>(p.y));
+    driver->Step(DT);
+    engine::SdlInputTesting::PushMouseButton(0, true);
+    driver->Run(3, DT);
+    engine::SdlInputTesting::PushMouseButton(0, false);
+    driver->Step(DT);
+  }
+  Shootable* Named(const std::string& id) {
+    auto& creator = static_cast<GameCreatorServices&>(CreatorServices::Instance());
+    if (!creator.gallery()) return nullptr;
+    for (NamedShootable* n : creator.gallery()->gameObject().GetComponentsInChildren<NamedShootable>())
+      if (n->id == id && n->isActiveAndEnabled()) return n->shootable.get();
+    return nullptr;
+  }
+
+  // Samples the window, writes <step>.ppm and <step>.regions ("col row r g b" per region) and
+  // returns the region averages.
+  std::vector<Rgb> Picture(const std::string& step) {
+    engine::Renderer* renderer = engine::RenderPipeline::renderer();
+    const int w = kWidth / kStep, h = kHeight / kStep;
+    std::vector<engine::Pixel> px(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) px[static_cast<size_t>(y * w + x)] = renderer->ReadPixel(x * kStep, y * kStep);
+    std::ofstream ppm(out + "/" + step + ".ppm", std::ios::binary);
+    ppm << "P6\n" << w << ' ' << h << "\n255\n";
+    for (const engine::Pixel& p : px) ppm << p.r << p.g << p.b;
+    std::vector<Rgb> regions(kCols * kRows);
+    std::ofstream txt(out + "/" + step + ".regions");
+    for (int row = 0; row < kRows; ++row)
+      for (int col = 0; col < kCols; ++col) {
+        Rgb& sum = regions[static_cast<size_t>(row * kCols + col)];
+        for (int y = 0; y < kRegion; ++y)
+          for (int x = 0; x < kRegion; ++x) {
+            const engine::Pixel& p = px[static_cast<size_t>((row * kRegion + y) * w + col * kRegion + x)];
+            sum.r += p.r;
+            sum.g += p.g;
+            sum.b += p.b;
+          }
+        const double n = kRegion * kRegion;
+        sum = {sum.r / n, sum.g / n, sum.b / n};
+        txt << col << ' ' << row << ' ' << static_cast<int>(sum.r + 0.5) << ' ' << static_cast<int>(sum.g + 0.5)
+            << ' ' << static_cast<int>(sum.b + 0.5) << '\n';
+      }
+    return regions;
+  }
+
+  engine::Engine engine;
+  std::unique_ptr<engine::FrameDriver> driver;
+  std::string home, out;
+  std::ostringstream targets;
+};
+
+// How many regions differ clearly between two pictures: by more than the real window's tolerance
+// (24) in some channel.
+int RegionsChanged(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+  int changed = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (std::abs(a[i].r - b[i].r) > 24 || std::abs(a[i].g - b[i].g) > 24 || std::abs(a[i].b - b[i].b) > 24)
+      ++changed;
+  return changed;
+}
+
+TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
+  std::vector<std::pair<std::string, std::vector<Rgb>>> shots;
+  ASSERT_TRUE(RunUntil([&] {
+    return Top() == "title_waa" && WaaServices::Instance().FExists() &&
+           !WaaServices::Instance().FIsLoadingOrGoingToLoad() && !RenderServices::Instance().FIsFading();
+  }));
+  driver->Run(120, DT);  // the signs settle
+  shots.emplace_back("1_title", Picture("1_title"));
+
+  engine::GameObject* sign = engine::GameObject::Find("new_game");
+  ASSERT_NE(sign, nullptr);
+  auto* signShape = sign->GetComponentInChildren<Shootable>(true);
+  ASSERT_NE(signShape, nullptr);
+  Click("new_game", WindowPointOf(*signShape));
+  ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Top();
+  engine::Camera* camera = RenderServices::Instance().WorldCamera();
+  ASSERT_TRUE(RunUntil([&] { return camera->transform().position().x == 1024; }));
+  driver->Run(120, DT);
+  shots.emplace_back("2_gallery", Picture("2_gallery"));
+
+  Shootable* look = Named("female");
+  ASSERT_NE(look, nullptr);
+  Click("female", WindowPointOf(*look));
+  auto& creator = static_cast<GameCreatorServices&>(CreatorServices::Instance());
+  ASSERT_NE(creator.gallery(), nullptr);
+  EXPECT_TRUE(creator.gallery()->isCowgirl());
+  driver->Run(120, DT);
+  shots.emplace_back("3_shot", Picture("3_shot"));
+
+  Shootable* play = Named("play");
+  ASSERT_NE(play, nullptr);
+  Click("play", WindowPointOf(*play));
+  ASSERT_TRUE(RunUntil([&] { return Top() == ConfirmState::NAME; }, 120)) << Top();
+  driver->Run(60, DT);
+  shots.emplace_back("4_confirm", Picture("4_confirm"));
+  // Yes is the highlighted answer: the confirm key takes it.
+  engine::SdlInputTesting::PushKey("Return", true);
+  driver->Run(2, DT);
+  engine::SdlInputTesting::PushKey("Return", false);
+  ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 900)) << Top();
+  driver->Run(120, DT);
+  shots.emplace_back("5_class", Picture("5_class"));
+
+  std::ofstream(out + "/targets") << targets.str();
+  // Each change of state changes the picture in far more regions than the real window may miss
+  // (16), so a window stuck on an earlier step fails its probes. The shot at a look only moves
+  // the gallery's marks, and is not compared.
+  for (size_t i = 1; i < shots.size(); ++i)
+    if (shots[i].first != "3_shot") {
+      EXPECT_GE(RegionsChanged(shots[i - 1].second, shots[i].second), 48)
+          << shots[i - 1].first << " and " << shots[i].first << " look alike";
+    }
+}
+
+}  // namespace
