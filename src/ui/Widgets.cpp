@@ -60,6 +60,7 @@ void DigitSprites::UpdateDigits() {
 void DigitSprites::Reflect(Reflector& r) {
   r.Field("digits", m_digitNames);
   r.Field("m_n", m_n);
+  r.Handler("SetNumber", &DigitSprites::SetNumber);
 }
 
 // ---- GulDropdown ----

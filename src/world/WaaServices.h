@@ -18,6 +18,7 @@ class GameObject;
 }
 class MCommand;
 class MEvalContext;
+class MData;
 class MWaa;
 
 class WaaServices : public engine::ServiceSlot<WaaServices> {
@@ -66,6 +67,17 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   virtual bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) {
     (void)ctx;
     (void)cmd;
+    return false;
+  }
+
+  // Dresses a portrait made from a portrait template (its portrait builder): from the player's
+  // gear when fPlayer, else from the record (none: the template's defaults), facing left or
+  // right. False when there is no world or the object carries no portrait builder.
+  virtual bool FConfigurePortrait(engine::GameObject& portrait, MData* record, bool fPlayer, bool fFaceLeft) {
+    (void)portrait;
+    (void)record;
+    (void)fPlayer;
+    (void)fFaceLeft;
     return false;
   }
 

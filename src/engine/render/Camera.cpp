@@ -9,6 +9,7 @@
 #include "engine/render/RenderComponent.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -88,6 +89,7 @@ void Camera::Render(Renderer& renderer) {
   v.SetPixelSize(renderer.outputWidth(), renderer.outputHeight());
   for (RenderComponent* r : RenderComponent::liveRenderers())
     if (cullingMask & Layers::Mask(r->gameObject().layer())) r->Submit(renderer);
+  UISystem::SubmitWorldCanvases(renderer, cullingMask);
   renderer.RenderWorld(v);
 }
 

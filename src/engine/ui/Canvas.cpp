@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/UIEnumJson.h"
+#include "engine/Layers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
@@ -236,10 +237,15 @@ void Walk(GameObject& go, WalkState st, size_t bucket, std::vector<Bucket>& buck
 
 }  // namespace
 
-std::vector<UIDrawItem> UISystem::BuildDrawList() {
+namespace {
+// The graphics of the root canvases of one kind (placed in the world, or on the screen), in draw
+// order; world canvases only on the layers of the mask.
+std::vector<UIDrawItem> DrawListOf(bool world, unsigned layerMask) {
   std::vector<Bucket> buckets;
   for (Canvas* c : S().canvases) {
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    if ((c->renderMode == Canvas::RenderMode::WorldSpace) != world) continue;
+    if (world && !(layerMask & Layers::Mask(c->gameObject().layer()))) continue;
     buckets.push_back({c->sortingLayerID, c->sortingOrder, static_cast<int>(buckets.size()), {}});
     Walk(c->gameObject(), WalkState{}, buckets.size() - 1, buckets, true);
   }
@@ -250,6 +256,37 @@ std::vector<UIDrawItem> UISystem::BuildDrawList() {
   std::vector<UIDrawItem> out;
   for (auto& b : buckets) out.insert(out.end(), b.items.begin(), b.items.end());
   return out;
+}
+}  // namespace
+
+std::vector<UIDrawItem> UISystem::BuildDrawList() { return DrawListOf(false, 0); }
+
+void UISystem::SubmitWorldCanvases(Renderer& renderer, unsigned layerMask) {
+  LayoutRebuilder::RebuildMarked();
+  for (const UIDrawItem& item : DrawListOf(true, layerMask)) {
+    const VertexHelper& mesh = item.graphic->mesh();
+    if (mesh.indices().empty() || item.alpha <= 0.0f) continue;
+    Renderer::WorldItem w;
+    w.texture = item.graphic->mainTexture();
+    // The whole canvas sorts as one among the world's renderers: by its own layer and order,
+    // then by the depth of its root; within it, hierarchy order (submission order) holds.
+    Canvas* root = item.canvas ? item.canvas->rootCanvas() : nullptr;
+    w.sortingLayer = root ? root->sortingLayerID : 0;
+    w.sortingOrder = root ? root->sortingOrder : 0;
+    if (item.canvas && item.canvas->overrideSorting) {
+      w.sortingLayer = item.canvas->sortingLayerID;
+      w.sortingOrder = item.canvas->sortingOrder;
+    }
+    w.sortPoint = root ? root->transform().position() : item.graphic->transform().position();
+    Mat4 m = item.graphic->transform().localToWorldMatrix();
+    Color tint = item.graphic->tint();
+    tint.a *= item.alpha;
+    w.vertices.reserve(mesh.verts().size());
+    for (const UIVertex& v : mesh.verts())
+      w.vertices.push_back({m.MultiplyPoint(v.position), v.uv, render::Multiply(v.color, tint)});
+    w.indices = mesh.indices();
+    renderer.Submit(std::move(w));
+  }
 }
 
 // --- Drawing ---------------------------------------------------------------------------------

@@ -92,8 +92,12 @@ struct UIDrawItem {
 // Draws and hit-tests the interface.
 class UISystem {
  public:
-  // Every graphic under every canvas, in draw order (first drawn first).
+  // Every graphic under every screen canvas, in draw order (first drawn first). Canvases placed
+  // in the world are not in it: cameras draw them.
   static std::vector<UIDrawItem> BuildDrawList();
+  // Queues the graphics of the world-space canvases on the layers of the mask as world items,
+  // so that a camera draws them in perspective, sorted with the world's renderers.
+  static void SubmitWorldCanvases(Renderer& renderer, unsigned layerMask);
   // Updates the canvases and draws them into the renderer's current target.
   static void Render(Renderer& renderer);
   // Joins the running engine: draws after the cameras in each frame's render stage, and runs

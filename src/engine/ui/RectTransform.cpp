@@ -35,6 +35,10 @@ void RectTransform::Sync() {
     m_spec.anchoredPosition.y += lp.y - m_applied.y;
   }
   RectTransform* parent = parentRect();
+  // A rectangle under a plain object (a canvas placed in the world) keeps the position its
+  // object was given, unless an anchored position says otherwise.
+  if (!parent && !m_fApplied && m_spec.anchoredPosition.x == 0 && m_spec.anchoredPosition.y == 0)
+    m_spec.anchoredPosition = {lp.x, lp.y};
   Vec2 p = parent ? LayoutMath::PivotPositionIn(parent->rect(), m_spec) : m_spec.anchoredPosition;
   transform().SetLocalPosition({p.x, p.y, lp.z});
   m_applied = p;

@@ -44,23 +44,21 @@ void OptionsContentBlock::SetPicture(const std::shared_ptr<engine::Sprite>& spr,
 void OptionsContentBlock::SetPortrait(const std::string& strElement, bool fRight) {
   if (!portraitPrefab) return;
   engine::RectTransform* column = (fRight ? rightPictureParent : leftPictureParent).get();
-  GameObject* portrait = PortFromElement(strElement, column ? &column->gameObject().transform() : nullptr);
-  if (!portrait) return;
   // A left portrait faces right (toward the text), a right one faces left.
-  engine::Vec3 scale = portrait->transform().localScale();
-  scale.x = fRight ? -std::abs(scale.x) : std::abs(scale.x);
-  portrait->transform().SetLocalScale(scale);
+  GameObject* portrait = PortFromElement(strElement, column ? &column->gameObject().transform() : nullptr, fRight);
+  if (!portrait) return;
   m_side = fRight ? Side::Right : Side::Left;
   if (column) SizeLayoutElementSquare(column->gameObject().GetComponent<engine::LayoutElement>());
 }
 
-GameObject* OptionsContentBlock::PortFromElement(const std::string& strElement, engine::Transform* parent) {
+GameObject* OptionsContentBlock::PortFromElement(const std::string& strElement, engine::Transform* parent,
+                                                 bool fFaceLeft) {
   if (!portraitPrefab) return nullptr;
   GameObject* portrait = engine::Instantiate(*portraitPrefab, parent);
   if (!portrait) return nullptr;
-  // The portrait shows the picture of the element's record; the player keeps the template's own.
+  const bool fPlayer = strElement == "player";
   MData* record = nullptr;
-  if (strElement != "player") {
+  if (!fPlayer) {
     std::string waaid = WaaServices::Instance().Waaid();
     MWaa* waa = waaid.empty() ? nullptr : ModelManager::GetWaa(waaid);
     if (!waa)
@@ -68,11 +66,9 @@ GameObject* OptionsContentBlock::PortFromElement(const std::string& strElement, 
     else if (!(record = waa->ElementForId(strElement)))
       MEvalContext::LogErrorStatic("Element [" + strElement + "] wasn't found in WAA [" + waaid + "]");
   }
-  if (record) {
-    std::string asset = record->GetStr("asset");
-    auto* image = portrait->GetComponentInChildren<engine::Image>(true);
-    if (image && !asset.empty()) image->SetSprite(SpriteLoader::SpriteForNameLocalFallback(asset, -1));
-  }
+  // The world's portrait builder dresses it; a template without one shows as it stands.
+  if (!WaaServices::Instance().FConfigurePortrait(*portrait, record, fPlayer, fFaceLeft))
+    engine::Log::Warning("Portrait of [" + strElement + "]: its template has no portrait builder");
   return portrait;
 }
 

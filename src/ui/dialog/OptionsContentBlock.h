@@ -38,8 +38,9 @@ class OptionsContentBlock : public engine::Component {
   void SetLeftPortrait(const std::string& strElement) { SetPortrait(strElement, false); }
   void SetRightPortrait(const std::string& strElement) { SetPortrait(strElement, true); }
   // A portrait object of the element ("player" for the player), made from the portrait
-  // template; none without one.
-  engine::GameObject* PortFromElement(const std::string& strElement, engine::Transform* parent);
+  // template and dressed by the world's portrait builder, facing left or right; none without
+  // a template.
+  engine::GameObject* PortFromElement(const std::string& strElement, engine::Transform* parent, bool fFaceLeft);
   // The column keeps the sprite's proportions at its preferred width.
   static void SizeLayoutElement(engine::LayoutElement* le, const std::shared_ptr<engine::Sprite>& spr);
   // A portrait column is square.

@@ -1,6 +1,7 @@
 #include "world/areas/WaaAreaServices.h"
 
 #include "engine/core/GameObject.h"
+#include "world/player/PortraitBuilder.h"
 #include "engine/core/Reflect.h"
 #include "world/areas/Waa.h"
 #include "world/areas/WaaPlayer.h"
@@ -42,6 +43,17 @@ void WaaAreaServices::UpdateElementsAfterScript() {
   if (Waa::instance) Waa::instance->UpdateElementsAfterScript();
 }
 MWaa* WaaAreaServices::LoadedWaa() { return Waa::instance ? Waa::instance->waa() : nullptr; }
+
+bool WaaAreaServices::FConfigurePortrait(engine::GameObject& portrait, MData* record, bool fPlayer, bool fFaceLeft) {
+  auto* builder = portrait.GetComponentInChildren<PortraitBuilder>(true);
+  if (!builder) return false;
+  if (fPlayer)
+    builder->ConfigureForPlayer();
+  else
+    builder->ConfigureFromData(record);
+  builder->faceLeft(fFaceLeft);
+  return true;
+}
 bool WaaAreaServices::FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) {
   return WorldCommands::FPerform(ctx, cmd);
 }

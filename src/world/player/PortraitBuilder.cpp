@@ -26,6 +26,16 @@ void PortraitBuilder::Reflect(engine::Reflector& r) {
   r.Ref("root", root);
   r.Ref("frame", frame);
   r.Field("facingLeft", facingLeft);
+  r.Handler("ShowGender", &PortraitBuilder::ShowGender);
+}
+
+void PortraitBuilder::ShowGender(int gender) {
+  if (static_cast<Gender>(gender) == Gender::Player) {
+    ConfigureForPlayer();
+    return;
+  }
+  ConfigureFromData(nullptr);
+  SetGender(static_cast<Gender>(gender));
 }
 
 void PortraitBuilder::ConfigureForPlayer() {

@@ -39,6 +39,9 @@ class PortraitBuilder : public engine::Component {
   bool faceLeft() const { return facingLeft; }
   void faceLeft(bool fLeft);
   void SetGender(Gender gender);
+  // For events that carry a gender number: the player (Gender::Player) dresses from the player's
+  // gear; any other gender shows the portrait's defaults with that gender's parts.
+  void ShowGender(int gender);
   void ReplacePart(const std::string& name, engine::Image* image, const std::string& strSprite, float gAlpha,
                    bool fElvibrato);
   void UpdateFacing();
@@ -48,6 +51,6 @@ class PortraitBuilder : public engine::Component {
   static void SetObjectsActive(const std::vector<engine::Ref<engine::GameObject>>& objects, bool fActive);
 
   // Template fields: "parts" ({"name", "image"}), "equipment" ({"name", "bodyPart",
-  // "combatOnly"}), "cowboyParts", "cowgirlParts", "root", "frame", "facingLeft".
+  // "combatOnly"}), "cowboyParts", "cowgirlParts", "root", "frame", "facingLeft". Handler: "ShowGender".
   void Reflect(engine::Reflector& r) override;
 };

@@ -8,9 +8,13 @@
 #include "DialogFixture.h"
 #include "app/input/KeyFixtures.h"
 #include "engine/render/Renderer.h"
+#include "data/MPlayer.h"
+#include "data/TFN.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/GulText.h"
+#include "ui/dialog/OptionsContentBlock.h"
 
 using engine::KeyCode;
 
@@ -250,6 +254,55 @@ TEST_F(DialogPage, APictureOfTheFirstPageShowsItsTextAndOptions) {
     EXPECT_GT(bg.r, 180) << "the button's paper at its right end, " << b->label();
   }
   EXPECT_GT(inkIn(*dialog->buttons()[0]->hotkeyText->gameObject().GetComponent<engine::RectTransform>()), 10) << "[1]";
+}
+
+}  // namespace
+}  // namespace dialogtest
+
+namespace dialogtest {
+namespace {
+
+// Portraits are dressed by the world's portrait builder: the player's from the worn gear, each
+// facing the text (a right portrait is mirrored), and an element the area lacks shows the
+// template's defaults.
+TEST_F(DialogPage, PortraitsAreDressedFromTheGearAndFaceTheText) {
+  MPlayer& player = MPlayer::instance();
+  player.gear.Set("hat", 0);  // the slot a new character has
+  player.AddItem("hat", 1, TFN::True);
+  ASSERT_NE(player.ItemGetGear("hat"), nullptr);
+  AddScripts(R"({"faces": {
+    "start": [["LEFTPORTRAIT", "player"], ["SAY", "Me."], ["RIGHTPORTRAIT", "player"], ["SAY", "Me again."],
+              ["OPTION", "bye", "Bye."]],
+    "bye": [["EXIT"]]}})");
+  {
+    ScriptContext ctx("faces", &player, nullptr, nullptr, false);
+    ctx.Run();
+  }
+  Settle();
+  std::vector<OptionsContentBlock*> blocks;
+  for (engine::Transform* child : dialog->contentParent->gameObject().transform().children())
+    if (auto* b = child->gameObject().GetComponent<OptionsContentBlock>()) blocks.push_back(b);
+  ASSERT_GE(blocks.size(), 2u);
+  const struct {
+    bool fRight;
+    float scaleSign;
+  } cases[] = {{false, 1}, {true, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fRight ? "right" : "left");
+    engine::GameObject* portrait = nullptr;
+    for (OptionsContentBlock* b : blocks) {
+      engine::Transform& column = (c.fRight ? b->rightPictureParent : b->leftPictureParent)->gameObject().transform();
+      if (column.childCount() > 0) portrait = &column.GetChild(column.childCount() - 1)->gameObject();
+    }
+    ASSERT_NE(portrait, nullptr);
+    engine::Transform* face = portrait->transform().Find("face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->localScale().x > 0 ? 1.0f : -1.0f, c.scaleSign);
+    auto* hat = face->Find("hat")->gameObject().GetComponent<engine::Image>();
+    ASSERT_NE(hat, nullptr);
+    EXPECT_TRUE(hat->enabled()) << "the worn hat shows";
+    ASSERT_NE(hat->sprite(), nullptr);
+  }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "ui/dialog/GameDialogServices.h"
 #include "ui/dialog/OptionButton.h"
 #include "world/areas/WaaAreaServices.h"
+#include "world/player/PlayerComponents.h"
 
 namespace dialogtest {
 
@@ -83,6 +84,7 @@ class DialogFixture : public ::testing::Test {
     engine::RegisterUIComponents();
     RegisterInterfaceComponents();
     RegisterControlComponents();
+    RegisterPlayerComponents();  // the portrait builder of the portrait template
     engine::Canvas::SetRenderSize(1280, 720);
     fake = &engine::FakeInputDevice::Install();
     engine::Input::instance().Attach(driver.engine());
