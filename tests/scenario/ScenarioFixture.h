@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/Gulchward.h"
@@ -59,9 +60,7 @@ constexpr double kDt = 1.0 / 60;
 class GameScenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    home = ::testing::TempDir() + "gulch_scenario_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
+    home = MakeTempFolder("gulch_scenario_");
     pictures = std::string(GULCH_RUNTIME_DIR) + "/../scenario";
     std::filesystem::create_directories(pictures);
     Boot();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/Gulchward.h"
@@ -70,9 +71,7 @@ class ShortPathPictures : public ::testing::Test {
     SavedGame::Reset();
     MPlayer::ResetInstance();
     ModelManager::ResetInstance();
-    home = ::testing::TempDir() + "gulch_short_path_pictures";
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
+    home = MakeTempFolder("gulch_short_path_pictures_");
     engine::UserDataFolder::SetOverride(home);
     const char* env = std::getenv("GULCH_WINDOW_PICTURES");
     out = env && *env ? env : std::string(GULCH_RUNTIME_DIR) + "/window_pictures";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/Gulchward.h"
@@ -60,10 +61,8 @@ class TitleScreenFlow : public ::testing::Test {
     SavedGame::Reset();
     MPlayer::ResetInstance();
     ModelManager::ResetInstance();
-    // Tests of this suite may run at once: each has a data folder of its own.
-    home = ::testing::TempDir() + "gulch_title_flow_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
+    // Tests of this suite, and other builds' runs of it, may run at once: each has a data folder of its own.
+    home = MakeTempFolder("gulch_title_flow_");
     engine::UserDataFolder::SetOverride(home);
     engine::Log::SetSink([this](engine::LogLevel, std::string_view t) { log.emplace_back(t); });
 
