@@ -1,7 +1,7 @@
 #include "GameServices.h"
 
 #include "combat/CombatComponents.h"
-#include "combat/actors/CombatActorComponents.h"
+#include "world/actors/CombatActorComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 #include "render/RenderComponents.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/ClockState.h"
-#include "combat/actors/Actor.h"
-#include "combat/actors/GridTile.h"
+#include "world/actors/Actor.h"
+#include "world/actors/GridTile.h"
 #include "data/MActor.h"
 #include "data/MPlayer.h"
 #include "engine/Engine.h"

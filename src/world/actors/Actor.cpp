@@ -1,9 +1,9 @@
-#include "combat/actors/Actor.h"
+#include "world/actors/Actor.h"
 
 #include <cmath>
 
 #include "app/ClockState.h"
-#include "combat/actors/GridTile.h"
+#include "world/actors/GridTile.h"
 #include "data/MActor.h"
 #include "engine/anim/SpriteRig.h"
 #include "engine/core/GameObject.h"

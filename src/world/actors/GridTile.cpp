@@ -1,4 +1,4 @@
-#include "combat/actors/GridTile.h"
+#include "world/actors/GridTile.h"
 
 #include "data/MPlayer.h"
 #include "engine/core/Reflect.h"

@@ -1,7 +1,7 @@
-#include "combat/actors/CombatActorComponents.h"
+#include "world/actors/CombatActorComponents.h"
 
-#include "combat/actors/Actor.h"
-#include "combat/actors/GridTile.h"
+#include "world/actors/Actor.h"
+#include "world/actors/GridTile.h"
 #include "engine/core/Reflect.h"
 
 void RegisterCombatActorComponents() {
