@@ -148,16 +148,14 @@ void MCommand::AddArgTo(MCommandChunks& chunks, std::string_view text) {
 }
 
 void MCommand::AddCommand(MCommand cmd) {
-  if (!m_aryCmdBlock) m_aryCmdBlock.emplace();
-  m_aryCmdBlock->push_back(std::move(cmd));
+  m_aryCmdBlock.Owned().push_back(std::move(cmd));
 }
 
 void MCommand::AddCommandElse(MCommand cmd) {
-  if (!m_aryCmdElseBlock) m_aryCmdElseBlock.emplace();
-  m_aryCmdElseBlock->push_back(std::move(cmd));
+  m_aryCmdElseBlock.Owned().push_back(std::move(cmd));
 }
 
-int MCommand::blockSize() const { return m_aryCmdBlock ? static_cast<int>(m_aryCmdBlock->size()) : 0; }
+int MCommand::blockSize() const { return static_cast<int>((*m_aryCmdBlock).size()); }
 
 MCommand* MCommand::CmdBlock(int index) {
   if (index < 0 || index >= blockSize()) {
@@ -206,12 +204,12 @@ std::string MCommand::OpString() const {
 
 std::string MCommand::ToString() const {
   std::string out = OpString();
-  if (m_aryCmdBlock && !m_aryCmdBlock->empty()) {
+  if (m_aryCmdBlock && !(*m_aryCmdBlock).empty()) {
     out += "{";
     for (const MCommand& cmd : *m_aryCmdBlock) out += " " + cmd.ToString();
     out += " }";
   }
-  if (m_aryCmdElseBlock && !m_aryCmdElseBlock->empty()) {
+  if (m_aryCmdElseBlock && !(*m_aryCmdElseBlock).empty()) {
     out += " else { ";
     for (const MCommand& cmd : *m_aryCmdElseBlock) out += " " + cmd.ToString();
     out += " }";
