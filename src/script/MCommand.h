@@ -76,8 +76,9 @@ class MCommand {
   static std::string OpName(Op op);
 
   void AddArg(std::string_view text);
-  // What AddArg adds to a command's chunks, added to chunks.
-  static void AddArgTo(MCommandChunks& chunks, std::string_view text);
+  // What AddArg adds to a command's chunks for text: a view into text, or into escaped when an
+  // escape had to be resolved.
+  static std::string_view ArgText(std::string_view text, std::string& escaped);
   void AddCommand(MCommand cmd);
   void AddCommandElse(MCommand cmd);
   int blockSize() const;

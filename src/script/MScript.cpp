@@ -22,7 +22,7 @@ void MScript::ReserveForReading(size_t cStates, size_t cCommands) {
   if (cCommands > 0) m_pool = std::make_unique<MCommand[]>(cCommands);
 }
 
-MScript::State* MScript::NewState(const std::string& name) {
+MScript::State* MScript::NewState(std::string_view name) {
   State* state = nullptr;
   if (State** existing = states.Find(name)) {
     state = *existing;
@@ -30,7 +30,7 @@ MScript::State* MScript::NewState(const std::string& name) {
   } else {
     if (m_cStateArrayUsed < m_cStateArray) {
       state = &m_stateArray[m_cStateArrayUsed++];
-      state->id = name;
+      state->id.assign(name);
     } else {
       state = m_extraStates.emplace_back(std::make_unique<State>(name)).get();
     }

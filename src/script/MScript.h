@@ -19,7 +19,7 @@ class MScript : public MData {
     CommandList commands;
 
     State() = default;
-    explicit State(std::string id) : id(std::move(id)) {}
+    explicit State(std::string_view id) : id(id) {}
     void AddCommand(MCommand cmd) { commands.push_back(std::move(cmd)); }
     void Clear();
     // Runs the commands in order and stops at the first that returns false.
@@ -40,7 +40,7 @@ class MScript : public MData {
   MCommand* CommandPool() { return m_pool.get(); }
 
   // A new empty state under the name; an existing one of that name is emptied and reused in place.
-  State* NewState(const std::string& name);
+  State* NewState(std::string_view name);
   State* StateForName(const std::string& name);
   bool FHasState(const std::string& name) const;
 

@@ -1,6 +1,7 @@
 #include "script/ScriptParser.h"
 
 #include <simdjson.h>
+#include <deque>
 #include <vector>
 
 #include "data/NumberText.h"
@@ -14,7 +15,10 @@ bool FOpensBlock(MCommand::Op op) { return op == MCommand::IF || op == MCommand:
 // command allocates only what the command keeps.
 struct ReadBuffers {
   std::vector<ScriptParser::ScriptParseContext> stack;
-  MCommandChunks chunks;
+  // A command's argument texts: views into the file's strings, or into texts made here (numbers,
+  // resolved escapes), which stay where they are while more are added.
+  std::vector<std::string_view> pieces;
+  std::deque<std::string> made;
 };
 thread_local ReadBuffers t_buffers;
 
@@ -79,7 +83,7 @@ std::shared_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   for (auto field : object) {
     simdjson::dom::array entries;
     if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
-    if (int dropped = ParseState(*script->NewState(std::string(field.key)), entries, script->chunkText.get(), places);
+    if (int dropped = ParseState(*script->NewState(field.key), entries, script->chunkText.get(), places);
         dropped > 0)
       engine::Log::Error("Script [" + std::string(name) + "] state [" + std::string(field.key) + "]: blocks nest deeper than " +
                          std::to_string(MAX_BLOCK_DEPTH) + "; " + std::to_string(dropped) +
@@ -93,7 +97,8 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
   MCommand* const first = places.front;
   std::vector<ScriptParseContext>& stack = t_buffers.stack;
   stack.clear();
-  MCommandChunks& chunks = t_buffers.chunks;
+  std::vector<std::string_view>& pieces = t_buffers.pieces;
+  std::deque<std::string>& made = t_buffers.made;
   int dropped = 0;
   for (simdjson::dom::element entry : entries) {
     simdjson::dom::array parts;
@@ -142,9 +147,9 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
       placed = block ? --places.back : places.front++;
       placed->op = op;
       if (block) block->View(placed);
-      // The chunks are made in the reused buffer, then put in the command (their text in the
-      // store) with one copy.
-      chunks.clear();
+      // The chunks are written once, into the command or the store.
+      pieces.clear();
+      made.clear();
       bool firstPart = true;
       for (simdjson::dom::element part : parts) {
         if (firstPart) {
@@ -152,12 +157,16 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
           continue;
         }
         std::string_view chunk;
-        if (part.get_string().get(chunk) == simdjson::SUCCESS)
-          MCommand::AddArgTo(chunks, chunk);
-        else if (std::optional<std::string> scalar = ChunkFromJson(part))
-          MCommand::AddArgTo(chunks, *scalar);
+        if (part.get_string().get(chunk) != simdjson::SUCCESS) {
+          std::optional<std::string> scalar = ChunkFromJson(part);
+          if (!scalar) continue;
+          chunk = made.emplace_back(std::move(*scalar));
+        }
+        std::string escaped;
+        std::string_view arg = MCommand::ArgText(chunk, escaped);
+        pieces.push_back(escaped.empty() ? arg : std::string_view(made.emplace_back(std::move(escaped))));
       }
-      placed->m_aryStrArg.AssignFrom(chunks, *text);
+      placed->m_aryStrArg.AssignPieces(pieces, *text);
     } else {
       ++dropped;
     }
