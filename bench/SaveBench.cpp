@@ -14,6 +14,7 @@
 
 #include "BenchRatio.h"
 #include "data/MPlayer.h"
+#include "data/SaveJson.h"
 #include "data/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/platform/UserDataFolder.h"
@@ -221,8 +222,40 @@ void BM_SaveInTurns(benchmark::State& state) {
   if (writeWatch.seconds() > 0) state.counters["floor_x_write"] = floorWatch.seconds() / writeWatch.seconds();
 }
 
+// The save's text alone, made as the save makes it, with no disk: what grows with the flags.
+// per_flag_ns at both sizes shows whether it grows in proportion to them.
+void BM_SaveText(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  if (PreparePlayer(n).save.empty()) {
+    Finish();
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  MPlayer& player = MPlayer::instance();
+  size_t bytes = 0;
+  bench::Stopwatch cpu(bench::Stopwatch::Kind::Cpu);
+  for (auto _ : state) {
+    cpu.Start();
+    std::string text;
+    SaveJson::PrettyWriter writer(text, 2, ' ');
+    writer.BeginObject();
+    writer.Key(SavedGame::PLAYER_KEY);
+    player.WriteSerialized(writer);
+    writer.Key(SavedGame::WAA_KEY);
+    writer.String("gulch_main_street");
+    writer.EndObject();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+    cpu.Stop();
+  }
+  Finish();
+  state.counters["kilobytes"] = static_cast<double>(bytes) / 1e3;
+  state.counters["per_flag_ns"] = cpu.seconds() * 1e9 / static_cast<double>(state.iterations()) / n;
+}
+
 }  // namespace
 
+BENCHMARK(BM_SaveText)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveBytesWriteFlush)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SafeReplaceFloor)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
