@@ -2,7 +2,9 @@
 // and 3000 flags. x_write is the save's time over the bare write's at the same size. Between them,
 // the fewest disk steps that replace the save and the permanent-flags file without a moment where
 // either is lost (each through a flushed temporary renamed over it, then one folder flush): the
-// floor of any save that writes both files safely; x_floor is the save's time over it.
+// floor of any save that writes both files safely; x_floor is the save's time over it, below 1
+// when the flags file already holds its text and is left alone. The save's text alone, without
+// the disk, shows the part that grows with the flags.
 
 #include <benchmark/benchmark.h>
 
