@@ -181,6 +181,7 @@ TEST_F(SaveGame, FailuresOfASaveAreReported) {
 
   // The save file is written but the flags file is not: the save reports failure.
   faulty.Clear();
+  player().permaflags->SetString("collected_meat", "600");  // a change, so that the file is written
   faulty.FailOn(FileOp::Replace, "permaflags");
   EXPECT_FALSE(SavedGame::Save());
   EXPECT_EQ(SecondsPlayedIn(id + ".json"), 60);
@@ -291,6 +292,7 @@ TEST_F(SaveGame, ASaveInterruptedAtAnyStepLeavesALoadableSave) {
   ASSERT_TRUE(SavedGame::Save());
   const int oldSeconds = 0;
   player().AccumulateTimePlayed(1800);  // a new backup is due as well
+  player().permaflags->SetString("collected_meat", "600");  // and a write of the flags file
   const int newSeconds = 1800;
   Json saved = player().Serialize();
 
