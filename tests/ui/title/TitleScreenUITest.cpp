@@ -11,9 +11,12 @@
 
 #include "app/AppStateFakes.h"
 #include "app/input/KeyFixtures.h"
+#include "combat/GameCombatServices.h"
 #include "combat/shooting/Shootable.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIReflect.h"
+#include "render/GameRenderServices.h"
 #include "render/signs/SignSwing.h"
 #include "ui/title/TitleScreenUI.h"
 
@@ -120,6 +123,11 @@ class TitleScreenUITest : public AppFixture {
 
   AreaWaa waa;
   GalleryCreator gallery;
+  // The title finds its signs and fakes their shots through the game's own services.
+  GameRenderServices render;
+  GameCombatServices combat;
+  engine::ServiceScope<RenderServices> renderScope{&render};
+  engine::ServiceScope<CombatServices> combatScope{&combat};
   std::vector<std::string> hits;
   int hitToken = 0;
 };
