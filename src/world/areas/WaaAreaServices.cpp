@@ -44,7 +44,8 @@ void WaaAreaServices::UpdateElementsAfterScript() {
 }
 MWaa* WaaAreaServices::LoadedWaa() { return Waa::instance ? Waa::instance->waa() : nullptr; }
 int WaaAreaServices::SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) {
-  return Waa::onWaaLoaded.Subscribe([handler = std::move(handler)](Waa& waa) { handler(waa.waa(), waa.suppressTitleCard()); });
+  return Waa::onWaaLoaded.Subscribe(
+      [handler = std::move(handler)](Waa& waa) { handler(waa.waa(), waa.suppressTitleCard()); });
 }
 void WaaAreaServices::UnsubscribeWaaLoaded(int token) { Waa::onWaaLoaded.Unsubscribe(token); }
 
