@@ -47,8 +47,7 @@ class GameWindowOf : public ::testing::Test {
     Boot();
   }
   void TearDown() override {
-    game.Stop();
-    driver = nullptr;
+    Halt();
     std::filesystem::remove_all(home);
   }
   // Starts the game on this test's data folder (again, after a Halt: a new process).
@@ -57,6 +56,7 @@ class GameWindowOf : public ::testing::Test {
     if (game.running()) driver = &game.driver();
     ASSERT_TRUE(started) << game.error();
   }
+  // The end of the process: what the game does on quit, then everything but the data folder goes.
   void Halt() {
     game.Stop();
     driver = nullptr;
