@@ -18,12 +18,13 @@ void MScript::State::Execute(const MCommand::Callback* callback) {
 
 MScript::MScript(std::string name, StringMap values) : MData(SCRIPT, std::move(name), std::move(values)) {}
 
-static_assert(alignof(MScript::State) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
-              alignof(MCommand) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+static_assert(alignof(MScript::State) <= 16 && alignof(MCommand) <= 16);
 
-MScript::ReadStorage::ReadStorage(size_t cStates, size_t cCommands) : m_cStates(cStates), m_cCommands(cCommands) {
+MScript::ReadStorage::ReadStorage(size_t cStates, size_t cCommands, ChunkTextStore& store)
+    : m_cStates(cStates), m_cCommands(cCommands) {
   if (cStates == 0 && cCommands == 0) return;
-  m_block = static_cast<std::byte*>(::operator new(CommandsOffset() + cCommands * sizeof(MCommand)));
+  constexpr size_t align = alignof(State) > alignof(MCommand) ? alignof(State) : alignof(MCommand);
+  m_block = reinterpret_cast<std::byte*>(store.Allocate(CommandsOffset() + cCommands * sizeof(MCommand), align));
   std::uninitialized_default_construct_n(States(), cStates);
   if (cCommands) std::uninitialized_default_construct_n(Commands(), cCommands);
 }
@@ -45,17 +46,17 @@ size_t MScript::ReadStorage::CommandsOffset() const {
 
 void MScript::ReadStorage::Free() {
   if (!m_block) return;
-  // The states view the commands: they go first.
+  // The states view the commands: they go first. The memory goes with the store.
   std::destroy_n(States(), m_cStates);
   if (m_cCommands) std::destroy_n(Commands(), m_cCommands);
-  ::operator delete(m_block);
   m_block = nullptr;
   m_cStates = m_cCommands = 0;
 }
 
 void MScript::ReserveForReading(size_t cStates, size_t cCommands) {
   if (!states.empty() || !m_read.empty()) return;  // only for a new script: views of a pool must not move
-  m_read = ReadStorage(cStates, cCommands);
+  if (!chunkText) chunkText = std::make_shared<ChunkTextStore>();
+  m_read = ReadStorage(cStates, cCommands, *chunkText);
   states.reserve(cStates);
 }
 

@@ -35,7 +35,8 @@ class MScript : public MData {
 
   MScript(std::string name, StringMap values = {});
   // Room for a new script read from a file: its states in one array, and one pool that the
-  // reader places all its commands in (the states' commands and their blocks view runs of it).
+  // reader places all its commands in (the states' commands and their blocks view runs of it),
+  // both in chunkText's storage (made when the script has none).
   void ReserveForReading(size_t cStates, size_t cCommands);
   MCommand* CommandPool() { return m_read.Commands(); }
 
@@ -54,11 +55,12 @@ class MScript : public MData {
  private:
   std::string DumpStates(bool brief);
 
-  // The states and the command pool of a script read from a file, in one heap block.
+  // The states and the command pool of a script read from a file, in one block of its load's
+  // store (chunkText, which the script holds and which outlives this).
   class ReadStorage {
    public:
     ReadStorage() = default;
-    ReadStorage(size_t cStates, size_t cCommands);
+    ReadStorage(size_t cStates, size_t cCommands, ChunkTextStore& store);
     ReadStorage(ReadStorage&& other) noexcept { *this = std::move(other); }
     ReadStorage& operator=(ReadStorage&& other) noexcept;
     ~ReadStorage() { Free(); }
