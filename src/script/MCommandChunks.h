@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
-// Append-only text for the chunks of many commands: one heap block holds the texts of hundreds of
-// commands, and a text never moves once it is in.
+// Append-only storage for the scripts of one load: the texts of the chunks of many commands (one
+// heap block holds the texts of hundreds of commands), and the scripts' blocks of states and
+// commands. Nothing moves once it is in; the memory goes with the store.
 class ChunkTextStore {
  public:
   // A copy of text that stays where it is for as long as the store lives.
@@ -22,17 +23,22 @@ class ChunkTextStore {
     text.copy(at, text.size());
     return std::string_view(at, text.size());
   }
-  // Room for size bytes that stays where it is for as long as the store lives.
-  char* Allocate(size_t size) {
-    if (size > m_left) {
+  // Room for size bytes, at a multiple of align (a power of two, at most 16), that stays where it
+  // is for as long as the store lives.
+  char* Allocate(size_t size, size_t align = 1) {
+    const size_t pad = (align - reinterpret_cast<uintptr_t>(m_next) % align) % align;
+    if (size + pad > m_left) {
       if (size > BLOCK_BYTES / 4) {
-        // An outsized text gets a block of its own; the open block stays open.
+        // An outsized piece gets a block of its own; the open block stays open.
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
         return m_blocks.back().get();
       }
       m_blocks.push_back(std::make_unique_for_overwrite<char[]>(BLOCK_BYTES));
       m_next = m_blocks.back().get();
       m_left = BLOCK_BYTES;
+    } else {
+      m_next += pad;
+      m_left -= pad;
     }
     char* at = m_next;
     m_next += size;
