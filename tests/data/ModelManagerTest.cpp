@@ -35,6 +35,15 @@ TEST_F(ModelManagerTest, ValueConversion) {
       {"16777217", "1.677722E+07"},
       {"0.1", "0.1"},
       {"1e2", "100"},
+      {"3.0", "3"},
+      {"-0.0", "0"},
+      {"120.5", "120.5"},
+      {"1.5e-7", "1.5E-07"},
+      {"9999999", "9999999"},
+      {"-9999999", "-9999999"},
+      {"10000000", "1E+07"},
+      {"-25000000", "-2.5E+07"},
+      {"18446744073709551615", "1.844674E+19"},
       {"true", "True"},
       {"false", "False"},
       {"null", std::nullopt},
@@ -58,6 +67,26 @@ TEST_F(ModelManagerTest, FieldsKeepDocumentOrderAndStoredId) {
   EXPECT_EQ(hat->id, "hat");
   EXPECT_EQ(hat->GetStr("id"), "other");
   EXPECT_FALSE(hat->GetBool("stackable", false));
+}
+
+TEST_F(ModelManagerTest, RepeatedFieldKeepsItsFirstPlaceAndTakesTheLaterValue) {
+  // A small record and one past the size at which its map keeps a hash index.
+  for (int extra : {0, 20}) {
+    ModelManager::ResetInstance();
+    std::string fields = R"("a": 1, "b": "two", "a": 3.5, "id": "x")";
+    for (int i = 0; i < extra; ++i) fields += ", \"f" + std::to_string(i) + "\": " + std::to_string(i);
+    fields += R"(, "b": true, "id": "y")";
+    store().Parse(R"({"items": {"hat": {)" + fields + "}}}", false);
+    MItem* hat = ModelManager::GetItem("hat");
+    ASSERT_NE(hat, nullptr);
+    std::vector<std::string> keys = {"a", "b", "id"};
+    for (int i = 0; i < extra; ++i) keys.push_back("f" + std::to_string(i));
+    EXPECT_EQ(hat->data.Keys(), keys) << extra;
+    EXPECT_EQ(hat->GetStr("a"), "3.5");
+    EXPECT_EQ(hat->GetStr("b"), "True");
+    EXPECT_EQ(hat->GetStr("id"), "y");
+    EXPECT_EQ(hat->id, "hat");
+  }
 }
 
 TEST_F(ModelManagerTest, EverySectionFillsItsMap) {
