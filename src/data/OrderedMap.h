@@ -101,6 +101,13 @@ class OrderedMap {
     return true;
   }
 
+  // Brings in the index slot where a lookup of key starts, ahead of that lookup: in the loads of
+  // large sections each lookup of a new key would otherwise wait for memory.
+  void Prefetch(std::string_view key) const {
+    if (m_slots.empty()) return;
+    __builtin_prefetch(&m_slots[HashOf(key) & (m_slots.size() - 1)]);
+  }
+
   // The value under key, default-constructed and appended when missing.
   V& operator[](std::string_view key) {
     if (V* existing = Find(key)) return *existing;

@@ -5,6 +5,7 @@
 #include "data/FakeScriptServices.h"
 #include "data/DataJson.h"
 #include "data/ModelManager.h"
+#include "script/MScript.h"
 
 namespace {
 
@@ -87,6 +88,47 @@ TEST_F(ModelManagerTest, RepeatedFieldKeepsItsFirstPlaceAndTakesTheLaterValue) {
     EXPECT_EQ(hat->GetStr("id"), "y");
     EXPECT_EQ(hat->id, "hat");
   }
+}
+
+TEST_F(ModelManagerTest, ScriptsStoredInAnyOrderAreAllFound) {
+  // The store looks one key ahead of a reader that goes in section order; a reader that skips
+  // entries, goes backwards or fails part way stores the same scripts all the same.
+  std::string section;
+  for (int i = 0; i < 40; ++i) section += (i ? ", \"s" : "\"s") + std::to_string(i) + "\": {}";
+  const std::string text = "{\"scripts\": {" + section + "}}";
+  struct Case {
+    const char* name;
+    std::vector<int> order;
+  };
+  std::vector<int> forward, backward, skipping, repeating;
+  for (int i = 0; i < 40; ++i) forward.push_back(i);
+  for (int i = 39; i >= 0; --i) backward.push_back(i);
+  for (int i = 0; i < 40; i += 1 + i % 7) skipping.push_back(i);
+  repeating = {0, 1, 2, 3, 2, 4};
+  const Case cases[] = {{"forward", forward}, {"backward", backward}, {"skipping", skipping}, {"repeating", repeating}};
+  for (const Case& c : cases) {
+    ModelManager::ResetInstance();
+    script.readScriptSection = [&c](ModelManager& store, const simdjson::dom::element&) {
+      for (int i : c.order) store.StoreScript("s" + std::to_string(i), std::make_shared<MScript>("s" + std::to_string(i)));
+    };
+    bool repeats = std::string(c.name) == "repeating";
+    if (repeats) {
+      EXPECT_THROW(store().Parse(text, false), DataParseError);
+    } else {
+      store().Parse(text, false);
+    }
+    size_t stored = repeats ? 4 : c.order.size();
+    EXPECT_EQ(store().scripts.size(), stored) << c.name;
+    for (size_t k = 0; k < stored; ++k) {
+      std::string id = "s" + std::to_string(c.order[k]);
+      ASSERT_NE(ModelManager::GetScript(id), nullptr) << c.name << " " << id;
+      EXPECT_EQ(ModelManager::GetScript(id)->id, id);
+    }
+    // Out of a load, a script is stored with no look-ahead.
+    store().StoreScript("late", std::make_shared<MScript>("late"));
+    EXPECT_NE(ModelManager::GetScript("late"), nullptr) << c.name;
+  }
+  script.readScriptSection = nullptr;
 }
 
 TEST_F(ModelManagerTest, EverySectionFillsItsMap) {
