@@ -14,21 +14,35 @@ void MScript::State::Execute(const MCommand::Callback* callback) {
 
 MScript::MScript(std::string name, StringMap values) : MData(SCRIPT, std::move(name), std::move(values)) {}
 
-MScript::State* MScript::NewState(const std::string& name) {
+void MScript::ReserveForReading(size_t cStates, size_t cCommands) {
+  if (!states.empty() || m_pool) return;  // only for a new script: views of a pool must not move
+  m_stateArray = std::make_unique<State[]>(cStates);
+  m_cStateArray = cStates;
+  states.reserve(cStates);
+  if (cCommands > 0) m_pool = std::make_unique<MCommand[]>(cCommands);
+}
+
+MScript::State* MScript::NewState(std::string_view name) {
   State* state = nullptr;
-  if (std::unique_ptr<State>* existing = states.Find(name)) {
-    state = existing->get();
+  if (State** existing = states.Find(name)) {
+    state = *existing;
     state->Clear();
   } else {
-    state = states.Set(name, std::make_unique<State>(name)).get();
+    if (m_cStateArrayUsed < m_cStateArray) {
+      state = &m_stateArray[m_cStateArrayUsed++];
+      state->id.assign(name);
+    } else {
+      state = m_extraStates.emplace_back(std::make_unique<State>(name)).get();
+    }
+    states.Set(name, state);
   }
   if (states.size() == 1) firstState = state;
   return state;
 }
 
 MScript::State* MScript::StateForName(const std::string& name) {
-  std::unique_ptr<State>* found = states.Find(name);
-  return found ? found->get() : nullptr;
+  State** found = states.Find(name);
+  return found ? *found : nullptr;
 }
 
 bool MScript::FHasState(const std::string& name) const { return states.Contains(name); }
@@ -37,6 +51,10 @@ void MScript::Clear() {
   for (auto& [name, state] : states) state->Clear();
   states.clear();
   firstState = nullptr;
+  m_extraStates.clear();
+  m_stateArray.reset();
+  m_cStateArray = m_cStateArrayUsed = 0;
+  m_pool.reset();
   MData::Clear();
 }
 

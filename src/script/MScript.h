@@ -16,9 +16,10 @@ class MScript : public MData {
   class State {
    public:
     std::string id;
-    std::vector<MCommand> commands;
+    CommandList commands;
 
-    explicit State(std::string id) : id(std::move(id)) {}
+    State() = default;
+    explicit State(std::string_view id) : id(id) {}
     void AddCommand(MCommand cmd) { commands.push_back(std::move(cmd)); }
     void Clear();
     // Runs the commands in order and stops at the first that returns false.
@@ -27,15 +28,19 @@ class MScript : public MData {
 
   // The longer argument texts of the commands read from a file, shared by the scripts of one load.
   std::shared_ptr<ChunkTextStore> chunkText;
-  // States by name, in the order they were added. States are held by pointer so that firstState
-  // and callers' references stay valid while states are added.
-  OrderedMap<std::unique_ptr<State>> states;
+  // States by name, in the order they were added. A state stays where it is while states are
+  // added, so that firstState and callers' pointers stay valid.
+  OrderedMap<State*> states;
   State* firstState = nullptr;
 
   MScript(std::string name, StringMap values = {});
+  // Room for a new script read from a file: its states in one array, and one pool that the
+  // reader places all its commands in (the states' commands and their blocks view runs of it).
+  void ReserveForReading(size_t cStates, size_t cCommands);
+  MCommand* CommandPool() { return m_pool.get(); }
 
   // A new empty state under the name; an existing one of that name is emptied and reused in place.
-  State* NewState(const std::string& name);
+  State* NewState(std::string_view name);
   State* StateForName(const std::string& name);
   bool FHasState(const std::string& name) const;
 
@@ -48,4 +53,11 @@ class MScript : public MData {
 
  private:
   std::string DumpStates(bool brief);
+
+  std::unique_ptr<State[]> m_stateArray;
+  size_t m_cStateArray = 0;
+  size_t m_cStateArrayUsed = 0;
+  std::unique_ptr<MCommand[]> m_pool;
+  // States added beyond the array.
+  std::vector<std::unique_ptr<State>> m_extraStates;
 };

@@ -27,7 +27,7 @@
 #include "engine/render/RenderReflect.h"
 #include "world/scene/PrefabView.h"
 #include "world/scene/WorldOverlay.h"
-#include "world/scene/WorldTrackers.h"
+#include "app/WorldTrackers.h"
 #include "app/states/GameState.h"
 #include "app/Gulchward.h"
 #include "app/assets/SpriteLoader.h"
