@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -39,21 +40,20 @@ class OpNameIndex {
     bool operator==(const Key&) const = default;
   };
   // The key of a name upper-cased; false when the name is longer than MAX_NAME or not ASCII.
-  // The name is copied into three zeroed words and each word is upper-cased at once: a byte from
-  // 'a' to 'z' loses its 0x20 bit.
+  // The name is read straight into three words (whole-word loads: bytes stored one by one and read
+  // back as a word would stall), and each word is upper-cased at once: a byte from 'a' to 'z'
+  // loses its 0x20 bit.
   static bool FMakeKey(std::string_view name, Key& key) {
     if (name.size() > MAX_NAME) return false;
-    char bytes[24] = {};
-    std::memcpy(bytes, name.data(), name.size());
     constexpr uint64_t ONES = 0x0101010101010101ull;
     constexpr uint64_t HIGH = 0x8080808080808080ull;
     uint64_t any = 0;
     for (size_t word = 0; word < 3; ++word) {
-      uint64_t w;
-      std::memcpy(&w, bytes + word * 8, 8);
+      const size_t from = std::min(name.size(), word * 8);
+      const uint64_t w = LoadUpTo8(name.data() + from, std::min<size_t>(8, name.size() - from));
       any |= w;
       const uint64_t low7 = w & ~HIGH;
-      const uint64_t atLeastA = low7 + (0x80 - 'a') * ONES;  // high bit set where the byte >= 'a'
+      const uint64_t atLeastA = low7 + (0x80 - 'a') * ONES;    // high bit set where the byte >= 'a'
       const uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ONES;  // high bit set where the byte > 'z'
       const uint64_t lower = atLeastA & ~aboveZ & ~w & HIGH;
       key.w[word] = w ^ (lower >> 2);
@@ -61,6 +61,24 @@ class OpNameIndex {
     if (any & HIGH) return false;
     key.w[2] |= static_cast<uint64_t>(name.size()) << 56;
     return true;
+  }
+  // The n (at most 8) bytes at p as the low bytes of a word, the rest zero: two overlapping loads.
+  static uint64_t LoadUpTo8(const char* p, size_t n) {
+    static_assert(std::endian::native == std::endian::little);
+    if (n >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      return w;
+    }
+    if (n >= 4) {
+      uint32_t lo, hi;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      return lo | (static_cast<uint64_t>(hi) << ((n - 4) * 8));
+    }
+    if (n == 0) return 0;
+    const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+    return byte(0) | (byte(n / 2) << (n / 2 * 8)) | (byte(n - 1) << ((n - 1) * 8));
   }
   static size_t Hash(const Key& key) {
     uint64_t h = (key.w[0] * 0x9E3779B97F4A7C15ull) ^ (key.w[1] * 0xC2B2AE3D27D4EB4Full) ^ (key.w[2] * 0x165667B19E3779F9ull);

@@ -2,6 +2,10 @@
 
 #include "script/ScriptText.h"
 
+#include <cstddef>
+#include <memory>
+#include <utility>
+
 void MScript::State::Clear() {
   for (MCommand& cmd : commands) cmd.Clear();
   commands.clear();
@@ -14,12 +18,46 @@ void MScript::State::Execute(const MCommand::Callback* callback) {
 
 MScript::MScript(std::string name, StringMap values) : MData(SCRIPT, std::move(name), std::move(values)) {}
 
+static_assert(alignof(MScript::State) <= 16 && alignof(MCommand) <= 16);
+
+MScript::ReadStorage::ReadStorage(size_t cStates, size_t cCommands, ChunkTextStore& store)
+    : m_cStates(cStates), m_cCommands(cCommands) {
+  if (cStates == 0 && cCommands == 0) return;
+  constexpr size_t align = alignof(State) > alignof(MCommand) ? alignof(State) : alignof(MCommand);
+  m_block = reinterpret_cast<std::byte*>(store.Allocate(CommandsOffset() + cCommands * sizeof(MCommand), align));
+  std::uninitialized_default_construct_n(States(), cStates);
+  if (cCommands) std::uninitialized_default_construct_n(Commands(), cCommands);
+}
+
+MScript::ReadStorage& MScript::ReadStorage::operator=(ReadStorage&& other) noexcept {
+  if (this != &other) {
+    Free();
+    m_block = std::exchange(other.m_block, nullptr);
+    m_cStates = std::exchange(other.m_cStates, 0);
+    m_cCommands = std::exchange(other.m_cCommands, 0);
+  }
+  return *this;
+}
+
+size_t MScript::ReadStorage::CommandsOffset() const {
+  const size_t align = alignof(MCommand);
+  return (m_cStates * sizeof(State) + align - 1) / align * align;
+}
+
+void MScript::ReadStorage::Free() {
+  if (!m_block) return;
+  // The states view the commands: they go first. The memory goes with the store.
+  std::destroy_n(States(), m_cStates);
+  if (m_cCommands) std::destroy_n(Commands(), m_cCommands);
+  m_block = nullptr;
+  m_cStates = m_cCommands = 0;
+}
+
 void MScript::ReserveForReading(size_t cStates, size_t cCommands) {
-  if (!states.empty() || m_pool) return;  // only for a new script: views of a pool must not move
-  m_stateArray = std::make_unique<State[]>(cStates);
-  m_cStateArray = cStates;
+  if (!states.empty() || !m_read.empty()) return;  // only for a new script: views of a pool must not move
+  if (!chunkText) chunkText = std::make_shared<ChunkTextStore>();
+  m_read = ReadStorage(cStates, cCommands, *chunkText);
   states.reserve(cStates);
-  if (cCommands > 0) m_pool = std::make_unique<MCommand[]>(cCommands);
 }
 
 MScript::State* MScript::NewState(std::string_view name) {
@@ -28,8 +66,8 @@ MScript::State* MScript::NewState(std::string_view name) {
     state = *existing;
     state->Clear();
   } else {
-    if (m_cStateArrayUsed < m_cStateArray) {
-      state = &m_stateArray[m_cStateArrayUsed++];
+    if (m_cReadStatesUsed < m_read.cStates()) {
+      state = &m_read.States()[m_cReadStatesUsed++];
       state->id.assign(name);
     } else {
       state = m_extraStates.emplace_back(std::make_unique<State>(name)).get();
@@ -52,9 +90,8 @@ void MScript::Clear() {
   states.clear();
   firstState = nullptr;
   m_extraStates.clear();
-  m_stateArray.reset();
-  m_cStateArray = m_cStateArrayUsed = 0;
-  m_pool.reset();
+  m_read = ReadStorage();
+  m_cReadStatesUsed = 0;
   MData::Clear();
 }
 

@@ -35,9 +35,10 @@ class MScript : public MData {
 
   MScript(std::string name, StringMap values = {});
   // Room for a new script read from a file: its states in one array, and one pool that the
-  // reader places all its commands in (the states' commands and their blocks view runs of it).
+  // reader places all its commands in (the states' commands and their blocks view runs of it),
+  // both in chunkText's storage (made when the script has none).
   void ReserveForReading(size_t cStates, size_t cCommands);
-  MCommand* CommandPool() { return m_pool.get(); }
+  MCommand* CommandPool() { return m_read.Commands(); }
 
   // A new empty state under the name; an existing one of that name is emptied and reused in place.
   State* NewState(std::string_view name);
@@ -54,10 +55,29 @@ class MScript : public MData {
  private:
   std::string DumpStates(bool brief);
 
-  std::unique_ptr<State[]> m_stateArray;
-  size_t m_cStateArray = 0;
-  size_t m_cStateArrayUsed = 0;
-  std::unique_ptr<MCommand[]> m_pool;
+  // The states and the command pool of a script read from a file, in one block of its load's
+  // store (chunkText, which the script holds and which outlives this).
+  class ReadStorage {
+   public:
+    ReadStorage() = default;
+    ReadStorage(size_t cStates, size_t cCommands, ChunkTextStore& store);
+    ReadStorage(ReadStorage&& other) noexcept { *this = std::move(other); }
+    ReadStorage& operator=(ReadStorage&& other) noexcept;
+    ~ReadStorage() { Free(); }
+    State* States() const { return reinterpret_cast<State*>(m_block); }
+    MCommand* Commands() const { return m_cCommands ? reinterpret_cast<MCommand*>(m_block + CommandsOffset()) : nullptr; }
+    size_t cStates() const { return m_cStates; }
+    bool empty() const { return m_block == nullptr; }
+
+   private:
+    size_t CommandsOffset() const;
+    void Free();
+    std::byte* m_block = nullptr;
+    size_t m_cStates = 0;
+    size_t m_cCommands = 0;
+  };
+  ReadStorage m_read;
+  size_t m_cReadStatesUsed = 0;
   // States added beyond the array.
   std::vector<std::unique_ptr<State>> m_extraStates;
 };
