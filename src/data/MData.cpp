@@ -19,7 +19,7 @@ MData::MData(Category category, std::string id) : id(std::move(id)), category(ca
 
 MData::MData(Category category, std::string id, StringMap&& map)
     : id(std::move(id)), category(category), data(std::move(map)) {
-  if (!data.Contains("id")) data.Set("id", this->id);
+  data.TryEmplace("id", this->id);
 }
 
 const char* MData::CategoryName(Category category) {

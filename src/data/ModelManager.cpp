@@ -52,7 +52,11 @@ void ForEachEntry(Map& map, simdjson::dom::element sectionValue, std::string_vie
   map.reserve(map.size() + object.size());
   bool skips = kind == Kind::SkipNonObject || kind == Kind::SkipNonString;
   std::unordered_set<std::string_view> seen;
-  for (auto field : object) {
+  const auto end = object.end();
+  for (auto it = object.begin(); it != end;) {
+    const auto field = *it;
+    // The next record's index slot comes in while this one is built.
+    if (++it != end) map.Prefetch(it.key());
     simdjson::dom::element value = field.value;
     bool repeated = skips ? !seen.insert(field.key).second : map.Contains(field.key);
     if (repeated) value = object.at_key(field.key).value_unsafe();
@@ -136,8 +140,28 @@ void ModelManager::Store(OrderedMap<T>& map, std::string_view section, std::stri
   *map.Find(id) = std::move(record);
 }
 
+namespace {
+// The keys of the script section being read, one ahead of the reader, so that the index slot of
+// the next script's key is in the cache when that script is stored: otherwise each store of a
+// large section waits for memory. Set only while that store reads the section.
+struct ScriptKeysAhead {
+  const ModelManager* store = nullptr;
+  simdjson::dom::object::iterator next, end;
+};
+ScriptKeysAhead s_scriptKeys;
+}  // namespace
+
 void ModelManager::StoreScript(const std::string& id, std::shared_ptr<MScript> script) {
   Store(scripts, "scripts", id, std::move(script));
+  if (s_scriptKeys.store != this) return;
+  // The reader stores the scripts in section order, skipping what is not a script: the key after
+  // this one is the next to be stored.
+  for (int step = 0; step < 4 && s_scriptKeys.next != s_scriptKeys.end; ++step) {
+    bool stored = s_scriptKeys.next.key() == id;
+    ++s_scriptKeys.next;
+    if (stored) break;
+  }
+  if (s_scriptKeys.next != s_scriptKeys.end) scripts.Prefetch(s_scriptKeys.next.key());
 }
 
 void ModelManager::Parse(std::string_view text, bool fOverwriteOk) {
@@ -213,7 +237,13 @@ void ModelManager::ParseJson(simdjson::dom::element document) {
 
 void ModelManager::ParseScripts(simdjson::dom::element section) {
   simdjson::dom::object object;
-  if (section.get_object().get(object) == simdjson::SUCCESS) scripts.reserve(scripts.size() + object.size());
+  struct KeysReset {
+    ~KeysReset() { s_scriptKeys = {}; }
+  } reset;
+  if (section.get_object().get(object) == simdjson::SUCCESS) {
+    scripts.reserve(scripts.size() + object.size());
+    s_scriptKeys = {this, object.begin(), object.end()};
+  }
   ScriptServices::Instance().ReadScriptSection(*this, section);
 }
 

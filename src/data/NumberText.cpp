@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -122,49 +121,107 @@ std::optional<T> ParseReal(std::string_view s) {
   return value;
 }
 
-// General numeric form with the given number of significant digits.
-std::string FormatGeneral(double d, int precision) {
-  if (std::isnan(d)) return "NaN";
-  if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-  if (d == 0) return "0";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, precision - 1);
-  std::string sci(buf, res.ptr);
-  size_t ePos = sci.find('e');
-  std::string mantissa = sci.substr(0, ePos);
-  int exponent = std::stoi(sci.substr(ePos + 1));
-  bool negative = mantissa.front() == '-';
-  if (negative) mantissa.erase(0, 1);
-  std::string digitsOnly;
-  for (char c : mantissa)
-    if (c != '.') digitsOnly.push_back(c);
-  while (digitsOnly.size() > 1 && digitsOnly.back() == '0') digitsOnly.pop_back();
+// Copies text to out and gives its length.
+size_t Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
+}
 
-  std::string out = negative ? "-" : "";
-  if (exponent >= precision || exponent < -4) {
-    out += digitsOnly[0];
-    if (digitsOnly.size() > 1) {
-      out += '.';
-      out.append(digitsOnly, 1);
-    }
-    char e[16];
-    std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    out += e;
-  } else if (exponent < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out += digitsOnly;
-  } else {
-    size_t intDigits = static_cast<size_t>(exponent) + 1;
-    if (digitsOnly.size() <= intDigits) {
-      out += digitsOnly + std::string(intDigits - digitsOnly.size(), '0');
-    } else {
-      out.append(digitsOnly, 0, intDigits);
-      out += '.';
-      out.append(digitsOnly, intDigits);
+// Writes the general numeric form with the given number of significant digits (at most 17) to
+// out, which has room for FORMAT_ROOM characters, and gives its length.
+size_t WriteGeneral(double d, int precision, char* out) {
+  if (std::isnan(d)) return Put(out, "NaN");
+  if (std::isinf(d)) return Put(out, d > 0 ? "Infinity" : "-Infinity");
+  if (d == 0) return Put(out, "0");
+  static constexpr double POW10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                     1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  // An integer with no more digits than the precision is exact in the scientific form and prints
+  // as itself, so its text comes straight from the integer.
+  if (std::fabs(d) < POW10[precision] && d == std::trunc(d))
+    return static_cast<size_t>(std::to_chars(out, out + FORMAT_ROOM, static_cast<int64_t>(d)).ptr - out);
+  // The same for a number with a few decimals (2.5, 120.25): d * 10^k lands on an integer m of at
+  // most precision digits. The product's rounding error is far below half a unit of the last of
+  // at most 9 digits, so the rounded text of d is m with its point put back.
+  if (precision <= 9 && std::fabs(d) >= 1e-4) {
+    for (int k = 1; k < precision; ++k) {
+      double m = d * POW10[k];
+      if (std::fabs(m) >= POW10[precision]) break;
+      if (m != std::trunc(m)) continue;
+      char digits[24];
+      char* o = out;
+      if (m < 0) *o++ = '-';
+      size_t cDigits = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(std::fabs(m))).ptr - digits);
+      size_t cDecimals = static_cast<size_t>(k);
+      // The first k that gives an integer leaves no trailing zero; trimming keeps the rule plain.
+      while (cDecimals > 0 && digits[cDigits - 1] == '0') --cDigits, --cDecimals;
+      if (cDecimals == 0) return static_cast<size_t>(o - out) + Put(o, std::string_view(digits, cDigits));
+      if (cDigits <= cDecimals) {
+        *o++ = '0';
+        *o++ = '.';
+        for (size_t z = cDigits; z < cDecimals; ++z) *o++ = '0';
+        o += Put(o, std::string_view(digits, cDigits));
+      } else {
+        o += Put(o, std::string_view(digits, cDigits - cDecimals));
+        *o++ = '.';
+        o += Put(o, std::string_view(digits + cDigits - cDecimals, cDecimals));
+      }
+      return static_cast<size_t>(o - out);
     }
   }
-  return out;
+
+  // The scientific form "-d.ddddde+XX" rounded to precision digits, then laid out again.
+  char sci[48];
+  const char* end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific, precision - 1).ptr;
+  const char* p = sci;
+  bool negative = *p == '-';
+  if (negative) ++p;
+  char digits[24];
+  size_t cDigits = 0;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.') digits[cDigits++] = *p;
+  while (cDigits > 1 && digits[cDigits - 1] == '0') --cDigits;
+  ++p;  // the 'e'
+  bool negativeExponent = *p == '-';
+  ++p;  // its sign, always written
+  int exponent = 0;
+  for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+  if (negativeExponent) exponent = -exponent;
+
+  char* o = out;
+  if (negative) *o++ = '-';
+  if (exponent >= precision || exponent < -4) {
+    *o++ = digits[0];
+    if (cDigits > 1) {
+      *o++ = '.';
+      o += Put(o, std::string_view(digits + 1, cDigits - 1));
+    }
+    *o++ = 'E';
+    *o++ = exponent < 0 ? '-' : '+';
+    int magnitude = std::abs(exponent);
+    if (magnitude < 10) *o++ = '0';
+    o = std::to_chars(o, o + 4, magnitude).ptr;
+  } else if (exponent < 0) {
+    *o++ = '0';
+    *o++ = '.';
+    for (int k = -exponent - 1; k > 0; --k) *o++ = '0';
+    o += Put(o, std::string_view(digits, cDigits));
+  } else {
+    size_t intDigits = static_cast<size_t>(exponent) + 1;
+    if (cDigits <= intDigits) {
+      o += Put(o, std::string_view(digits, cDigits));
+      for (size_t k = cDigits; k < intDigits; ++k) *o++ = '0';
+    } else {
+      o += Put(o, std::string_view(digits, intDigits));
+      *o++ = '.';
+      o += Put(o, std::string_view(digits + intDigits, cDigits - intDigits));
+    }
+  }
+  return static_cast<size_t>(o - out);
+}
+
+std::string FormatGeneral(double d, int precision) {
+  char buf[FORMAT_ROOM];
+  return std::string(buf, WriteGeneral(d, precision, buf));
 }
 
 }  // namespace
@@ -178,9 +235,13 @@ std::string FormatFloat(float f) { return FormatGeneral(static_cast<double>(f), 
 std::string FormatDouble(double d) { return FormatGeneral(d, 15); }
 
 std::string FormatInt(int64_t n) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, res.ptr);
+  char buf[FORMAT_ROOM];
+  return std::string(buf, FormatIntTo(n, buf));
+}
+
+size_t FormatFloatTo(float f, char* out) { return WriteGeneral(static_cast<double>(f), 7, out); }
+size_t FormatIntTo(int64_t n, char* out) {
+  return static_cast<size_t>(std::to_chars(out, out + FORMAT_ROOM, n).ptr - out);
 }
 
 double RoundHalfEven(double d) {

@@ -1,6 +1,7 @@
 #pragma once
 // Locale-free number text, as the game data writes it (en-US): integers, floats and trimming.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,12 @@ std::string FormatFloat(float f);
 std::string FormatDouble(double d);
 
 std::string FormatInt(int64_t n);
+
+// FormatFloat's and FormatInt's texts written to out, which has room for FORMAT_ROOM characters,
+// without making a string; the length written.
+constexpr size_t FORMAT_ROOM = 32;
+size_t FormatFloatTo(float f, char* out);
+size_t FormatIntTo(int64_t n, char* out);
 
 // Rounds to the nearest integer, halves to even.
 double RoundHalfEven(double d);

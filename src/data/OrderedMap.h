@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,33 @@ class OrderedMap {
     if (Slot(key) != NPOS) return false;
     Append(key, std::move(value));
     return true;
+  }
+
+  // Set with the value made from args: assigned over an existing value, or made in place at the
+  // end. Saves the moves of a value built first, for the loads of many small records.
+  template <typename... Args>
+  V& SetFrom(std::string_view key, Args&&... args) {
+    if (V* existing = Find(key)) {
+      *existing = V(std::forward<Args>(args)...);
+      return *existing;
+    }
+    return Emplace(key, std::forward<Args>(args)...);
+  }
+
+  // Appends the value made from args when key is new (true); leaves the map alone when the key is
+  // present (false). One lookup.
+  template <typename... Args>
+  bool TryEmplace(std::string_view key, Args&&... args) {
+    if (Slot(key) != NPOS) return false;
+    Emplace(key, std::forward<Args>(args)...);
+    return true;
+  }
+
+  // Brings in the index slot where a lookup of key starts, ahead of that lookup: in the loads of
+  // large sections each lookup of a new key would otherwise wait for memory.
+  void Prefetch(std::string_view key) const {
+    if (m_slots.empty()) return;
+    __builtin_prefetch(&m_slots[HashOf(key) & (m_slots.size() - 1)]);
   }
 
   // The value under key, default-constructed and appended when missing.
@@ -149,8 +177,12 @@ class OrderedMap {
     }
   }
 
-  V& Append(std::string_view key, V value) {
-    m_entries.emplace_back(std::string(key), std::move(value));
+  V& Append(std::string_view key, V value) { return Emplace(key, std::move(value)); }
+
+  template <typename... Args>
+  V& Emplace(std::string_view key, Args&&... args) {
+    m_entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                           std::forward_as_tuple(std::forward<Args>(args)...));
     if (m_entries.size() == INDEX_THRESHOLD + 1) {
       // Keeps a larger table that reserve() made already.
       Rehash(std::max(m_slots.size(), SlotsFor(m_entries.size() * 2)));

@@ -16,6 +16,7 @@ class FakeScriptServices final : public ScriptServices {
   std::function<void(const std::string&, MData*, const std::optional<std::string>&, MData*)> runParagraph;
   std::function<void(const std::string&, MItem&)> runAcquireScript;
   std::function<void(const std::string&)> runPlayerScript;
+  std::function<void(ModelManager&, const simdjson::dom::element&)> readScriptSection;
 
   FakeScriptServices() : m_previous(Set(this)) {}
   ~FakeScriptServices() override { Set(m_previous); }
@@ -27,7 +28,9 @@ class FakeScriptServices final : public ScriptServices {
   std::vector<std::string> SplitArgs(const std::string& text) override { return Null().SplitArgs(text); }
   void LogError(const std::string&) override {}
   bool GetBool(const std::string&) override { return false; }
-  void ReadScriptSection(ModelManager&, const simdjson::dom::element&) override {}
+  void ReadScriptSection(ModelManager& store, const simdjson::dom::element& section) override {
+    if (readScriptSection) readScriptSection(store, section);
+  }
   std::shared_ptr<MEvalContext> MakeEvalContext(MData& record) override {
     return makeEvalContext ? makeEvalContext(record) : nullptr;
   }

@@ -5,6 +5,7 @@
 #include "data/FakeScriptServices.h"
 #include "data/DataJson.h"
 #include "data/ModelManager.h"
+#include "script/MScript.h"
 
 namespace {
 
@@ -35,6 +36,15 @@ TEST_F(ModelManagerTest, ValueConversion) {
       {"16777217", "1.677722E+07"},
       {"0.1", "0.1"},
       {"1e2", "100"},
+      {"3.0", "3"},
+      {"-0.0", "0"},
+      {"120.5", "120.5"},
+      {"1.5e-7", "1.5E-07"},
+      {"9999999", "9999999"},
+      {"-9999999", "-9999999"},
+      {"10000000", "1E+07"},
+      {"-25000000", "-2.5E+07"},
+      {"18446744073709551615", "1.844674E+19"},
       {"true", "True"},
       {"false", "False"},
       {"null", std::nullopt},
@@ -58,6 +68,67 @@ TEST_F(ModelManagerTest, FieldsKeepDocumentOrderAndStoredId) {
   EXPECT_EQ(hat->id, "hat");
   EXPECT_EQ(hat->GetStr("id"), "other");
   EXPECT_FALSE(hat->GetBool("stackable", false));
+}
+
+TEST_F(ModelManagerTest, RepeatedFieldKeepsItsFirstPlaceAndTakesTheLaterValue) {
+  // A small record and one past the size at which its map keeps a hash index.
+  for (int extra : {0, 20}) {
+    ModelManager::ResetInstance();
+    std::string fields = R"("a": 1, "b": "two", "a": 3.5, "id": "x")";
+    for (int i = 0; i < extra; ++i) fields += ", \"f" + std::to_string(i) + "\": " + std::to_string(i);
+    fields += R"(, "b": true, "id": "y")";
+    store().Parse(R"({"items": {"hat": {)" + fields + "}}}", false);
+    MItem* hat = ModelManager::GetItem("hat");
+    ASSERT_NE(hat, nullptr);
+    std::vector<std::string> keys = {"a", "b", "id"};
+    for (int i = 0; i < extra; ++i) keys.push_back("f" + std::to_string(i));
+    EXPECT_EQ(hat->data.Keys(), keys) << extra;
+    EXPECT_EQ(hat->GetStr("a"), "3.5");
+    EXPECT_EQ(hat->GetStr("b"), "True");
+    EXPECT_EQ(hat->GetStr("id"), "y");
+    EXPECT_EQ(hat->id, "hat");
+  }
+}
+
+TEST_F(ModelManagerTest, ScriptsStoredInAnyOrderAreAllFound) {
+  // The store looks one key ahead of a reader that goes in section order; a reader that skips
+  // entries, goes backwards or fails part way stores the same scripts all the same.
+  std::string section;
+  for (int i = 0; i < 40; ++i) section += (i ? ", \"s" : "\"s") + std::to_string(i) + "\": {}";
+  const std::string text = "{\"scripts\": {" + section + "}}";
+  struct Case {
+    const char* name;
+    std::vector<int> order;
+  };
+  std::vector<int> forward, backward, skipping, repeating;
+  for (int i = 0; i < 40; ++i) forward.push_back(i);
+  for (int i = 39; i >= 0; --i) backward.push_back(i);
+  for (int i = 0; i < 40; i += 1 + i % 7) skipping.push_back(i);
+  repeating = {0, 1, 2, 3, 2, 4};
+  const Case cases[] = {{"forward", forward}, {"backward", backward}, {"skipping", skipping}, {"repeating", repeating}};
+  for (const Case& c : cases) {
+    ModelManager::ResetInstance();
+    script.readScriptSection = [&c](ModelManager& store, const simdjson::dom::element&) {
+      for (int i : c.order) store.StoreScript("s" + std::to_string(i), std::make_shared<MScript>("s" + std::to_string(i)));
+    };
+    bool repeats = std::string(c.name) == "repeating";
+    if (repeats) {
+      EXPECT_THROW(store().Parse(text, false), DataParseError);
+    } else {
+      store().Parse(text, false);
+    }
+    size_t stored = repeats ? 4 : c.order.size();
+    EXPECT_EQ(store().scripts.size(), stored) << c.name;
+    for (size_t k = 0; k < stored; ++k) {
+      std::string id = "s" + std::to_string(c.order[k]);
+      ASSERT_NE(ModelManager::GetScript(id), nullptr) << c.name << " " << id;
+      EXPECT_EQ(ModelManager::GetScript(id)->id, id);
+    }
+    // Out of a load, a script is stored with no look-ahead.
+    store().StoreScript("late", std::make_shared<MScript>("late"));
+    EXPECT_NE(ModelManager::GetScript("late"), nullptr) << c.name;
+  }
+  script.readScriptSection = nullptr;
 }
 
 TEST_F(ModelManagerTest, EverySectionFillsItsMap) {

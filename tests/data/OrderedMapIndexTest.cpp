@@ -32,8 +32,11 @@ TEST(OrderedMapIndex, LookupsStayRightWhileGrowingAndShrinking) {
 
 TEST(OrderedMapIndex, LongChurnAgreesWithAPlainMap) {
   // Many removals and insertions leave removed places in the index: lookups and appends stay
-  // right, whether the table was reserved or grew.
-  for (bool reserved : {false, true}) {
+  // right, whether the table was reserved or grew, and whether values are moved in or made in
+  // their place.
+  for (int pass = 0; pass < 4; ++pass) {
+    const bool reserved = pass % 2 == 1;
+    const bool inPlace = pass >= 2;
     StringMap map;
     if (reserved) map.reserve(200);
     std::map<std::string, std::string> reference;
@@ -44,7 +47,7 @@ TEST(OrderedMapIndex, LongChurnAgreesWithAPlainMap) {
       switch (next() % 3) {
         case 0: {
           std::string value = std::to_string(step);
-          bool added = map.TryAppend(key, value);
+          bool added = inPlace ? map.TryEmplace(key, value) : map.TryAppend(key, value);
           ASSERT_EQ(added, reference.emplace(key, std::to_string(step)).second) << key;
           break;
         }
@@ -52,7 +55,8 @@ TEST(OrderedMapIndex, LongChurnAgreesWithAPlainMap) {
           ASSERT_EQ(map.Remove(key), reference.erase(key) == 1) << key;
           break;
         default:
-          map.Set(key, "s" + std::to_string(step));
+          if (inPlace) map.SetFrom(key, "s" + std::to_string(step));
+          else map.Set(key, "s" + std::to_string(step));
           reference[key] = "s" + std::to_string(step);
       }
       ASSERT_EQ(map.size(), reference.size());
