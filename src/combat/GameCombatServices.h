@@ -53,5 +53,6 @@ class GameCombatServices : public CombatServices {
   void SetShootableTriangles(engine::GameObject& object, const std::vector<engine::Vec2>& points,
                              const std::vector<int>& indices, engine::Vec2 scale) override;
   bool FHasShootableInChildren(engine::GameObject& object) override;
+  bool FShootableLocalBounds(engine::GameObject& object, engine::Vec2& posMin, engine::Vec2& posMax) override;
   void AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler) override;
 };

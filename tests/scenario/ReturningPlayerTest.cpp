@@ -3,7 +3,7 @@
 
 #include "ScenarioFixture.h"
 #include "app/input/ControlLegend.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/Image.h"
 #include "ui/title/TitleScreenUI.h"
 
 namespace scenario {
@@ -48,6 +48,9 @@ TEST_F(ReturningPlayer, TitleKeysMoveTheMarkerWithASaveOnDisk) {
   EXPECT_NE(title->selection(), before);
   ASSERT_NE(title->selectButtonLabel.get(), nullptr);
   EXPECT_TRUE(title->selectButtonLabel->gameObject().activeSelf());
+  auto* marker = title->selectButtonLabel->GetComponent<engine::Image>();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_NE(marker->sprite(), nullptr) << "the marker is a picture, not a plain square";
 }
 
 }  // namespace
