@@ -5,12 +5,14 @@
 #include "app/input/ControlLegend.h"
 #include "engine/ui/Image.h"
 #include "ui/title/TitleScreenUI.h"
+#include "ui/DialogServices.h"
 
 namespace scenario {
 namespace {
 
 class ReturningPlayer : public GameScenario {
  protected:
+  bool fIntoTown = false;
   TitleScreenUI* Title() { return engine::SceneGraph::instance().FindObjectOfType<TitleScreenUI>(); }
   // A new character, saved as soon as its look is confirmed in the gallery.
   void MakeSavedCharacter() {
@@ -27,6 +29,15 @@ class ReturningPlayer : public GameScenario {
     Key("Return");
     ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 900)) << Stack();
     ASSERT_TRUE(SavedGame::StrLastSaved().has_value());
+    if (fIntoTown) {
+      Frames(30);
+      Key("Return");  // the first class
+      Frames(150);
+      Key("Return", 3);  // sure as sunrise
+      ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }, 1200)) << Stack();
+      Frames(30);
+      return;
+    }
     // Someone who has met the storekeeper: loading the save runs the patch-up script's journal
     // line, which shows in the main window for no one to answer.
     MPlayer::instance().SetInt("met_hattie", 1);
@@ -51,6 +62,19 @@ TEST_F(ReturningPlayer, TitleKeysMoveTheMarkerWithASaveOnDisk) {
   auto* marker = title->selectButtonLabel->GetComponent<engine::Image>();
   ASSERT_NE(marker, nullptr);
   EXPECT_NE(marker->sprite(), nullptr) << "the marker is a picture, not a plain square";
+}
+
+// Escape is the game's own key, kept out of the key mappings: in town it opens the options, and
+// a second press closes them again.
+TEST_F(ReturningPlayer, EscapeInTownOpensTheOptionsAndClosesThem) {
+  fIntoTown = true;
+  MakeSavedCharacter();
+  if (HasFatalFailure()) return;
+  Key("Escape", 3);
+  EXPECT_TRUE(RunUntil([&] { return Top() == "options"; }, 60)) << Stack();
+  Frames(30);
+  Key("Escape", 3);
+  EXPECT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 60)) << Stack();
 }
 
 }  // namespace
