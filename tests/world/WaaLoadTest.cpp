@@ -357,14 +357,15 @@ TEST_F(WaaLoad, AreaQuestionsWithAndWithoutAnArea) {
 
 namespace {
 
-// The demo's doors and the furniture that stands on the ground, at the back of each room: the
-// record's depth keeps them on the floor line (a depth past 256 would hang them up the back
-// wall, off the floor the player walks on).
+// The demo's doors, the well and the furniture that stands on the ground: each shows a picture,
+// and the record's depth keeps it on the floor (a depth past 256 would hang it up the back wall,
+// off the floor the player walks on).
 TEST_F(WaaLoad, TheDemosDoorsAndFurnitureStandOnTheFloor) {
   const struct {
     const char* waaid;
     const char* element;
-  } cases[] = {{"cinder_flats", "store_door"}, {"cinder_flats", "saloon_door"}, {"cinder_store", "exit"},
+  } cases[] = {{"cinder_flats", "store_door"}, {"cinder_flats", "saloon_door"}, {"cinder_flats", "well"},
+               {"cinder_store", "exit"},
                {"thirsty_mule", "exit"},       {"thirsty_mule", "safe"},        {"thirsty_mule", "piano"},
                {"old_tick_mine", "locked_door"}};
   for (const auto& c : cases) {
