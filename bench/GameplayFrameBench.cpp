@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,46 +18,25 @@
 #include <string>
 
 #include "BenchRatio.h"
+#include "BenchStreet.h"
 #include "app/ClockState.h"
 #include "app/GameAppServices.h"
-#include "app/input/ControlComponents.h"
-#include "app/Gulchward.h"
-#include "app/assets/AssetBundleManager.h"
 #include "app/assets/PrefabLoader.h"
-#include "app/assets/SpriteLoader.h"
 #include "app/input/Controls.h"
-#include "app/sound/SoundPlayer.h"
-#include "app/states/GameState.h"
-#include "app/states/GameStateMachine.h"
 #include "data/MPlayer.h"
 #include "data/MWaa.h"
-#include "data/ModelLoader.h"
-#include "data/ModelManager.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/anim/Animator.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Resets.h"
-#include "engine/core/SceneGraph.h"
+#include "engine/core/Template.h"
 #include "engine/input/FakeInputDevice.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
-#include "engine/core/Template.h"
-#include "engine/render/RenderReflect.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/UIReflect.h"
 #include "render/GameRenderServices.h"
-#include "script/ScriptLanguage.h"
-#include "ui/InterfaceComponents.h"
+#include "script/ScriptContext.h"
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/GameDialogServices.h"
-#include "world/elements/Element.h"
-#include "world/DepthSortingComponents.h"
 #include "world/areas/Waa.h"
-#include "world/areas/WaaAreaServices.h"
-#include "world/bodies/BodyComponents.h"
-#include "world/paths/PathComponents.h"
+#include "world/elements/Element.h"
 #include "world/player/PlayerController.h"
 
 namespace {
@@ -66,51 +44,24 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kElements = 30;
 
-class RequestState : public GameState {
- public:
-  RequestState() : GameState("gameplay", GameStateFlags::Default) {}
-  WaaRequest request;
-  bool FTryGetWaareq(WaaRequest& waareq) override {
-    waareq = request;
-    return true;
-  }
-};
-
 // The street with the player in it, thirty elements (its own and barrels and chairs along the
 // front), the camera and the walkable mesh, loaded and settled.
 struct Street {
-  engine::FrameDriver driver;
-  std::shared_ptr<RequestState> request;
+  bench::StreetGame game;
+  engine::FrameDriver& driver = game.driver;
   PlayerController* player = nullptr;
   engine::FakeInputDevice* keys = nullptr;
-  ScriptLanguage language;
-  WaaAreaServices services;
   GameDialogServices dialogs;
   GameAppServices app;
   GameRenderServices render;
   bool ok = false;
 
   Street() {
-    engine::Resets::RunAll();
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-    std::string bin = GULCH_BENCH_RUNTIME_DIR;
-    if (!engine::Assets::Init(bin + "/resources")) return;
-    AssetBundleManager::SetPackFolder(bin + "/packs");
-    AssetBundleManager::Init();
-    for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
-    }
-    ScriptServices::Set(&language);
-    WaaServices::Set(&services);
+    if (!game.ok()) return;
     DialogServices::Set(&dialogs);
     AppServices::Set(&app);
     RenderServices::Set(&render);
-    for (const char* file : {"static_data", "data", "house"})
-      if (!ModelLoader::FTryLoadFile(bin + "/resources/game/" + file + ".json", false)) return;
-    ModelManager::Instance().IncrementLoadCount();
-    MWaa* street = ModelManager::GetWaa("cinder_flats");
-    if (!street) return;
+    MWaa* street = game.StreetRecord();
     for (int i = static_cast<int>(street->elements.size()), n = 0; i < kElements; ++i, ++n) {
       StringMap map;
       map.Set("asset", n % 2 ? "chair" : "barrel");
@@ -119,25 +70,13 @@ struct Street {
       street->elements.push_back(
           std::make_shared<MWaa::MElement>("extra_" + std::to_string(n), std::move(map), street->id));
     }
-    engine::RegisterPhysicsComponents();
-    engine::RegisterAnimationComponents();
-    engine::RegisterRenderComponents();
-    RegisterDepthSortingComponents();
-    RegisterAreaComponents();
-    RegisterBodyComponents();
-    RegisterPathComponents();
-    engine::RegisterUIComponents();
-    RegisterInterfaceComponents();
-    RegisterControlComponents();
     engine::Canvas::SetRenderSize(1280, 720);
     keys = &engine::FakeInputDevice::Install();
     engine::Input::instance().Attach(driver.engine());
     ClockState::instance();
     Controls::instance();
     Controls::InitializeKeyMappings();
-    Gulchward* main = engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>();
-    request = std::make_shared<RequestState>();
-    main->state_machine().Push(request);
+    game.Start();
     // The interface root of the main scene, which holds the dialog window.
     std::ifstream sceneFile(std::string(GULCH_BENCH_CONTENT_DIR) + "/packs/main_scene/assets/scenes/Gulchward.scene");
     if (sceneFile) {
@@ -150,12 +89,9 @@ struct Street {
             if (auto tmpl = engine::Template::Parse(nlohmann::json{{"objects", {o}}}.dump(), "UI"))
               engine::InstantiateScene(*tmpl);
     }
-    PrefabLoader::Instantiate("prefabs/waa");
     engine::GameObject* go = PrefabLoader::Instantiate("prefabs/player");
     player = go ? go->GetComponent<PlayerController>() : nullptr;
-    request->request = WaaRequest(std::string("cinder_flats"), WaaRequestFlags::None, 0);
-    driver.Run(30, kFrame);
-    ok = player && Waa::instance && Waa::instance->waaid() == "cinder_flats";
+    ok = game.LoadStreet(30) && player;
     if (ok) player->transform().SetPosition({1400, 0, 250});
     driver.Run(5, kFrame);
   }
@@ -182,14 +118,6 @@ struct Street {
     DialogServices::Set(nullptr);
     AppServices::Set(nullptr);
     RenderServices::Set(nullptr);
-    ScriptServices::Set(nullptr);
-    WaaServices::Set(nullptr);
-    engine::SceneGraph::Reset();
-    engine::Resets::RunAll();
-    AssetBundleManager::Reset();
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    engine::Assets::Shutdown();
-    engine::Log::SetSink(nullptr);
   }
 };
 

@@ -2,7 +2,9 @@
 // and 3000 flags. x_write is the save's time over the bare write's at the same size. Between them,
 // the fewest disk steps that replace the save and the permanent-flags file without a moment where
 // either is lost (each through a flushed temporary renamed over it, then one folder flush): the
-// floor of any save that writes both files safely; x_floor is the save's time over it.
+// floor of any save that writes both files safely; x_floor is the save's time over it, below 1
+// when the flags file already holds its text and is left alone. The save's text alone, without
+// the disk, shows the part that grows with the flags.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 
 #include "BenchRatio.h"
 #include "data/MPlayer.h"
+#include "data/SaveJson.h"
 #include "data/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/platform/UserDataFolder.h"
@@ -221,8 +224,40 @@ void BM_SaveInTurns(benchmark::State& state) {
   if (writeWatch.seconds() > 0) state.counters["floor_x_write"] = floorWatch.seconds() / writeWatch.seconds();
 }
 
+// The save's text alone, made as the save makes it, with no disk: what grows with the flags.
+// per_flag_ns at both sizes shows whether it grows in proportion to them.
+void BM_SaveText(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  if (PreparePlayer(n).save.empty()) {
+    Finish();
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  MPlayer& player = MPlayer::instance();
+  size_t bytes = 0;
+  bench::Stopwatch cpu(bench::Stopwatch::Kind::Cpu);
+  for (auto _ : state) {
+    cpu.Start();
+    std::string text;
+    SaveJson::PrettyWriter writer(text, 2, ' ');
+    writer.BeginObject();
+    writer.Key(SavedGame::PLAYER_KEY);
+    player.WriteSerialized(writer);
+    writer.Key(SavedGame::WAA_KEY);
+    writer.String("gulch_main_street");
+    writer.EndObject();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+    cpu.Stop();
+  }
+  Finish();
+  state.counters["kilobytes"] = static_cast<double>(bytes) / 1e3;
+  state.counters["per_flag_ns"] = cpu.seconds() * 1e9 / static_cast<double>(state.iterations()) / n;
+}
+
 }  // namespace
 
+BENCHMARK(BM_SaveText)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveBytesWriteFlush)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SafeReplaceFloor)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);

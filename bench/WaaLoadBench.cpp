@@ -7,103 +7,32 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "app/assets/AssetBundleManager.h"
-#include "app/states/GameState.h"
-#include "app/states/GameStateMachine.h"
-#include "app/Gulchward.h"
-#include "app/assets/PrefabLoader.h"
-#include "app/sound/SoundPlayer.h"
-#include "app/assets/SpriteLoader.h"
-#include "data/MPlayer.h"
-#include "data/ModelLoader.h"
-#include "data/ModelManager.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/assets/Assets.h"
+#include "BenchStreet.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/SceneGraph.h"
-#include "engine/render/RenderReflect.h"
 #include "engine/render/SpriteRenderer.h"
-#include "script/ScriptLanguage.h"
 #include "world/areas/Waa.h"
-#include "world/areas/WaaAreaServices.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-class RequestState : public GameState {
- public:
-  RequestState() : GameState("gameplay", GameStateFlags::Default) {}
-  WaaRequest request;
-  bool FTryGetWaareq(WaaRequest& waareq) override {
-    waareq = request;
-    return true;
-  }
-};
-
-bool Setup() {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-  std::string bin = GULCH_BENCH_RUNTIME_DIR;
-  if (!engine::Assets::Init(bin + "/resources")) return false;
-  AssetBundleManager::SetPackFolder(bin + "/packs");
-  AssetBundleManager::Init();
-  for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
-  }
-  // The script language reads the areas' scripts; the area answers as the area service. The
-  // faders stay the null service's, on at once, so the figure is the load's own work.
-  static ScriptLanguage s_language;
-  static WaaAreaServices s_services;
-  ScriptServices::Set(&s_language);
-  WaaServices::Set(&s_services);
-  for (const char* file : {"static_data", "data", "house"})
-    if (!ModelLoader::FTryLoadFile(bin + "/resources/game/" + file + ".json", false)) return false;
-  ModelManager::Instance().IncrementLoadCount();
-  engine::RegisterRenderComponents();
-  RegisterAreaComponents();
-  return true;
-}
-
-void Teardown() {
-  engine::SceneGraph::Reset();
-  Waa::ResetStatics();
-  Gulchward::ResetStatics();
-  SoundPlayer::Reset();
-  SpriteLoader::Reset();
-  MPlayer::ResetInstance();
-  ModelManager::ResetInstance();
-  AssetBundleManager::Reset();
-  AssetBundleManager::SetPackFolder(std::nullopt);
-  engine::Assets::Shutdown();
-  engine::Log::SetSink(nullptr);
-}
-
 void LoadCinderFlats(benchmark::State& state) {
-  if (!Setup()) {
-    state.SkipWithError("the demo content did not load");
-    return;
-  }
-  engine::FrameDriver driver;
-  Gulchward* main = engine::GameObject::Create("Gulchward")->AddComponent<Gulchward>();
-  auto request = std::make_shared<RequestState>();
-  main->state_machine().Push(request);
-  PrefabLoader::Instantiate("prefabs/waa");
-  Waa* waa = Waa::instance;
-  int loaded = 0;
+  int loaded = 0;  // outlives the game, which drops the subscription
+  bench::StreetGame game;
   Waa::onWaaLoaded.Subscribe([&](Waa&) { ++loaded; });
   // A first load warms the sprite cache, as the second visit of a play session does.
-  request->request = WaaRequest(std::string("cinder_flats"), WaaRequestFlags::None, 0);
-  driver.Run(3, 1.0 / 60);
+  if (!game.StartOnStreet(state, 3)) return;
+  engine::FrameDriver& driver = game.driver;
+  Waa* waa = game.waa();
 
   double msLoad = 0, msBase = 0, frames = 0, objects = 0;
   int32_t uid = 0;
   for (auto _ : state) {
-    request->request = WaaRequest(std::string("cinder_flats"), WaaRequestFlags::None, ++uid);
+    game.request->request = WaaRequest(std::string(bench::StreetGame::kStreet), WaaRequestFlags::None, ++uid);
     int before = loaded;
     auto t0 = Clock::now();
     int n = 0;
@@ -144,7 +73,6 @@ void LoadCinderFlats(benchmark::State& state) {
     state.counters["baseline_ms"] = msBase / n;
     state.counters["ratio"] = msBase > 0 ? msLoad / msBase : 0;
   }
-  Teardown();
 }
 
 }  // namespace

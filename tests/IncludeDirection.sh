@@ -1,7 +1,9 @@
 #!/bin/sh
-# Fails on an include in src/ that runs upward: the folders are ordered
+# Fails on an include in src/ that breaks the order of the folders:
 #   engine < data < script < app < {world, ui, combat, menus, render}
-# and a folder may include a higher one only through that folder's *Services.h.
+# A folder includes lower folders freely. It may include a higher folder, or one of its sibling
+# folders (world, ui, combat, menus and render are siblings), only through that folder's
+# *Services.h interface.
 # Files directly under src/ (main, the composition root) may include anything.
 cd "${1:-.}" || exit 2
 rank() {
@@ -13,13 +15,20 @@ rank() {
 }
 found=0
 for file in $(find src -mindepth 2 -name '*.h' -o -mindepth 2 -name '*.cpp' | sort); do
-  from=$(rank "$(echo "$file" | cut -d/ -f2)")
+  fromDir=$(echo "$file" | cut -d/ -f2)
+  from=$(rank "$fromDir")
   for inc in $(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file"); do
-    to=$(rank "${inc%%/*}")
-    [ "$to" -gt "$from" ] || continue
+    toDir=${inc%%/*}
+    to=$(rank "$toDir")
+    [ "$to" -ge 0 ] || continue
     case $inc in *Services.h) continue ;; esac
-    echo "$file includes $inc, which lies above it"
-    found=1
+    if [ "$to" -gt "$from" ]; then
+      echo "$file includes $inc, which lies above it (engine < data < script < app < {world, ui, combat, menus, render}): a higher folder is reached only through its *Services.h"
+      found=1
+    elif [ "$to" -eq 4 ] && [ "$from" -eq 4 ] && [ "$toDir" != "$fromDir" ]; then
+      echo "$file includes $inc, which lies in the sibling folder $toDir/ (world, ui, combat, menus and render are siblings): a sibling is reached only through its *Services.h"
+      found=1
+    fi
   done
 done
 exit $found

@@ -63,6 +63,12 @@ void CombatServices::SetShootableTriangles(engine::GameObject&, const std::vecto
 bool CombatServices::FHasShootableInChildren(engine::GameObject&) { return false; }
 bool CombatServices::FShootableLocalBounds(engine::GameObject&, engine::Vec2&, engine::Vec2&) { return false; }
 void CombatServices::AddShootHandlerInChildren(engine::GameObject&, std::function<void()>) {}
+std::unique_ptr<CombatServices::ShotSubscription> CombatServices::SubscribeShoot(
+    engine::GameObject&, std::function<void(const engine::Vec3&)>) {
+  return nullptr;
+}
+bool CombatServices::FHasShootable(engine::GameObject&) { return false; }
+bool CombatServices::FFakeShoot(engine::GameObject&) { return false; }
 void CombatServices::TriggerSpeechBubble(bool, engine::GameObject&, const std::string&, const engine::Vec3&, float) {
   LogUnavailableOnce("TriggerSpeechBubble");
 }

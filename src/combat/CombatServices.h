@@ -82,6 +82,19 @@ class CombatServices : public engine::ServiceSlot<CombatServices> {
   virtual bool FShootableLocalBounds(engine::GameObject& object, engine::Vec2& posMin, engine::Vec2& posMax);
   // Adds the handler to the shot callbacks of every Shootable on the object and below it.
   virtual void AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler);
+  // A subscription to the shots of one Shootable: it ends when destroyed, or with the Shootable.
+  class ShotSubscription {
+   public:
+    virtual ~ShotSubscription() = default;
+  };
+  // Calls the handler with the world point of every shot of the object's own Shootable while the
+  // returned subscription lives; none when the object carries no Shootable.
+  virtual std::unique_ptr<ShotSubscription> SubscribeShoot(engine::GameObject& object,
+                                                           std::function<void(const engine::Vec3&)> handler);
+  // Whether the object itself carries a Shootable.
+  virtual bool FHasShootable(engine::GameObject& object);
+  // Shootable::FakeOnShoot on the object's own Shootable; false when it carries none.
+  virtual bool FFakeShoot(engine::GameObject& object);
   // A new bubble from the main component's speech-bubble (or thought-bubble) template with that
   // timeout, showing the text above the object offset by the world offset
   // (CombatSpeechBubble::Trigger).

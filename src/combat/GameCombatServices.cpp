@@ -6,6 +6,7 @@
 #include "combat/camera/CameraShake.h"
 #include "combat/shooting/Shootable.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 
 namespace {
 
@@ -30,6 +31,20 @@ std::unique_ptr<CombatServices::CameraShaker> GameCombatServices::NewCameraShake
 }
 
 namespace {
+
+// One handler on a Shootable's onShoot; a Shootable destroyed first takes its handlers with it.
+class ShootableSubscription final : public CombatServices::ShotSubscription {
+ public:
+  ShootableSubscription(Shootable& shootable, std::function<void(const engine::Vec3&)> handler)
+      : m_shootable(&shootable), m_token(shootable.onShoot.Subscribe(std::move(handler))) {}
+  ~ShootableSubscription() override {
+    if (Shootable* s = m_shootable.get()) s->onShoot.Unsubscribe(m_token);
+  }
+
+ private:
+  engine::Ref<Shootable> m_shootable;
+  int m_token;
+};
 
 Shootable& ShootableOf(engine::GameObject& object) {
   if (auto* s = object.GetComponent<Shootable>()) return *s;
@@ -65,4 +80,20 @@ bool GameCombatServices::FShootableLocalBounds(engine::GameObject& object, engin
 void GameCombatServices::AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler) {
   for (Shootable* s : object.GetComponentsInChildren<Shootable>(true))
     s->onShoot.Subscribe([handler](const engine::Vec3&) { handler(); });
+}
+
+std::unique_ptr<CombatServices::ShotSubscription> GameCombatServices::SubscribeShoot(
+    engine::GameObject& object, std::function<void(const engine::Vec3&)> handler) {
+  Shootable* s = object.GetComponent<Shootable>();
+  if (!s) return nullptr;
+  return std::make_unique<ShootableSubscription>(*s, std::move(handler));
+}
+
+bool GameCombatServices::FHasShootable(engine::GameObject& object) { return object.GetComponent<Shootable>() != nullptr; }
+
+bool GameCombatServices::FFakeShoot(engine::GameObject& object) {
+  Shootable* s = object.GetComponent<Shootable>();
+  if (!s) return false;
+  s->FakeOnShoot();
+  return true;
 }

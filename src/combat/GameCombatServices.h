@@ -55,4 +55,9 @@ class GameCombatServices : public CombatServices {
   bool FHasShootableInChildren(engine::GameObject& object) override;
   bool FShootableLocalBounds(engine::GameObject& object, engine::Vec2& posMin, engine::Vec2& posMax) override;
   void AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler) override;
+  // The object's own Shootable, never made: its shots, presence and fake shot.
+  std::unique_ptr<ShotSubscription> SubscribeShoot(engine::GameObject& object,
+                                                   std::function<void(const engine::Vec3&)> handler) override;
+  bool FHasShootable(engine::GameObject& object) override;
+  bool FFakeShoot(engine::GameObject& object) override;
 };

@@ -413,6 +413,18 @@ std::string SavedGame::StrWaaSave() {
 
 // ---- Permanent flags ----
 
+namespace {
+
+// Whether the file at path (in the save folder) holds exactly text. A file that is missing or
+// cannot be read does not; a failed read is not an error here, as the file is then written anew.
+bool FHoldsText(const std::string& path, const std::string& text) {
+  if (SavedGame::s_strSavePath.empty() || !engine::IsPathInside(SavedGame::s_strSavePath, path)) return false;
+  std::string onDisk;
+  return FileSystem::Instance().ReadText(path, onDisk) && onDisk == text;
+}
+
+}  // namespace
+
 void SavedGame::MergePermaflags(MData& flags, const StringMap& other) {
   static const char* const COPY_WHEN_MISSING[] = {"__combat_speed__", "__dialog_speed__", "__horse_speed__",
                                                    "combataudiodisabled", "keyboard_mapping", "LAST_SAVED",
@@ -473,6 +485,10 @@ bool SavedGame::SavePermaflags() {
   std::string text;
   SaveJson::PrettyWriter writer(text, 1, '\t');
   MPlayer::instance().WritePermaflags(writer);
+  // A file that already holds these bytes stays as it is: rewriting it would change nothing but
+  // cost two flushes. The file itself is compared, so one changed or removed outside the game is
+  // written again.
+  if (FHoldsText(path, text)) return true;
   if (!FTryWriteFile(path, text)) {
     LogError("Failed while saving permaflags to file [" + path + "]");
     return false;

@@ -39,6 +39,8 @@ class SavedGame {
 
   // Permanent flags.
   static bool LoadPermaflags();
+  // Writes this device's flags file safely; a file that already holds the same text is left as
+  // it is. False, logged, when the write fails.
   static bool SavePermaflags();
   static std::string StrPermaflagsSaveFile();
   // Merges another device's flags into flags, key by key (see the rules in the source).

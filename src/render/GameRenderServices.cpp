@@ -128,3 +128,10 @@ int GameRenderServices::SubscribeSignHit(std::function<void(const std::string&)>
   return SignSwing::onHit().Subscribe(std::move(handler));
 }
 void GameRenderServices::UnsubscribeSignHit(int token) { SignSwing::onHit().Unsubscribe(token); }
+
+std::vector<engine::Transform*> GameRenderServices::NamedSigns(engine::GameObject& root) {
+  std::vector<engine::Transform*> out;
+  for (SignSwing* sign : root.GetComponentsInChildren<SignSwing>(false))
+    if (sign->uiName && !sign->uiName->empty()) out.push_back(&sign->transform());
+  return out;
+}

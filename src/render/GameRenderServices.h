@@ -5,6 +5,7 @@
 // first use and made again when a scene change took them away.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "render/RenderServices.h"
@@ -41,6 +42,7 @@ class GameRenderServices : public RenderServices {
   engine::Camera* WorldCamera() override;
   int SubscribeSignHit(std::function<void(const std::string&)> handler) override;
   void UnsubscribeSignHit(int token) override;
+  std::vector<engine::Transform*> NamedSigns(engine::GameObject& root) override;
 
   // Makes the scene objects when missing; returns the frame composition.
   UpRender& EnsureScene();

@@ -55,6 +55,7 @@ const bool s_resetReported = engine::Resets::Register([] { s_reported.clear(); }
 }  // namespace
 
 bool RenderServices::TriggerEmitterTimed(engine::GameObject&, float) { return false; }
+std::vector<engine::Transform*> RenderServices::NamedSigns(engine::GameObject&) { return {}; }
 
 RenderServices& RenderServices::Null() {
   static NullRenderServices s_null;

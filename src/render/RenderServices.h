@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/ServiceSlot.h"
@@ -58,6 +59,9 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   // SignSwing::onHit: the uiName of every shot sign (a token for Unsubscribe; 0 without signs).
   virtual int SubscribeSignHit(std::function<void(const std::string&)> handler) = 0;
   virtual void UnsubscribeSignHit(int token) = 0;
+  // The signs (SignSwing) on the object and below it, active ones only, that carry a non-empty
+  // uiName: their transforms in hierarchy order. None without signs.
+  virtual std::vector<engine::Transform*> NamedSigns(engine::GameObject& root);
 
   // A light of an area element: a point light (LightSource), or a cookie light (CookieLight)
   // when a cookie sprite is named, with its shimmer and flicker (LightSource::SetShimmer and

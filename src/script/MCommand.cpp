@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <unordered_map>
 
 #include "data/MData.h"
@@ -38,24 +40,45 @@ class OpNameIndex {
     bool operator==(const Key&) const = default;
   };
   // The key of a name upper-cased; false when the name is longer than MAX_NAME or not ASCII.
+  // The name is read straight into three words (whole-word loads: bytes stored one by one and read
+  // back as a word would stall), and each word is upper-cased at once: a byte from 'a' to 'z'
+  // loses its 0x20 bit.
   static bool FMakeKey(std::string_view name, Key& key) {
     if (name.size() > MAX_NAME) return false;
-    // Built in registers, byte by byte: the words are read right after, and bytes stored one at a
-    // time would not reach whole-word reads without a stall.
-    key.w[0] = key.w[1] = 0;
-    key.w[2] = static_cast<uint64_t>(name.size()) << 56;
-    for (size_t word = 0; word * 8 < name.size(); ++word) {
-      uint64_t bits = 0;
-      const size_t end = std::min(name.size(), word * 8 + 8);
-      for (size_t i = word * 8; i < end; ++i) {
-        uint64_t c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x80) return false;
-        if (c - 'a' < 26) c -= 'a' - 'A';
-        bits |= c << ((i & 7) * 8);
-      }
-      key.w[word] |= bits;
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGH = 0x8080808080808080ull;
+    uint64_t any = 0;
+    for (size_t word = 0; word < 3; ++word) {
+      const size_t from = std::min(name.size(), word * 8);
+      const uint64_t w = LoadUpTo8(name.data() + from, std::min<size_t>(8, name.size() - from));
+      any |= w;
+      const uint64_t low7 = w & ~HIGH;
+      const uint64_t atLeastA = low7 + (0x80 - 'a') * ONES;    // high bit set where the byte >= 'a'
+      const uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ONES;  // high bit set where the byte > 'z'
+      const uint64_t lower = atLeastA & ~aboveZ & ~w & HIGH;
+      key.w[word] = w ^ (lower >> 2);
     }
+    if (any & HIGH) return false;
+    key.w[2] |= static_cast<uint64_t>(name.size()) << 56;
     return true;
+  }
+  // The n (at most 8) bytes at p as the low bytes of a word, the rest zero: two overlapping loads.
+  static uint64_t LoadUpTo8(const char* p, size_t n) {
+    static_assert(std::endian::native == std::endian::little);
+    if (n >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      return w;
+    }
+    if (n >= 4) {
+      uint32_t lo, hi;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      return lo | (static_cast<uint64_t>(hi) << ((n - 4) * 8));
+    }
+    if (n == 0) return 0;
+    const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+    return byte(0) | (byte(n / 2) << (n / 2 * 8)) | (byte(n - 1) << ((n - 1) * 8));
   }
   static size_t Hash(const Key& key) {
     uint64_t h = (key.w[0] * 0x9E3779B97F4A7C15ull) ^ (key.w[1] * 0xC2B2AE3D27D4EB4Full) ^ (key.w[2] * 0x165667B19E3779F9ull);
@@ -135,29 +158,27 @@ std::string MCommand::OpName(Op op) {
 }
 
 void MCommand::AddArg(std::string_view text) {
-  AddArgTo(m_aryStrArg, text);
+  std::string escaped;
+  m_aryStrArg.push_back(ArgText(text, escaped));
   if (m_run) m_run->compiled.reset();
 }
 
-void MCommand::AddArgTo(MCommandChunks& chunks, std::string_view text) {
+std::string_view MCommand::ArgText(std::string_view text, std::string& escaped) {
   // Without a backslash there is no escape to resolve: the trimmed text goes in as it is.
-  if (text.find('\\') == std::string_view::npos)
-    chunks.push_back(NumberText::TrimWhite(text));
-  else
-    chunks.push_back(MData::TrimMore(text));
+  if (text.find('\\') == std::string_view::npos) return NumberText::TrimWhite(text);
+  escaped = MData::TrimMore(text);
+  return escaped;
 }
 
 void MCommand::AddCommand(MCommand cmd) {
-  if (!m_aryCmdBlock) m_aryCmdBlock.emplace();
-  m_aryCmdBlock->push_back(std::move(cmd));
+  m_aryCmdBlock.Owned().push_back(std::move(cmd));
 }
 
 void MCommand::AddCommandElse(MCommand cmd) {
-  if (!m_aryCmdElseBlock) m_aryCmdElseBlock.emplace();
-  m_aryCmdElseBlock->push_back(std::move(cmd));
+  m_aryCmdElseBlock.Owned().push_back(std::move(cmd));
 }
 
-int MCommand::blockSize() const { return m_aryCmdBlock ? static_cast<int>(m_aryCmdBlock->size()) : 0; }
+int MCommand::blockSize() const { return static_cast<int>((*m_aryCmdBlock).size()); }
 
 MCommand* MCommand::CmdBlock(int index) {
   if (index < 0 || index >= blockSize()) {
@@ -206,12 +227,12 @@ std::string MCommand::OpString() const {
 
 std::string MCommand::ToString() const {
   std::string out = OpString();
-  if (m_aryCmdBlock && !m_aryCmdBlock->empty()) {
+  if (m_aryCmdBlock && !(*m_aryCmdBlock).empty()) {
     out += "{";
     for (const MCommand& cmd : *m_aryCmdBlock) out += " " + cmd.ToString();
     out += " }";
   }
-  if (m_aryCmdElseBlock && !m_aryCmdElseBlock->empty()) {
+  if (m_aryCmdElseBlock && !(*m_aryCmdElseBlock).empty()) {
     out += " else { ";
     for (const MCommand& cmd : *m_aryCmdElseBlock) out += " " + cmd.ToString();
     out += " }";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "script/CommandLists.h"
 #include "script/LazyOptional.h"
 #include "script/MCommandChunks.h"
 #include "script/MCommandOps.h"
@@ -51,8 +52,8 @@ class MCommand {
   static constexpr int32_t NARG_UNRESOLVED = 2147483647;
 
   // The blocks of IF, QUEUE and ASIDE (a pointer's size in the many commands without one).
-  LazyOptional<std::vector<MCommand>> m_aryCmdBlock;
-  LazyOptional<std::vector<MCommand>> m_aryCmdElseBlock;
+  CommandBlock m_aryCmdBlock;
+  CommandBlock m_aryCmdElseBlock;
   MCommandChunks m_aryStrArg;
   Op op = NOP;
   bool isQueuified = false;
@@ -75,8 +76,9 @@ class MCommand {
   static std::string OpName(Op op);
 
   void AddArg(std::string_view text);
-  // What AddArg adds to a command's chunks, added to chunks.
-  static void AddArgTo(MCommandChunks& chunks, std::string_view text);
+  // What AddArg adds to a command's chunks for text: a view into text, or into escaped when an
+  // escape had to be resolved.
+  static std::string_view ArgText(std::string_view text, std::string& escaped);
   void AddCommand(MCommand cmd);
   void AddCommandElse(MCommand cmd);
   int blockSize() const;
@@ -185,8 +187,27 @@ class MCommand {
 
   bool ExecuteInternal(const Callback* callback);
   // An IF's branch; false when one of its commands stopped it.
-  static bool ExecuteBlock(LazyOptional<std::vector<MCommand>>& block, const Callback* callback);
+  static bool ExecuteBlock(CommandBlock& block, const Callback* callback);
 
   // How deeply substitutions nest through "eval" and translations.
   static inline int s_nMadlibNesting = 0;
 };
+
+inline size_t CommandList::size() const { return m_view ? m_viewSize : m_own.size(); }
+inline MCommand* CommandList::begin() { return m_view ? m_view : m_own.data(); }
+inline MCommand* CommandList::end() { return begin() + size(); }
+inline const MCommand* CommandList::begin() const { return m_view ? m_view : m_own.data(); }
+inline const MCommand* CommandList::end() const { return begin() + size(); }
+inline MCommand& CommandList::operator[](size_t i) { return begin()[i]; }
+inline const MCommand& CommandList::operator[](size_t i) const { return begin()[i]; }
+
+inline std::span<MCommand> CommandBlock::operator*() {
+  if (FViewing()) return {Viewed(), 1};
+  if (m_bits) return {OwnedPtr()->data(), OwnedPtr()->size()};
+  return {};
+}
+inline std::span<const MCommand> CommandBlock::operator*() const {
+  if (FViewing()) return {Viewed(), 1};
+  if (m_bits) return {OwnedPtr()->data(), OwnedPtr()->size()};
+  return {};
+}

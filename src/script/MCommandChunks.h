@@ -12,28 +12,38 @@
 #include <string_view>
 #include <vector>
 
-// Append-only text for the chunks of many commands: one heap block holds the texts of hundreds of
-// commands, and a text never moves once it is in.
+// Append-only storage for the scripts of one load: the texts of the chunks of many commands (one
+// heap block holds the texts of hundreds of commands), and the scripts' blocks of states and
+// commands. Nothing moves once it is in; the memory goes with the store.
 class ChunkTextStore {
  public:
   // A copy of text that stays where it is for as long as the store lives.
   std::string_view Add(std::string_view text) {
-    if (text.size() > m_left) {
-      if (text.size() > BLOCK_BYTES / 4) {
-        // An outsized text gets a block of its own; the open block stays open.
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
-        text.copy(m_blocks.back().get(), text.size());
-        return std::string_view(m_blocks.back().get(), text.size());
+    char* at = Allocate(text.size());
+    text.copy(at, text.size());
+    return std::string_view(at, text.size());
+  }
+  // Room for size bytes, at a multiple of align (a power of two, at most 16), that stays where it
+  // is for as long as the store lives.
+  char* Allocate(size_t size, size_t align = 1) {
+    const size_t pad = (align - reinterpret_cast<uintptr_t>(m_next) % align) % align;
+    if (size + pad > m_left) {
+      if (size > BLOCK_BYTES / 4) {
+        // An outsized piece gets a block of its own; the open block stays open.
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        return m_blocks.back().get();
       }
       m_blocks.push_back(std::make_unique_for_overwrite<char[]>(BLOCK_BYTES));
       m_next = m_blocks.back().get();
       m_left = BLOCK_BYTES;
+    } else {
+      m_next += pad;
+      m_left -= pad;
     }
     char* at = m_next;
-    text.copy(at, text.size());
-    m_next += text.size();
-    m_left -= text.size();
-    return std::string_view(at, text.size());
+    m_next += size;
+    m_left -= size;
+    return at;
   }
 
  private:
@@ -109,6 +119,34 @@ class MCommandChunks {
     } else {
       m_own.assign(all);
       m_stored = nullptr;
+    }
+  }
+
+  // The chunks pieces, written once: a buffer longer than the small-string buffer goes to store,
+  // which must outlive this list.
+  void AssignPieces(const std::vector<std::string_view>& pieces, ChunkTextStore& store) {
+    m_stored = nullptr;
+    m_own.clear();
+    if (pieces.empty()) return;
+    size_t total = HEADER * (1 + pieces.size());
+    for (std::string_view piece : pieces) total += piece.size();
+    char* out = nullptr;
+    if (total > SMALL_TEXT) {
+      out = store.Allocate(total);
+      m_stored = out;
+    } else {
+      m_own.resize(total);
+      out = m_own.data();
+    }
+    const uint32_t count = static_cast<uint32_t>(pieces.size());
+    std::memcpy(out, &count, HEADER);
+    char* text = out + HEADER * (1 + pieces.size());
+    uint32_t end = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      end += static_cast<uint32_t>(pieces[i].size());
+      std::memcpy(out + HEADER * (1 + i), &end, HEADER);
+      if (!pieces[i].empty()) std::memcpy(text, pieces[i].data(), pieces[i].size());
+      text += pieces[i].size();
     }
   }
 

@@ -80,7 +80,7 @@ bool MCommand::Execute(const Callback* callback) {
   return ExecuteInternal(callback);
 }
 
-bool MCommand::ExecuteBlock(LazyOptional<std::vector<MCommand>>& block, const Callback* callback) {
+bool MCommand::ExecuteBlock(CommandBlock& block, const Callback* callback) {
   if (!block) return true;
   for (MCommand& cmd : *block)
     if (!cmd.Execute(callback)) return false;

@@ -1,6 +1,7 @@
 #include "script/ScriptParser.h"
 
 #include <simdjson.h>
+#include <deque>
 #include <vector>
 
 #include "data/NumberText.h"
@@ -14,7 +15,10 @@ bool FOpensBlock(MCommand::Op op) { return op == MCommand::IF || op == MCommand:
 // command allocates only what the command keeps.
 struct ReadBuffers {
   std::vector<ScriptParser::ScriptParseContext> stack;
-  MCommandChunks chunks;
+  // A command's argument texts: views into the file's strings, or into texts made here (numbers,
+  // resolved escapes), which stay where they are while more are added.
+  std::vector<std::string_view> pieces;
+  std::deque<std::string> made;
 };
 thread_local ReadBuffers t_buffers;
 
@@ -59,18 +63,28 @@ std::shared_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return nullptr;
   size_t cStates = 0;
-  for (auto field : object) cStates += field.value.is_array() ? 1 : 0;
+  size_t cEntries = 0;
+  for (auto field : object) {
+    simdjson::dom::array entries;
+    if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
+    ++cStates;
+    cEntries += entries.size();
+  }
   StringMap values;
   values.reserve(object.size() - cStates + 1);  // and the "id" the record adds
   for (auto field : object)
     if (std::optional<std::string> text = ScalarFromJson(field.value)) values.Set(field.key, std::move(*text));
   auto script = std::make_shared<MScript>(std::string(name), std::move(values));
   script->chunkText = text ? std::move(text) : std::make_shared<ChunkTextStore>();
-  script->states.reserve(cStates);
+  // Every command the script keeps comes from one entry, so the pool has room for all of them:
+  // each state's commands are placed in a row from the front, blocks from the back.
+  script->ReserveForReading(cStates, cEntries);
+  CommandPlaces places{script->CommandPool(), script->CommandPool() + cEntries};
   for (auto field : object) {
     simdjson::dom::array entries;
     if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
-    if (int dropped = ParseState(*script->NewState(std::string(field.key)), entries, script->chunkText.get()); dropped > 0)
+    if (int dropped = ParseState(*script->NewState(field.key), entries, script->chunkText.get(), places);
+        dropped > 0)
       engine::Log::Error("Script [" + std::string(name) + "] state [" + std::string(field.key) + "]: blocks nest deeper than " +
                          std::to_string(MAX_BLOCK_DEPTH) + "; " + std::to_string(dropped) +
                          " commands inside them are dropped");
@@ -78,14 +92,13 @@ std::shared_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
   return script;
 }
 
-int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries, ChunkTextStore* text) {
-  // A state never holds more commands than it has entries; reserving them keeps the addresses of
-  // open commands in the state's list stable. Blocks hold exactly one command each, so
-  // addresses inside blocks are stable too.
-  state.commands.reserve(state.commands.size() + entries.size());
+int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries, ChunkTextStore* text,
+                             CommandPlaces& places) {
+  MCommand* const first = places.front;
   std::vector<ScriptParseContext>& stack = t_buffers.stack;
   stack.clear();
-  MCommandChunks& chunks = t_buffers.chunks;
+  std::vector<std::string_view>& pieces = t_buffers.pieces;
+  std::deque<std::string>& made = t_buffers.made;
   int dropped = 0;
   for (simdjson::dom::element entry : entries) {
     simdjson::dom::array parts;
@@ -93,17 +106,19 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
     std::string_view opName;
     if (parts.at(0).get_string().get(opName) != simdjson::SUCCESS || opName.empty()) break;
 
-    // Where the command goes is known from its op alone: it is made in place there. depth counts
-    // the blocks that enclose it; a block deeper than the limit is dropped with all it holds (its
-    // context keeps no command but still takes its blocks), so that running and destroying a
-    // script never recurse deeper than the limit.
+    // Where the command goes is known from its op alone: in the state's row, or as the one
+    // command of the block of the command still open. depth counts the blocks that enclose it; a
+    // block deeper than the limit is dropped with all it holds (its context keeps no command but
+    // still takes its blocks), so that running and destroying a script never recurse deeper than
+    // the limit.
     const MCommand::Op op = MCommand::StringToOp(opName);
-    std::vector<MCommand>* list = &state.commands;
+    CommandBlock* block = nullptr;
+    bool keep = true;
     int depth = 0;
     if (!stack.empty()) {
       ScriptParseContext top = stack.back();
       stack.pop_back();
-      const bool keep = top.cmd && top.depth < MAX_BLOCK_DEPTH;
+      const bool keepBlock = top.cmd && top.depth < MAX_BLOCK_DEPTH;
       if (top.op == MCommand::IF) {
         if (op == MCommand::ELSE) {
           top.haveElse = true;
@@ -112,56 +127,51 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
         }
         if (top.haveElse) {
           depth = top.depth + 1;
-          list = nullptr;
-          if (keep) {
-            if (!top.cmd->m_aryCmdElseBlock) top.cmd->m_aryCmdElseBlock.emplace();
-            list = &*top.cmd->m_aryCmdElseBlock;
-          }
+          keep = keepBlock;
+          if (keep) block = &top.cmd->m_aryCmdElseBlock;
         } else if (!top.haveThen) {
           depth = top.depth + 1;
-          list = nullptr;
-          if (keep) {
-            if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
-            list = &*top.cmd->m_aryCmdBlock;
-          }
+          keep = keepBlock;
+          if (keep) block = &top.cmd->m_aryCmdBlock;
           top.haveThen = true;
           stack.push_back(top);
         }
       } else {
         depth = top.depth + 1;
-        list = nullptr;
-        if (keep) {
-          if (!top.cmd->m_aryCmdBlock) top.cmd->m_aryCmdBlock.emplace();
-          list = &*top.cmd->m_aryCmdBlock;
-        }
+        keep = keepBlock;
+        if (keep) block = &top.cmd->m_aryCmdBlock;
       }
     }
     MCommand* placed = nullptr;
-    if (list) {
-      placed = &list->emplace_back(op);
-      // The chunks are made in the reused buffer, then put in the command (their text in the
-      // store when it has one) with one copy.
-      chunks.clear();
-      bool first = true;
+    if (keep) {
+      placed = block ? --places.back : places.front++;
+      placed->op = op;
+      if (block) block->View(placed);
+      // The chunks are written once, into the command or the store.
+      pieces.clear();
+      made.clear();
+      bool firstPart = true;
       for (simdjson::dom::element part : parts) {
-        if (first) {
-          first = false;
+        if (firstPart) {
+          firstPart = false;
           continue;
         }
         std::string_view chunk;
-        if (part.get_string().get(chunk) == simdjson::SUCCESS)
-          MCommand::AddArgTo(chunks, chunk);
-        else if (std::optional<std::string> scalar = ChunkFromJson(part))
-          MCommand::AddArgTo(chunks, *scalar);
+        if (part.get_string().get(chunk) != simdjson::SUCCESS) {
+          std::optional<std::string> scalar = ChunkFromJson(part);
+          if (!scalar) continue;
+          chunk = made.emplace_back(std::move(*scalar));
+        }
+        std::string escaped;
+        std::string_view arg = MCommand::ArgText(chunk, escaped);
+        pieces.push_back(escaped.empty() ? arg : std::string_view(made.emplace_back(std::move(escaped))));
       }
-      if (text)
-        placed->m_aryStrArg.AssignFrom(chunks, *text);
-      else
-        placed->m_aryStrArg = chunks;
+      placed->m_aryStrArg.AssignPieces(pieces, *text);
     } else {
       ++dropped;
     }
     if (FOpensBlock(op)) stack.push_back(ScriptParseContext{placed, false, false, op, depth});
   }
+  state.commands.View(first, static_cast<size_t>(places.front - first));
   return dropped;
 }

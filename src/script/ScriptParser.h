@@ -37,10 +37,17 @@ class ScriptParser {
   // texts go to text (a new store when none is given), which the script then holds.
   static std::shared_ptr<MScript> ParseScript(std::string_view name, simdjson::dom::element value,
                                               std::shared_ptr<ChunkTextStore> text = nullptr);
-  // Fills a state from its list of command entries; gives how many commands were dropped for
-  // nesting deeper than MAX_BLOCK_DEPTH. With a store, longer argument texts are kept there, and
-  // the store must outlive the state.
-  static int ParseState(MScript::State& state, simdjson::dom::array entries, ChunkTextStore* text = nullptr);
+  // The free places of a script's command pool while it is read: a state's commands are placed
+  // in a row from the front, the commands of blocks one by one from the back.
+  struct CommandPlaces {
+    MCommand* front = nullptr;
+    MCommand* back = nullptr;
+  };
+  // Fills a state from its list of command entries, in the places of its script's pool, with the
+  // longer argument texts in text (which must outlive the state); gives how many commands were
+  // dropped for nesting deeper than MAX_BLOCK_DEPTH.
+  static int ParseState(MScript::State& state, simdjson::dom::array entries, ChunkTextStore* text,
+                        CommandPlaces& places);
 
   // The chunk text of an argument element; none for null, objects and arrays.
   static std::optional<std::string> ChunkFromJson(simdjson::dom::element element);

@@ -6,6 +6,7 @@
 // composition root installs it, the null service has no area and keeps the pending teleport
 // request itself.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,14 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   virtual engine::Vec2 WorldPointerPosition() = 0;
   // The loaded area's own record (Waa::instance's copy), none without an area object or record.
   virtual MWaa* LoadedWaa() { return nullptr; }
+  // Waa::onWaaLoaded: the handler runs at the end of every area load with the area's record (none
+  // without one) and whether that load shows no title card (Waa::suppressTitleCard). A token for
+  // Unsubscribe; 0 without a world.
+  virtual int SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) {
+    (void)handler;
+    return 0;
+  }
+  virtual void UnsubscribeWaaLoaded(int token) { (void)token; }
   // The world-side command set: performs a command that acts on the world (elements, sounds,
   // the camera, the player, teleports, the fight description, bubbles and effects, and the
   // hand-over of QUEUE and ASIDE blocks); false for an op that is not one of them. Without a

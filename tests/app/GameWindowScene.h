@@ -8,110 +8,67 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "GameServices.h"
-#include "app/Bootstraps.h"
+#include "TempFolder.h"
 #include "app/Gulchward.h"
-#include "app/assets/AssetBundleManager.h"
 #include "app/states/GameStateMachine.h"
-#include "combat/CombatComponents.h"
+#include "combat/GameCreatorServices.h"
+#include "combat/creator/CharacterCreatorShootingGallery.h"
+#include "combat/shooting/NamedShootable.h"
+#include "combat/shooting/Shootable.h"
 #include "data/MPlayer.h"
-#include "data/ModelManager.h"
 #include "data/SavedGame.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/anim/Animator.h"
-#include "engine/assets/Assets.h"
-#include "engine/core/SceneGraph.h"
-#include "engine/core/Time.h"
+#include "engine/core/GameObject.h"
 #include "engine/input/SdlInputTesting.h"
-#include "engine/physics/Physics.h"
-#include "engine/platform/UserDataFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
-#include "render/RenderComponents.h"
 #include "render/RenderServices.h"
 #include "render/UpRender.h"
-#include "ui/InterfaceComponents.h"
-#include "world/DepthSortingComponents.h"
+#include "render/signs/SignSwing.h"
+#include "support/GameBoot.h"
 #include "world/WaaServices.h"
-#include "world/areas/WaaAreaServices.h"
-#include "world/bodies/BodyComponents.h"
-#include "world/paths/PathComponents.h"
 
 namespace gametest {
 
-class GameWindowScene : public ::testing::Test {
+// The game in a window of W x H pixels, started afresh on a data folder of its own for each test.
+template <int W, int H>
+class GameWindowOf : public ::testing::Test {
  protected:
-  static constexpr int kWidth = 640, kHeight = 360;
+  static constexpr int kWidth = W, kHeight = H;
+  static constexpr double kFrame = 1.0 / 60;
 
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::RenderPipeline::Reset();
-    engine::Time::Reset();
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    SavedGame::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    // Tests may run at once: each has a data folder of its own.
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    home = ::testing::TempDir() + "gulch_window_" + info->test_suite_name() + "_" + info->name();
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    engine::UserDataFolder::SetOverride(home);
-    engine::Log::SetSink([this](engine::LogLevel, std::string_view t) { log.emplace_back(t); });
-
-    engine::EngineConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    ASSERT_TRUE(engine.Init(config));
-    ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
-    AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-    engine::RegisterPhysicsComponents();
-    engine::RegisterAnimationComponents();
-    RegisterDepthSortingComponents();
-    RegisterAreaComponents();
-    RegisterBodyComponents();
-    RegisterPathComponents();
-    RegisterInterfaceComponents();
-    RegisterRenderComponents();
-    RegisterCombatComponents();
-    GameServices::Install();
-    GameServices::CreateRenderScene();
-    ASSERT_TRUE(Bootstraps::LoadFirstScene());
-    driver = std::make_unique<engine::FrameDriver>(engine);
+    // Tests may run at once, in this process and in other builds': each has a data folder of its own.
+    home = MakeTempFolder("gulch_window_");
+    Boot();
   }
   void TearDown() override {
-    if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
-    driver.reset();
-    engine.Shutdown();
-    GameServices::Uninstall();
-    engine::Assets::Shutdown();
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    engine::RenderPipeline::Reset();
-    engine::Log::SetSink(nullptr);
-    engine::UserDataFolder::Reset();
+    Halt();
     std::filesystem::remove_all(home);
   }
-
-  bool Logged(const std::string& text) const {
-    for (const auto& line : log)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
+  // Starts the game on this test's data folder (again, after a Halt: a new process).
+  void Boot() {
+    const bool started = game.Start(home, kWidth, kHeight);
+    if (game.running()) driver = &game.driver();
+    ASSERT_TRUE(started) << game.error();
   }
-  std::string Top() {
-    if (!Gulchward::instance) return {};
-    GameState* top = Gulchward::instance->state_machine().state();
+  // The end of the process: what the game does on quit, then everything but the data folder goes.
+  void Halt() {
+    game.Stop();
+    driver = nullptr;
+  }
+
+  engine::Engine& engine() { return game.engine(); }
+  bool Logged(const std::string& text) const { return game.Logged(text); }
+  std::string Top() const {
+    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
     return top ? top->name : std::string();
   }
-  bool FAreaReady(const std::string& waaid) {
+  bool FAreaReady(const std::string& waaid) const {
     WaaServices& waa = WaaServices::Instance();
     return waa.FExists() && !waa.FIsLoadingOrGoingToLoad() && waa.Waaid() == waaid &&
            !RenderServices::Instance().FIsFading();
@@ -120,13 +77,13 @@ class GameWindowScene : public ::testing::Test {
   bool RunUntil(const std::function<bool()>& condition, int limit = 900) {
     for (int i = 0; i < limit; ++i) {
       if (condition()) return true;
-      driver->Step(1.0 / 60);
+      driver->Step(kFrame);
     }
     return condition();
   }
-  void ReachTitle() {
+  void ReachTitle(int settleFrames = 30) {
     ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && FAreaReady("title_screen"); }));
-    driver->Run(30, 1.0 / 60);  // the signs settle
+    driver->Run(settleFrames, kFrame);  // the signs settle
   }
 
   engine::Camera* WorldCamera() { return RenderServices::Instance().WorldCamera(); }
@@ -136,6 +93,11 @@ class GameWindowScene : public ::testing::Test {
     const float sx = static_cast<float>(kWidth) / static_cast<float>(UpRender::renderWidth());
     const float sy = static_cast<float>(kHeight) / static_cast<float>(UpRender::renderHeight());
     return {screen.x * sx, (static_cast<float>(UpRender::renderHeight()) - screen.y) * sy};
+  }
+  // Where the centre of a shape shows in the window.
+  engine::Vec2 WindowPointOf(const Shootable& shape) {
+    const engine::Vec2 mid = (shape.posMin() + shape.posMax()) * 0.5f;
+    return WindowPointOfWorld(shape.transform().TransformPoint({mid.x, mid.y, 0}));
   }
   engine::Pixel PixelAt(engine::Vec2 window) {
     return engine::RenderPipeline::renderer()->ReadPixel(static_cast<int>(window.x), static_cast<int>(window.y));
@@ -153,20 +115,45 @@ class GameWindowScene : public ::testing::Test {
       }
     std::fclose(f);
   }
-  // A press and release of the left button at a window point, through the platform's mouse.
-  void Click(engine::Vec2 pos) {
-    engine::SdlInputTesting::WarpMouse(engine, static_cast<int>(pos.x), static_cast<int>(pos.y));
-    driver->Step(1.0 / 60);
+  // A press and release of the left button at a window point, through the platform's mouse: held
+  // for a few frames, or (quick) both in one frame, as a fast click reaches the game.
+  void Click(engine::Vec2 pos, bool fQuick = false) {
+    engine::SdlInputTesting::WarpMouse(engine(), static_cast<int>(pos.x), static_cast<int>(pos.y));
+    driver->Step(kFrame);
     engine::SdlInputTesting::PushMouseButton(0, true);
-    driver->Run(3, 1.0 / 60);
+    if (!fQuick) driver->Run(3, kFrame);
     engine::SdlInputTesting::PushMouseButton(0, false);
-    driver->Step(1.0 / 60);
+    driver->Step(kFrame);
   }
 
-  engine::Engine engine;
-  std::unique_ptr<engine::FrameDriver> driver;
+  // A title sign of the area by its name ("new_game", "continue", ...), or null.
+  SignSwing* Sign(const std::string& name) {
+    engine::GameObject* area = WaaServices::Instance().AreaObject();
+    if (!area) return nullptr;
+    for (SignSwing* sign : area->GetComponentsInChildren<SignSwing>(false))
+      if (sign->uiName == name) return sign;
+    return nullptr;
+  }
+  // The shooting gallery while character creation shows it, or null.
+  CharacterCreatorShootingGallery* ShootingGallery() {
+    return static_cast<GameCreatorServices&>(CreatorServices::Instance()).gallery();
+  }
+  // A shown target of the gallery by its id ("female", "play", ...), or null.
+  Shootable* GalleryTarget(const std::string& id) {
+    CharacterCreatorShootingGallery* gallery = ShootingGallery();
+    if (!gallery) return nullptr;
+    for (NamedShootable* n : gallery->gameObject().GetComponentsInChildren<NamedShootable>())
+      if (n->id == id && n->isActiveAndEnabled()) return n->shootable.get();
+    return nullptr;
+  }
+
+  GameBoot game;
+  engine::FrameDriver* driver = nullptr;
   std::string home;
-  std::vector<std::string> log;
+  const std::vector<std::string>& log = game.log();  // every log line of the test, over restarts
 };
+
+// The demo's test window: a quarter of the game's own.
+using GameWindowScene = GameWindowOf<640, 360>;
 
 }  // namespace gametest

@@ -293,6 +293,7 @@ TEST_F(SaveFiles, PermaflagsFileIsReadFirstFromThisDeviceThenMerged) {
   EXPECT_EQ(text.find("\"id\""), std::string::npos);
   EXPECT_EQ(Read("permaflags-0000.json"), "{\"collected_meat\": \"500\", \"musiclevel\": \"20\"}");
 
+  flags.SetString("musiclevel", "81");  // a change, so that the file is written
   faulty.FailWrite(WriteFault::Close);
   EXPECT_FALSE(SavedGame::SavePermaflags());
   EXPECT_TRUE(Logged("Failed while saving permaflags to file [" + P(mine) + "]"));

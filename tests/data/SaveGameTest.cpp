@@ -181,6 +181,7 @@ TEST_F(SaveGame, FailuresOfASaveAreReported) {
 
   // The save file is written but the flags file is not: the save reports failure.
   faulty.Clear();
+  player().permaflags->SetString("collected_meat", "600");  // a change, so that the file is written
   faulty.FailOn(FileOp::Replace, "permaflags");
   EXPECT_FALSE(SavedGame::Save());
   EXPECT_EQ(SecondsPlayedIn(id + ".json"), 60);
@@ -193,6 +194,65 @@ TEST_F(SaveGame, FailuresOfASaveAreReported) {
   EXPECT_EQ(player().GetStr(SavedGame::SAVE_ID_KEY), "save-Ann Oakley-638701310460000000");
   EXPECT_FALSE(fsys::exists(dir + "/../../evil.json"));
   EXPECT_EQ(SavedGame::saveCount(), 2);
+}
+
+TEST_F(SaveGame, TheFlagsFileIsWrittenOnlyWhenItsTextChanges) {
+  std::string id = MakeCharacter();
+  ASSERT_TRUE(SavedGame::Save());
+  const std::string mine = "permaflags-" + DeviceId::Get() + ".json";
+  const std::string text = Read(mine);
+  const std::string previous = Read(mine + "_previous_");
+  ASSERT_NE(text.find("\"collected_meat\": \"500\""), std::string::npos) << text;
+
+  // Unchanged flags: the save writes its own file only, and nothing of the flags file changes.
+  player().AccumulateTimePlayed(60);
+  faulty.FailWrite(WriteFault::Open, "permaflags");
+  faulty.FailOn(FileOp::Replace, "permaflags");
+  ASSERT_TRUE(SavedGame::Save());
+  EXPECT_EQ(SecondsPlayedIn(id + ".json"), 60);
+  int before = faulty.changes();
+  ASSERT_TRUE(SavedGame::SavePermaflags());
+  EXPECT_EQ(faulty.changes(), before) << "nothing is written";
+  EXPECT_EQ(Read(mine), text);
+  EXPECT_EQ(Read(mine + "_previous_"), previous);
+  faulty.Clear();
+
+  // The file on disk is what counts: one changed or removed outside the game is written again,
+  // with the same bytes, and a replaced one stays as the previous version.
+  struct Case {
+    const char* what;
+    std::optional<std::string> outside;  // none: the file is removed
+  } cases[] = {
+      {"removed", std::nullopt},
+      {"other text", std::string("{\"collected_meat\": \"1\"}")},
+      {"one byte short", text.substr(0, text.size() - 1)},
+      {"one byte more", text + "\n"},
+      {"empty", std::string()},
+  };
+  for (const Case& c : cases) {
+    if (c.outside)
+      Write(mine, *c.outside);
+    else
+      ASSERT_TRUE(disk.Remove(P(mine)));
+    const std::string previousBefore = Read(mine + "_previous_");
+    ASSERT_TRUE(SavedGame::Save()) << c.what;
+    EXPECT_EQ(Read(mine), text) << c.what;
+    EXPECT_EQ(Read(mine + "_previous_"), c.outside ? *c.outside : previousBefore) << c.what;
+  }
+
+  // Changed flags are written, the displaced version is kept, and a failing write fails the save.
+  player().permaflags->SetString("collected_meat", "600");
+  ASSERT_TRUE(SavedGame::Save());
+  EXPECT_NE(Read(mine).find("\"collected_meat\": \"600\""), std::string::npos);
+  EXPECT_EQ(Read(mine + "_previous_"), text);
+  const std::string written = Read(mine);
+  player().permaflags->SetString("collected_meat", "700");
+  faulty.FailOn(FileOp::Replace, "permaflags");
+  EXPECT_FALSE(SavedGame::Save());
+  EXPECT_TRUE(Logged("Failed while saving permaflags to file [" + P(mine) + "]"));
+  EXPECT_EQ(Read(mine), written);
+  faulty.Clear();
+  for (const std::string& name : Files()) EXPECT_EQ(name.find("_tmp_"), std::string::npos) << name;
 }
 
 TEST_F(SaveGame, DamagedSaveFilesLoadAsLoggedFailuresAndChangeNothing) {
@@ -232,6 +292,7 @@ TEST_F(SaveGame, ASaveInterruptedAtAnyStepLeavesALoadableSave) {
   ASSERT_TRUE(SavedGame::Save());
   const int oldSeconds = 0;
   player().AccumulateTimePlayed(1800);  // a new backup is due as well
+  player().permaflags->SetString("collected_meat", "600");  // and a write of the flags file
   const int newSeconds = 1800;
   Json saved = player().Serialize();
 

@@ -2,13 +2,16 @@
 // title, new game, the shooting gallery, the class choice, the town, the deputy, the store and
 // the storekeeper, the saloon and the drunk, a save, a quit and a continue. Each step checks the
 // state stack, the player record, the area and the save on disk, and leaves a picture. Quitting
-// in the gallery, in a conversation or during an area load loses nothing that was saved.
+// in the gallery, in a conversation or during an area load loses nothing that was saved. Every
+// step is a player's: arrow keys to walk, digit keys to answer, shots at the title's signs, also
+// after a restart and after going back to the title from the options.
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
 #include "ScenarioFixture.h"
+#include "app/options/Options.h"
 #include "data/MPlayer.h"
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"
@@ -134,7 +137,7 @@ class FirstPlay : public GameScenario {
     nlohmann::json save = SavedJson();
     ASSERT_FALSE(save.is_discarded()) << SaveText();
     ASSERT_TRUE(save.contains(SavedGame::PLAYER_KEY));
-    Key("C", 3);
+    ShootSign("continue");
     ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !WaaServices::Instance().FIsLoadingOrGoingToLoad(); }, 1200))
         << Stack();
     const std::string waaid = WaaServices::Instance().Waaid();
@@ -170,15 +173,34 @@ TEST_F(FirstPlay, QuitDuringAnAreaLoadKeepsTheSavedCharacter) {
   QuitStartAgainAndContinue({"cinder_flats", "cinder_store"});
 }
 
+TEST_F(FirstPlay, BackToTheTitleFromTheOptionsThenContinueByAShot) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  Key("O");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Stack();
+  Frames(30);
+  auto* options = engine::SceneGraph::instance().FindObjectOfType<Options>();
+  ASSERT_NE(options, nullptr);
+  engine::GameObject* back = options->titleButton.get();
+  ASSERT_TRUE(back && back->activeInHierarchy()) << "the options over the game offer the way back to the title";
+  ClickRect(*back->GetComponent<engine::RectTransform>());
+  ReachTitle();
+  EXPECT_EQ(Stack().find("gameplay"), std::string::npos) << Stack();
+  ShootSign("continue");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats"); }, 1200))
+      << Stack() << " " << WaaServices::Instance().Waaid();
+  EXPECT_EQ(MPlayer::instance().GetStr("name"), name);
+}
+
 TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
   fPictures = true;
   NewCharacterInTown();
   if (HasFatalFailure()) return;
 
-  // The deputy: walking into his trigger starts his conversation.
+  // The deputy: walking into his trigger starts his conversation; "1" takes his errand.
   ASSERT_TRUE(WalkInto("deputy", [&] { return DialogOpen(); }));
   Picture("07_deputy");
-  Answer({"Return"});
+  Answer({"1"});
   ASSERT_TRUE(RunUntil([&] { return !DialogOpen(); }, 120));
   EXPECT_EQ(Top(), "gameplay");
 
@@ -187,7 +209,7 @@ TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
   ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_store"); }, 600));
   ASSERT_TRUE(WalkInto("storekeeper", [&] { return DialogOpen(); }));
   Picture("08_storekeeper");
-  Answer({"Return"});  // something to eat: two cans of beans
+  Answer({"1"});  // something to eat: two cans of beans
   EXPECT_EQ(MPlayer::instance().CItem("beans"), 2);
   // Much obliged: her wares. A long page takes a first press to scroll to its end.
   for (int i = 0; i < 3 && Top() == "gameplay" && DialogOpen(); ++i) Answer({"Return"});
@@ -197,16 +219,14 @@ TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
   for (int i = 0; i < 4 && (Top() != "gameplay" || DialogOpen()); ++i) Answer({"Escape"});
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !DialogOpen(); }, 120)) << Stack();
 
-  // Out of the store and along the street into the saloon.
+  // Out of the store and along the street into the saloon. The player comes out in front of the
+  // store's door: straight up leads back in, and along the street the dry well stands in the way.
+  // So a few steps to the right first, then up to the row of doors and along it.
   ASSERT_TRUE(WalkInto("exit", [&] { return WaaServices::Instance().Waaid() == "cinder_flats"; }));
   ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_flats"); }, 600));
-  // The way to the saloon winds round the well: a shot at its door sends the player along the
-  // path finder's route, as a click on it does.
-  Element* saloonDoor = Area() ? Area()->ElementForId("saloon_door") : nullptr;
-  ASSERT_NE(saloonDoor, nullptr);
-  Area()->OnShootElement(*saloonDoor);
-  ASSERT_TRUE(RunUntil([&] { return WaaServices::Instance().Waaid() == "thirsty_mule"; }, 1500))
-      << PlayerPos().x << "," << PlayerPos().z;
+  ASSERT_TRUE(Walk({"Right"}, [&] { return PlayerPos().x >= 850; }, 300)) << PlayerPos().x << "," << PlayerPos().z;
+  ASSERT_EQ(WaaServices::Instance().Waaid(), "cinder_flats") << "the steps to the right led back in";
+  ASSERT_TRUE(WalkInto("saloon_door", [&] { return WaaServices::Instance().Waaid() == "thirsty_mule"; }));
   ASSERT_TRUE(RunUntil([&] { return AreaReady("thirsty_mule"); }, 600));
   Frames(30);
   Picture("10_saloon");
@@ -219,10 +239,10 @@ TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
   Key("Return");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 120)) << Stack();
   EXPECT_EQ(MPlayer::instance().GetInt("drunk_knows_name"), 1);
-  Answer({"Down", "Return"});
+  Answer({"2"});  // what he is clutching
   EXPECT_EQ(MPlayer::instance().CItem("dam_key"), 1);
   Picture("12_drunk_key");
-  Answer({"Return"});
+  Answer({"Keypad 1"});
   ASSERT_TRUE(RunUntil([&] { return !DialogOpen(); }, 120));
 
   // The save the game makes on its timer and at an area change.
@@ -240,7 +260,7 @@ TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
   ASSERT_FALSE(again.is_discarded()) << SaveText();
   EXPECT_EQ(again.value(SavedGame::WAA_KEY, std::string()).rfind("thirsty_mule", 0), 0u) << again.dump();
   Picture("13_title_again");
-  Key("C", 3);  // the title's continue key
+  ShootSign("continue");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("thirsty_mule"); }, 1200))
       << Stack() << " " << WaaServices::Instance().Waaid();
   EXPECT_EQ(MPlayer::instance().GetStr("name"), name);

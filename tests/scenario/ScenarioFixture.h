@@ -9,48 +9,33 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TempFolder.h"
-#include "GameServices.h"
-#include "app/Bootstraps.h"
 #include "app/Gulchward.h"
-#include "app/assets/AssetBundleManager.h"
 #include "app/states/GameStateMachine.h"
-#include "combat/CombatComponents.h"
 #include "combat/GameCreatorServices.h"
 #include "combat/creator/CharacterCreatorShootingGallery.h"
 #include "combat/shooting/NamedShootable.h"
 #include "combat/shooting/Shootable.h"
 #include "data/MPlayer.h"
-#include "data/ModelManager.h"
 #include "data/SavedGame.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/anim/Animator.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
-#include "engine/core/Time.h"
 #include "engine/input/SdlInputTesting.h"
-#include "engine/physics/Physics.h"
-#include "engine/platform/UserDataFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
-#include "render/RenderComponents.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "render/RenderServices.h"
 #include "render/UpRender.h"
 #include "render/signs/SignSwing.h"
-#include "ui/InterfaceComponents.h"
-#include "world/DepthSortingComponents.h"
+#include "support/GameBoot.h"
 #include "world/WaaServices.h"
-#include "world/areas/WaaAreaServices.h"
-#include "world/bodies/BodyComponents.h"
-#include "world/paths/PathComponents.h"
 
 namespace scenario {
 
@@ -66,64 +51,22 @@ class GameScenario : public ::testing::Test {
     Boot();
   }
   void TearDown() override {
-    Halt();
-    engine::UserDataFolder::Reset();
+    boot.Stop();
     std::filesystem::remove_all(home);
   }
 
   // A process start: everything fresh but the data folder.
   void Boot() {
-    engine::SceneGraph::Reset();
-    engine::RenderPipeline::Reset();
-    engine::Time::Reset();
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    SavedGame::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    engine::UserDataFolder::SetOverride(home);
-    engine::Log::SetSink([this](engine::LogLevel, std::string_view t) { log.emplace_back(t); });
-    engine::EngineConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    engine = std::make_unique<engine::Engine>();
-    ASSERT_TRUE(engine->Init(config));
-    ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
-    AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-    engine::RegisterPhysicsComponents();
-    engine::RegisterAnimationComponents();
-    RegisterDepthSortingComponents();
-    RegisterAreaComponents();
-    RegisterBodyComponents();
-    RegisterPathComponents();
-    RegisterInterfaceComponents();
-    RegisterRenderComponents();
-    RegisterCombatComponents();
-    GameServices::Install();
-    GameServices::CreateRenderScene();
-    ASSERT_TRUE(Bootstraps::LoadFirstScene());
-    driver = std::make_unique<engine::FrameDriver>(*engine);
-  }
-  // The end of a process: what the game does on quit, then everything goes.
-  void Halt() {
-    if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
-    driver.reset();
-    if (engine) engine->Shutdown();
-    engine.reset();
-    GameServices::Uninstall();
-    engine::Assets::Shutdown();
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    engine::RenderPipeline::Reset();
-    engine::Log::SetSink(nullptr);
+    ASSERT_TRUE(boot.Start(home, kWidth, kHeight)) << boot.error();
+    engine = &boot.engine();
+    driver = &boot.driver();
   }
   // The player quits the game the way the window's close does, and starts it again.
   void QuitAndStartAgain() {
     Gulchward::instance->QuitGame();
     ASSERT_TRUE(engine->quitRequested());
     engine::SceneGraph::instance().SendApplicationQuit();
-    Halt();
+    boot.Stop();
     Boot();
   }
 
@@ -170,6 +113,14 @@ class GameScenario : public ::testing::Test {
     Frames(3);
     engine::SdlInputTesting::PushMouseButton(0, false);
     Frames(2);
+  }
+  // A click on the middle of an interface rectangle (its world corners are canvas pixels, y up).
+  void ClickRect(engine::RectTransform& rect) {
+    engine::Vec3 c[4];
+    rect.GetWorldCorners(c);
+    const engine::Vec2 canvas = engine::Canvas::renderSize();
+    const float sx = static_cast<float>(kWidth) / canvas.x, sy = static_cast<float>(kHeight) / canvas.y;
+    Click({(c[0].x + c[2].x) * 0.5f * sx, (canvas.y - (c[0].y + c[2].y) * 0.5f) * sy});
   }
   // The window pixel (from the top-left) where a world point shows.
   engine::Vec2 WindowPoint(engine::Vec3 world) {
@@ -229,7 +180,7 @@ class GameScenario : public ::testing::Test {
   // Log lines that say a name was not found.
   std::vector<std::string> MissingNames() const {
     std::vector<std::string> out;
-    for (const std::string& line : log)
+    for (const std::string& line : boot.log())
       for (const char* word : {"missing", "not found", "no such", "unknown", "could not", "failed"})
         if (Lower(line).find(word) != std::string::npos) {
           out.push_back(line);
@@ -242,11 +193,11 @@ class GameScenario : public ::testing::Test {
     return s;
   }
 
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::FrameDriver> driver;
+  gametest::GameBoot boot;
+  engine::Engine* engine = nullptr;
+  engine::FrameDriver* driver = nullptr;
   std::string home, pictures;
   bool fPictures = false;  // one test of a path leaves its pictures
-  std::vector<std::string> log;
 };
 
 }  // namespace scenario

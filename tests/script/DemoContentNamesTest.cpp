@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "app/input/Controls.h"
+#include "data/MKeyMapping.h"
 #include "script/RunnerTestFixture.h"
 #include "script/ScriptQueue.h"
 #include "world/areas/WaaAreaServices.h"
@@ -94,6 +96,22 @@ TEST_F(DemoContentNamesTest, RecordsTheCodeAsksForByName) {
     fs::path path = kCore / "prefabs" / (std::string(prefab) + ".prefab");
     ASSERT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(json::accept(ReadText(path))) << path;
+  }
+}
+
+// Escape and the digit keys are kept for themselves (Escape closes a menu, or opens the options
+// with none open; digits pick dialog options): a layout that binds one would take the key first.
+TEST_F(DemoContentNamesTest, KeyboardLayoutsLeaveTheReservedKeysFree) {
+  const std::vector<std::string> layouts = Bucket("keymappings2");
+  ASSERT_FALSE(layouts.empty());
+  for (const std::string& text : layouts) {
+    KeyMapping mapping;
+    ASSERT_TRUE(MKeyMapping::FTryParseKeymapping(text, mapping)) << text.substr(0, 40);
+    ASSERT_TRUE(mapping.keys.has_value());
+    for (const KeyMapping::KeyInfo& info : *mapping.keys)
+      for (int slot = 0; slot < 3; ++slot)
+        EXPECT_FALSE(Controls::FIsReservedKeycode(info.Slot(slot)))
+            << mapping.name << ": " << KeyNames::Name(info.key) << " slot " << slot;
   }
 }
 

@@ -111,6 +111,35 @@ TEST_F(ScriptParserTest, IfElseThenFollowingCommand) {
   EXPECT_EQ(cmds[0].DumpIndented(""), "IF(c)\n\tSAY(x)\nelse\n\tSAY(y)\n");
 }
 
+// A script read from a file keeps its commands in one pool; what is copied out of it (a queued
+// copy, a state's list) owns its commands and outlives the script.
+TEST_F(ScriptParserTest, CopiesOutliveTheScriptTheyCameFrom) {
+  ParseText(R"({"scripts":{"s":{"a":[["IF","c"],["QUEUE"],["SAY","x"],["ELSE"],["SAY","y"],["SAY","z"]],)"
+            R"("a":[["SAY","again"],["ASIDE"],["IF","d"],["SAY","w"]],"b":[["EXIT"]]}}})");
+  MScript& script = *byName.at("s");
+  ASSERT_EQ(script.states.size(), 2u);  // the repeated state replaced the first in place
+  const MScript::State* a = script.StateForName("a");
+  ASSERT_EQ(a, script.firstState);
+  ASSERT_EQ(a->commands.size(), 2u);
+  EXPECT_EQ(a->commands[1].ToString(), "ASIDE{ IF(d){ SAY(w) } }");
+
+  const CommandList listCopy = a->commands;
+  MCommand aside = a->commands[1];
+  MCommand moved = std::move(const_cast<MCommand&>(a->commands[1]));
+  MScript::State* b = script.NewState("b");  // declared again: emptied, then built by code
+  b->AddCommand(MCommand(MCommand::SAY, {"built"}));
+  b->AddCommand(MCommand(MCommand::EXIT));
+  EXPECT_EQ(b->commands.size(), 2u);
+  stored.clear();
+  byName.clear();
+  EXPECT_EQ(listCopy[0].ToString(), "SAY(again)");
+  EXPECT_EQ(listCopy[1].ToString(), "ASIDE{ IF(d){ SAY(w) } }");
+  EXPECT_EQ(aside.ToString(), "ASIDE{ IF(d){ SAY(w) } }");
+  EXPECT_EQ(moved.ToString(), "ASIDE{ IF(d){ SAY(w) } }");
+  aside.AddCommand(MCommand(MCommand::SAY, {"more"}));
+  EXPECT_EQ(aside.blockSize(), 2);
+}
+
 TEST_F(ScriptParserTest, SectionThatIsNoObjectReadsNothing) {
   ParseText(R"({"scripts":[1,2]})");
   EXPECT_TRUE(stored.empty());

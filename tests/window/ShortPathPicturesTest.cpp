@@ -12,38 +12,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
-#include "GameServices.h"
-#include "app/Bootstraps.h"
-#include "app/Gulchward.h"
-#include "app/assets/AssetBundleManager.h"
-#include "app/states/GameStateMachine.h"
-#include "combat/GameCreatorServices.h"
+#include "app/GameWindowScene.h"
 #include "combat/creator/CharacterCreatorShootingGallery.h"
-#include "combat/shooting/NamedShootable.h"
 #include "combat/shooting/Shootable.h"
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
-#include "data/SavedGame.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/SceneGraph.h"
-#include "engine/core/Time.h"
 #include "engine/input/SdlInputTesting.h"
-#include "engine/platform/UserDataFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 #include "render/RenderServices.h"
-#include "render/UpRender.h"
 #include "ui/confirm/ConfirmState.h"
 #include "world/WaaServices.h"
 
@@ -60,87 +42,20 @@ struct Rgb {
   double r = 0, g = 0, b = 0;
 };
 
-class ShortPathPictures : public ::testing::Test {
+class ShortPathPictures : public gametest::GameWindowOf<kWidth, kHeight> {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::RenderPipeline::Reset();
-    engine::Time::Reset();
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    SavedGame::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    home = MakeTempFolder("gulch_short_path_pictures_");
-    engine::UserDataFolder::SetOverride(home);
     const char* env = std::getenv("GULCH_WINDOW_PICTURES");
     out = env && *env ? env : std::string(GULCH_RUNTIME_DIR) + "/window_pictures";
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
-
-    engine::EngineConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    ASSERT_TRUE(engine.Init(config));
-    ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
-    AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-    GameServices::RegisterComponents();
-    GameServices::Install();
-    GameServices::CreateRenderScene();
-    ASSERT_TRUE(Bootstraps::LoadFirstScene());
-    driver = std::make_unique<engine::FrameDriver>(engine);
-  }
-  void TearDown() override {
-    if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
-    driver.reset();
-    engine.Shutdown();
-    GameServices::Uninstall();
-    engine::Assets::Shutdown();
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    engine::RenderPipeline::Reset();
-    engine::UserDataFolder::Reset();
-    std::filesystem::remove_all(home);
+    GameWindowOf::SetUp();
   }
 
-  std::string Top() const {
-    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
-    return top ? top->name : std::string();
-  }
-  bool RunUntil(const std::function<bool()>& done, int limit = 1200) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      driver->Step(DT);
-    }
-    return done();
-  }
-
-  // The window point (from the top-left) where the centre of a shape shows.
-  engine::Vec2 WindowPointOf(const Shootable& shape) {
-    const engine::Vec2 c = (shape.posMin() + shape.posMax()) * 0.5f;
-    const engine::Vec3 screen =
-        RenderServices::Instance().WorldCamera()->WorldToScreenPoint(shape.transform().TransformPoint({c.x, c.y, 0}));
-    const float sx = static_cast<float>(kWidth) / static_cast<float>(UpRender::renderWidth());
-    const float sy = static_cast<float>(kHeight) / static_cast<float>(UpRender::renderHeight());
-    return {screen.x * sx, (static_cast<float>(UpRender::renderHeight()) - screen.y) * sy};
-  }
   // A left click at a window point through the platform's mouse; the point is kept for the real window.
   void Click(const std::string& target, engine::Vec2 p) {
     targets << target << ' ' << p.x / kWidth << ' ' << p.y / kHeight << '\n';
-    engine::SdlInputTesting::WarpMouse(engine, static_cast<int>(p.x), static_cast<int>(p.y));
-    driver->Step(DT);
-    engine::SdlInputTesting::PushMouseButton(0, true);
-    driver->Run(3, DT);
-    engine::SdlInputTesting::PushMouseButton(0, false);
-    driver->Step(DT);
-  }
-  Shootable* Named(const std::string& id) {
-    auto& creator = static_cast<GameCreatorServices&>(CreatorServices::Instance());
-    if (!creator.gallery()) return nullptr;
-    for (NamedShootable* n : creator.gallery()->gameObject().GetComponentsInChildren<NamedShootable>())
-      if (n->id == id && n->isActiveAndEnabled()) return n->shootable.get();
-    return nullptr;
+    GameWindowOf::Click(p);
   }
 
   // Samples the window, writes <step>.ppm and <step>.regions ("col row r g b" per region) and
@@ -174,9 +89,7 @@ class ShortPathPictures : public ::testing::Test {
     return regions;
   }
 
-  engine::Engine engine;
-  std::unique_ptr<engine::FrameDriver> driver;
-  std::string home, out;
+  std::string out;
   std::ostringstream targets;
 };
 
@@ -195,7 +108,7 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   ASSERT_TRUE(RunUntil([&] {
     return Top() == "title_waa" && WaaServices::Instance().FExists() &&
            !WaaServices::Instance().FIsLoadingOrGoingToLoad() && !RenderServices::Instance().FIsFading();
-  }));
+  }, 1200));
   driver->Run(120, DT);  // the signs settle
   shots.emplace_back("1_title", Picture("1_title"));
 
@@ -206,20 +119,19 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   Click("new_game", WindowPointOf(*signShape));
   ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Top();
   engine::Camera* camera = RenderServices::Instance().WorldCamera();
-  ASSERT_TRUE(RunUntil([&] { return camera->transform().position().x == 1024; }));
+  ASSERT_TRUE(RunUntil([&] { return camera->transform().position().x == 1024; }, 1200));
   driver->Run(120, DT);
   shots.emplace_back("2_gallery", Picture("2_gallery"));
 
-  Shootable* look = Named("female");
+  Shootable* look = GalleryTarget("female");
   ASSERT_NE(look, nullptr);
   Click("female", WindowPointOf(*look));
-  auto& creator = static_cast<GameCreatorServices&>(CreatorServices::Instance());
-  ASSERT_NE(creator.gallery(), nullptr);
-  EXPECT_TRUE(creator.gallery()->isCowgirl());
+  ASSERT_NE(ShootingGallery(), nullptr);
+  EXPECT_TRUE(ShootingGallery()->isCowgirl());
   driver->Run(120, DT);
   shots.emplace_back("3_shot", Picture("3_shot"));
 
-  Shootable* play = Named("play");
+  Shootable* play = GalleryTarget("play");
   ASSERT_NE(play, nullptr);
   Click("play", WindowPointOf(*play));
   ASSERT_TRUE(RunUntil([&] { return Top() == ConfirmState::NAME; }, 120)) << Top();

@@ -27,7 +27,7 @@
 #include "engine/render/RenderReflect.h"
 #include "world/scene/PrefabView.h"
 #include "world/scene/WorldOverlay.h"
-#include "world/scene/WorldTrackers.h"
+#include "app/WorldTrackers.h"
 #include "combat/GameCombatServices.h"
 #include "engine/core/ServiceSlot.h"
 #include "app/states/GameState.h"

@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "app/ClockState.h"
-#include "combat/shooting/Shootable.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -57,10 +56,6 @@ engine::Event<const std::string&>& SignSwing::onHit() {
   return s_onHit;
 }
 
-SignSwing::~SignSwing() {
-  if (Shootable* s = m_shootable.get()) s->onShoot.Unsubscribe(m_tokenShoot);
-}
-
 void SignSwing::Reflect(engine::Reflector& r) {
   r.Field("armLength", armLength);
   r.Field("constrainAngle", constrainAngle);
@@ -82,10 +77,7 @@ void SignSwing::Awake() {
   }
   Vec3 e = transform().localEulerAngles();
   transform().SetLocalEulerAngles({engine::Random::Range(randomStartRange.x, randomStartRange.y), e.y, e.z});
-  if (auto* s = GetComponent<Shootable>()) {
-    m_shootable = s;
-    m_tokenShoot = s->onShoot.Subscribe([this](const Vec3& p) { OnShoot(p); });
-  }
+  m_shot = CombatServices::Instance().SubscribeShoot(gameObject(), [this](const Vec3& p) { OnShoot(p); });
 }
 
 void SignSwing::Start() {

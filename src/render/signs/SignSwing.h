@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "combat/CombatServices.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "combat/shooting/Shootable.h"
 #include "render/signs/Verlet.h"
-
 
 class SignSwing : public engine::Component {
  public:
@@ -33,8 +32,6 @@ class SignSwing : public engine::Component {
   std::optional<std::string> uiName;
 
   static engine::Event<const std::string&>& onHit();
-
-  ~SignSwing() override;
 
   void AddChild(SignSwing& ss);
   // A velocity change of this sign's end point in its root's solver.
@@ -62,6 +59,6 @@ class SignSwing : public engine::Component {
   std::unique_ptr<Verlet> m_verlet;
   std::map<const SignSwing*, int> m_mpSsIpos;
   std::map<const SignSwing*, int> m_mpSsIposParent;
-  engine::Ref<Shootable> m_shootable;
-  int m_tokenShoot = 0;
+  // The shots of the Shootable on the sign's object, taken when the sign wakes.
+  std::unique_ptr<CombatServices::ShotSubscription> m_shot;
 };

@@ -13,7 +13,7 @@
 #include "engine/ui/Text.h"
 #include "render/RenderServices.h"
 #include "script/MCommand.h"
-#include "world/areas/Waa.h"
+#include "world/WaaServices.h"
 
 using engine::Vec3;
 
@@ -26,21 +26,21 @@ void TitleCard::Reflect(engine::Reflector& r) {
 }
 
 void TitleCard::Awake() {
-  m_token = Waa::onWaaLoaded.Subscribe([this](Waa& waa) { OnWaaLoaded(waa); });
+  m_token = WaaServices::Instance().SubscribeWaaLoaded(
+      [this](MWaa* waa, bool fSuppressTitleCard) { OnWaaLoaded(waa, fSuppressTitleCard); });
 }
 
 void TitleCard::OnDestroy() {
-  if (m_token) Waa::onWaaLoaded.Unsubscribe(m_token);
+  if (m_token) WaaServices::Instance().UnsubscribeWaaLoaded(m_token);
   m_token = 0;
 }
 
 TitleCard::~TitleCard() {
-  if (m_token) Waa::onWaaLoaded.Unsubscribe(m_token);
+  if (m_token) WaaServices::Instance().UnsubscribeWaaLoaded(m_token);
 }
 
-void TitleCard::OnWaaLoaded(Waa& waa) {
-  MWaa* record = waa.waa();
-  if (!record || waa.suppressTitleCard() || CombatServices::Instance().FIsCombatStateActive()) return;
+void TitleCard::OnWaaLoaded(MWaa* record, bool fSuppressTitleCard) {
+  if (!record || fSuppressTitleCard || CombatServices::Instance().FIsCombatStateActive()) return;
   if (engine::Text* name = waaName.get()) {
     name->SetText(MCommand::MadlibString(record->GetString("name", std::string()).value_or(std::string())));
     name->gameObject().SetActive(true);

@@ -9,7 +9,8 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-class Waa;
+
+class MWaa;
 
 class TitleCard : public engine::Component {
  public:
@@ -25,7 +26,8 @@ class TitleCard : public engine::Component {
   float slideSpeed = 100;
   float showTime = 2;
 
-  void OnWaaLoaded(Waa& waa);
+  // An area load ended: shows the card for that area's record unless the load or a fight hides it.
+  void OnWaaLoaded(MWaa* waa, bool fSuppressTitleCard);
   State state() const { return m_state; }
   void SetState(State state);
   // Moves the card one step toward goal; true when it arrived this step.

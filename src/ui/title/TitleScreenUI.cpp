@@ -9,7 +9,8 @@
 #include "app/sound/SoundPlayer.h"
 #include "app/states/GameStateMachine.h"
 #include "app/states/ScreenStates.h"
-#include "combat/shooting/Shootable.h"
+#include "app/WorldTrackers.h"
+#include "combat/CombatServices.h"
 #include "data/Key.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -17,9 +18,8 @@
 #include "engine/render/RenderComponent.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
-#include "render/signs/SignSwing.h"
+#include "render/RenderServices.h"
 #include "world/WaaServices.h"
-#include "world/scene/WorldTrackers.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -150,10 +150,10 @@ void TitleScreenUI::UpdateGamepadMenuButtonList() {
     }
     if (engine::GameObject* legend = backControlLegend.get()) legend->SetActive(true);
   } else if (m_state == State::Title) {
-    for (SignSwing* sign : area->GetComponentsInChildren<SignSwing>(false)) {
-      if (!sign->uiName || sign->uiName->empty()) continue;
-      if (!sign->GetComponent<engine::RenderComponent>() && !sign->GetComponent<Shootable>()) continue;
-      m_aryXfmMenuButton.emplace_back(&sign->transform());
+    CombatServices& combat = CombatServices::Instance();
+    for (engine::Transform* sign : RenderServices::Instance().NamedSigns(*area)) {
+      if (!sign->GetComponent<engine::RenderComponent>() && !combat.FHasShootable(sign->gameObject())) continue;
+      m_aryXfmMenuButton.emplace_back(sign);
     }
     if (engine::GameObject* legend = backControlLegend.get()) legend->SetActive(false);
   }
@@ -249,11 +249,8 @@ int TitleScreenUI::IxfmBestInDirection(int current, Vec2 d) const {
 }
 
 void TitleScreenUI::TryTriggerAction(engine::Transform& button) {
-  if (auto* shootable = button.GetComponent<Shootable>()) {
-    shootable->FakeOnShoot();
-  } else if (auto* btn = button.GetComponent<engine::Button>()) {
-    btn->onClick.Invoke();
-  }
+  if (CombatServices::Instance().FFakeShoot(button.gameObject())) return;
+  if (auto* btn = button.GetComponent<engine::Button>()) btn->onClick.Invoke();
 }
 
 void TitleScreenUI::TryAutoNav(engine::Transform& button) {

@@ -8,13 +8,13 @@
 #include <map>
 #include <vector>
 
+#include "app/WorldTrackers.h"
 #include "combat/CreatorServices.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "world/scene/WorldTrackers.h"
 
 class TitleScreenUI : public engine::Component {
  public:

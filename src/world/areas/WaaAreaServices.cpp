@@ -1,5 +1,6 @@
 #include "world/areas/WaaAreaServices.h"
 
+#include "app/WorldTrackers.h"
 #include "engine/core/GameObject.h"
 #include "world/player/PortraitBuilder.h"
 #include "engine/core/Reflect.h"
@@ -16,7 +17,6 @@
 #include "world/scene/Rotator.h"
 #include "world/scene/WorldInteraction.h"
 #include "world/scene/WorldOverlay.h"
-#include "world/scene/WorldTrackers.h"
 
 bool WaaAreaServices::FExists() { return Waa::instance != nullptr; }
 engine::GameObject* WaaAreaServices::AreaObject() { return Waa::instance ? &Waa::instance->gameObject() : nullptr; }
@@ -43,6 +43,11 @@ void WaaAreaServices::UpdateElementsAfterScript() {
   if (Waa::instance) Waa::instance->UpdateElementsAfterScript();
 }
 MWaa* WaaAreaServices::LoadedWaa() { return Waa::instance ? Waa::instance->waa() : nullptr; }
+int WaaAreaServices::SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) {
+  return Waa::onWaaLoaded.Subscribe(
+      [handler = std::move(handler)](Waa& waa) { handler(waa.waa(), waa.suppressTitleCard()); });
+}
+void WaaAreaServices::UnsubscribeWaaLoaded(int token) { Waa::onWaaLoaded.Unsubscribe(token); }
 
 bool WaaAreaServices::FConfigurePortrait(engine::GameObject& portrait, MData* record, bool fPlayer, bool fFaceLeft) {
   auto* builder = portrait.GetComponentInChildren<PortraitBuilder>(true);

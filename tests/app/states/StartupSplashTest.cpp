@@ -3,44 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include "app/assets/AssetBundleManager.h"
-#include "app/Bootstraps.h"
+#include <filesystem>
+#include <string>
+
+#include "TempFolder.h"
 #include "app/Gulchward.h"
+#include "app/states/GameStateMachine.h"
 #include "app/states/StartupState.h"
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
-#include "data/SavedGame.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/assets/Assets.h"
-#include "engine/core/SceneGraph.h"
-#include "engine/core/Time.h"
-#include "engine/platform/UserDataFolder.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
+#include "support/GameBoot.h"
 
 TEST(StartupSplash, TheSplashPictureIsDrawnWhileStartupShowsIt) {
-  engine::SceneGraph::Reset();
-  engine::RenderPipeline::Reset();
-  engine::Time::Reset();
-  AssetBundleManager::Reset();
-  Gulchward::ResetStatics();
-  SavedGame::Reset();
-  MPlayer::ResetInstance();
-  ModelManager::ResetInstance();
-  std::string home = ::testing::TempDir() + "gulch_splash";
-  engine::UserDataFolder::SetOverride(home);
-  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-
-  engine::Engine engine;
-  engine::EngineConfig config;
-  config.width = 320;
-  config.height = 180;
-  ASSERT_TRUE(engine.Init(config));
-  ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
-  AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-  ASSERT_TRUE(Bootstraps::LoadFirstScene());
+  const std::string home = MakeTempFolder("gulch_splash_");
+  gametest::GameBoot game;
+  ASSERT_TRUE(game.Start(home, 320, 180)) << game.error();
+  engine::Engine& engine = game.engine();
 
   StartupState::State step = StartupState::State::Nil;
   StartupState::s_onStep = [&](StartupState::State s) { step = s; };
@@ -55,9 +35,8 @@ TEST(StartupSplash, TheSplashPictureIsDrawnWhileStartupShowsIt) {
         cornerAtFullShow = engine::RenderPipeline::renderer()->ReadPixel(2, 2);
       },
       100);
-  engine::FrameDriver driver(engine);
   for (int i = 0; i < 200 && !(Gulchward::instance && Gulchward::instance->state_machine().state()); ++i)
-    driver.Step(1.0 / 60);
+    game.driver().Step(1.0 / 60);
 
   EXPECT_TRUE(sawFullShow);
   // The picture's sand-coloured ground (#a8693a) low in the middle, its sky (#f3d9a4) in a corner.
@@ -69,12 +48,6 @@ TEST(StartupSplash, TheSplashPictureIsDrawnWhileStartupShowsIt) {
   EXPECT_EQ(Gulchward::instance->state_machine().state()->name, "title_waa");
 
   StartupState::s_onStep = nullptr;
-  engine.Shutdown();
-  engine::Assets::Shutdown();
-  AssetBundleManager::SetPackFolder(std::nullopt);
-  AssetBundleManager::Reset();
-  Gulchward::ResetStatics();
-  engine::RenderPipeline::Reset();
-  engine::Log::SetSink(nullptr);
-  engine::UserDataFolder::Reset();
+  game.Stop();
+  std::filesystem::remove_all(home);
 }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/ClockState.h"
+#include "combat/GameCombatServices.h"
 #include "combat/shooting/Shootable.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -157,6 +159,9 @@ class SignSwingTest : public ::testing::Test {
   }
   void Frames(int n) { driver.Run(n, kTick); }
   engine::FrameDriver driver;
+  // Signs hear their shapes' shots through combat's service, as in the game.
+  GameCombatServices combat;
+  engine::ServiceScope<CombatServices> combatScope{&combat};
 };
 
 TEST_F(SignSwingTest, ASingleSignHangsItsArmAndAShotPushesItForward) {
@@ -248,6 +253,34 @@ TEST_F(SignSwingTest, AShotThroughItsShapeAnnouncesTheSignsName) {
   SignSwing::onHit().Subscribe([&](const std::string& n) { names.push_back(n); });
   Shootable::ShootAt({{0, -10, -100}, {0, 0, 1}});
   EXPECT_EQ(names, std::vector<std::string>{"options"});
+}
+
+TEST_F(SignSwingTest, ASignAndItsShapeMayGoInEitherOrder) {
+  for (bool fSignFirst : {true, false}) {
+    SCOPED_TRACE(fSignFirst ? "the sign goes first" : "the shape goes first");
+    engine::SceneGraph::Reset();
+    SignSwing& sign = Sign("pair", {0, 0, 0}, 100);
+    auto* shape = sign.gameObject().AddComponent<Shootable>();
+    sign.gameObject().SetActive(true);
+    Frames(1);
+    std::vector<std::string> names;
+    SignSwing::onHit().Subscribe([&](const std::string& n) { names.push_back(n); });
+    if (fSignFirst) {
+      engine::Destroy(&sign);
+      Frames(1);
+      // The shape still takes the shot, but the gone sign no longer hears it.
+      Shootable::ShootAt({{0, -10, -100}, {0, 0, 1}});
+      EXPECT_TRUE(names.empty());
+    } else {
+      engine::Destroy(shape);
+      Frames(1);
+      Shootable::ShootAt({{0, -10, -100}, {0, 0, 1}});
+      EXPECT_TRUE(names.empty());
+      engine::Destroy(&sign);
+      Frames(1);
+    }
+    SignSwing::onHit().Clear();
+  }
 }
 
 TEST_F(SignSwingTest, SignsStartAtARandomTiltWithinTheirRange) {

@@ -4,160 +4,31 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
-#include "GameServices.h"
-#include "app/Bootstraps.h"
-#include "app/Gulchward.h"
-#include "app/assets/AssetBundleManager.h"
-#include "app/states/GameStateMachine.h"
-#include "combat/CombatComponents.h"
+#include "app/GameWindowScene.h"
 #include "combat/shooting/Shootable.h"
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
-#include "data/SavedGame.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/anim/Animator.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
-#include "engine/core/Time.h"
-#include "engine/input/SdlInputTesting.h"
-#include "engine/physics/Physics.h"
-#include "engine/platform/UserDataFolder.h"
-#include "engine/render/Camera.h"
 #include "engine/render/RenderMath.h"
-#include "engine/render/RenderPipeline.h"
-#include "engine/render/Renderer.h"
-#include "render/RenderComponents.h"
-#include "render/RenderServices.h"
-#include "render/UpRender.h"
 #include "render/signs/SignSwing.h"
-#include "ui/InterfaceComponents.h"
 #include "ui/loadmenu/LoadMenu.h"
-#include "world/DepthSortingComponents.h"
-#include "world/WaaServices.h"
-#include "world/areas/WaaAreaServices.h"
-#include "world/bodies/BodyComponents.h"
-#include "world/paths/PathComponents.h"
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
-
-class TitleScreenFlow : public ::testing::Test {
+class TitleScreenFlow : public gametest::GameWindowScene {
  protected:
-  void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::RenderPipeline::Reset();
-    engine::Time::Reset();
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    SavedGame::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    // Tests of this suite, and other builds' runs of it, may run at once: each has a data folder of its own.
-    home = MakeTempFolder("gulch_title_flow_");
-    engine::UserDataFolder::SetOverride(home);
-    engine::Log::SetSink([this](engine::LogLevel, std::string_view t) { log.emplace_back(t); });
-
-    engine::EngineConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    ASSERT_TRUE(engine.Init(config));
-    ASSERT_TRUE(engine::Assets::Init(std::string(GULCH_RUNTIME_DIR) + "/resources"));
-    AssetBundleManager::SetPackFolder(std::string(GULCH_RUNTIME_DIR) + "/packs");
-    GameServices::RegisterComponents();
-    GameServices::Install();
-    GameServices::CreateRenderScene();
-    ASSERT_TRUE(Bootstraps::LoadFirstScene());
-    driver = std::make_unique<engine::FrameDriver>(engine);
-  }
-  void TearDown() override {
-    if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
-    driver.reset();
-    engine.Shutdown();
-    GameServices::Uninstall();
-    engine::Assets::Shutdown();
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    AssetBundleManager::Reset();
-    Gulchward::ResetStatics();
-    engine::RenderPipeline::Reset();
-    engine::Log::SetSink(nullptr);
-    engine::UserDataFolder::Reset();
-    std::filesystem::remove_all(home);
-  }
-
-  bool Logged(const std::string& text) const {
-    for (const auto& line : log)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::string Top() {
-    if (!Gulchward::instance) return {};
-    GameState* top = Gulchward::instance->state_machine().state();
-    return top ? top->name : std::string();
-  }
-  bool FAreaReady(const std::string& waaid) {
-    WaaServices& waa = WaaServices::Instance();
-    return waa.FExists() && !waa.FIsLoadingOrGoingToLoad() && waa.Waaid() == waaid &&
-           !RenderServices::Instance().FIsFading();
-  }
-  // Runs frames until the condition holds (at most limit frames); whether it held.
-  bool RunUntil(const std::function<bool()>& condition, int limit = 900) {
-    for (int i = 0; i < limit; ++i) {
-      if (condition()) return true;
-      driver->Step(1.0 / 60);
-    }
-    return condition();
-  }
-  void ReachTitle() {
-    ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && FAreaReady("title_screen"); }));
-    driver->Run(30, 1.0 / 60);  // the signs settle
-  }
-
-  SignSwing* Sign(const std::string& name) {
-    engine::GameObject* area = WaaServices::Instance().AreaObject();
-    if (!area) return nullptr;
-    for (SignSwing* sign : area->GetComponentsInChildren<SignSwing>(false))
-      if (sign->uiName == name) return sign;
-    return nullptr;
-  }
   // The centre of a sign's board in window pixels (from the top-left).
   engine::Vec2 WindowPointOf(SignSwing& sign) {
-    auto* shape = sign.GetComponent<Shootable>();
-    engine::Vec2 c = (shape->posMin() + shape->posMax()) * 0.5f;
-    engine::Vec3 world = sign.transform().TransformPoint({c.x, c.y, 0});
-    engine::Vec3 screen = RenderServices::Instance().WorldCamera()->WorldToScreenPoint(world);
-    const float sx = static_cast<float>(kWidth) / static_cast<float>(UpRender::renderWidth());
-    const float sy = static_cast<float>(kHeight) / static_cast<float>(UpRender::renderHeight());
-    return {screen.x * sx, (static_cast<float>(UpRender::renderHeight()) - screen.y) * sy};
-  }
-  // A press and release of the left button at a window point, through the platform's mouse: held
-  // for a few frames, or (quick) both in one frame, as a fast click reaches the game.
-  void Click(engine::Vec2 pos, bool fQuick = false) {
-    engine::SdlInputTesting::WarpMouse(engine, static_cast<int>(pos.x), static_cast<int>(pos.y));
-    driver->Step(1.0 / 60);
-    engine::SdlInputTesting::PushMouseButton(0, true);
-    if (!fQuick) driver->Run(3, 1.0 / 60);
-    engine::SdlInputTesting::PushMouseButton(0, false);
-    driver->Step(1.0 / 60);
+    return gametest::GameWindowScene::WindowPointOf(*sign.GetComponent<Shootable>());
   }
   void Shoot(const std::string& sign, bool fQuick = false) {
     SignSwing* s = Sign(sign);
     ASSERT_NE(s, nullptr) << sign;
     Click(WindowPointOf(*s), fQuick);
   }
-
-  engine::Engine engine;
-  std::unique_ptr<engine::FrameDriver> driver;
-  std::string home;
-  std::vector<std::string> log;
 };
 
 TEST_F(TitleScreenFlow, TheTitleAreaHangsItsFiveSignsInThePicture) {

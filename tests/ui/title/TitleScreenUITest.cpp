@@ -1,6 +1,7 @@
-// Title navigation over the signs of an area and over a gallery's buttons: the cone search, the
-// gallery's own neighbours, the fake shot on confirm, the selection kept per screen, the pause
-// while another control-legend group is active, and the options and back buttons.
+// Title navigation over the signs of an area and over a gallery's buttons: which signs are
+// buttons, the cone search, the gallery's own neighbours, the fake shot on confirm, the selection
+// kept per screen, the pause while another control-legend group is active, and the options and
+// back buttons.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 
 #include "app/AppStateFakes.h"
 #include "app/input/KeyFixtures.h"
+#include "combat/GameCombatServices.h"
 #include "combat/shooting/Shootable.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIReflect.h"
+#include "render/GameRenderServices.h"
 #include "render/signs/SignSwing.h"
 #include "ui/title/TitleScreenUI.h"
 
@@ -120,6 +124,11 @@ class TitleScreenUITest : public AppFixture {
 
   AreaWaa waa;
   GalleryCreator gallery;
+  // The title finds its signs and fakes their shots through the game's own services.
+  GameRenderServices render;
+  GameCombatServices combat;
+  engine::ServiceScope<RenderServices> renderScope{&render};
+  engine::ServiceScope<CombatServices> combatScope{&combat};
   std::vector<std::string> hits;
   int hitToken = 0;
 };
@@ -154,6 +163,35 @@ TEST_F(TitleScreenUITest, TheConeSearchPrefersAlignedNearButtonsAndTheLeftOneOfA
     EXPECT_EQ(ui.IxfmBestInDirection(IndexOf(ui, *k.from), k.d), expected);
   }
   EXPECT_EQ(ui.IxfmBestInDirection(-1, {0, -1}), 0) << "without a selection the first button";
+}
+
+TEST_F(TitleScreenUITest, OnlyActiveNamedSignsWithAShapeOrAPictureAreButtons) {
+  SignSwing& shaped = Sign("shaped", {0, 300, 0});
+  SignSwing& sub = Sign("sub", {0, -50, 0});
+  sub.transform().SetParent(&shaped.transform(), false);
+  struct Case {
+    const char* what;
+    bool fButton;
+    void (*make)(SignSwing&);
+  };
+  const Case cases[] = {
+      {"a sign without a name", false, [](SignSwing& s) { s.uiName.reset(); }},
+      {"a sign with an empty name", false, [](SignSwing& s) { s.uiName = ""; }},
+      {"an inactive sign", false, [](SignSwing& s) { s.gameObject().SetActive(false); }},
+      {"a named sign without a shape or a picture", false,
+       [](SignSwing& s) { engine::Destroy(s.GetComponent<Shootable>()); }},
+  };
+  std::vector<SignSwing*> others;
+  for (const Case& k : cases) {
+    SignSwing& s = Sign(k.what, {0, 100.0f * static_cast<float>(others.size()), 0});
+    k.make(s);
+    others.push_back(&s);
+  }
+  Top("title_waa");
+  TitleScreenUI& ui = Title();
+  Frames();
+  EXPECT_EQ(ui.buttons(), (std::vector<engine::Transform*>{&shaped.transform(), &sub.transform()}))
+      << "a named sub-sign is a button of its own";
 }
 
 TEST_F(TitleScreenUITest, KeysMoveTheSelectionAndConfirmShootsTheSelectedSign) {

@@ -1,4 +1,4 @@
-#include "world/scene/WorldTrackers.h"
+#include "app/WorldTrackers.h"
 
 #include <algorithm>
 
