@@ -4,6 +4,7 @@
 // block of its own. Commands read from a script file keep longer buffers in the script's
 // ChunkTextStore instead, shared by the whole load.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,31 +59,22 @@ class MCommandChunks {
   MCommandChunks() = default;
   // A copy, or a chunk list moved elsewhere, owns its buffer: only the list the reader placed in a
   // script reads from the script's store.
-  MCommandChunks(const MCommandChunks& other) : m_own(other.Buffer()) {}
-  MCommandChunks(MCommandChunks&& other) noexcept
-      : m_own(other.m_stored ? std::string(other.Buffer()) : std::move(other.m_own)) {
-    other.clear();
-  }
+  MCommandChunks(const MCommandChunks& other) { AssignOwned(other.Buffer()); }
+  MCommandChunks(MCommandChunks&& other) noexcept { TakeFrom(other); }
   MCommandChunks& operator=(const MCommandChunks& other) {
-    if (this != &other) {
-      m_own.assign(other.Buffer());
-      m_stored = nullptr;
-    }
+    if (this != &other) AssignOwned(other.Buffer());
     return *this;
   }
   MCommandChunks& operator=(MCommandChunks&& other) noexcept {
     if (this != &other) {
-      if (other.m_stored)
-        m_own.assign(other.Buffer());
-      else
-        m_own = std::move(other.m_own);
-      m_stored = nullptr;
-      other.clear();
+      Free();
+      TakeFrom(other);
     }
     return *this;
   }
+  ~MCommandChunks() { Free(); }
 
-  size_t size() const { return m_stored || !m_own.empty() ? Word(0) : 0; }
+  size_t size() const { return m_size ? Word(0) : 0; }
   bool empty() const { return size() == 0; }
   std::string_view operator[](size_t i) const {
     const size_t count = Word(0);
@@ -94,50 +86,59 @@ class MCommandChunks {
 
   void push_back(std::string_view text) {
     Own();
-    if (m_own.empty()) m_own.assign(HEADER, '\0');
-    const uint32_t count = Word(0);
-    const uint32_t end = (count == 0 ? 0 : Word(count)) + static_cast<uint32_t>(text.size());
-    m_own.insert(HEADER * (1 + count), reinterpret_cast<const char*>(&end), HEADER);
-    m_own.append(text);
-    SetWord(0, count + 1);
+    const uint32_t count = m_size ? Word(0) : 0;
+    const size_t head = HEADER * (1 + count);
+    const size_t texts = m_size ? m_size - head : 0;
+    const size_t grown = head + HEADER + texts + text.size();
+    Reserve(grown);
+    char* data = Mutable();
+    // The texts move up by one word to make room for the new chunk's end.
+    if (texts) std::memmove(data + head + HEADER, data + head, texts);
+    const uint32_t end = static_cast<uint32_t>(texts + text.size());
+    std::memcpy(data + head, &end, HEADER);
+    if (!text.empty()) std::memcpy(data + head + HEADER + texts, text.data(), text.size());
+    const uint32_t newCount = count + 1;
+    std::memcpy(data, &newCount, HEADER);
+    m_size = static_cast<uint32_t>(grown);
   }
   void clear() {
-    m_own.clear();
-    m_stored = nullptr;
+    if (m_kind == Kind::Store) m_kind = Kind::Inline;
+    m_size = 0;
   }
   // Room for count chunks of bytes in all.
   void reserve(size_t count, size_t bytes = 0) {
-    if (!m_stored) m_own.reserve(HEADER * (1 + count) + bytes);
+    if (m_kind != Kind::Store) Reserve(HEADER * (1 + count) + bytes);
   }
-  // Takes the chunks of other; a buffer longer than the small-string buffer is kept in store,
-  // which must outlive this list.
+  // Takes the chunks of other; a buffer longer than the small buffer is kept in store, which
+  // must outlive this list.
   void AssignFrom(const MCommandChunks& other, ChunkTextStore& store) {
     std::string_view all = other.Buffer();
-    if (all.size() > SMALL_TEXT) {
-      m_own.clear();
-      m_stored = store.Add(all).data();
+    if (all.size() > INLINE) {
+      Free();
+      m_store = store.Add(all).data();
+      m_kind = Kind::Store;
+      m_size = static_cast<uint32_t>(all.size());
     } else {
-      m_own.assign(all);
-      m_stored = nullptr;
+      AssignOwned(all);
     }
   }
-
-  // The chunks pieces, written once: a buffer longer than the small-string buffer goes to store,
-  // which must outlive this list.
+  // The chunks pieces, written once: a buffer longer than the small buffer goes to store, which
+  // must outlive this list.
   void AssignPieces(const std::vector<std::string_view>& pieces, ChunkTextStore& store) {
-    m_stored = nullptr;
-    m_own.clear();
+    clear();
     if (pieces.empty()) return;
     size_t total = HEADER * (1 + pieces.size());
     for (std::string_view piece : pieces) total += piece.size();
     char* out = nullptr;
-    if (total > SMALL_TEXT) {
+    if (total > INLINE) {
+      Free();
       out = store.Allocate(total);
-      m_stored = out;
+      m_store = out;
+      m_kind = Kind::Store;
     } else {
-      m_own.resize(total);
-      out = m_own.data();
+      out = Mutable();
     }
+    m_size = static_cast<uint32_t>(total);
     const uint32_t count = static_cast<uint32_t>(pieces.size());
     std::memcpy(out, &count, HEADER);
     char* text = out + HEADER * (1 + pieces.size());
@@ -162,29 +163,96 @@ class MCommandChunks {
 
  private:
   // The buffer: the chunk count, the end offset of each chunk in the texts (32-bit words, in the
-  // machine's order), then the texts back to back. Empty when there are no chunks.
+  // machine's order), then the texts back to back. Empty when there are no chunks. It lives in
+  // the list itself while it fits in INLINE bytes, else in a heap block of the list's own, or in
+  // a store (read-only; growing copies it out first).
   static constexpr size_t HEADER = sizeof(uint32_t);
-  static constexpr size_t SMALL_TEXT = 15;
+  static constexpr size_t INLINE = 16;
+  enum class Kind : uint8_t { Inline, Heap, Store };
+  struct HeapBlock {
+    char* data;
+    uint32_t capacity;
+  };
 
-  const char* Data() const { return m_stored ? m_stored : m_own.data(); }
+  const char* Data() const {
+    switch (m_kind) {
+      case Kind::Inline: return m_inline;
+      case Kind::Heap: return m_heap.data;
+      case Kind::Store: return m_store;
+    }
+    return m_inline;
+  }
+  // The buffer to write in; never a store's.
+  char* Mutable() { return m_kind == Kind::Heap ? m_heap.data : m_inline; }
+  size_t Capacity() const {
+    return m_kind == Kind::Heap ? m_heap.capacity : m_kind == Kind::Inline ? INLINE : 0;
+  }
   uint32_t Word(size_t i) const {
     uint32_t w;
     std::memcpy(&w, Data() + HEADER * i, HEADER);
     return w;
   }
-  void SetWord(size_t i, uint32_t w) { std::memcpy(m_own.data() + HEADER * i, &w, HEADER); }
-  std::string_view Buffer() const {
-    if (!m_stored) return m_own;
-    const uint32_t count = Word(0);
-    return std::string_view(m_stored, HEADER * (1 + count) + (count == 0 ? 0 : Word(count)));
+  std::string_view Buffer() const { return std::string_view(Data(), m_size); }
+  // Room for n bytes in a buffer of the list's own, keeping its content.
+  void Reserve(size_t n) {
+    if (m_kind != Kind::Store && n <= Capacity()) return;
+    const size_t capacity = std::max(n, 2 * Capacity());
+    char* block = new char[capacity];
+    if (m_size) std::memcpy(block, Data(), m_size);
+    Free();
+    m_heap = HeapBlock{block, static_cast<uint32_t>(capacity)};
+    m_kind = Kind::Heap;
   }
+  // Makes the list own its buffer (a stored one is copied out).
   void Own() {
-    if (!m_stored) return;
-    m_own.assign(Buffer());
-    m_stored = nullptr;
+    if (m_kind != Kind::Store) return;
+    const char* stored = m_store;
+    const uint32_t size = m_size;
+    m_kind = Kind::Inline;
+    m_size = 0;
+    if (size > INLINE) Reserve(size);
+    std::memcpy(Mutable(), stored, size);
+    m_size = size;
+  }
+  void AssignOwned(std::string_view bytes) {
+    if (m_kind == Kind::Store) m_kind = Kind::Inline;  // bytes may be the store's: they stay put
+    if (bytes.size() > Capacity()) {
+      // A store's bytes or our own: copy before the old buffer goes.
+      char* block = new char[bytes.size()];
+      std::memcpy(block, bytes.data(), bytes.size());
+      Free();
+      m_heap = HeapBlock{block, static_cast<uint32_t>(bytes.size())};
+      m_kind = Kind::Heap;
+    } else {
+      if (!bytes.empty()) std::memmove(Mutable(), bytes.data(), bytes.size());
+    }
+    m_size = static_cast<uint32_t>(bytes.size());
+  }
+  void TakeFrom(MCommandChunks& other) {
+    if (other.m_kind == Kind::Heap) {
+      m_heap = other.m_heap;
+      m_kind = Kind::Heap;
+      m_size = other.m_size;
+      other.m_kind = Kind::Inline;
+    } else {
+      m_kind = Kind::Inline;
+      m_size = 0;
+      AssignOwned(other.Buffer());
+    }
+    other.m_size = 0;
+    if (other.m_kind == Kind::Store) other.m_kind = Kind::Inline;
+  }
+  void Free() {
+    if (m_kind == Kind::Heap) delete[] m_heap.data;
+    m_kind = Kind::Inline;
+    m_size = 0;
   }
 
-  std::string m_own;
-  // The buffer in a store, when the list reads from one; m_own is then empty.
-  const char* m_stored = nullptr;
+  union {
+    char m_inline[INLINE];
+    HeapBlock m_heap;
+    const char* m_store;
+  };
+  uint32_t m_size = 0;
+  Kind m_kind = Kind::Inline;
 };

@@ -19,6 +19,8 @@ struct ReadBuffers {
   // resolved escapes), which stay where they are while more are added.
   std::vector<std::string_view> pieces;
   std::deque<std::string> made;
+  // A script's scalar members, before they go into its record.
+  std::vector<std::pair<std::string_view, std::string>> scalars;
 };
 thread_local ReadBuffers t_buffers;
 
@@ -62,18 +64,23 @@ std::shared_ptr<MScript> ScriptParser::ParseScript(std::string_view name, simdjs
                                                    std::shared_ptr<ChunkTextStore> text) {
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return nullptr;
+  // One pass takes the record's values and counts the states and their entries.
   size_t cStates = 0;
   size_t cEntries = 0;
+  std::vector<std::pair<std::string_view, std::string>>& scalars = t_buffers.scalars;
+  scalars.clear();
   for (auto field : object) {
     simdjson::dom::array entries;
-    if (field.value.get_array().get(entries) != simdjson::SUCCESS) continue;
-    ++cStates;
-    cEntries += entries.size();
+    if (field.value.get_array().get(entries) == simdjson::SUCCESS) {
+      ++cStates;
+      cEntries += entries.size();
+    } else if (std::optional<std::string> text = ScalarFromJson(field.value)) {
+      scalars.emplace_back(field.key, std::move(*text));
+    }
   }
   StringMap values;
-  values.reserve(object.size() - cStates + 1);  // and the "id" the record adds
-  for (auto field : object)
-    if (std::optional<std::string> text = ScalarFromJson(field.value)) values.Set(field.key, std::move(*text));
+  values.reserve(scalars.size() + 1);  // and the "id" the record adds
+  for (auto& [key, text] : scalars) values.Set(key, std::move(text));
   auto script = std::make_shared<MScript>(std::string(name), std::move(values));
   script->chunkText = text ? std::move(text) : std::make_shared<ChunkTextStore>();
   // Every command the script keeps comes from one entry, so the pool has room for all of them:

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "world/WaaRequest.h"
 #include "engine/core/ServiceSlot.h"
@@ -62,13 +63,12 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   // The loaded area's own record (Waa::instance's copy), none without an area object or record.
   virtual MWaa* LoadedWaa() { return nullptr; }
   // Waa::onWaaLoaded: the handler runs at the end of every area load with the area's record (none
-  // without one) and whether that load shows no title card (Waa::suppressTitleCard). A token for
-  // Unsubscribe; 0 without a world.
-  virtual int SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) {
+  // without one) and whether that load shows no title card (Waa::suppressTitleCard), for as long
+  // as the returned subscription lives; an empty one without a world.
+  virtual engine::Subscription SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) {
     (void)handler;
-    return 0;
+    return {};
   }
-  virtual void UnsubscribeWaaLoaded(int token) { (void)token; }
   // The world-side command set: performs a command that acts on the world (elements, sounds,
   // the camera, the player, teleports, the fight description, bubbles and effects, and the
   // hand-over of QUEUE and ASIDE blocks); false for an op that is not one of them. Without a

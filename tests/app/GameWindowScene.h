@@ -30,6 +30,7 @@
 #include "render/UpRender.h"
 #include "render/signs/SignSwing.h"
 #include "support/GameBoot.h"
+#include "support/GameLookups.h"
 #include "world/WaaServices.h"
 
 namespace gametest {
@@ -127,25 +128,11 @@ class GameWindowOf : public ::testing::Test {
   }
 
   // A title sign of the area by its name ("new_game", "continue", ...), or null.
-  SignSwing* Sign(const std::string& name) {
-    engine::GameObject* area = WaaServices::Instance().AreaObject();
-    if (!area) return nullptr;
-    for (SignSwing* sign : area->GetComponentsInChildren<SignSwing>(false))
-      if (sign->uiName == name) return sign;
-    return nullptr;
-  }
+  SignSwing* Sign(const std::string& name) { return gametest::FindSign(name); }
   // The shooting gallery while character creation shows it, or null.
-  CharacterCreatorShootingGallery* ShootingGallery() {
-    return static_cast<GameCreatorServices&>(CreatorServices::Instance()).gallery();
-  }
+  CharacterCreatorShootingGallery* ShootingGallery() { return gametest::FindShootingGallery(); }
   // A shown target of the gallery by its id ("female", "play", ...), or null.
-  Shootable* GalleryTarget(const std::string& id) {
-    CharacterCreatorShootingGallery* gallery = ShootingGallery();
-    if (!gallery) return nullptr;
-    for (NamedShootable* n : gallery->gameObject().GetComponentsInChildren<NamedShootable>())
-      if (n->id == id && n->isActiveAndEnabled()) return n->shootable.get();
-    return nullptr;
-  }
+  Shootable* GalleryTarget(const std::string& id) { return gametest::FindGalleryTarget(id); }
 
   GameBoot game;
   engine::FrameDriver* driver = nullptr;

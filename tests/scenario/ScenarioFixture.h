@@ -35,6 +35,7 @@
 #include "render/UpRender.h"
 #include "render/signs/SignSwing.h"
 #include "support/GameBoot.h"
+#include "support/GameLookups.h"
 #include "world/WaaServices.h"
 
 namespace scenario {
@@ -133,13 +134,7 @@ class GameScenario : public ::testing::Test {
     const engine::Vec2 mid = (shape.posMin() + shape.posMax()) * 0.5f;
     Click(WindowPoint(shape.transform().TransformPoint({mid.x, mid.y, 0})));
   }
-  SignSwing* Sign(const std::string& name) {
-    engine::GameObject* area = WaaServices::Instance().AreaObject();
-    if (!area) return nullptr;
-    for (SignSwing* sign : area->GetComponentsInChildren<SignSwing>(false))
-      if (sign->uiName == name) return sign;
-    return nullptr;
-  }
+  SignSwing* Sign(const std::string& name) { return gametest::FindSign(name); }
   void ShootSign(const std::string& name) {
     SignSwing* sign = Sign(name);
     ASSERT_NE(sign, nullptr) << name;
@@ -147,16 +142,8 @@ class GameScenario : public ::testing::Test {
     ASSERT_NE(shape, nullptr) << name;
     Shoot(*shape);
   }
-  CharacterCreatorShootingGallery* Gallery() {
-    return static_cast<GameCreatorServices&>(CreatorServices::Instance()).gallery();
-  }
-  Shootable* Target(const std::string& id) {
-    CharacterCreatorShootingGallery* gallery = Gallery();
-    if (!gallery) return nullptr;
-    for (NamedShootable* n : gallery->gameObject().GetComponentsInChildren<NamedShootable>())
-      if (n->id == id && n->isActiveAndEnabled()) return n->shootable.get();
-    return nullptr;
-  }
+  CharacterCreatorShootingGallery* Gallery() { return gametest::FindShootingGallery(); }
+  Shootable* Target(const std::string& id) { return gametest::FindGalleryTarget(id); }
 
   // --- What a person looks at -------------------------------------------------------------------
   void Picture(const std::string& name) {

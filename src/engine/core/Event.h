@@ -57,4 +57,41 @@ class Event {
   int m_lastToken = 0;
 };
 
+// A subscription that ends itself when it goes (or on Reset): it holds what ends it, so it needs
+// nothing of whoever made it at that point.
+class Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> end) : m_end(std::move(end)) {}
+  Subscription(Subscription&& other) noexcept : m_end(std::exchange(other.m_end, nullptr)) {}
+  Subscription& operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      m_end = std::exchange(other.m_end, nullptr);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { Reset(); }
+
+  void Reset() {
+    if (!m_end) return;
+    std::function<void()> end = std::exchange(m_end, nullptr);
+    end();
+  }
+  explicit operator bool() const { return static_cast<bool>(m_end); }
+
+ private:
+  std::function<void()> m_end;
+};
+
+// Subscribes handler to event and returns the subscription that ends it; the event must outlive
+// the subscription.
+template <typename... Args>
+Subscription Subscribe(Event<Args...>& event, typename Event<Args...>::Handler handler) {
+  const int token = event.Subscribe(std::move(handler));
+  return Subscription([&event, token] { event.Unsubscribe(token); });
+}
+
 }  // namespace engine

@@ -26,18 +26,13 @@ void TitleCard::Reflect(engine::Reflector& r) {
 }
 
 void TitleCard::Awake() {
-  m_token = WaaServices::Instance().SubscribeWaaLoaded(
+  m_loaded = WaaServices::Instance().SubscribeWaaLoaded(
       [this](MWaa* waa, bool fSuppressTitleCard) { OnWaaLoaded(waa, fSuppressTitleCard); });
 }
 
-void TitleCard::OnDestroy() {
-  if (m_token) WaaServices::Instance().UnsubscribeWaaLoaded(m_token);
-  m_token = 0;
-}
+void TitleCard::OnDestroy() { m_loaded.Reset(); }
 
-TitleCard::~TitleCard() {
-  if (m_token) WaaServices::Instance().UnsubscribeWaaLoaded(m_token);
-}
+TitleCard::~TitleCard() = default;
 
 void TitleCard::OnWaaLoaded(MWaa* record, bool fSuppressTitleCard) {
   if (!record || fSuppressTitleCard || CombatServices::Instance().FIsCombatStateActive()) return;

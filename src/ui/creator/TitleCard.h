@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/RectTransform.h"
@@ -44,5 +45,6 @@ class TitleCard : public engine::Component {
   engine::Vec3 m_posOn;
   State m_state = State::Nil;
   double m_tState = 0;
-  int m_token = 0;
+  // Ends itself with the card, whatever services are installed by then.
+  engine::Subscription m_loaded;
 };

@@ -43,11 +43,10 @@ void WaaAreaServices::UpdateElementsAfterScript() {
   if (Waa::instance) Waa::instance->UpdateElementsAfterScript();
 }
 MWaa* WaaAreaServices::LoadedWaa() { return Waa::instance ? Waa::instance->waa() : nullptr; }
-int WaaAreaServices::SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) {
-  return Waa::onWaaLoaded.Subscribe(
-      [handler = std::move(handler)](Waa& waa) { handler(waa.waa(), waa.suppressTitleCard()); });
+engine::Subscription WaaAreaServices::SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) {
+  return engine::Subscribe(Waa::onWaaLoaded,
+                           [handler = std::move(handler)](Waa& waa) { handler(waa.waa(), waa.suppressTitleCard()); });
 }
-void WaaAreaServices::UnsubscribeWaaLoaded(int token) { Waa::onWaaLoaded.Unsubscribe(token); }
 
 bool WaaAreaServices::FConfigurePortrait(engine::GameObject& portrait, MData* record, bool fPlayer, bool fFaceLeft) {
   auto* builder = portrait.GetComponentInChildren<PortraitBuilder>(true);

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "ui/creator/TitleCard.h"
 #include "world/WaaTestFixture.h"
+#include "world/areas/Waa.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -110,6 +111,19 @@ TEST_F(TitleCardTest, ThePausedDialogClockHoldsTheCardAndAFadeKeepsItWaiting) {
   EXPECT_EQ(card->transform().localPosition(), held);
   ClockState::PopPause(ClockState::Clock::Dialog);
   EXPECT_NEAR(SecondsUntil(TitleCard::State::On), 0.5 - (held.y - kRest.y) / 100, 2 * waatest::kFrame);
+}
+
+// A card that goes while no world is installed (the services are torn down first at a reset or
+// shut-down) must still stop hearing area loads; a later load would call into the freed card.
+TEST_F(TitleCardTest, AGoneCardHearsNoMoreLoadsWhateverIsInstalledThen) {
+  const size_t withCard = Waa::onWaaLoaded.size();
+  WaaServices::Set(nullptr);
+  engine::Destroy(&card->gameObject());
+  Frames();
+  card = nullptr;
+  EXPECT_EQ(Waa::onWaaLoaded.size(), withCard - 1);
+  WaaServices::Set(&services);
+  Load("cinder_flats");
 }
 
 TEST_F(TitleCardTest, SomeLoadsShowNoCard) {
