@@ -61,6 +61,7 @@ void CombatServices::SetShootableTriangles(engine::GameObject&, const std::vecto
   LogUnavailableOnce("SetShootableTriangles");
 }
 bool CombatServices::FHasShootableInChildren(engine::GameObject&) { return false; }
+bool CombatServices::FShootableLocalBounds(engine::GameObject&, engine::Vec2&, engine::Vec2&) { return false; }
 void CombatServices::AddShootHandlerInChildren(engine::GameObject&, std::function<void()>) {}
 std::unique_ptr<CombatServices::ShotSubscription> CombatServices::SubscribeShoot(
     engine::GameObject&, std::function<void(const engine::Vec3&)>) {

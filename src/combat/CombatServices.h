@@ -77,6 +77,9 @@ class CombatServices : public engine::ServiceSlot<CombatServices> {
                                      const std::vector<int>& indices, engine::Vec2 scale);
   // Whether a Shootable lies on the object or below it.
   virtual bool FHasShootableInChildren(engine::GameObject& object);
+  // The bounds, in the object's own plane, of the Shootable on the object itself; false (and the
+  // bounds untouched) when it has none.
+  virtual bool FShootableLocalBounds(engine::GameObject& object, engine::Vec2& posMin, engine::Vec2& posMax);
   // Adds the handler to the shot callbacks of every Shootable on the object and below it.
   virtual void AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler);
   // A subscription to the shots of one Shootable: it ends when destroyed, or with the Shootable.

@@ -69,6 +69,14 @@ bool GameCombatServices::FHasShootableInChildren(engine::GameObject& object) {
   return object.GetComponentInChildren<Shootable>(true) != nullptr;
 }
 
+bool GameCombatServices::FShootableLocalBounds(engine::GameObject& object, engine::Vec2& posMin, engine::Vec2& posMax) {
+  Shootable* shape = object.GetComponent<Shootable>();
+  if (!shape) return false;
+  posMin = shape->posMin();
+  posMax = shape->posMax();
+  return true;
+}
+
 void GameCombatServices::AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler) {
   for (Shootable* s : object.GetComponentsInChildren<Shootable>(true))
     s->onShoot.Subscribe([handler](const engine::Vec3&) { handler(); });

@@ -53,6 +53,7 @@ class GameCombatServices : public CombatServices {
   void SetShootableTriangles(engine::GameObject& object, const std::vector<engine::Vec2>& points,
                              const std::vector<int>& indices, engine::Vec2 scale) override;
   bool FHasShootableInChildren(engine::GameObject& object) override;
+  bool FShootableLocalBounds(engine::GameObject& object, engine::Vec2& posMin, engine::Vec2& posMax) override;
   void AddShootHandlerInChildren(engine::GameObject& object, std::function<void()> handler) override;
   // The object's own Shootable, never made: its shots, presence and fake shot.
   std::unique_ptr<ShotSubscription> SubscribeShoot(engine::GameObject& object,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "script/fakes/FakeRenderServices.h"
@@ -138,6 +139,23 @@ TEST_F(GulchwardTest, PushStateByNameFollowsTheScreenTable) {
     main->PushStateByName(c.name);
     EXPECT_EQ(Names(), c.after);
   }
+}
+
+// A menu screen that is not built yet opens as an empty overlay of its name, and says so once in
+// the log, so a player who asks for the store and sees nothing leaves a trace of why.
+TEST_F(GulchwardTest, AScreenNotBuiltYetSaysSoOnceAndStillToggles) {
+  auto said = [&] {
+    return std::count_if(log.begin(), log.end(), [](const std::string& line) {
+      return line.find("[store] is not available yet") != std::string::npos;
+    });
+  };
+  Stack({"gameplay"});
+  main->PushStateByName("store");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay", "store"}));
+  main->PushStateByName("store");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
+  main->PushStateByName("store");
+  EXPECT_EQ(said(), 1);
 }
 
 TEST_F(GulchwardTest, CombatArrivesThroughAZeroDelayWithAnInterfaceFade) {

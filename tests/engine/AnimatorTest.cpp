@@ -394,6 +394,52 @@ TEST(SpriteRigTest, FlipIsAppliedLateAndRemembered) {
   SceneGraph::Reset();
 }
 
+// A body turned round is the mirror image of itself: with the camera's tilt on the rig (negated
+// while mirrored, as the player's controller does), every part keeps its height and its place
+// in front of or behind the others, so the face still draws over the head and the front arm
+// over the torso.
+TEST(SpriteRigTest, AMirroredRigKeepsItsPartsInTheirDepthOrder) {
+  SceneGraph::Reset();
+  GameObject* root = GameObject::Create("rig");
+  auto* rig = root->AddComponent<SpriteRig>();
+  root->transform().SetPosition({100, 0, 200});
+  struct Part {
+    const char* name;
+    Vec3 local;
+    GameObject* object = nullptr;
+    Vec3 before{};
+  } parts[] = {{"backarm", {-2, 25, 0.2f}}, {"torso", {0, 25, 0.1f}}, {"head", {0, 39, -0.1f}},
+               {"face", {0, 39, -0.15f}},   {"frontarm", {2, 25, -0.3f}}};
+  for (Part& p : parts) {
+    p.object = GameObject::Create(p.name, &root->transform());
+    p.object->transform().SetLocalPosition(p.local);
+  }
+  root->transform().SetLocalEulerAngles({12, 0, 0});
+  for (Part& p : parts) p.before = p.object->transform().position();
+
+  FrameDriver driver;
+  rig->flip = true;
+  driver.Step(0.016);
+  ASSERT_TRUE(rig->mirrored());
+  root->transform().SetLocalEulerAngles({-12, root->transform().localEulerAngles().y, 0});
+  for (const Part& p : parts) {
+    const Vec3 now = p.object->transform().position();
+    EXPECT_NEAR(now.x - 100, -(p.before.x - 100), 1e-3f) << p.name;
+    EXPECT_NEAR(now.y, p.before.y, 1e-3f) << p.name;
+    EXPECT_NEAR(now.z, p.before.z, 1e-3f) << p.name << ": its depth, and so its draw order, is kept";
+  }
+
+  rig->flip = false;
+  driver.Step(0.016);
+  root->transform().SetLocalEulerAngles({12, root->transform().localEulerAngles().y, 0});
+  for (const Part& p : parts) {
+    EXPECT_NEAR(p.object->transform().position().x, p.before.x, 1e-3f) << p.name;
+    EXPECT_NEAR(p.object->transform().position().z, p.before.z, 1e-3f) << p.name;
+  }
+  EXPECT_NEAR(root->transform().localScale().z, 1, 1e-6f) << "turning back restores the depth axis";
+  SceneGraph::Reset();
+}
+
 TEST(AnimatorConditions, EachModeAgainstItsParameter) {
   SceneGraph::Reset();
   struct Case {

@@ -95,4 +95,19 @@ TEST_F(DemoScriptTest, LoadingASaveGivesEarlierVisitorsTheirJournalEntry) {
   EXPECT_TRUE(errors.empty());
 }
 
+// The patch-up script makes the gear slots of a save that has none; they start empty, so the
+// first thing the player picks up is carried, not worn in every slot at once.
+TEST_F(DemoScriptTest, ThePatchUpScriptMakesEmptyGearSlots) {
+  ModelManager::Instance().Parse(R"({"scripts": {"pick_up": {"start": [["ADDITEM", "dam_key"]]}}})", false);
+  ScriptServices::Instance().RunPlayerScript("patchflags");
+  EXPECT_TRUE(player().GetBool("gear_slots_made"));
+  ScriptServices::Instance().RunPlayerScript("pick_up");
+  ASSERT_EQ(player().CItem("dam_key"), 1);
+  for (const char* slot : {"hat", "shirt", "pants", "weapon", "pistol"}) {
+    EXPECT_FALSE(player().FHasGear(slot)) << slot;
+    EXPECT_EQ(player().ItemGetGear(slot), nullptr) << slot;
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace

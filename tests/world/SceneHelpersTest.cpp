@@ -28,6 +28,8 @@
 #include "world/scene/PrefabView.h"
 #include "world/scene/WorldOverlay.h"
 #include "app/WorldTrackers.h"
+#include "combat/GameCombatServices.h"
+#include "engine/core/ServiceSlot.h"
 #include "app/states/GameState.h"
 #include "app/Gulchward.h"
 #include "app/assets/SpriteLoader.h"
@@ -181,6 +183,48 @@ TEST_F(SceneHelpers, TrackerSitsAboveTheTopCentreAndSmoothsHalfTheWay) {
   EXPECT_NEAR(label->transform().localPosition().x, screen.x + 50, 1e-2);
   Frames(1);
   EXPECT_NEAR(label->transform().localPosition().x, screen.x + 25, 1e-2);
+}
+
+// A swinging sign carries its hit-test shape on itself and its picture on a child: the tracker
+// takes the shape's bounds, through the sign's own transform, for the side it sits beside.
+TEST_F(SceneHelpers, TrackerSitsBesideTheShapeOfATargetWithoutAPicture) {
+  struct Cameras : FakeRenderServices {
+    engine::Camera* camera = nullptr;
+    engine::Camera* WorldCamera() override { return camera; }
+  } services;
+  GameObject* camObject = GameObject::Create("camera");
+  camObject->transform().SetPosition({0, 50, -800});
+  services.camera = camObject->AddComponent<engine::Camera>();
+  RenderServices::Set(&services);
+  GameCombatServices combat;
+  engine::ServiceScope<CombatServices> combatScope{&combat};
+
+  GameObject* sign = GameObject::Create("sign");
+  sign->transform().SetPosition({100, 40, 0});
+  sign->transform().SetLocalScale({2, 2, 1});
+  combat.SetShootablePoly(*sign, {{-20, -30}, {20, -30}, {20, -10}, {-20, -10}});
+  GameObject* board = GameObject::Create("board", &sign->transform());
+  board->AddComponent<engine::SpriteRenderer>();
+  GameObject* label = GameObject::Create("label", nullptr, false);
+  auto* t = label->AddComponent<TrackWorldTransform>();
+  t->targetTransform = sign;
+  const struct {
+    int alignment;
+    Vec3 side;  // in the sign's local plane
+    float dx, dy;
+  } cases[] = {
+      {3, {-20, -20, 0}, -27, 0},  // middle left
+      {1, {0, -10, 0}, 0, 27},     // upper centre
+      {8, {20, -30, 0}, 27, -27},  // lower right
+  };
+  label->SetActive(true);
+  for (const auto& c : cases) {
+    t->alignment = c.alignment;
+    Frames(1);
+    Vec3 screen = services.camera->WorldToScreenPoint(sign->transform().TransformPoint(c.side));
+    EXPECT_NEAR(label->transform().localPosition().x, screen.x + c.dx, 1e-3) << c.alignment;
+    EXPECT_NEAR(label->transform().localPosition().y, screen.y + c.dy, 1e-3) << c.alignment;
+  }
 }
 
 TEST_F(SceneHelpers, WorldOverlayShowsTheFirstTrueRuleAndEveryTruePostEffectDuringGameplayOnly) {

@@ -13,6 +13,8 @@
 #include "engine/render/Renderer.h"
 #include "world/WaaTestFixture.h"
 #include "world/areas/WaaToucher.h"
+#include "world/elements/Element.h"
+#include "engine/render/SpriteRenderer.h"
 
 using namespace waatest;
 using engine::Vec3;
@@ -349,6 +351,34 @@ TEST_F(WaaLoad, AreaQuestionsWithAndWithoutAnArea) {
   Request("cinder_flats");
   Frames(5);
   EXPECT_FALSE(waa->letterbox->activeSelf()) << "no curtains outdoors without foregroundcurtains";
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's doors, the well and the furniture that stands on the ground: each shows a picture,
+// and the record's depth keeps it on the floor (a depth past 256 would hang it up the back wall,
+// off the floor the player walks on).
+TEST_F(WaaLoad, TheDemosDoorsAndFurnitureStandOnTheFloor) {
+  const struct {
+    const char* waaid;
+    const char* element;
+  } cases[] = {{"cinder_flats", "store_door"}, {"cinder_flats", "saloon_door"}, {"cinder_flats", "well"},
+               {"cinder_store", "exit"},
+               {"thirsty_mule", "exit"},       {"thirsty_mule", "safe"},        {"thirsty_mule", "piano"},
+               {"old_tick_mine", "locked_door"}};
+  for (const auto& c : cases) {
+    Request(c.waaid);
+    Frames(5);
+    Element* element = waa->ElementForId(c.element);
+    ASSERT_NE(element, nullptr) << c.waaid << " " << c.element;
+    engine::GameObject* visual = element->visual();
+    ASSERT_NE(visual, nullptr) << c.element;
+    auto* sprite = visual->GetComponentInChildren<engine::SpriteRenderer>();
+    ASSERT_NE(sprite, nullptr) << c.element;
+    EXPECT_LE(sprite->boundsMin().y, 4.0f) << c.waaid << " " << c.element << " hangs above the floor";
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "app/states/ScreenStates.h"
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "app/states/ChooseClassState.h"
 #include "app/states/MenuOverlayState.h"
 #include "app/options/OptionsState.h"
+#include "engine/Log.h"
 #include "engine/core/Resets.h"
 
 namespace {
@@ -17,8 +20,21 @@ using F = GameStateFlags;
 constexpr F MENU_FLAGS = F::Default | F::BlurWorld | F::PauseWorld;                            // 2115
 constexpr F MAP_FLAGS = F::AllowDebugOverlay | F::PauseWorld | F::NewControlLegendGroup | F::BlurWorld;  // 2113 + blur
 
+// Screen names whose stand-in has said once that the screen is not built yet.
+std::set<std::string>& Reported() {
+  static std::set<std::string> s_reported;
+  return s_reported;
+}
+
+// A menu screen that is not built yet: an empty overlay of its name stands in for it (so keys,
+// toggling and closing work as they will), and says so once in the log.
 ScreenStates::Entry Menu(const char* name, F flags) {
-  return {[name, flags] { return std::make_shared<MenuOverlayState>(name, flags); }, nullptr};
+  return {[name, flags] {
+            if (Reported().insert(name).second)
+              engine::Log::Warning(std::string("The screen [") + name + "] is not available yet; an empty overlay stands in");
+            return std::make_shared<MenuOverlayState>(name, flags);
+          },
+          nullptr};
 }
 
 std::map<std::string, ScreenStates::Entry> Defaults() {
@@ -59,4 +75,7 @@ void ScreenStates::Register(const std::string& name, Entry entry) {
   if (FKnows(name)) Table()[name] = std::move(entry);
 }
 
-void ScreenStates::Reset() { Table() = Defaults(); }
+void ScreenStates::Reset() {
+  Table() = Defaults();
+  Reported().clear();
+}

@@ -2,8 +2,9 @@
 // The root of a sprite rig (a rig of sprite renderers on a tree of objects, no skinning). Its
 // flip flag asks for the rig to face the other way; late in each frame, when the flag differs
 // from the mirror it applied last, the rig turns its object half a turn about its local parent's
-// up axis (so a tilt about x then reads reversed: callers negate it while mirrored) and
-// remembers the new mirror.
+// up axis (so a tilt about x then reads reversed: callers negate it while mirrored), reverses its
+// own local depth axis (so the parts keep their order front to back) and remembers the new
+// mirror.
 
 #include "engine/core/Component.h"
 

@@ -358,9 +358,12 @@ void Dialog::StepWindowFade(float dt) {
   if (group) {
     group->interactable = false;
     group->blocksRaycasts = false;
-    if (group->alpha <= 0) return;
-    group->alpha -= dt / DIALOG_FADE_TIME;
-    if (group->alpha > 0) return;
+    // A window closed before it faded in at all still finishes its close and gives its
+    // control-legend group back; a finished one is inactive and takes no more steps.
+    if (group->alpha > 0) {
+      group->alpha -= dt / DIALOG_FADE_TIME;
+      if (group->alpha > 0) return;
+    }
     group->alpha = 0;
   }
   gameObject().SetActive(false);

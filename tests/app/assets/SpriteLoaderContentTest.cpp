@@ -15,7 +15,8 @@ TEST(SpriteLoaderContent, EverySpriteTheDemoDataNamesLoads) {
                          "horse_biscuit", "npc_deputy",   "npc_pardner", "tumbleweed",     "ground_dirt",
                          "ground_sand", "skill_haymaker", "skill_hex",   "skill_quickdraw", "wall_fence",
                          "hills_far",   "bullet",         "dynamite",    "dust_1",          "dust_2",
-                         "flash_1"};
+                         "flash_1",     "item_beans",     "item_dam_key", "select_marker",
+                         "well"};
   for (const char* name : names) {
     auto sprite = SpriteLoader::SpriteForName(name, -1);
     ASSERT_TRUE(sprite) << name;

@@ -14,6 +14,7 @@
 #include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIReflect.h"
 #include "data/ModelLoader.h"
 #include "script/ScriptContext.h"
@@ -81,6 +82,9 @@ TEST_F(ChooseClassTest, AClassButtonStoresItsNumberAndTheChoiceClosesOnceAClassI
   dialogs.open.insert(DialogServices::Window::Main);  // the script's question is up
   Frames();
   EXPECT_FALSE(chooser->classButtons->activeSelf());
+  // The chooser lies above the dialog window: none of its words may show over the question.
+  for (engine::Text* text : chooser->gameObject().GetComponentsInChildren<engine::Text>(false))
+    ADD_FAILURE() << "shows over the question: " << text->text();
   dialogs.open.clear();  // answered "not this one"
   Frames();
   EXPECT_TRUE(chooser->classButtons->activeSelf());

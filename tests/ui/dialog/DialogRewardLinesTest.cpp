@@ -93,6 +93,8 @@ TEST_F(RewardLines, ItemsUseTheSingleFormForOneAndTheCountForMore) {
   EXPECT_EQ(Text(lines[0]), "You got Can of Beans.");
   EXPECT_EQ(Text(lines[1]), "You got Can of Beans.");
   EXPECT_EQ(Text(lines[2]), "You got Can of Beans (3).");
+  EXPECT_TRUE(IconShown(lines[2]));
+  EXPECT_EQ(lines[2]->iconImage->sprite(), SpriteLoader::SpriteForName(std::string("item_beans"), -1));
   EXPECT_NE(lines[0]->gameObject().GetComponentInChildren<Link>(true)->href.find("literal:"), std::string::npos);
 }
 
@@ -132,6 +134,13 @@ TEST_F(RewardLines, SkillLinesPickTheirTemplatesAndFillTheirBars) {
   EXPECT_FLOAT_EQ(level->target, 1.0f);
   EXPECT_FLOAT_EQ(progress->currentValue(), 0.25f);
   EXPECT_FLOAT_EQ(progress->target, 0.5f);
+  // The demo's combat skill shows its picture on every line about it.
+  const SpriteLoader::SpritePtr icon = SpriteLoader::SpriteForName(std::string("skill_quickdraw"), -1);
+  ASSERT_NE(icon, nullptr);
+  for (size_t i : {0u, 4u, 5u}) {
+    EXPECT_TRUE(IconShown(lines[i])) << Text(lines[i]);
+    EXPECT_EQ(lines[i]->iconImage->sprite(), icon) << Text(lines[i]);
+  }
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

@@ -188,6 +188,40 @@ TEST_F(DialogWindow, OpeningAndClosingPairEveryPush) {
   EXPECT_EQ(dialog->contentParent->gameObject().transform().childCount(), 0);
 }
 
+// A script that only shows something (a reward line as a saved game's patch-up script adds while
+// it loads) opens the window and closes it in the same run, before it has faded in at all: it
+// must still give its legend group back, or every screen that listens in the group below stays
+// deaf to its keys.
+TEST_F(DialogWindow, AWindowClosedBeforeItFadedInGivesItsGroupBack) {
+  AddScripts(R"({"quiet": {"start": [["ADDJOURNAL", "dry_well"]]},
+    "talk": {"start": [["SAY", "Hello."], ["OPTION", "bye", "Bye."]], "bye": [["EXIT"]]}})");
+  Frames();
+  const int group = ControlLegend::activeGroup();
+  {
+    ScriptContext ctx("quiet", &MPlayer::instance(), nullptr, nullptr, false);
+    ctx.Run();
+  }
+  EXPECT_FALSE(dialog->isTriggered()) << "nothing to answer: the window closes";
+  EXPECT_EQ(dialog->windowGroup()->alpha, 0.0f) << "it never faded in";
+  Frames(2);
+  EXPECT_EQ(ControlLegend::activeGroup(), group);
+  EXPECT_EQ(dialog->ctrlgrp(), 0);
+  EXPECT_FALSE(dialog->gameObject().activeSelf());
+  EXPECT_EQ(dialog->contentParent->gameObject().transform().childCount(), 0);
+
+  // The next conversation listens in the group on top and takes its keys.
+  {
+    ScriptContext ctx("talk", &MPlayer::instance(), nullptr, nullptr, false);
+    ctx.Run();
+  }
+  EXPECT_EQ(ControlLegend::activeGroup(), dialog->ctrlgrp());
+  Settle();
+  Press(KeyCode::Digit1);
+  EXPECT_FALSE(dialog->isTriggered());
+  Frames(8);
+  EXPECT_EQ(ControlLegend::activeGroup(), group);
+}
+
 TEST_F(DialogWindow, NoDigitHotkeyPastTheNinthOption) {
   std::string start;
   for (int i = 1; i <= 10; ++i)
