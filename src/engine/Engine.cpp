@@ -148,6 +148,8 @@ void Engine::Frame(double dt) {
   ++m_cFrames;
 }
 
+bool Engine::presentWaits() const { return m_impl && m_impl->vsync; }
+
 void Engine::Pace(double fps) {
   if (fps <= 0) return;
   if (m_fSkipPace) {

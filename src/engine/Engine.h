@@ -58,6 +58,8 @@ class Engine {
   void Pace(double fps = 60.0);
   // The next Pace returns at once: for work that only waits for the next frame to go on.
   void SkipNextPace() { m_fSkipPace = true; }
+  // Whether presenting a frame waits for the screen's refresh (then Pace does not sleep).
+  bool presentWaits() const;
 
   bool quitRequested() const { return m_fQuitRequested; }
   // Ends the loop; a status other than 0 marks a failure, which the program exits with (the first

@@ -42,6 +42,8 @@ TEST(PlatformDisplay, ReportsModesInAscendingOrderAndResizesTheWindow) {
   display.SetVSyncCount(-3);
   EXPECT_EQ(display.VSyncCount(), 0);
   display.SetVSyncCount(1);
+  EXPECT_EQ(display.VSyncCount(), 1);
+  EXPECT_FALSE(engine.presentWaits()) << "the headless driver has no screen to wait for: the engine paces";
   EXPECT_TRUE(display.QualityNames().empty()) << "the renderer has no quality levels";
   engine.Shutdown();
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include "engine/EngineInternal.h"
@@ -78,12 +79,21 @@ class SdlDisplay final : public Display {
     m_vsync = std::max(0, count);
     SDL_Renderer* renderer = Renderer();
     if (!renderer) return;
-    // The engine paces its frames itself while the renderer does not wait.
-    bool fWaits = SDL_RenderSetVSync(renderer, m_vsync > 0 ? 1 : 0) == 0 && m_vsync > 0;
+    // The engine paces its frames itself while the renderer does not wait. A video driver
+    // without a screen (dummy, offscreen) has no refresh to wait for: the renderer would only
+    // sleep out a made-up one in every present, so the engine paces there too.
+    const bool fScreen = FHasScreen();
+    const bool fWaits = SDL_RenderSetVSync(renderer, fScreen && m_vsync > 0 ? 1 : 0) == 0 && fScreen && m_vsync > 0;
     Engine::instance->impl()->vsync = fWaits;
   }
 
  private:
+  static bool FHasScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string_view name(driver);
+    return name != "dummy" && name != "offscreen";
+  }
   std::pair<int, int> WindowSize() {
     int w = 0, h = 0;
     if (SDL_Window* window = Window()) SDL_GetWindowSize(window, &w, &h);
