@@ -106,6 +106,7 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
   stack.clear();
   std::vector<std::string_view>& pieces = t_buffers.pieces;
   std::deque<std::string>& made = t_buffers.made;
+  std::string escaped;  // an argument with its escapes resolved, before it moves into made
   int dropped = 0;
   for (simdjson::dom::element entry : entries) {
     simdjson::dom::array parts;
@@ -156,7 +157,7 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
       if (block) block->View(placed);
       // The chunks are written once, into the command or the store.
       pieces.clear();
-      made.clear();
+      if (!made.empty()) made.clear();
       bool firstPart = true;
       for (simdjson::dom::element part : parts) {
         if (firstPart) {
@@ -169,9 +170,12 @@ int ScriptParser::ParseState(MScript::State& state, simdjson::dom::array entries
           if (!scalar) continue;
           chunk = made.emplace_back(std::move(*scalar));
         }
-        std::string escaped;
         std::string_view arg = MCommand::ArgText(chunk, escaped);
-        pieces.push_back(escaped.empty() ? arg : std::string_view(made.emplace_back(std::move(escaped))));
+        if (!escaped.empty()) {
+          arg = made.emplace_back(std::move(escaped));
+          escaped.clear();
+        }
+        pieces.push_back(arg);
       }
       placed->m_aryStrArg.AssignPieces(pieces, *text);
     } else {
