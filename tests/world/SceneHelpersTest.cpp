@@ -61,7 +61,22 @@ class SceneHelpers : public ::testing::Test {
     WorldInteraction::ResetStatics();
   }
   void Frames(int n, double dt = 1.0 / 60) { driver.Run(n, dt); }
+
+  // Render services whose world camera looks at the origin from 800 units back.
+  struct WorldCameraServices : FakeRenderServices {
+    engine::Camera* camera = nullptr;
+    engine::Camera* WorldCamera() override { return camera; }
+  };
+  WorldCameraServices& InstallWorldCamera() {
+    GameObject* camObject = GameObject::Create("camera");
+    camObject->transform().SetPosition({0, 50, -800});
+    cameraServices.camera = camObject->AddComponent<engine::Camera>();
+    RenderServices::Set(&cameraServices);
+    return cameraServices;
+  }
+
   engine::FrameDriver driver;
+  WorldCameraServices cameraServices;
 };
 
 TEST_F(SceneHelpers, NewOrContinueChoosesByTheNumberOfSaves) {
@@ -153,14 +168,7 @@ TEST_F(SceneHelpers, WorldInteractionDragsWhilePlayerKeysAreAllowed) {
 }
 
 TEST_F(SceneHelpers, TrackerSitsAboveTheTopCentreAndSmoothsHalfTheWay) {
-  struct Cameras : FakeRenderServices {
-    engine::Camera* camera = nullptr;
-    engine::Camera* WorldCamera() override { return camera; }
-  } services;
-  GameObject* camObject = GameObject::Create("camera");
-  camObject->transform().SetPosition({0, 50, -800});
-  services.camera = camObject->AddComponent<engine::Camera>();
-  RenderServices::Set(&services);
+  WorldCameraServices& services = InstallWorldCamera();
 
   GameObject* target = GameObject::Create("target");
   target->AddComponent<engine::SpriteRenderer>();
@@ -188,14 +196,7 @@ TEST_F(SceneHelpers, TrackerSitsAboveTheTopCentreAndSmoothsHalfTheWay) {
 // A swinging sign carries its hit-test shape on itself and its picture on a child: the tracker
 // takes the shape's bounds, through the sign's own transform, for the side it sits beside.
 TEST_F(SceneHelpers, TrackerSitsBesideTheShapeOfATargetWithoutAPicture) {
-  struct Cameras : FakeRenderServices {
-    engine::Camera* camera = nullptr;
-    engine::Camera* WorldCamera() override { return camera; }
-  } services;
-  GameObject* camObject = GameObject::Create("camera");
-  camObject->transform().SetPosition({0, 50, -800});
-  services.camera = camObject->AddComponent<engine::Camera>();
-  RenderServices::Set(&services);
+  WorldCameraServices& services = InstallWorldCamera();
   GameCombatServices combat;
   engine::ServiceScope<CombatServices> combatScope{&combat};
 
