@@ -140,28 +140,11 @@ void ModelManager::Store(OrderedMap<T>& map, std::string_view section, std::stri
   *map.Find(id) = std::move(record);
 }
 
-namespace {
-// The keys of the script section being read, one ahead of the reader, so that the index slot of
-// the next script's key is in the cache when that script is stored: otherwise each store of a
-// large section waits for memory. Set only while that store reads the section.
-struct ScriptKeysAhead {
-  const ModelManager* store = nullptr;
-  simdjson::dom::object::iterator next, end;
-};
-ScriptKeysAhead s_scriptKeys;
-}  // namespace
-
-void ModelManager::StoreScript(const std::string& id, std::shared_ptr<MScript> script) {
+void ModelManager::StoreScript(const std::string& id, std::shared_ptr<MScript> script, std::string_view nextId) {
   Store(scripts, "scripts", id, std::move(script));
-  if (s_scriptKeys.store != this) return;
-  // The reader stores the scripts in section order, skipping what is not a script: the key after
-  // this one is the next to be stored.
-  for (int step = 0; step < 4 && s_scriptKeys.next != s_scriptKeys.end; ++step) {
-    bool stored = s_scriptKeys.next.key() == id;
-    ++s_scriptKeys.next;
-    if (stored) break;
-  }
-  if (s_scriptKeys.next != s_scriptKeys.end) scripts.Prefetch(s_scriptKeys.next.key());
+  // The next script's index slot comes in while that script is read: otherwise each store of a
+  // large section waits for memory.
+  if (!nextId.empty()) scripts.Prefetch(nextId);
 }
 
 void ModelManager::Parse(std::string_view text, bool fOverwriteOk) {
@@ -237,13 +220,7 @@ void ModelManager::ParseJson(simdjson::dom::element document) {
 
 void ModelManager::ParseScripts(simdjson::dom::element section) {
   simdjson::dom::object object;
-  struct KeysReset {
-    ~KeysReset() { s_scriptKeys = {}; }
-  } reset;
-  if (section.get_object().get(object) == simdjson::SUCCESS) {
-    scripts.reserve(scripts.size() + object.size());
-    s_scriptKeys = {this, object.begin(), object.end()};
-  }
+  if (section.get_object().get(object) == simdjson::SUCCESS) scripts.reserve(scripts.size() + object.size());
   ScriptServices::Instance().ReadScriptSection(*this, section);
 }
 

@@ -72,8 +72,9 @@ class ModelManager {
 
   // Reads the "scripts" section through the script language's reader (ScriptSectionHook).
   void ParseScripts(simdjson::dom::element section);
-  // Stores a script under the overwrite rule of every section (throws on a repeated id).
-  void StoreScript(const std::string& id, std::shared_ptr<MScript> script);
+  // Stores a script under the overwrite rule of every section (throws on a repeated id). A reader
+  // going through a section names the id it stores next, so that its lookup is ready in time.
+  void StoreScript(const std::string& id, std::shared_ptr<MScript> script, std::string_view nextId = {});
 
   // Sprite names used by the areas, for preloading.
   std::vector<std::string> spriteNames() const;

@@ -6,13 +6,7 @@
 
 CommandList::CommandList(const CommandList& other) : m_own(other.begin(), other.end()) {}
 
-CommandList::CommandList(CommandList&& other) noexcept {
-  if (other.m_view)
-    m_own.assign(other.begin(), other.end());
-  else
-    m_own = std::move(other.m_own);
-  other.clear();
-}
+CommandList::CommandList(CommandList&& other) noexcept { *this = std::move(other); }
 
 CommandList& CommandList::operator=(const CommandList& other) {
   if (this != &other) {
@@ -76,14 +70,7 @@ CommandBlock::CommandBlock(const CommandBlock& other) {
   }
 }
 
-CommandBlock::CommandBlock(CommandBlock&& other) noexcept {
-  if (other.FViewing()) {
-    Owned().push_back(*other.Viewed());
-    other.m_bits = 0;
-  } else {
-    m_bits = std::exchange(other.m_bits, 0);
-  }
-}
+CommandBlock::CommandBlock(CommandBlock&& other) noexcept { *this = std::move(other); }
 
 CommandBlock& CommandBlock::operator=(const CommandBlock& other) {
   if (this != &other) {

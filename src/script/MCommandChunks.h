@@ -113,14 +113,8 @@ class MCommandChunks {
   // must outlive this list.
   void AssignFrom(const MCommandChunks& other, ChunkTextStore& store) {
     std::string_view all = other.Buffer();
-    if (all.size() > INLINE) {
-      Free();
-      m_store = store.Add(all).data();
-      m_kind = Kind::Store;
-      m_size = static_cast<uint32_t>(all.size());
-    } else {
-      AssignOwned(all);
-    }
+    if (!all.empty()) std::memcpy(PlaceBuffer(all.size(), store), all.data(), all.size());
+    else clear();
   }
   // The chunks pieces, written once: a buffer longer than the small buffer goes to store, which
   // must outlive this list.
@@ -129,16 +123,7 @@ class MCommandChunks {
     if (pieces.empty()) return;
     size_t total = HEADER * (1 + pieces.size());
     for (std::string_view piece : pieces) total += piece.size();
-    char* out = nullptr;
-    if (total > INLINE) {
-      Free();
-      out = store.Allocate(total);
-      m_store = out;
-      m_kind = Kind::Store;
-    } else {
-      out = Mutable();
-    }
-    m_size = static_cast<uint32_t>(total);
+    char* out = PlaceBuffer(total, store);
     const uint32_t count = static_cast<uint32_t>(pieces.size());
     std::memcpy(out, &count, HEADER);
     char* text = out + HEADER * (1 + pieces.size());
@@ -202,6 +187,22 @@ class MCommandChunks {
     Free();
     m_heap = HeapBlock{block, static_cast<uint32_t>(capacity)};
     m_kind = Kind::Heap;
+  }
+  // Room for a buffer of size bytes, to be written at once: in store when it is longer than the
+  // small buffer (read-only from then on), else in the list itself.
+  char* PlaceBuffer(size_t size, ChunkTextStore& store) {
+    char* out = nullptr;
+    if (size > INLINE) {
+      Free();
+      out = store.Allocate(size);
+      m_store = out;
+      m_kind = Kind::Store;
+    } else {
+      if (m_kind == Kind::Store) m_kind = Kind::Inline;
+      out = Mutable();
+    }
+    m_size = static_cast<uint32_t>(size);
+    return out;
   }
   // Makes the list own its buffer (a stored one is copied out).
   void Own() {

@@ -23,9 +23,9 @@ void ScriptLanguage::LogError(const std::string& text) { MEvalContext::LogErrorS
 bool ScriptLanguage::GetBool(const std::string& key) { return MEvalContext::GetBool(key); }
 
 void ScriptLanguage::ReadScriptSection(ModelManager& store, const simdjson::dom::element& section) {
-  ScriptParser::ParseScripts(section, [&store](std::shared_ptr<MScript> script) {
+  ScriptParser::ParseScripts(section, [&store](std::shared_ptr<MScript> script, std::string_view nextKey) {
     const std::string& id = script->id;  // the record lives on in the store
-    store.StoreScript(id, std::move(script));
+    store.StoreScript(id, std::move(script), nextKey);
   });
 }
 

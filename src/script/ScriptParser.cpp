@@ -51,12 +51,19 @@ std::optional<std::string> ScriptParser::ChunkFromJson(simdjson::dom::element el
 }
 
 void ScriptParser::ParseScripts(simdjson::dom::element section, const StoreScript& store) {
+  ParseScripts(section, [&store](std::shared_ptr<MScript> script, std::string_view) { store(std::move(script)); });
+}
+
+void ScriptParser::ParseScripts(simdjson::dom::element section, const StoreScriptAhead& store) {
   simdjson::dom::object object;
   if (section.get_object().get(object) != simdjson::SUCCESS) return;
   auto text = std::make_shared<ChunkTextStore>();
-  for (auto field : object) {
+  const auto end = object.end();
+  for (auto it = object.begin(); it != end;) {
+    const auto field = *it;
+    const std::string_view nextKey = ++it != end ? it.key() : std::string_view();
     std::shared_ptr<MScript> script = ParseScript(field.key, field.value, text);
-    if (script) store(std::move(script));
+    if (script) store(std::move(script), nextKey);
   }
 }
 

@@ -29,10 +29,13 @@ class ScriptParser {
   static constexpr int MAX_BLOCK_DEPTH = 100;
 
   using StoreScript = std::function<void(std::shared_ptr<MScript>)>;
+  // The same, told the section's next key too (empty after the last).
+  using StoreScriptAhead = std::function<void(std::shared_ptr<MScript>, std::string_view nextKey)>;
 
   // Reads every script of the section, in order, and hands each finished one to store (which
   // applies the record store's overwrite rule). A section that is not an object reads nothing.
   static void ParseScripts(simdjson::dom::element section, const StoreScript& store);
+  static void ParseScripts(simdjson::dom::element section, const StoreScriptAhead& store);
   // One script from its definition; none when the value is not an object. Its longer argument
   // texts go to text (a new store when none is given), which the script then holds.
   static std::shared_ptr<MScript> ParseScript(std::string_view name, simdjson::dom::element value,

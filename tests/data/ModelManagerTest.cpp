@@ -91,8 +91,8 @@ TEST_F(ModelManagerTest, RepeatedFieldKeepsItsFirstPlaceAndTakesTheLaterValue) {
 }
 
 TEST_F(ModelManagerTest, ScriptsStoredInAnyOrderAreAllFound) {
-  // The store looks one key ahead of a reader that goes in section order; a reader that skips
-  // entries, goes backwards or fails part way stores the same scripts all the same.
+  // A reader that goes in section order, skips entries, goes backwards or fails part way stores
+  // the same scripts all the same.
   std::string section;
   for (int i = 0; i < 40; ++i) section += (i ? ", \"s" : "\"s") + std::to_string(i) + "\": {}";
   const std::string text = "{\"scripts\": {" + section + "}}";
@@ -124,7 +124,7 @@ TEST_F(ModelManagerTest, ScriptsStoredInAnyOrderAreAllFound) {
       ASSERT_NE(ModelManager::GetScript(id), nullptr) << c.name << " " << id;
       EXPECT_EQ(ModelManager::GetScript(id)->id, id);
     }
-    // Out of a load, a script is stored with no look-ahead.
+    // Out of a load too.
     store().StoreScript("late", std::make_shared<MScript>("late"));
     EXPECT_NE(ModelManager::GetScript("late"), nullptr) << c.name;
   }

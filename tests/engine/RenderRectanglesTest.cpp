@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PixelChecks.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;
@@ -19,14 +20,9 @@ constexpr int H = 64;
 
 const Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
 
-bool Near(Pixel a, Pixel b, int tolerance = 8) {
-  auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-  return d(a.r, b.r) <= tolerance && d(a.g, b.g) <= tolerance && d(a.b, b.b) <= tolerance;
-}
+bool Near(Pixel a, Pixel b, int tolerance = 8) { return pixelcheck::Near(a, b, tolerance); }
 
-std::string Show(Pixel p) {
-  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
-}
+std::string Show(Pixel p) { return pixelcheck::Rgb(p); }
 
 // Corners of the screen rectangle (8, 8)-(56, 56) with the texture coordinates of an upright
 // picture, or of a mirrored one.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PixelChecks.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SortingLayer.h"
 
@@ -29,15 +30,9 @@ std::shared_ptr<Sprite> Square(Pixel colour, float units) {
   return Sprite::Create(Solid(colour), {0, 0, 4, 4}, {0.5f, 0.5f}, 4.0f / units);
 }
 
-bool Near(Pixel a, Pixel b, int tolerance = 8) {
-  auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-  return d(a.r, b.r) <= tolerance && d(a.g, b.g) <= tolerance && d(a.b, b.b) <= tolerance;
-}
+bool Near(Pixel a, Pixel b, int tolerance = 8) { return pixelcheck::Near(a, b, tolerance); }
 
-std::string Show(Pixel p) {
-  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-         std::to_string(p.a) + ")";
-}
+std::string Show(Pixel p) { return pixelcheck::Rgba(p); }
 
 class RenderScene : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/PixelChecks.h"
 #include "engine/UITestScene.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
@@ -14,13 +15,8 @@ using namespace engine;
 
 namespace {
 
-bool Near(Pixel a, Pixel b, int tol = 10) {
-  auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-  return d(a.r, b.r) <= tol && d(a.g, b.g) <= tol && d(a.b, b.b) <= tol;
-}
-std::string Show(Pixel p) {
-  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a) + ")";
-}
+bool Near(Pixel a, Pixel b, int tolerance = 10) { return pixelcheck::Near(a, b, tolerance); }
+std::string Show(Pixel p) { return pixelcheck::Rgba(p); }
 
 class UIPicture : public uitest::UIScene {
  protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PixelChecks.h"
 #include "engine/Layers.h"
 #include "engine/UITestScene.h"
 #include "engine/render/Camera.h"
@@ -21,13 +22,8 @@ using namespace engine;
 
 namespace {
 
-bool Near(Pixel a, Pixel b, int tol = 10) {
-  auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-  return d(a.r, b.r) <= tol && d(a.g, b.g) <= tol && d(a.b, b.b) <= tol;
-}
-std::string Show(Pixel p) {
-  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
-}
+bool Near(Pixel a, Pixel b, int tolerance = 10) { return pixelcheck::Near(a, b, tolerance); }
+std::string Show(Pixel p) { return pixelcheck::Rgb(p); }
 
 const Pixel kBlack{0, 0, 0, 255}, kRed{200, 30, 30, 255}, kBlue{30, 30, 200, 255}, kGreen{0, 255, 0, 255};
 

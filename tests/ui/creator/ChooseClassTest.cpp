@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "ui/ScreenStateFixture.h"
 #include "app/AppStateFakes.h"
 #include "app/FixturePacks.h"
 #include "app/input/KeyFixtures.h"
@@ -28,48 +29,24 @@ using engine::KeyCode;
 
 namespace {
 
-class ChooseClassTest : public AppFixture {
+class ChooseClassTest : public uitest::ScreenStateFixture {
  protected:
   void SetUp() override {
-    AppFixture::SetUp();
-    engine::RegisterUIComponents();
-    RegisterInterfaceComponents();
-    engine::Canvas::SetRenderSize(1920, 1080);
-    ASSERT_TRUE(FixturePacks::Open(std::string(GULCH_RUNTIME_DIR) + "/resources", std::string(GULCH_RUNTIME_DIR) + "/packs"));
-    ScreenServices::Set(&rootScreens);
-    ScriptServices::Set(&language);
-    UseTestMapping({{Key::UI_Left, KeyCode::LeftArrow}, {Key::UI_Right, KeyCode::RightArrow}, {Key::UI_Confirm, KeyCode::Return}});
+    ASSERT_NO_FATAL_FAILURE((SetUpScreens({{Key::UI_Left, KeyCode::LeftArrow}, {Key::UI_Right, KeyCode::RightArrow}, {Key::UI_Confirm, KeyCode::Return}})));
     // The confirming script only counts its runs: the test plays the part of its dialog.
     ModelManager::Instance().Parse(R"({"scripts": {"cre_confirmclass": {"start": [["INCFLAG", "confirm_runs"]]}}})", false);
-    MakeMain();
-    engine::TemplateHandle root = engine::Template::Parse(
-        R"({"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "UI"}]})", "ui");
-    ASSERT_NE(engine::Instantiate(*root), nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeMainWithInterface());
     sm().Push(std::make_shared<ChooseClassState>());
     Frames(2);
     for (engine::GameObject* go : engine::SceneGraph::instance().roots())
       if (auto* c = go->GetComponentInChildren<ChooseClass>()) chooser = c;
     ASSERT_NE(chooser, nullptr);
   }
-  void TearDown() override {
-    KeyMapping::current = KeyMapping{};
-    AppFixture::TearDown();
-    ScriptServices::Set(nullptr);
-    FixturePacks::Close();
-  }
-  void Tap(KeyCode code) {
-    fake->Hold(code);
-    Frames();
-    fake->Release(code);
-    Frames();
-  }
   engine::Button* ClassButton(int n) {
     engine::Transform* t = chooser->classButtons->transform().Find("class_" + std::to_string(n));
     return t ? t->GetComponent<engine::Button>() : nullptr;
   }
 
-  RootScreenServices rootScreens;
-  ScriptLanguage language;
   ChooseClass* chooser = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/ScreenStateFixture.h"
 #include "app/AppStateFakes.h"
 #include "app/FixturePacks.h"
 #include "app/input/KeyFixtures.h"
@@ -32,29 +33,12 @@ using engine::KeyCode;
 
 namespace {
 
-class LoadMenuTest : public AppFixture {
+class LoadMenuTest : public uitest::ScreenStateFixture {
  protected:
   void SetUp() override {
-    AppFixture::SetUp();
-    engine::RegisterUIComponents();
-    RegisterInterfaceComponents();
-    engine::Canvas::SetRenderSize(1920, 1080);
-    ASSERT_TRUE(FixturePacks::Open(std::string(GULCH_RUNTIME_DIR) + "/resources", std::string(GULCH_RUNTIME_DIR) + "/packs"));
-    ScreenServices::Set(&rootScreens);
-    ScriptServices::Set(&language);
-    UseTestMapping({{Key::UI_Up, KeyCode::UpArrow}, {Key::UI_Down, KeyCode::DownArrow}, {Key::UI_Confirm, KeyCode::Return},
-                    {Key::UI_Sort, KeyCode::Z}});
-    MakeMain();
-    engine::TemplateHandle root = engine::Template::Parse(
-        R"({"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "UI"}]})", "ui");
-    ASSERT_NE(root, nullptr);
-    ASSERT_NE(engine::Instantiate(*root), nullptr);
-  }
-  void TearDown() override {
-    KeyMapping::current = KeyMapping{};
-    AppFixture::TearDown();
-    ScriptServices::Set(nullptr);
-    FixturePacks::Close();
+    ASSERT_NO_FATAL_FAILURE((SetUpScreens({{Key::UI_Up, KeyCode::UpArrow}, {Key::UI_Down, KeyCode::DownArrow}, {Key::UI_Confirm, KeyCode::Return},
+                                            {Key::UI_Sort, KeyCode::Z}})));
+    ASSERT_NO_FATAL_FAILURE(MakeMainWithInterface());
   }
 
   // The slot script; the default says the name and the first name.
@@ -78,15 +62,7 @@ class LoadMenuTest : public AppFixture {
     for (auto& ref : menu.items()) names.push_back(ref ? ref->gameObject().name() : "<gone>");
     return names;
   }
-  void Tap(KeyCode code) {
-    fake->Hold(code);
-    Frames();
-    fake->Release(code);
-    Frames();
-  }
 
-  RootScreenServices rootScreens;
-  ScriptLanguage language;
 };
 
 TEST(LoadMenuOrder, SaveIdsSortByNameThenByTheWholeId) {
