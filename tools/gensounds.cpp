@@ -422,6 +422,9 @@ int main(int argc, char** argv) {
       {"door_creak", [] { return Creak(); }},
       {"win_fight", [] { return Arpeggio({3, 7, 10, 15, 19}, 0.1); }},
       {"lose_fight", [] { return Arpeggio({3, 2, 1, -2}, 0.16, 1); }},
+      // Ambient props of the town street.
+      {"cloud_pop", [] { return Swish(true, 12); }},
+      {"tumbleweed_hit", [] { return Thud(14); }},
   };
   for (int i = 1; i <= 8; ++i) {
     char name[16];

@@ -11,6 +11,8 @@
 #include "render/Letterbox.h"
 #include "render/PostProcessEffect.h"
 #include "render/Ripple.h"
+#include "render/ambient/CloudSystem.h"
+#include "render/ambient/ClutterSystem.h"
 #include "render/UpRender.h"
 #include "render/particles/Particle2D.h"
 #include "render/particles/SpriteParticle.h"
@@ -134,4 +136,19 @@ std::vector<engine::Transform*> GameRenderServices::NamedSigns(engine::GameObjec
   for (SignSwing* sign : root.GetComponentsInChildren<SignSwing>(false))
     if (sign->uiName && !sign->uiName->empty()) out.push_back(&sign->transform());
   return out;
+}
+
+void GameRenderServices::InitClouds(float xMin, float xMax) {
+  engine::GameObject* area = WaaServices::Instance().AreaObject();
+  if (!area) return;
+  if (auto* clouds = area->GetComponentInChildren<CloudSystem>()) clouds->Init(xMin, xMax);
+}
+
+void GameRenderServices::AddClutter(engine::GameObject& object, const ClutterSettings& settings) {
+  auto* clutter = object.AddComponent<ClutterSystem>();
+  clutter->spriteNames = settings.spriteNames;
+  clutter->count = settings.count;
+  clutter->seed = settings.seed;
+  clutter->hasColliders = settings.fColliders;
+  clutter->hasShadows = settings.fShadows;
 }

@@ -33,7 +33,8 @@ class GameRenderServices : public RenderServices {
   bool FIsWorldFaderOn() override;
   void TriggerRipple(const engine::Vec3& position, const std::string& ripple) override;
   void SetLetterboxEdges(float xLeft, float xRight) override;
-  void InitClouds(float, float) override {}
+  void InitClouds(float xMin, float xMax) override;
+  void AddClutter(engine::GameObject& object, const ClutterSettings& settings) override;
   void ClearPostEffects() override;
   void AddPostEffect(const std::string& key) override;
   void StartSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fUnspawnOnUntrigger) override;

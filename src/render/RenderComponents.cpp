@@ -4,6 +4,11 @@
 #include "render/Blur.h"
 #include "render/Fader.h"
 #include "render/Letterbox.h"
+#include "render/ambient/CloudSystem.h"
+#include "render/ambient/ClutterSystem.h"
+#include "render/ambient/ShotMarks.h"
+#include "render/ambient/StuffSpawner.h"
+#include "render/ambient/Tumbleweed.h"
 #include "render/PostProcessEffect.h"
 #include "render/UpRenderCanvasScaler.h"
 #include "render/particles/DestroyParticleSystemWhenEnded.h"
@@ -21,4 +26,12 @@ void RegisterRenderComponents() {
   engine::ComponentRegistry::Register<SpriteParticle>("SpriteParticle");
   engine::ComponentRegistry::Register<Particle2D>("Particle2D");
   engine::ComponentRegistry::Register<DestroyParticleSystemWhenEnded>("DestroyParticleSystemWhenEnded");
+  engine::ComponentRegistry::Register<CloudSystem>("CloudSystem");
+  engine::ComponentRegistry::Register<ClutterSystem>("ClutterSystem");
+  engine::ComponentRegistry::Register<Tumbleweed>("Tumbleweed");
+  engine::ComponentRegistry::Register<TumbleweedSpawner>("TumbleweedSpawner");
+  engine::ComponentRegistry::Register<RowOfStuff>("RowOfStuff");
+  engine::ComponentRegistry::Register<StuffSpawner>("StuffSpawner");
+  engine::ComponentRegistry::Register<GroundDust>("GroundDust");
+  engine::ComponentRegistry::Register<ShotDecals>("ShotDecals");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the rest of the game asks of rendering and visual effects: the blur behind menus, the
-// world and interface fades, ripples, the letterbox curtains, clouds and the post-effect list.
+// world and interface fades, ripples, the letterbox curtains, clouds, clutter and the post-effect
+// list.
 // Blur, FadeState, Ripple, Letterbox, CloudSystem and PostProcessHandler will implement it
 // (named per method); until the composition root installs it, the null service
 // draws nothing and fades at once: its interface cover is on while a fade or hide of the
@@ -44,9 +45,24 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
 
   // Ripple::instance->Trigger: every ring of the named ripple at a world position.
   virtual void TriggerRipple(const engine::Vec3& position, const std::string& ripple) = 0;
-  // Letterbox::SetEdges and CloudSystem::Init.
+  // Letterbox::SetEdges, and CloudSystem::Init on the first cloud system under the area object.
   virtual void SetLetterboxEdges(float xLeft, float xRight) = 0;
   virtual void InitClouds(float xMin, float xMax) = 0;
+  // The settings of an area's clutter (ClutterSystem).
+  struct ClutterSettings {
+    // The most pieces one clutter system tries to place.
+    static constexpr int32_t MAX_COUNT = 2000;
+    std::vector<std::string> spriteNames;
+    int32_t count = 0;
+    uint32_t seed = 0;
+    bool fColliders = false;
+    bool fShadows = false;
+  };
+  // A clutter system on the object with those settings; it scatters its sprites when it starts.
+  virtual void AddClutter(engine::GameObject& object, const ClutterSettings& settings) {
+    (void)object;
+    (void)settings;
+  }
   // PostProcessHandler::ClearEffects and AddEffect.
   virtual void ClearPostEffects() = 0;
   virtual void AddPostEffect(const std::string& key) = 0;

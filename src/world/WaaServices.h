@@ -6,6 +6,7 @@
 // composition root installs it, the null service has no area and keeps the pending teleport
 // request itself.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,7 +18,8 @@
 
 namespace engine {
 class GameObject;
-}
+class RenderComponent;
+}  // namespace engine
 class MCommand;
 class MEvalContext;
 class MData;
@@ -87,6 +89,36 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
     (void)record;
     (void)fPlayer;
     (void)fFaceLeft;
+    return false;
+  }
+
+  // The loaded area's ground for ambient effects: the ends of its ground geometry, the same for a
+  // 16:9 view, and whether the area is dark. None without a loaded area.
+  struct AreaGround {
+    float leftGeom = 0, rightGeom = 1024;
+    float leftGeom16by9 = 0, rightGeom16by9 = 1024;
+    bool fDark = false;
+  };
+  virtual std::optional<AreaGround> Ground() { return std::nullopt; }
+  // Waa::FIsIntersecting: an element's solid collider overlaps the box of half sizes dX and dZ
+  // around pos on the ground; false without an area.
+  virtual bool FIsIntersecting(const engine::Vec3& pos, float dX, float dZ) {
+    (void)pos;
+    (void)dX;
+    (void)dZ;
+    return false;
+  }
+  // Makes the object the root of one depth-sorted thing (a DepthSortingElement in the element
+  // group), as area elements are.
+  virtual void AddDepthSortingElement(engine::GameObject& object) { (void)object; }
+  // DepthSortingManager::ForceUpdateOneTime: one sorting pass next frame even while paused.
+  virtual void ForceDepthSortOnce() {}
+  // The SelfDepthSorter on the object or below it follows the renderer (none: it keeps its own
+  // parent) at that order offset; false when the object carries no sorter.
+  virtual bool FSetSelfDepthSorter(engine::GameObject& object, engine::RenderComponent* parent, int32_t orderOffset) {
+    (void)object;
+    (void)parent;
+    (void)orderOffset;
     return false;
   }
 

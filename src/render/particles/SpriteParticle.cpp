@@ -139,6 +139,9 @@ void SpriteParticle::Start() {
 void SpriteParticle::LateUpdate() {
   if ((!m_fTriggered && m_cPart == 0) || maxParticles <= 0 || sprites.empty()) {
     // Idle: the table goes; the objects made for it were deactivated as their particles died.
+    // An emitter that cannot emit still ends its timed trigger, so that whoever waits for it
+    // to stop running is not kept waiting.
+    if (m_tUntrigger >= 0 && m_tUntrigger <= Now()) m_fTriggered = false;
     m_aPart.clear();
     m_cPart = 0;
     return;

@@ -1,5 +1,10 @@
 #include "world/areas/WaaAreaServices.h"
 
+#include "world/DepthSortingElement.h"
+#include "world/DepthSortingManager.h"
+#include "world/SelfDepthSorter.h"
+#include "engine/render/RenderComponent.h"
+
 #include "app/WorldTrackers.h"
 #include "engine/core/GameObject.h"
 #include "world/player/PortraitBuilder.h"
@@ -60,6 +65,27 @@ bool WaaAreaServices::FConfigurePortrait(engine::GameObject& portrait, MData* re
 }
 bool WaaAreaServices::FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) {
   return WorldCommands::FPerform(ctx, cmd);
+}
+
+std::optional<WaaServices::AreaGround> WaaAreaServices::Ground() {
+  Waa* waa = Waa::instance;
+  if (!waa) return std::nullopt;
+  return AreaGround{waa->leftGeom, waa->rightGeom, waa->leftGeom16by9, waa->rightGeom16by9, waa->isDark()};
+}
+bool WaaAreaServices::FIsIntersecting(const engine::Vec3& pos, float dX, float dZ) {
+  return Waa::instance && Waa::instance->FIsIntersecting(pos, dX, dZ);
+}
+void WaaAreaServices::AddDepthSortingElement(engine::GameObject& object) {
+  if (!object.GetComponent<DepthSortingElement>()) object.AddComponent<DepthSortingElement>();
+}
+void WaaAreaServices::ForceDepthSortOnce() { DepthSortingManager::ForceUpdateOneTime(); }
+bool WaaAreaServices::FSetSelfDepthSorter(engine::GameObject& object, engine::RenderComponent* parent,
+                                          int32_t orderOffset) {
+  auto* sds = object.GetComponentInChildren<SelfDepthSorter>(true);
+  if (!sds) return false;
+  if (parent) sds->parent.reset(parent);
+  sds->orderOffset = orderOffset;
+  return true;
 }
 
 void RegisterAreaComponents() {

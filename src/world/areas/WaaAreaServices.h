@@ -26,6 +26,11 @@ class WaaAreaServices : public WaaServices {
   engine::Subscription SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) override;
   bool FConfigurePortrait(engine::GameObject& portrait, MData* record, bool fPlayer, bool fFaceLeft) override;
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override;
+  std::optional<AreaGround> Ground() override;
+  bool FIsIntersecting(const engine::Vec3& pos, float dX, float dZ) override;
+  void AddDepthSortingElement(engine::GameObject& object) override;
+  void ForceDepthSortOnce() override;
+  bool FSetSelfDepthSorter(engine::GameObject& object, engine::RenderComponent* parent, int32_t orderOffset) override;
 };
 
 // Registers the area's component types with the template reader.

@@ -10,9 +10,11 @@
 #include "data/NumberText.h"
 #include "data/WorldConstants.h"
 #include "app/ClockState.h"
+#include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
+#include "render/RenderServices.h"
 #include "world/areas/Waa.h"
 
 namespace {
@@ -244,13 +246,44 @@ void Waa::CreateGeometry() {
     sr->SetSortingLayerName("Foreground");
 }
 
+namespace {
+
+// A whole number of clutter data: a number (a decimal is truncated) within [lo, hi]. Anything
+// else is logged and replaced: a number outside the range by the nearest bound, a text that is
+// no number by the default.
+int64_t ClutterNumber(MWaa& waa, const std::string& waaid, const std::string& key, int64_t def, int64_t lo, int64_t hi) {
+  std::string text = waa.GetStr(key);
+  if (text.empty()) return def;
+  std::optional<double> d = NumberText::ParseDouble(NumberText::TrimWhite(text));
+  if (!d || !std::isfinite(*d)) {
+    engine::Log::Error("Area [" + waaid + "]: \"" + key + "\" is not a number (" + text + "); using " +
+                       std::to_string(def) + ".");
+    return def;
+  }
+  const double v = std::trunc(*d);
+  if (v < static_cast<double>(lo) || v > static_cast<double>(hi)) {
+    const int64_t bound = v < static_cast<double>(lo) ? lo : hi;
+    engine::Log::Error("Area [" + waaid + "]: \"" + key + "\" " + text + " is outside " + std::to_string(lo) +
+                       ".." + std::to_string(hi) + "; using " + std::to_string(bound) + ".");
+    return bound;
+  }
+  return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
 void Waa::CreateClutter() {
   if (!m_waa) return;
-  if (m_waa->GetInt("cluttercount", 0) == 0 || m_waa->GetStr("cluttersprites").empty()) return;
-  // The clutter system that places the sprites belongs to the visual effects; the area makes its
-  // object with the settings.
+  RenderServices::ClutterSettings settings;
+  settings.count = static_cast<int32_t>(ClutterNumber(*m_waa, waaid(), "cluttercount", 0, 0, RenderServices::ClutterSettings::MAX_COUNT));
+  settings.spriteNames = MData::SplitArray(m_waa->GetStr("cluttersprites"), true);
+  if (settings.count == 0 || settings.spriteNames.empty()) return;
+  settings.seed = static_cast<uint32_t>(ClutterNumber(*m_waa, waaid(), "clutterseed", 0, 0, UINT32_MAX));
+  settings.fColliders = m_waa->GetBool("cluttersolid");
+  settings.fShadows = m_waa->GetBool("cluttershadow");
   engine::GameObject* go = engine::GameObject::Create("clutter_system");
   go->transform().SetParent(Parent(elementParent), true);
+  RenderServices::Instance().AddClutter(*go, settings);
 }
 
 void Waa::UpdateMovingParallax(const MovingParallaxRecord& mpr) {
