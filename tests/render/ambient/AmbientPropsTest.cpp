@@ -282,7 +282,11 @@ TEST_F(Clutter, TheSameSeedGivesTheSameLayoutEveryTime) {
   ASSERT_EQ(first.size(), 12u) << "an empty ground has room for every piece";
   // The layout of this seed on the no-area band [0, 1024) x [0, 384): the same on every run and
   // machine, since the seeded generator is integer arithmetic.
-  const std::vector<Piece> expected = {{"clutter_0", first[0].pos}, {"clutter_1", first[1].pos}};
+  const std::vector<Piece> expected = {{"clutter_0", {754, -5, 368}}, {"clutter_1", {125, -5, 136}}, {"clutter_2", {112, -5, 16}}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(first[i].name, expected[i].name);
+    EXPECT_EQ(first[i].pos, expected[i].pos) << expected[i].name;
+  }
   for (const Piece& p : first) {
     EXPECT_EQ(p.pos.y, -5.0f) << p.name;
     EXPECT_GE(p.pos.z, 0) << p.name;
@@ -298,7 +302,6 @@ TEST_F(Clutter, TheSameSeedGivesTheSameLayoutEveryTime) {
   ClutterSystem& other = Make(12, 1882, false);
   Frames(1);
   EXPECT_NE(Layout(other)[0].pos, first[0].pos) << "another seed, another layout";
-  (void)expected;
 }
 
 TEST_F(Clutter, FootprintsNeverOverlapAndCollidersBlockOnTheirLayer) {
