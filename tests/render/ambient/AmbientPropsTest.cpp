@@ -238,8 +238,8 @@ std::vector<Piece> Layout(const ClutterSystem& clutter) {
   return out;
 }
 
-// Clutter reads its sprites from the demo's packs.
-class Clutter : public AmbientProps {
+// Clutter and tumbleweeds read their sprites from the demo's packs.
+class WithPacks : public AmbientProps {
  protected:
   void SetUp() override {
     AmbientProps::SetUp();
@@ -250,6 +250,10 @@ class Clutter : public AmbientProps {
     SpriteLoader::Reset();
     FixturePacks::Close();
   }
+};
+
+class Clutter : public WithPacks {
+ protected:
   ClutterSystem& Make(int32_t count, uint32_t seed, bool colliders, std::vector<std::string> names = {"rock_1", "grass_tuft"}) {
     auto* clutter = GameObject::Create("clutter_system")->AddComponent<ClutterSystem>();
     clutter->spriteNames = std::move(names);
@@ -357,18 +361,8 @@ TEST_F(Clutter, BadCountsAreClampedAndMissingSpritesPlaceNothing) {
 
 // --- Tumbleweeds ----------------------------------------------------------------------------------
 
-// Tumbleweeds puff the demo's dust sprites.
-class Tumbleweeds : public AmbientProps {
+class Tumbleweeds : public WithPacks {
  protected:
-  void SetUp() override {
-    AmbientProps::SetUp();
-    ASSERT_TRUE(FixturePacks::Open(std::string(GULCH_RUNTIME_DIR) + "/resources", std::string(GULCH_RUNTIME_DIR) + "/packs"));
-  }
-  void TearDown() override {
-    AmbientProps::TearDown();
-    SpriteLoader::Reset();
-    FixturePacks::Close();
-  }
   Tumbleweed& Weed(Vec3 pos, float radius = 10) {
     GameObject* go = GameObject::Create("tumbleweed", nullptr, false);
     go->transform().SetPosition(pos);
