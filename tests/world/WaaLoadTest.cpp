@@ -14,6 +14,9 @@
 #include "world/WaaTestFixture.h"
 #include "world/areas/WaaToucher.h"
 #include "world/elements/Element.h"
+#include "world/paths/GulPath.h"
+#include "world/paths/PathQueries.h"
+#include "world/paths/Pathing.h"
 #include "engine/render/SpriteRenderer.h"
 
 using namespace waatest;
@@ -292,6 +295,37 @@ TEST_F(WaaLoad, AnAlreadyCoveredInterfaceIsTheFaderUsed) {
   EXPECT_EQ(fades.pushesUI, 1);
   EXPECT_EQ(fades.pushesWorld, 0);
   EXPECT_EQ(fades.fadeUI, 0) << "popped at the end";
+}
+
+TEST_F(WaaLoad, ThePathFinderKeepsToTheLoadedAreasEdges) {
+  PathQueriesPhysics queries;
+  EXPECT_FALSE(queries.AreaEdges()) << "no area loaded yet";
+  Request("bonebrush_canyon");
+  Frames(5);
+  std::optional<engine::Vec2> edges = queries.AreaEdges();
+  ASSERT_TRUE(edges);
+  EXPECT_EQ(*edges, engine::Vec2(0, 2048));
+  struct Case {
+    const char* what;
+    Vec3 goal;
+    bool route;  // whether a route must be found; any route found stays within the edges
+  };
+  const Case cases[] = {
+      {"a goal inside the area", {1000, 0, 100}, true},
+      {"a goal beyond the right edge", {2100, 0, 100}, false},
+      {"a goal beyond the left edge", {-40, 0, 100}, false},
+  };
+  for (const Case& c : cases) {
+    std::optional<GulPath> path = Pathing::instance().PathFind({500, 0, 100}, c.goal, 2);
+    if (c.route) {
+      EXPECT_TRUE(path) << c.what;
+    }
+    if (!path) continue;
+    for (const Vec3& p : path->points) {
+      EXPECT_GE(p.x, edges->x - 0.0001f) << c.what;
+      EXPECT_LE(p.x, edges->y + 0.0001f) << c.what;
+    }
+  }
 }
 
 TEST_F(WaaLoad, TheAreaServicesAnswerForTheRealArea) {

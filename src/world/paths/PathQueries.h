@@ -41,7 +41,8 @@ class PathQueriesPhysics : public PathQueries {
   bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) override;
   // The player controller's footprint, when one exists.
   std::optional<engine::Vec2> PlayerSize() override;
-  std::optional<engine::Vec2> AreaEdges() override { return std::nullopt; }
+  // The loaded area's left and right edges; none while no area is loaded.
+  std::optional<engine::Vec2> AreaEdges() override;
 };
 
 // A fixed set of boxes answering the queries directly, for tests and benchmarks.
