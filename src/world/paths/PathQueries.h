@@ -57,7 +57,7 @@ class PathQueriesBoxes : public PathQueries {
   std::optional<engine::Vec2> PlayerSize() override { return playerSize; }
   std::optional<engine::Vec2> AreaEdges() override { return areaEdges; }
 
-  // The distance along the ray at which it enters the box, or none; a ray starting inside the
-  // box does not hit it, a ray grazing a face does.
+  // The distance along the ray at which it enters the box, or none; as the engine's ray, a ray
+  // starting strictly inside the box does not hit it, one grazing a face or starting on one does.
   static std::optional<float> DistanceToBox(engine::Vec3 origin, engine::Vec3 direction, const Box& box);
 };
