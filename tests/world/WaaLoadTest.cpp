@@ -137,6 +137,50 @@ TEST_F(WaaLoad, AnUnknownAreaIsLoggedOnceAndTheLoadStillCoversPlacesAndUncovers)
   EXPECT_EQ(fades.fadeUI, 0);
 }
 
+TEST_F(WaaLoad, SoundsTheAreaNamesThatNoPackHoldsAreToldOnce) {
+  ModelManager::Instance().Parse(R"({"waas": {"quiet_gulch": {"width": 1, "music": "no_such_tune",
+      "ambientsound1": "wind", "ambientsound2": "no_such_breeze"}}})", true);
+  struct Case {
+    const char* name;
+    int lines;
+  };
+  const Case cases[] = {{"music named [no_such_tune]", 1}, {"ambient sound named [no_such_breeze]", 1}, {"[wind]", 0}};
+  for (int load = 0; load < 2; ++load) {
+    Request("quiet_gulch", WaaRequestFlags::None, load);
+    Frames(5);
+    ASSERT_TRUE(waa->isLoaded());
+    for (const Case& c : cases) EXPECT_EQ(Count(c.name), c.lines) << c.name << ", load " << load;
+  }
+}
+
+TEST_F(WaaLoad, ASavedPositionOutsideTheAreaIsBroughtInsideItsEdges) {
+  struct Case {
+    const char* saved;
+    float x, z;  // where the player stands
+    int lines;
+  };
+  const Case cases[] = {
+      {"bonebrush_canyon,999999,-999999", 2048, 0, 1},
+      {"bonebrush_canyon,-999999,999999", 0, 384, 1},
+      {"bonebrush_canyon,-40,100", 0, 150, 1},
+      {"bonebrush_canyon,100,100", 100, 150, 0},
+      {"bonebrush_canyon,2048,256", 2048, 384, 0},
+  };
+  int32_t uid = 0;
+  for (const Case& c : cases) {
+    log.clear();
+    Waa::TeleportToSavedWaa(c.saved);
+    WaaRequest req = Waa::waareqTeleport();
+    req.uid = ++uid;  // a new load each time
+    state->request = req;
+    Frames(5);
+    ASSERT_TRUE(waa->isLoaded()) << c.saved;
+    EXPECT_FLOAT_EQ(player.pos.x, c.x) << c.saved;
+    EXPECT_FLOAT_EQ(player.pos.z, c.z) << c.saved;
+    EXPECT_EQ(Count("lies outside the area"), c.lines) << c.saved;
+  }
+}
+
 TEST_F(WaaLoad, ForceReloadReloadsAndIsNeverKept) {
   Request("cinder_flats");
   Frames(5);
