@@ -1,5 +1,5 @@
 #pragma once
-// Text measurement shared by the option screens and menus.
+// Text measurement shared by the option screens and menus, and the mark-up strippers of rich text.
 
 #include <string>
 #include <string_view>
@@ -18,5 +18,8 @@ float DxMax(engine::Text& text, const std::vector<std::string>& strings);
 
 // The text without its bold tags and link tags, which take no width when drawn.
 std::string StrNoMarkup(std::string_view text);
+// The text without its link tags: "<link" or "</link" up to the next '>' (kept as written when no
+// '>' follows). Both strippers scan the text once, however long a tag is.
+std::string StrNoLinks(std::string_view text);
 
 }  // namespace TextExtensions

@@ -6,6 +6,7 @@
 
 #include "data/NumberText.h"
 #include "engine/JsonText.h"
+#include "engine/Log.h"
 
 const VersionData VersionData::None{};
 
@@ -36,7 +37,14 @@ int32_t TruncatedInt(const nlohmann::json& object, const char* key, int32_t fall
 VersionData VersionData::FromJsonText(std::string_view text) {
   nlohmann::json object;
   engine::JsonText::Problem problem;
-  if (!engine::JsonText::Parse(text, object, problem) || !object.is_object()) return None;
+  if (!engine::JsonText::Parse(text, object, problem)) {
+    engine::Log::Error("Version record is not valid JSON " + problem.Describe() + "; no version is taken");
+    return None;
+  }
+  if (!object.is_object()) {
+    engine::Log::Error("Version record is not a JSON object; no version is taken");
+    return None;
+  }
   VersionData v;
   v.json = TruncatedInt(object, "data", None.json);
   v.assets = TruncatedInt(object, "assets", None.assets);

@@ -16,8 +16,13 @@ Ripple::RingParam Ripple::RingAt(const Record& record, double t, engine::Vec2 wi
   float r = d < 0 ? 0.0f : std::min(d, record.lifetime);
   float f;
   if (d < 0) {
-    float growTime = record.speed > 0.0001f ? record.width / record.speed : 0.0f;
-    float m = growTime > 0 ? std::clamp(d / growTime + 1.0f, 0.0f, 1.0f) : 0.0f;
+    // The ring fades in over width / speed seconds. A speed of 0 or below would divide by zero:
+    // its fade-in is endless, so it stands at the limit, full strength; a width of 0 has none.
+    float m = 1.0f;
+    if (record.speed > 0) {
+      float growTime = record.width / record.speed;
+      m = growTime != 0 ? std::clamp(d / growTime + 1.0f, 0.0f, 1.0f) : 0.0f;
+    }
     f = m * m;
   } else {
     float o = std::clamp(d / record.lifetime, 0.0f, 1.0f);

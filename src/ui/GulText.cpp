@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 #include "data/ModelManager.h"
 #include "data/MBucket.h"
+#include "data/TextExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Canvas.h"
@@ -17,25 +17,14 @@ using namespace engine;
 
 namespace {
 
-const std::regex& ReRemoveBold() {
-  static const std::regex re("</?b>");
-  return re;
-}
-const std::regex& ReRemoveLink() {
-  static const std::regex re("</?link[^>]*>");
-  return re;
-}
-
 bool At(const std::string& s, size_t i, std::string_view what) { return s.compare(i, what.size(), what) == 0; }
 
 }  // namespace
 
 // ---- GulText ----
 
-std::string GulText::StrNoBold(const std::string& text) {
-  return std::regex_replace(std::regex_replace(text, ReRemoveBold(), ""), ReRemoveLink(), "");
-}
-std::string GulText::StrStripLinks(const std::string& text) { return std::regex_replace(text, ReRemoveLink(), ""); }
+std::string GulText::StrNoBold(const std::string& text) { return TextExtensions::StrNoMarkup(text); }
+std::string GulText::StrStripLinks(const std::string& text) { return TextExtensions::StrNoLinks(text); }
 
 void GulText::SetFont(const std::string& font, int adjustment) {
   Text::SetFont(font);

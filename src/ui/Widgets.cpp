@@ -107,7 +107,7 @@ void ScrollDetector::OnScroll(PointerEventData& e) { onScroll(e.scrollDelta, e.p
 
 void RepeatingButton::OnPointerDown(PointerEventData& e) {
   Button::OnPointerDown(e);
-  m_tNextRepeat = Time::unscaledTime() + RepeatStartTime;
+  m_tNextRepeat = static_cast<float>(Time::unscaledTime()) + RepeatStartTime;
 }
 void RepeatingButton::OnPointerUp(PointerEventData& e) {
   Button::OnPointerUp(e);
@@ -119,7 +119,7 @@ void RepeatingButton::OnEnable() {
 }
 void RepeatingButton::Update() {
   Button::Update();
-  double now = Time::unscaledTime();
+  float now = static_cast<float>(Time::unscaledTime());
   if (m_tNextRepeat < 0 || now < m_tNextRepeat) return;
   m_tNextRepeat = now + RepeatInterval;
   onRepeat();

@@ -70,7 +70,8 @@ class ScrollDetector : public engine::Component, public engine::IScrollHandler {
 };
 
 // A button that, while held, repeats: first after RepeatStartTime seconds of real time, then every
-// RepeatInterval, each scheduled from the frame the previous one fired.
+// RepeatInterval, each scheduled from the frame the previous one fired. Times are kept and added
+// in single precision, so a repeat due on the frame time itself fires on that frame.
 class RepeatingButton : public engine::Button {
  public:
   float RepeatStartTime = 1.0f;
@@ -83,7 +84,7 @@ class RepeatingButton : public engine::Button {
   void Reflect(engine::Reflector& r) override;
 
  private:
-  double m_tNextRepeat = -1;
+  float m_tNextRepeat = -1;
 };
 
 class SliderShim : public engine::Component {

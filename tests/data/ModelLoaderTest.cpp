@@ -102,17 +102,25 @@ TEST_F(ModelLoaderTest, VersionRecord) {
     const char* json;
     const char* text;
     std::optional<std::string> md5;
+    size_t lines;  // logged
   } cases[] = {
-      {R"({"data": 12, "assets": 3})", "d12/a3/s0", std::nullopt},
-      {R"({"data": 12.9})", "d12/a0/s0", std::nullopt},
-      {R"({"data": 1, "assets": 2, "sfx": 4, "datamd5": "abc"})", "d1/a2/s4", "abc"},
-      {R"({"data": "7"})", "d0/a0/s0", std::nullopt},
-      {"not json", "d0/a0/s0", std::nullopt},
+      {R"({"data": 12, "assets": 3})", "d12/a3/s0", std::nullopt, 0},
+      {R"({"data": 12.9})", "d12/a0/s0", std::nullopt, 0},
+      {R"({"data": 1, "assets": 2, "sfx": 4, "datamd5": "abc"})", "d1/a2/s4", "abc", 0},
+      {R"({"data": "7"})", "d0/a0/s0", std::nullopt, 0},
+      {"not json", "d0/a0/s0", std::nullopt, 1},
+      {"[12, 3]", "d0/a0/s0", std::nullopt, 1},
+      {R"({"data": 12)", "d0/a0/s0", std::nullopt, 1},
   };
   for (const auto& c : cases) {
+    m_logged.clear();
     VersionData v = VersionData::FromJsonText(c.json);
     EXPECT_EQ(v.ToString(), c.text) << c.json;
     EXPECT_EQ(v.md5, c.md5) << c.json;
+    EXPECT_EQ(m_logged.size(), c.lines) << c.json;
+    if (!m_logged.empty()) {
+      EXPECT_NE(m_logged[0].find("Version record"), std::string::npos) << m_logged[0];
+    }
   }
   UseFixture("repeated");
   ModelLoader loader;

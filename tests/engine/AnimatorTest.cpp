@@ -164,6 +164,38 @@ TEST_F(AnimatorTest, ControllerLoadsWithItsParametersStatesAndWarnings) {
   EXPECT_EQ(logged.size(), 4u);  // one error each, plus the empty layer's warning
 }
 
+TEST_F(AnimatorTest, SubMachinesNestedTooDeepAreLeftOutWithOneLine) {
+  // Machines nested n deep inside the layer, each with one state; the layer's own state first.
+  auto nested = [](int n) {
+    std::string open, close;
+    for (int i = 0; i < n; ++i) {
+      open += R"(, "machines": [{"name": "m", "states": [{"name": "s)" + std::to_string(i) + R"("}])";
+      close += "}]";
+    }
+    return R"({"layers": [{"states": [{"name": "top"}])" + open + close + "}]}";
+  };
+  struct Case {
+    int depth;
+    size_t machinesKept;
+    size_t lines;
+  };
+  const Case cases[] = {{3, 3, 0},
+                        {AnimatorController::MAX_MACHINE_DEPTH, AnimatorController::MAX_MACHINE_DEPTH, 0},
+                        {AnimatorController::MAX_MACHINE_DEPTH + 1, AnimatorController::MAX_MACHINE_DEPTH, 1},
+                        {30000, AnimatorController::MAX_MACHINE_DEPTH, 1}};
+  for (const Case& c : cases) {
+    logged.clear();
+    std::shared_ptr<const AnimatorController> ctrl = AnimatorController::Parse(nested(c.depth), "deep");
+    ASSERT_TRUE(ctrl) << c.depth;
+    const AnimatorControllerLayer& layer = ctrl->layers().at(0);
+    EXPECT_EQ(layer.machines.size(), c.machinesKept) << c.depth;
+    EXPECT_EQ(layer.states.size(), c.machinesKept + 1) << c.depth;
+    EXPECT_EQ(layer.states.back().machines.size(), c.machinesKept) << c.depth << ": the enclosing chain";
+    EXPECT_EQ(logged.size(), c.lines) << c.depth;
+    EXPECT_EQ(Logged(logged, "Animator controller [deep]"), c.lines > 0) << "the line names the file";
+  }
+}
+
 TEST_F(AnimatorTest, CrossFadeTakesItsDurationAndBlendsThePose) {
   animator->Evaluate(0);
   EXPECT_EQ(arm->transform().localPosition().x, 0);

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -19,6 +22,8 @@ using engine::AudioDevice;
 using engine::AudioListener;
 using engine::AudioMixer;
 using engine::AudioSource;
+using engine::Log;
+using engine::LogLevel;
 
 constexpr int RATE = 48000;
 
@@ -209,9 +214,19 @@ TEST_F(AudioMixerTest, MixerDescriptionsThatAreNotValidAreRefused) {
   for (const char* text : {"", "[]", R"({"groups": {}})",
                            R"({"groups": {"SFX": {}}, "parameters": {"x": {"group": "Music"}}})",
                            R"({"groups": {"SFX": {}}, "parameters": {"x": {"group": "SFX", "kind": "echo"}}})",
+                           R"({"groups": {"SFX": {}}, "parameters": {"x": {"group": "SFX", "kind": 5}}})",
+                           R"({"groups": {"SFX": {}}, "parameters": {"x": {"group": "SFX", "kind": null}}})",
+                           R"({"groups": {"SFX": {}}, "parameters": {"x": {"group": "SFX", "kind": ["pitch"]}}})",
                            R"({"groups": {"SFX": {}}, "snapshots": {"a": {"SFX": "loud"}}})"}) {
     SCOPED_TRACE(text);
+    std::vector<std::string> lines;
+    Log::Sink previous = Log::SetSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
     EXPECT_FALSE(AudioMixer::FromJson("bad", text));
+    Log::SetSink(previous);
+    ASSERT_EQ(lines.size(), 1u) << "one line says why";
+    if (std::string_view(text).find("\"kind\"") != std::string_view::npos) {
+      EXPECT_NE(lines[0].find("parameter [x]"), std::string::npos) << lines[0];
+    }
   }
 }
 

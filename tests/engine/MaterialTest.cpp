@@ -25,6 +25,37 @@ TEST(Material, ReadsItsFieldsAndRefusesWhatIsNotAnObject) {
   EXPECT_FALSE(Material::Parse("{\"vibrato\": ", "cut"));
 }
 
+TEST(Material, AmplitudesAndRatesAreHeldToFiniteRanges) {
+  struct Case {
+    const char* text;
+    float amplitude, rate;
+  };
+  const Case cases[] = {
+      {R"({"vibrato": 1e30, "rate": 1e30})", Material::MAX_VIBRATO_AMPLITUDE, Material::MAX_VIBRATO_RATE},
+      {R"({"vibrato": 1e300, "rate": 1e300})", Material::MAX_VIBRATO_AMPLITUDE, Material::MAX_VIBRATO_RATE},
+      {R"({"vibrato": -3, "rate": 0})", 0, 8},  // a rate of 0 keeps the default
+      {R"({"vibrato": 2, "rate": 60})", 2, 60},
+  };
+  Mat4 place = Mat4::TRS({10, 20, 30}, {}, Vec3::one());
+  for (const Case& c : cases) {
+    auto m = Material::Parse(c.text, "wild");
+    ASSERT_TRUE(m) << c.text;
+    EXPECT_EQ(m->vibratoAmplitude, c.amplitude) << c.text;
+    EXPECT_EQ(m->vibratoRate, c.rate) << c.text;
+    for (double t : {0.0, 1.5, 1e9, -7.25}) {
+      Vec3 p = m->Tremble(place, t, 3).MultiplyPoint({});
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.text << " at " << t;
+      EXPECT_LE(std::fabs(p.x - 10), c.amplitude) << c.text << " at " << t;
+    }
+  }
+  // Fields set in code past their range tremble as at the range's end.
+  Material wild;
+  wild.vibratoAmplitude = 1e30f;
+  wild.vibratoRate = 1e30f;
+  Vec3 p = wild.Tremble(place, 12345.678, 3).MultiplyPoint({});
+  EXPECT_LE(std::fabs(p.x - 10), Material::MAX_VIBRATO_AMPLITUDE);
+}
+
 TEST(Material, TrembleStaysWithinItsAmplitudeAndChangesAtItsRate) {
   Material m;
   m.vibratoAmplitude = 0.5f;

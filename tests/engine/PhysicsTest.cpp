@@ -131,6 +131,11 @@ TEST_F(PhysicsTest, RayCasts) {
       {"unnormalised direction", {0, 0, 0}, {10, 0, 0}, inf, true, 4, "wall"},
       {"zero direction", {0, 0, 0}, {0, 0, 0}, inf, false, 0, nullptr},
       {"down onto the wall", {5, 10, 0}, {0, -1, 0}, inf, true, 9, "wall"},
+      {"starting on the top face inside its footprint", {5, 1, 0}, {1, 0, 0}, inf, true, 0, "wall"},
+      {"starting on the near face, pointing in", {4, 0, 0}, {1, 0, 0}, inf, true, 0, "wall"},
+      {"starting on the near face, pointing away", {4, 0, 0}, {-1, 0, 0}, inf, true, 0, "wall"},
+      {"starting on an edge", {4, 1, 0}, {0, 0, 1}, inf, true, 0, "wall"},
+      {"starting just inside the top face", {5, 0.999f, 0}, {1, 0, 0}, inf, true, 3, "far"},
   };
   for (const Case& c : cases) {
     RaycastHit hit;

@@ -80,6 +80,26 @@ TEST(Ripple, RingsFadeInGrowAndTheWeakestIsReplaced) {
   EXPECT_FLOAT_EQ(Ripple::RingAt(r, 11.5, {}, 768).strength, 0.0f);
   EXPECT_FLOAT_EQ(Ripple::RingAt(r, 10.25, {}, 1536).radius, 50.0f);
 
+  // Before t0 at any speed: m = d / (width / speed) + 1, clamped to 0..1, strength width · m².
+  struct FadeCase {
+    const char* what;
+    float width, speed;
+    double t;
+    float strength;
+  };
+  const FadeCase fades[] = {
+      {"a slow ring is almost at full strength long before it grows", 10, 5e-05f, 8.0, 10.0f * 0.99999f * 0.99999f},
+      {"a ring at the old cut-off speed still fades", 10, 0.0001f, 8.0, 10.0f * 0.99998f * 0.99998f},
+      {"a fast ring has not begun to fade in", 10, 100, 9.8, 0.0f},
+      {"halfway through the fade-in", 10, 100, 9.95, 2.5f},
+      {"a ring without speed stands at the limit of its endless fade-in", 10, 0, 8.0, 10.0f},
+      {"a ring without width has no strength", 0, 100, 9.95, 0.0f},
+  };
+  for (const FadeCase& c : fades) {
+    Ripple::Record rec{10.0, {}, c.width, c.speed, 1};
+    EXPECT_NEAR(Ripple::RingAt(rec, c.t, {}, 768).strength, c.strength, 1e-4f) << c.what;
+  }
+
   engine::SceneGraph::Reset();
   auto* ripple = engine::GameObject::Create("ripple")->AddComponent<Ripple>();
   double now = 5;

@@ -307,7 +307,8 @@ TEST_F(DemoContentNamesTest, AreasNameTheirPlanesTemplatesSoundsAndSnapshots) {
     return fs::exists(path) && json::accept(ReadText(path));
   };
   json mixer = json::parse(ReadText(kContent / "resources/audio/mixer.json"));
-  for (auto& [id, waa] : data["waas"].items()) {
+  for (auto& [id, record] : data["waas"].items()) {
+    json& waa = record;  // a plain reference, which a lambda may capture
     auto text = [&](const char* key) { return waa.contains(key) && waa[key].is_string() ? waa[key].get<std::string>() : std::string(); };
     // Plane lists: sprite names, "-" left items and a "*" repeat count.
     for (const char* key : {"horizon", "parallax1", "parallax2", "foregroundparallax", "foregroundparallax2",

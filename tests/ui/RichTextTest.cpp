@@ -62,6 +62,33 @@ TEST_F(RichText, PreferredSizesAreEvenAndIgnoreTags) {
   EXPECT_EQ(GulText::StrStripLinks("<b>a</b> <link=ench:x>b</link>"), "<b>a</b> b");
 }
 
+TEST_F(RichText, StrippersTakeOutBoldAndLinkTagsWhateverTheirLength) {
+  const std::string longKey(30000, 'k'), longTail(30000, 'x');
+  struct Case {
+    std::string text, noBold, noLinks;
+  };
+  const Case cases[] = {
+      {"<b>a</b> <link=ench:x>b</link>", "a b", "<b>a</b> b"},
+      {"<link=" + longKey + ">grit</link>", "grit", "grit"},
+      {"<link" + longTail, "<link" + longTail, "<link" + longTail},  // no '>': kept as written
+      {"a <linkage> b </links> c", "a  b  c", "a  b  c"},
+      {"5 < 6 <b>and</b> 7 > 3", "5 < 6 and 7 > 3", "5 < 6 <b>and</b> 7 > 3"},
+      {"<B>kept</B> <i>kept</i> <bold>", "<B>kept</B> <i>kept</i> <bold>", "<B>kept</B> <i>kept</i> <bold>"},
+      {"<link=a><link=b>in</link></link>", "in", "in"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GulText::StrNoBold(c.text), c.noBold) << c.text.substr(0, 40);
+    EXPECT_EQ(GulText::StrStripLinks(c.text), c.noLinks) << c.text.substr(0, 40);
+  }
+  // The layout of such texts measures them without trouble.
+  for (const std::string& text : {"<link=" + longKey + ">grit</link>", "<link" + longTail}) {
+    GulText* t = Make(text);
+    EXPECT_GT(t->preferredWidth(), 0.0f) << text.substr(0, 40);
+    SceneGraph::Reset();
+  }
+}
+
 TEST_F(RichText, ComparisonsShowAsWrittenAndToolkitTagsTakeNoQuads) {
   struct Case {
     const char* text;

@@ -145,6 +145,38 @@ TEST_F(Widgets, RepeatingButtonRepeatsWhileHeld) {
   EXPECT_EQ(clicks, 1) << "only its normal click";
 }
 
+TEST_F(Widgets, RepeatingButtonSchedulesInSinglePrecision) {
+  struct Case {
+    const char* what;
+    float start, interval;
+    std::vector<double> steps;
+    std::vector<int> firesAt;  // indices of the frames that repeat
+  };
+  const Case cases[] = {
+      {"a repeat due on a frame's own time fires there", 0.1f, 0.1f, {0.1, 0.1, 0.1, 0.1}, {0, 1, 2, 3}},
+      {"a frame short of the start waits", 0.5f, 0.25f, {0.25, 0.25, 0.125, 0.125}, {1, 3}},
+      {"missed repeats are not made up", 0.1f, 0.1f, {0.5, 0.05, 0.05}, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    Time::Reset();
+    Build(R"([{"name": "b", "components": [{"type": "RectTransform", "sizeDelta": [100, 40]}, {"type": "Image"},
+        {"type": "RepeatingButton"}]}])");
+    auto* b = Get<RepeatingButton>("b");
+    b->RepeatStartTime = c.start;
+    b->RepeatInterval = c.interval;
+    std::vector<int> fired;
+    int frame = 0;
+    b->onRepeat.Subscribe([&] { fired.push_back(frame); });
+    Frame({200, 150}, false);
+    Frame({200, 150}, true);
+    for (frame = 0; frame < static_cast<int>(c.steps.size()); ++frame) Step(c.steps[static_cast<size_t>(frame)]);
+    EXPECT_EQ(fired, c.firesAt) << c.what;
+    Frame({200, 150}, false);
+    Destroy(Find("b"));
+    SceneGraph::instance().FlushDestroyed();
+  }
+}
+
 TEST_F(Widgets, SmallWidgetsDoTheirOneThing) {
   Build(R"([{"name": "s", "components": [{"type": "RectTransform", "sizeDelta": [100, 20]},
       {"type": "Slider", "minValue": 0, "maxValue": 3, "wholeNumbers": true}, {"type": "SliderShim"}]},

@@ -162,12 +162,25 @@ TEST_F(PathMakerTest, WanderingLines) {
 }
 
 TEST_F(PathMakerTest, ZeroScaleRefusesToBuild) {
-  trail->scale = 0;
-  StartRide(1);
-  Seconds(0.125);
-  EXPECT_TRUE(trail->trailPoints().empty());
-  EXPECT_TRUE(trail->isIdle());
-  EXPECT_EQ(log, std::vector<std::string>{"PathMaker: no trail is built while its scale is not above 0"});
+  struct Case {
+    const char* what;
+    bool ride;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"a ride at scale 0 is refused with one line", true, {"PathMaker: no trail is built while its scale is not above 0"}},
+      {"with nothing to build there is nothing to refuse", false, {}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    trail = engine::GameObject::Create("trail")->AddComponent<PathMaker>();
+    trail->scale = 0;
+    if (c.ride) StartRide(1);
+    Seconds(0.125);
+    EXPECT_TRUE(trail->trailPoints().empty()) << c.what;
+    EXPECT_TRUE(trail->isIdle()) << c.what;
+    EXPECT_EQ(log, c.errors) << c.what;
+  }
 }
 
 TEST_F(PathMakerTest, MoveSoundLoopsWhileTheTrailGrows) {

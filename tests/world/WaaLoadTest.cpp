@@ -14,6 +14,9 @@
 #include "world/WaaTestFixture.h"
 #include "world/areas/WaaToucher.h"
 #include "world/elements/Element.h"
+#include "world/paths/GulPath.h"
+#include "world/paths/PathQueries.h"
+#include "world/paths/Pathing.h"
 #include "engine/render/SpriteRenderer.h"
 
 using namespace waatest;
@@ -132,6 +135,50 @@ TEST_F(WaaLoad, AnUnknownAreaIsLoggedOnceAndTheLoadStillCoversPlacesAndUncovers)
   EXPECT_EQ(Count("[no_such_area]"), 1) << "once per name";
   EXPECT_EQ(fades.fadeWorld, 0);
   EXPECT_EQ(fades.fadeUI, 0);
+}
+
+TEST_F(WaaLoad, SoundsTheAreaNamesThatNoPackHoldsAreToldOnce) {
+  ModelManager::Instance().Parse(R"({"waas": {"quiet_gulch": {"width": 1, "music": "no_such_tune",
+      "ambientsound1": "wind", "ambientsound2": "no_such_breeze"}}})", true);
+  struct Case {
+    const char* name;
+    int lines;
+  };
+  const Case cases[] = {{"music named [no_such_tune]", 1}, {"ambient sound named [no_such_breeze]", 1}, {"[wind]", 0}};
+  for (int load = 0; load < 2; ++load) {
+    Request("quiet_gulch", WaaRequestFlags::None, load);
+    Frames(5);
+    ASSERT_TRUE(waa->isLoaded());
+    for (const Case& c : cases) EXPECT_EQ(Count(c.name), c.lines) << c.name << ", load " << load;
+  }
+}
+
+TEST_F(WaaLoad, ASavedPositionOutsideTheAreaIsBroughtInsideItsEdges) {
+  struct Case {
+    const char* saved;
+    float x, z;  // where the player stands
+    int lines;
+  };
+  const Case cases[] = {
+      {"bonebrush_canyon,999999,-999999", 2048, 0, 1},
+      {"bonebrush_canyon,-999999,999999", 0, 384, 1},
+      {"bonebrush_canyon,-40,100", 0, 150, 1},
+      {"bonebrush_canyon,100,100", 100, 150, 0},
+      {"bonebrush_canyon,2048,256", 2048, 384, 0},
+  };
+  int32_t uid = 0;
+  for (const Case& c : cases) {
+    log.clear();
+    Waa::TeleportToSavedWaa(c.saved);
+    WaaRequest req = Waa::waareqTeleport();
+    req.uid = ++uid;  // a new load each time
+    state->request = req;
+    Frames(5);
+    ASSERT_TRUE(waa->isLoaded()) << c.saved;
+    EXPECT_FLOAT_EQ(player.pos.x, c.x) << c.saved;
+    EXPECT_FLOAT_EQ(player.pos.z, c.z) << c.saved;
+    EXPECT_EQ(Count("lies outside the area"), c.lines) << c.saved;
+  }
 }
 
 TEST_F(WaaLoad, ForceReloadReloadsAndIsNeverKept) {
@@ -292,6 +339,37 @@ TEST_F(WaaLoad, AnAlreadyCoveredInterfaceIsTheFaderUsed) {
   EXPECT_EQ(fades.pushesUI, 1);
   EXPECT_EQ(fades.pushesWorld, 0);
   EXPECT_EQ(fades.fadeUI, 0) << "popped at the end";
+}
+
+TEST_F(WaaLoad, ThePathFinderKeepsToTheLoadedAreasEdges) {
+  PathQueriesPhysics queries;
+  EXPECT_FALSE(queries.AreaEdges()) << "no area loaded yet";
+  Request("bonebrush_canyon");
+  Frames(5);
+  std::optional<engine::Vec2> edges = queries.AreaEdges();
+  ASSERT_TRUE(edges);
+  EXPECT_EQ(*edges, engine::Vec2(0, 2048));
+  struct Case {
+    const char* what;
+    Vec3 goal;
+    bool route;  // whether a route must be found; any route found stays within the edges
+  };
+  const Case cases[] = {
+      {"a goal inside the area", {1000, 0, 100}, true},
+      {"a goal beyond the right edge", {2100, 0, 100}, false},
+      {"a goal beyond the left edge", {-40, 0, 100}, false},
+  };
+  for (const Case& c : cases) {
+    std::optional<GulPath> path = Pathing::instance().PathFind({500, 0, 100}, c.goal, 2);
+    if (c.route) {
+      EXPECT_TRUE(path) << c.what;
+    }
+    if (!path) continue;
+    for (const Vec3& p : path->points) {
+      EXPECT_GE(p.x, edges->x - 0.0001f) << c.what;
+      EXPECT_LE(p.x, edges->y + 0.0001f) << c.what;
+    }
+  }
 }
 
 TEST_F(WaaLoad, TheAreaServicesAnswerForTheRealArea) {

@@ -13,7 +13,7 @@
 #include "engine/ui/Text.h"
 
 // Keys conflict only with keys of their own category, which are read at the same time.
-enum class KeyCategory : int32_t { World = 0, UI = 1, Map = 2, Combat = 3, Dialog = 4 };
+enum class KeyCategory : int32_t { World = 0, Map = 1, Combat = 2, UI = 3, Dialog = 4 };
 
 class KeyInfo : public engine::Component {
  public:

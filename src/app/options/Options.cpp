@@ -156,7 +156,13 @@ void Options::InitSpeedSlider(engine::Slider* slider, engine::Text* text, const 
   slider->SetWholeNumbers(true);
   slider->SetMinValue(0);
   slider->SetMaxValue(static_cast<float>(values.size() - 1));
-  slider->SetValue(static_cast<float>(NearestIndex(values, current)));
+  int nearest = NearestIndex(values, current);
+  float before = slider->value();
+  slider->SetValue(static_cast<float>(nearest));
+  // A stored speed that is not listed is replaced by the nearest listed one through the slider's
+  // change event, raised here too when the slider already stood at that index.
+  if (slider->value() == before && values[static_cast<size_t>(nearest)] != current)
+    slider->onValueChanged(slider->value());
   ShowSpeed(text, values, slider->value());
 }
 

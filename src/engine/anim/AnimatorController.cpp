@@ -178,8 +178,10 @@ struct LayerReader {
   const Reader& rd;
   const std::vector<AnimationClip>& clips;
   AnimatorControllerLayer& layer;
+  bool& fTooDeepReported;         // one line per file for machines nested too deep
+  std::vector<int> chain = {};  // the machines enclosing the states being read, outermost first
 
-  void ReadStates(const json& node, const std::string& prefix, const std::vector<int>& chain) {
+  void ReadStates(const json& node, const std::string& prefix) {
     for (const json& s : List(node, "states")) {
       AnimatorState state;
       state.name = Text(s, "name");
@@ -210,16 +212,24 @@ struct LayerReader {
       }
       layer.states.push_back(std::move(state));
     }
-    for (const json& m : List(node, "machines")) {
+    const json& machines = List(node, "machines");
+    if (!machines.empty() && static_cast<int>(chain.size()) >= AnimatorController::MAX_MACHINE_DEPTH) {
+      if (!fTooDeepReported)
+        rd.Warn("sub-state machines nested deeper than " + std::to_string(AnimatorController::MAX_MACHINE_DEPTH) +
+                " levels are left out");
+      fTooDeepReported = true;
+      return;
+    }
+    for (const json& m : machines) {
       AnimatorStateMachine machine;
       machine.name = Text(m, "name");
       std::string path = prefix + "." + machine.name;
       machine.fullPathHash = Animator::StringToHash(path);
       machine.behaviours = ReadBehaviours(rd, List(m, "behaviours"));
-      std::vector<int> inner = chain;
-      inner.push_back(static_cast<int>(layer.machines.size()));
+      chain.push_back(static_cast<int>(layer.machines.size()));
       layer.machines.push_back(std::move(machine));
-      ReadStates(m, path, inner);
+      ReadStates(m, path);
+      chain.pop_back();
     }
   }
 
@@ -296,6 +306,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
   }
   auto ctrl = std::make_shared<AnimatorController>();
   ctrl->m_name = name;
+  bool fTooDeepReported = false;
   try {
     ReadParameters(rd, List(root, "parameters"), ctrl->m_parameters);
     for (const json& c : List(root, "clips")) {
@@ -307,8 +318,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
       AnimatorControllerLayer layer;
       layer.name = Text(l, "name");
       if (layer.name.empty()) layer.name = ctrl->m_layers.empty() ? "Base Layer" : "Layer " + std::to_string(ctrl->m_layers.size());
-      LayerReader lr{rd, ctrl->m_clips, layer};
-      lr.ReadStates(l, layer.name, {});
+      LayerReader lr{rd, ctrl->m_clips, layer, fTooDeepReported};
+      lr.ReadStates(l, layer.name);
       if (layer.states.empty()) {
         rd.Warn("layer [" + layer.name + "] has no state and is left out");
         continue;

@@ -88,6 +88,10 @@ struct AnimatorControllerLayer {
 
 class AnimatorController {
  public:
+  // The deepest nesting of sub-state machines a file may have; deeper ones are left out with one
+  // warning naming the file (reading them recurses once per level).
+  static constexpr int MAX_MACHINE_DEPTH = 100;
+
   // Reads a controller file; none (with the reason in the log) when it is not valid JSON or has
   // no layer with a state. Parts it cannot use (an unknown clip, a transition to a state that
   // does not exist) are left out with a warning.

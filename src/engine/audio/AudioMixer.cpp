@@ -59,7 +59,10 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string name, std::string_v
     for (auto& [paramName, param] : parameters->items()) {
       if (!param.is_object() || !param.contains("group") || !param["group"].is_string())
         return fail("parameter [" + paramName + "] names no group");
-      std::string kind = param.value("kind", std::string("volume"));
+      auto kindField = param.find("kind");
+      if (kindField != param.end() && !kindField->is_string())
+        return fail("parameter [" + paramName + "] has a kind that is not a text");
+      std::string kind = kindField != param.end() ? kindField->get<std::string>() : std::string("volume");
       if (kind != "volume" && kind != "pitch") return fail("parameter [" + paramName + "] has unknown kind [" + kind + "]");
       if (!mixer->ExposeParameter(paramName, param["group"].get<std::string>(),
                                   kind == "pitch" ? ParameterKind::Pitch : ParameterKind::Volume))

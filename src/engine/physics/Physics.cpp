@@ -99,7 +99,8 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
     Bounds b = c->bounds();
     float t = 0;
     if (!RayBox(origin, d, b, t)) continue;
-    if (t < 0 || StrictlyInside(origin, b)) continue;
+    if (StrictlyInside(origin, b)) continue;
+    t = std::max(t, 0.0f);  // a ray that starts on a face meets the box where it starts
     if (t > best || (found && t == best)) continue;
     best = t;
     found = true;

@@ -30,8 +30,9 @@ class Physics {
   static constexpr unsigned AllLayers = 0xffffffffu;
 
   // The first collider on a layer of layerMask that the ray meets within maxDistance (triggers
-  // included). A ray that only grazes a face or an edge hits; a ray that starts inside a box
-  // does not hit that box. A zero direction hits nothing.
+  // included). Faces count as part of the box: a ray that only grazes a face or an edge hits, and
+  // a ray that starts on a face hits at distance 0 whichever way it points; a ray that starts
+  // strictly inside a box does not hit that box. A zero direction hits nothing.
   static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
                       float maxDistance = std::numeric_limits<float>::infinity(), unsigned layerMask = AllLayers);
 

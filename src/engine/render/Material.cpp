@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -40,8 +41,10 @@ std::shared_ptr<const Material> Material::Parse(std::string_view text, std::stri
   }
   auto m = std::make_shared<Material>();
   m->name = std::move(name);
-  if (auto it = j.find("vibrato"); it != j.end() && it->is_number()) m->vibratoAmplitude = it->get<float>();
-  if (auto it = j.find("rate"); it != j.end() && it->is_number() && it->get<float>() > 0) m->vibratoRate = it->get<float>();
+  if (auto it = j.find("vibrato"); it != j.end() && it->is_number())
+    m->vibratoAmplitude = static_cast<float>(std::clamp(it->get<double>(), 0.0, double{MAX_VIBRATO_AMPLITUDE}));
+  if (auto it = j.find("rate"); it != j.end() && it->is_number() && it->get<double>() > 0)
+    m->vibratoRate = static_cast<float>(std::min(it->get<double>(), double{MAX_VIBRATO_RATE}));
   return m;
 }
 
@@ -53,12 +56,18 @@ std::shared_ptr<const Material> Material::Load(std::string_view name) {
 }
 
 Mat4 Material::Tremble(const Mat4& localToWorld, double time, int seed) const {
-  if (vibratoAmplitude <= 0) return localToWorld;
-  auto tick = static_cast<uint32_t>(static_cast<int64_t>(std::floor(time * vibratoRate)));
+  if (!(vibratoAmplitude > 0)) return localToWorld;
+  // Fields set in code are held to the file's ranges too; the tick count wraps at 32 bits.
+  float amplitude = std::min(vibratoAmplitude, MAX_VIBRATO_AMPLITUDE);
+  double rate = vibratoRate > 0 ? std::min(double{vibratoRate}, double{MAX_VIBRATO_RATE}) : 0.0;
+  double ticks = std::floor(time * rate);
+  ticks = std::isfinite(ticks) ? std::fmod(ticks, 4294967296.0) : 0.0;
+  if (ticks < 0) ticks += 4294967296.0;
+  auto tick = static_cast<uint32_t>(ticks);
   auto s = static_cast<uint32_t>(seed);
   Mat4 shake;
-  shake.at(0, 3) = Hash(tick, s, 1) * vibratoAmplitude;
-  shake.at(1, 3) = Hash(tick, s, 2) * vibratoAmplitude;
+  shake.at(0, 3) = Hash(tick, s, 1) * amplitude;
+  shake.at(1, 3) = Hash(tick, s, 2) * amplitude;
   shake.at(0, 1) = Hash(tick, s, 3) * 0.03f;  // a slight shear bends the strokes
   return localToWorld * shake;
 }

@@ -16,12 +16,17 @@ namespace engine {
 
 class Material {
  public:
+  // The largest tremble a file may ask for: beyond these the picture would only flicker or fly off.
+  static constexpr float MAX_VIBRATO_AMPLITUDE = 100;  // world units
+  static constexpr float MAX_VIBRATO_RATE = 1000;      // changes per second
+
   std::string name;
-  float vibratoAmplitude = 0;  // world units; 0 draws the picture as it is
-  float vibratoRate = 8;       // changes per second, above 0
+  float vibratoAmplitude = 0;  // world units, 0 to MAX_VIBRATO_AMPLITUDE; 0 draws the picture as it is
+  float vibratoRate = 8;       // changes per second, above 0 and at most MAX_VIBRATO_RATE
 
   // Reads a material file; none (with the reason in the log) when it is not a JSON object.
-  // Unknown fields are ignored; a rate of 0 or less keeps the default.
+  // Unknown fields are ignored; a rate of 0 or less keeps the default; an amplitude or a rate
+  // beyond its range is brought to the range's end.
   static std::shared_ptr<const Material> Parse(std::string_view text, std::string name);
 
   // Materials named in templates and by the game are loaded through this (the game installs it).

@@ -11,6 +11,11 @@ std::string OptionsIconAndSay::StrFormat(const std::string& format, const std::v
   std::string out;
   out.reserve(format.size());
   for (size_t i = 0; i < format.size(); ++i) {
+    // "{{" and "}}" are escapes for one brace.
+    if ((format[i] == '{' || format[i] == '}') && i + 1 < format.size() && format[i + 1] == format[i]) {
+      out += format[i++];
+      continue;
+    }
     if (format[i] == '{') {
       size_t close = format.find('}', i);
       if (close != std::string::npos && close > i + 1) {

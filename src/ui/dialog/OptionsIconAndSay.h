@@ -31,7 +31,8 @@ class OptionsIconAndSay : public engine::Component {
   // The first link of the line (inactive ones too) shows the text as its tooltip.
   void SetTooltipText(const std::string& text);
 
-  // The format with values in places 0, 1, 2 ...; a place without value stays as written.
+  // The format with values in places 0, 1, 2 ...; a place without value stays as written, and
+  // "{{" and "}}" write one brace.
   static std::string StrFormat(const std::string& format, const std::vector<std::string>& values);
 
   void Awake() override;

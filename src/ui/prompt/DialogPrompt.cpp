@@ -1,12 +1,12 @@
 #include "ui/prompt/DialogPrompt.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
 #include "data/MBucket.h"
 #include "data/ModelManager.h"
+#include "data/NumberText.h"
 #include "data/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -75,15 +75,11 @@ void DialogPrompt::Configure(const std::string& style) {
   static constexpr std::string_view CHARACTERS = "characters:";
   for (const std::string& line : bucket->lines) {
     if (line.starts_with(LENGTH)) {
-      std::string_view rest = std::string_view(line).substr(LENGTH.size());
-      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-      while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-      int n = 0;
-      auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-      if (rest.empty() || ec != std::errc() || end != rest.data() + rest.size())
+      std::optional<int32_t> n = NumberText::ParseInt(std::string_view(line).substr(LENGTH.size()));
+      if (!n)
         ReportStyle("Prompt style bucket [" + style + "] has invalid length specifier [" + line + "]");
       else
-        SetMaxLength(n);
+        SetMaxLength(*n);
     } else if (line.starts_with(CHARACTERS)) {
       allowedCharacters = line.substr(CHARACTERS.size());
       if (allowedCharacters.empty())

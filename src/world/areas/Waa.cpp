@@ -18,6 +18,7 @@
 #include "data/MWaa.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
+#include "data/WorldConstants.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -385,6 +386,13 @@ engine::Routine Waa::IenLoad() {
         }
       }
 
+      // Music and ambience named by the area that no pack holds are told once each.
+      if (std::string music = m_waa->GetStr("music"); !music.empty() && !SoundLoader::SndForName(music))
+        WaaLogMissingOnce("music", music);
+      for (const std::string& key : s_aStrAmbientSoundKey)
+        if (std::string sound = m_waa->GetStr(key); !sound.empty() && !SoundLoader::SndForName(sound))
+          WaaLogMissingOnce("ambient sound", sound);
+
       if (engine::GameObject* lb = letterbox.get()) {
         if (isInterior || m_waa->GetBool(KEY_FOREGROUNDCURTAINS)) {
           lb->SetActive(true);
@@ -448,6 +456,18 @@ void Waa::PlacePlayerAndCamera(const WaaRequest& req) {
         pos = engine::Vec3{static_cast<float>(*x), 0, static_cast<float>(*z) * 1.5f};
       else
         engine::Log::Warning("Area [" + m_waa->id + "]: \"startxy\" [" + startxy + "] is not two integers; ignored");
+    }
+  }
+  // A position outside the loaded area (a damaged save, a stray script) is brought inside its
+  // edges, so that the player never stands where nothing can be reached.
+  if (pos && m_waa) {
+    engine::Vec3 inside{std::clamp(pos->x, leftEdge, rightEdge), pos->y,
+                        std::clamp(pos->z, 0.0f, WorldConstants::HORIZON_Z)};
+    if (!(inside == *pos)) {
+      engine::Log::Warning("Area [" + m_waa->id + "]: the position " + NumberText::FormatFloat(pos->x) + "," +
+                           NumberText::FormatFloat(pos->z) + " lies outside the area; the player is placed at " +
+                           NumberText::FormatFloat(inside.x) + "," + NumberText::FormatFloat(inside.z));
+      pos = inside;
     }
   }
   WaaPlayer* player = WaaPlayer::instance();

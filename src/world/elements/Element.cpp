@@ -39,6 +39,9 @@ namespace {
 
 uint32_t s_instanceNext = 1;
 
+// The largest width or depth an element without a picture may ask for: far wider than any area.
+constexpr float MAX_ELEMENT_SIZE = 100000;
+
 std::optional<std::string> NonEmpty(MData& record, const std::string& key) {
   std::optional<std::string> text = record.GetString(key);
   if (text && text->empty()) text.reset();
@@ -209,6 +212,8 @@ bool Element::FInit(MWaa::MElement* record) {
         m_gobjVisual = copy;
         fTemplateVisual = true;
       }
+    } else {
+      engine::Log::Warning("Element [" + record->id + "]: no template named [prefabs/" + *strTemplate + "] in the packs");
     }
   }
 
@@ -243,8 +248,13 @@ bool Element::FInit(MWaa::MElement* record) {
   // 12. Without a visual: an invisible wall or a patch with a script, or nothing.
   if (!fVisual) {
     if (record->HasKey("noclip") && record->GetBool("noclip") && !script) return false;
-    xRange.y = xRange.x + record->GetFloat("width", 1);
-    zRange.y = zRange.x + record->GetFloat("height", 1) * 1.5f;
+    const float sizeX = record->GetFloat("width", 1), sizeZ = record->GetFloat("height", 1);
+    if (!(sizeX >= 0 && sizeX <= MAX_ELEMENT_SIZE) || !(sizeZ >= 0 && sizeZ <= MAX_ELEMENT_SIZE))
+      engine::Log::Warning("Element [" + record->id + "]: width [" + NumberText::FormatFloat(sizeX) + "] or height [" +
+                           NumberText::FormatFloat(sizeZ) + "] is outside 0 to " +
+                           NumberText::FormatFloat(MAX_ELEMENT_SIZE));
+    xRange.y = xRange.x + sizeX;
+    zRange.y = zRange.x + sizeZ * 1.5f;
     engine::GameObject* holder = engine::GameObject::Create(record->id);
     holder->transform().SetParent(&transform(), true);
     holder->transform().SetLocalRotation(rotVisual);

@@ -213,6 +213,7 @@ void PathMaker::PlaceHoofPoints(std::vector<Vec3>& aryPos) const {
 
 void PathMaker::Populate() {
   stepSize = std::max(stepSize, 1.0f);
+  if (!m_aryPosExtend && Len2(end - start) < 0.1f) return;  // nothing to build
   if (!(scaledStepSize() > 0) || !std::isfinite(scaledStepSize())) {
     engine::Log::Error("PathMaker: no trail is built while its scale is not above 0");
     m_aryPosExtend.reset();
@@ -227,7 +228,6 @@ void PathMaker::Populate() {
     GeneratePointsOnPath(*m_aryPosExtend, line);
     m_aryPosExtend.reset();
   } else {
-    if (Len2(end - start) < 0.1f) return;
     GeneratePointsLinear(line);
     PathFindMap::GAdjustPath(line);
     if (line.size() > 1 && Len2(Xy(line.back()) - end) <= 1) {

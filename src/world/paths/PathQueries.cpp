@@ -5,6 +5,7 @@
 
 #include "data/WorldConstants.h"
 #include "engine/physics/Collider.h"
+#include "world/areas/Waa.h"
 #include "world/player/PlayerController.h"
 #include "engine/physics/Physics.h"
 
@@ -26,6 +27,11 @@ std::vector<PathQueries::Box> PathQueriesPhysics::ObstacleBoxes() {
 
 std::optional<engine::Vec2> PathQueriesPhysics::PlayerSize() {
   if (PlayerController* player = PlayerController::instance) return player->playerSize;
+  return std::nullopt;
+}
+
+std::optional<engine::Vec2> PathQueriesPhysics::AreaEdges() {
+  if (Waa* waa = Waa::instance; waa && waa->isLoaded()) return engine::Vec2(waa->leftEdge, waa->rightEdge);
   return std::nullopt;
 }
 

@@ -41,7 +41,8 @@ class PathQueriesPhysics : public PathQueries {
   bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) override;
   // The player controller's footprint, when one exists.
   std::optional<engine::Vec2> PlayerSize() override;
-  std::optional<engine::Vec2> AreaEdges() override { return std::nullopt; }
+  // The loaded area's left and right edges; none while no area is loaded.
+  std::optional<engine::Vec2> AreaEdges() override;
 };
 
 // A fixed set of boxes answering the queries directly, for tests and benchmarks.
@@ -56,7 +57,7 @@ class PathQueriesBoxes : public PathQueries {
   std::optional<engine::Vec2> PlayerSize() override { return playerSize; }
   std::optional<engine::Vec2> AreaEdges() override { return areaEdges; }
 
-  // The distance along the ray at which it enters the box, or none; a ray starting inside the
-  // box does not hit it, a ray grazing a face does.
+  // The distance along the ray at which it enters the box, or none; as the engine's ray, a ray
+  // starting strictly inside the box does not hit it, one grazing a face or starting on one does.
   static std::optional<float> DistanceToBox(engine::Vec3 origin, engine::Vec3 direction, const Box& box);
 };

@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "data/Gender.h"
+
 namespace engine {
 class GameObject;
 class Sprite;
 }  // namespace engine
 
-// Player takes the player record's gender (1 or 2).
-enum class Gender : int32_t { Dunno = 0, Cowboy = 1, Cowgirl = 2, Player = 3 };
+// Gender::Player takes the player record's gender (1 or 2).
 
 struct EquippedItem {
   std::string name;      // the gear slot

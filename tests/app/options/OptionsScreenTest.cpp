@@ -82,6 +82,7 @@ TEST_F(OptionsScreen, SpeedSlidersStartAtTheNearestListedValue) {
       {{0.125f, 0.375f}, 0.375f, 1, "38%", 0.375f},  // 37.5 rounds to even
       {{0.125f, 0.375f}, 0.4f, 1, "38%", 0.375f},
       {{0.125f, 2}, 0.125f, 0, "12%", 0.125f},      // 12.5 rounds to even
+      {{1, 2, 3}, 0.625f, 0, "100%", 1},            // the nearest is the slider's first place
       {{}, 1.3f, 0, "", 1.3f},                    // no list: no value shown, setting kept
   };
   for (const Case& c : cases) {

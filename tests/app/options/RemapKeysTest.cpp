@@ -204,10 +204,14 @@ TEST_F(RemapKeysScreen, RowsSitInGroupsNamedByTheirKeyNames) {
   struct Cat {
     Key key;
     KeyCategory cat;
-  } cats[] = {{Key::Movement_Jump, KeyCategory::World}, {Key::Menus_Map, KeyCategory::World},
-              {Key::Map_Wander, KeyCategory::Map},       {Key::UI_Sort, KeyCategory::UI},
-              {Key::Combat_Target_Next, KeyCategory::Combat}};
-  for (const Cat& c : cats) EXPECT_EQ(screen.Row(c.key)->keycat, c.cat) << KeyNames::Name(c.key);
+    int32_t value;  // the category's number
+  } cats[] = {{Key::Movement_Jump, KeyCategory::World, 0}, {Key::Menus_Map, KeyCategory::World, 0},
+              {Key::Map_Wander, KeyCategory::Map, 1},       {Key::Combat_Target_Next, KeyCategory::Combat, 2},
+              {Key::UI_Sort, KeyCategory::UI, 3},           {Key::Dialog_Button_1, KeyCategory::Dialog, 4}};
+  for (const Cat& c : cats) {
+    EXPECT_EQ(screen.Row(c.key)->keycat, c.cat) << KeyNames::Name(c.key);
+    EXPECT_EQ(static_cast<int32_t>(screen.Row(c.key)->keycat), c.value) << KeyNames::Name(c.key);
+  }
 }
 
 // The state on the demo templates: the close key closes it at once, but not while a binding is

@@ -121,5 +121,23 @@ TEST_F(DialogWidgets, RewardLineFormatsComeFromCommandTextWhenItHasThem) {
   }
 }
 
+TEST(DialogFormats, CompositeFormatsPlaceValuesAndReadBraceEscapes) {
+  struct Case {
+    const char* format;
+    std::vector<std::string> values;
+    const char* expected;
+  } cases[] = {
+      {"{{{0}}}", {"Go"}, "{Go}"},
+      {"{{0}}", {"Go"}, "{0}"},
+      {"a }} b {{", {}, "a } b {"},
+      {"\"{0}\"", {"Go"}, "\"Go\""},
+      {"{0} and {1}", {"beans", "a hat"}, "beans and a hat"},
+      {"{1} {0}", {"x"}, "{1} x"},
+      {"{x} {} {", {"v"}, "{x} {} {"},
+      {"} alone", {}, "} alone"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OptionsIconAndSay::StrFormat(c.format, c.values), c.expected) << c.format;
+}
+
 }  // namespace
 }  // namespace dialogtest

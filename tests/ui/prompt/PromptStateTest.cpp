@@ -30,6 +30,7 @@ class PromptTest : public ModalScene {
         "prompt_short": ["length:5"],
         "prompt_digits": ["characters:0123456789", "length:3"],
         "prompt_none": ["length:0"],
+        "prompt_signed": ["length:+7"],
         "prompt_symbols": ["characters:ab%@$^/\\\t"],
         "prompt_faulty": ["length:twelve", "characters:", "colour:red", "length:4"]}})",
                                    false);
@@ -64,6 +65,7 @@ TEST_F(PromptTest, StyleBucketsSetTheLimitAndCharactersAndReportBadLines) {
   const Case cases[] = {
       {"prompt_name", 40, "", {}},
       {"prompt_digits", 3, "0123456789", {}},
+      {"prompt_signed", 7, "", {}},  // the number reader takes a sign
       {"prompt_missing", 20, "", {"Prompt style bucket [prompt_missing] wasn't found!"}},
       {"prompt_faulty", 4, "",
        {"Prompt style bucket [prompt_faulty] has invalid length specifier [length:twelve]",

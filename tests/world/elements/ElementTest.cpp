@@ -123,6 +123,33 @@ TEST_F(ElementTest, AnInvisibleWallTakesItsShapeFromWidthAndHeight) {
   EXPECT_NEAR(e.coll()->bounds().max().z, 30 + 60 + 5, 1e-3);
 }
 
+TEST_F(ElementTest, BadNamesAndSizesAreToldOneLineEach) {
+  LoadArea(R"({"fine": {"asset": "barrel", "x": 100, "z": 50},
+               "wall": {"x": 300, "z": 20, "width": 50, "height": 40, "script": "deputy_quill"},
+               "ghost": {"prefab": "no_such_template", "x": 200, "z": 50},
+               "inverted": {"x": 400, "z": 20, "width": -5, "height": 2, "script": "deputy_quill"},
+               "endless": {"x": 500, "z": 20, "width": 1e9, "script": "deputy_quill"},
+               "deep": {"x": 600, "z": 20, "height": -1e9, "script": "deputy_quill"}})");
+  struct Case {
+    const char* id;
+    const char* line;  // the part of the one line told about it; none for a sound element
+  };
+  const Case cases[] = {
+      {"fine", nullptr},
+      {"wall", nullptr},
+      {"ghost", "Element [ghost]: no template named [prefabs/no_such_template] in the packs"},
+      {"inverted", "Element [inverted]: width [-5] or height [2] is outside 0 to 100000"},
+      {"endless", "Element [endless]: width [1E+09]"},
+      {"deep", "Element [deep]: width [1] or height [-1E+09]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Count("Element [" + std::string(c.id) + "]"), c.line ? 1 : 0) << c.id;
+    if (c.line) {
+      EXPECT_EQ(Count(c.line), 1) << c.id;
+    }
+  }
+}
+
 TEST_F(ElementTest, ColdStorageFallsBackToTheIdWithoutItsNumberOrDisables) {
   LoadArea(R"({"chair_12": {"coldstorage": 1, "x": 100, "z": 50},
                "chair12": {"coldstorage": 1, "x": 200, "z": 50},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ClockState.h"
+#include "data/Gender.h"
 #include "data/MActor.h"
 #include "data/MItem.h"
 #include "engine/render/Sprite.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/UIReflect.h"
 #include "script/ScriptContext.h"
 #include "world/player/PlayerAvatar.h"
+#include "world/player/PlayerLook.h"
 #include "world/player/PlayerTestFixture.h"
 #include "world/player/PortraitBuilder.h"
 
