@@ -1,6 +1,7 @@
 #include "menus/inventory/Inventory.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/Gulchward.h"
 #include "app/sound/SoundPlayer.h"
@@ -226,10 +227,11 @@ void Inventory::MatchRecords() {
     if (InventoryItem* row = entry.second.ii.get()) engine::Destroy(row->gameObject());
     return true;
   });
-  for (auto& [invid, item] : player.items) {
-    bool fHave = std::any_of(m_mpInvidIr.begin(), m_mpInvidIr.end(), [&](const auto& e) { return e.first == invid; });
-    if (!fHave) m_mpInvidIr.push_back({invid, ItemRec{item, nullptr}});
-  }
+  std::unordered_set<int32_t> have;
+  have.reserve(m_mpInvidIr.size());
+  for (const auto& entry : m_mpInvidIr) have.insert(entry.first);
+  for (auto& [invid, item] : player.items)
+    if (have.insert(invid).second) m_mpInvidIr.push_back({invid, ItemRec{item, nullptr}});
 }
 
 void Inventory::SortShown() {
@@ -297,7 +299,10 @@ void Inventory::Rebuild(int32_t flags) {
       if (!row) break;
       ir.ii = row;
       for (auto& entry : m_mpInvidIr)
-        if (entry.second.item == ir.item) entry.second.ii = row;
+        if (entry.first == invid) {
+          entry.second.ii = row;
+          break;
+        }
       ++cMade;
     } else {
       row->SetItem(ir.item);
