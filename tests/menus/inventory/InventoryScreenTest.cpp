@@ -77,6 +77,27 @@ TEST_F(InventoryScreen, ANewPlayerGetsTwoColumnsNewestFirstAndNoFilterYet) {
   EXPECT_EQ(ShownNames(*screen), (std::vector<std::string>{"Can of Beans", "Dusty Hat"}));
 }
 
+TEST_F(InventoryScreen, APlayerWhoKeepsNoOptionsGetsTheDefaultsAndWritesNoKeys) {
+  MPlayer& player = MPlayer::instance();
+  player.SetInt("dontsaveinventoryoptions", 1);
+  player.SetInt(Inventory::KEY_STYLE, 3);
+  player.SetInt(Inventory::KEY_ORDER, 1);
+  player.SetBool(Inventory::KEY_FILTERS_HIDDEN, true);
+  Give("key", 20);
+  Inventory* screen = OpenInventory(8);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->style(), Style::TwoColumn);
+  EXPECT_EQ(screen->order(), Order::New);
+  EXPECT_TRUE(screen->filtersVisible());
+  screen->SetStyle(Style::OneColumn);
+  screen->SetFilter("quest,any");
+  EXPECT_EQ(player.GetInt(Inventory::KEY_STYLE, 0), 3) << "the stored options stay as they were";
+  EXPECT_EQ(player.GetInt(Inventory::KEY_ORDER, 0), 1);
+  EXPECT_TRUE(player.GetBool(Inventory::KEY_FILTERS_HIDDEN, false));
+  EXPECT_FALSE(player.HasKey(Inventory::KEY_FILTER));
+  EXPECT_TRUE(player.GetBool(Inventory::KEY_FILTERS_AVAILABLE, false)) << "written whatever the options";
+}
+
 TEST_F(InventoryScreen, TheDisplayKeysSurviveASaveAndALoad) {
   Give("hat");
   MPlayer::instance().SetBool(Inventory::KEY_FILTERS_AVAILABLE, true);
