@@ -15,15 +15,14 @@
 #include "app/assets/SpriteLoader.h"
 #include "combat/GameCombatServices.h"
 #include "combat/GameCreatorServices.h"
+#include "menus/GameMenuServices.h"
 #include "render/GameRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
 #include "ui/dialog/GameDialogServices.h"
 #include "world/areas/WaaAreaServices.h"
 
-// Interfaces whose subsystem is not built yet keep their null service until it is:
-// MenuServices. The combat service answers "no fight" until fights are built, and shakes the
-// camera.
+// The combat service answers "no fight" until fights are built, and shakes the camera.
 
 namespace GameServices {
 
@@ -38,6 +37,7 @@ void RegisterComponents() {
   RegisterInterfaceComponents();
   RegisterRenderComponents();
   RegisterCombatComponents();
+  RegisterMenuComponents();
 }
 
 namespace {
@@ -50,6 +50,7 @@ GameRenderServices s_render;
 GameCombatServices s_combat;
 GameCreatorServices s_creator;
 GameDialogServices s_dialogs;
+GameMenuServices s_menus;
 
 }  // namespace
 
@@ -62,6 +63,8 @@ void Install() {
   CombatServices::Set(&s_combat);
   CreatorServices::Set(&s_creator);
   DialogServices::Set(&s_dialogs);
+  MenuServices::Set(&s_menus);
+  RegisterMenuScreens();
   // Sprites named in templates are found through the game's sprite loader from the first template on.
   SpriteLoader::InstallSpriteAssets();
 }
@@ -77,6 +80,7 @@ void Uninstall() {
   CombatServices::Set(nullptr);
   CreatorServices::Set(nullptr);
   DialogServices::Set(nullptr);
+  MenuServices::Set(nullptr);
 }
 
 }  // namespace GameServices

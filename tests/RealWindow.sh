@@ -2,7 +2,8 @@
 # The game in a real window on a virtual X display, played from outside the process as a player
 # would: real pointer clicks and key presses (xdotool), screenshots from the X server (ImageMagick's
 # import). The short path title -> a shot at "new_game" -> the gallery -> a shot at a look ->
-# "play" and its question -> Return for yes -> the class choice is first played headless by the
+# "play" and its question -> Return for yes -> the class choice -> the first class and yes -> town
+# -> I opens the inventory -> Escape closes it is first played headless by the
 # pictures test, which writes each step's region colours and the window points it clicked; here
 # each step's screenshot must match those regions within a tolerance. First, started with no display at all, the game must say so
 # in one line and exit with a non-zero status.
@@ -78,6 +79,7 @@ regions_of() {
 # mismatch names the step and every region that missed, in window pixels.
 probe() {
   step="$1"
+  allowed="${2:-$misses}"
   deadline=$(($(date +%s) + step_seconds))
   while :; do
     import -window "$win" "$shots/$step.png" 2>"$work/import.log" || { cat "$work/import.log"; fail "$step: no screenshot"; }
@@ -95,7 +97,7 @@ probe() {
       END { for (k in r) if (!(k in seen)) printf "%s: region %s missing from the screenshot\n", step, k }
     ' "$expected/$step.regions" "$work/got" >"$work/misses"
     missed=$(wc -l <"$work/misses")
-    if [ "$missed" -le "$misses" ]; then
+    if [ "$missed" -le "$allowed" ]; then
       echo "ok: $step ($missed of the regions off by more than $tol)"
       return 0
     fi
@@ -103,8 +105,37 @@ probe() {
     if [ "$(date +%s)" -ge "$deadline" ]; then
       head -n 12 "$work/misses"
       [ "$missed" -le 12 ] || echo "$step: ... and $((missed - 12)) regions more"
-      fail "step $step: $missed regions differ from the headless picture (at most $misses may), screenshot $shots/$step.png"
+      fail "step $step: $missed regions differ from the headless picture (at most $allowed may), screenshot $shots/$step.png"
     fi
+    sleep 0.5
+  done
+}
+
+# A key pressed and held over a few frames.
+key() {
+  xdotool keydown "$1" && sleep 0.2 && xdotool keyup "$1" || fail "could not press $1"
+}
+
+# Screenshots until the window no longer shows the step: at least the given number of its regions
+# differ (or the step's time is up).
+gone() {
+  step="$1"
+  need="$2"
+  deadline=$(($(date +%s) + step_seconds))
+  while :; do
+    import -window "$win" "$shots/${step}_gone.png" 2>"$work/import.log" || fail "${step}_gone: no screenshot"
+    regions_of "$step" "$shots/${step}_gone.png" >"$work/got"
+    differ=$(awk -v tol="$tol" '
+      function d(a, b) { return a > b ? a - b : b - a }
+      NR == FNR { r[$1 " " $2] = $3; g[$1 " " $2] = $4; b[$1 " " $2] = $5; next }
+      { k = $1 " " $2; if ((k in r) && (d($3, r[k]) > tol || d($4, g[k]) > tol || d($5, b[k]) > tol)) n++ }
+      END { print n + 0 }' "$expected/$step.regions" "$work/got")
+    if [ "$differ" -ge "$need" ]; then
+      echo "ok: $step is gone ($differ regions changed)"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "${step}_gone: the game ended"
+    [ "$(date +%s)" -lt "$deadline" ] || fail "$step still shows: only $differ regions changed (at least $need must)"
     sleep 0.5
   done
 }
@@ -129,6 +160,17 @@ click play
 probe 4_confirm
 xdotool keydown Return && sleep 0.2 && xdotool keyup Return || fail "could not press Return"
 probe 5_class
+# Into town: the first class, then yes to its question. The town moves (clouds, tumbleweed), so
+# its steps allow more regions to miss; the inventory's panel covers most of the window, and a
+# window without it misses far more regions than that.
+key Return
+sleep 3
+key Return
+probe 6_town 120
+key i
+probe 7_inventory 120
+key Escape
+gone 7_inventory 200
 
 kill -TERM "$pid"
 wait "$pid"
@@ -136,4 +178,4 @@ status=$?
 pid=""
 [ "$status" -eq 0 ] || { cat "$work/log"; fail "exit status $status after the quit request"; }
 rm -rf "$work"
-echo "ok: the short path in a real window"
+echo "ok: the short path in a real window, into town and through the inventory"

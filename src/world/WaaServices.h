@@ -58,6 +58,8 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   virtual float CameraTilt() { return 0; }
   // Re-makes the area's changed elements after a script run or command that asked for it.
   virtual void UpdateElementsAfterScript() = 0;
+  // Waa::RunPostTransitionScript: the script an area transition left to run once it is over.
+  virtual void RunPostTransitionScript() {}
   // WorldInteraction: the pointer is held down on the world while player keys are allowed, and
   // where (render pixels from the bottom-left).
   virtual bool FIsWorldPointerDragging() = 0;

@@ -1,7 +1,8 @@
 // The short path from the title into the class choice, headless, at the game's own window size and
 // through the platform's mouse and keyboard: title, a shot at the "new_game" sign, the gallery once
 // its camera has slid over, a shot at a look, the question after "play", and the class choice
-// after a yes by the confirm key. Each
+// after a yes by the confirm key, then town after the first class and its yes, the inventory
+// opened by its key over it, and town again after Escape. Each
 // step leaves a small picture and its region colours in a folder, with the window points that were
 // clicked, for tests/RealWindow.sh to play the same path in a real window and compare with.
 // The folder is $GULCH_WINDOW_PICTURES, or window_pictures/ beside the test binary.
@@ -26,6 +27,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 #include "render/RenderServices.h"
+#include "ui/DialogServices.h"
 #include "ui/confirm/ConfirmState.h"
 #include "world/WaaServices.h"
 
@@ -144,6 +146,32 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 900)) << Top();
   driver->Run(120, DT);
   shots.emplace_back("5_class", Picture("5_class"));
+
+  // Into town: the first class, then yes to its question; then the inventory by its key, and
+  // Escape closes it again.
+  auto key = [&](const char* name) {
+    engine::SdlInputTesting::PushKey(name, true);
+    driver->Run(12, DT);
+    engine::SdlInputTesting::PushKey(name, false);
+    driver->Run(2, DT);
+  };
+  key("Return");
+  driver->Run(180, DT);
+  key("Return");
+  ASSERT_TRUE(RunUntil([&] {
+    return Top() == "gameplay" && FAreaReady("cinder_flats") &&
+           !DialogServices::Instance().FIsTriggered(DialogServices::Window::Main);
+  }, 1200)) << Top();
+  driver->Run(120, DT);
+  shots.emplace_back("6_town", Picture("6_town"));
+  key("I");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "inventory"; }, 60)) << Top();
+  driver->Run(60, DT);
+  shots.emplace_back("7_inventory", Picture("7_inventory"));
+  key("Escape");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 60)) << Top();
+  driver->Run(30, DT);
+  EXPECT_GE(RegionsChanged(shots.back().second, Picture("8_town_again")), 200) << "the inventory's panel is gone";
 
   std::ofstream(out + "/targets") << targets.str();
   // Each change of state changes the picture in far more regions than the real window may miss

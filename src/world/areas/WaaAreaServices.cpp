@@ -44,6 +44,8 @@ void WaaAreaServices::TeleportToSavedWaa(const std::string& waaText) { Waa::Tele
 float WaaAreaServices::CameraTilt() { return Waa::instance ? Waa::instance->cameraTilt : 0.0f; }
 bool WaaAreaServices::FIsWorldPointerDragging() { return WorldInteraction::isDragging(); }
 engine::Vec2 WaaAreaServices::WorldPointerPosition() { return WorldInteraction::dragPosition(); }
+void WaaAreaServices::RunPostTransitionScript() { Waa::RunPostTransitionScript(); }
+
 void WaaAreaServices::UpdateElementsAfterScript() {
   if (Waa::instance) Waa::instance->UpdateElementsAfterScript();
 }

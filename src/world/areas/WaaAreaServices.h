@@ -7,6 +7,7 @@
 class WaaAreaServices : public WaaServices {
  public:
   bool FExists() override;
+  void RunPostTransitionScript() override;
   engine::GameObject* AreaObject() override;
   bool FIsLoadingOrGoingToLoad() override;
   bool FHidePlayer() override;

@@ -1,0 +1,184 @@
+// Opening the pointer inventory with 500 items on the demo's templates, at 1280 x 720 with the
+// software renderer: the first frame, the frames that make the rows a few at a time, then a
+// second of scrolling the list, each frame stepped and drawn. In turns within each iteration,
+// the baseline draws the same number of frames of the full list's final triangles straight
+// through the renderer (no objects, layout, rebuilds or clipping); the ratio is the first over
+// the second.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchRatio.h"
+#include "GameServices.h"
+#include "app/assets/AssetBundleManager.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/input/ControlComponents.h"
+#include "data/MPlayer.h"
+#include "data/ModelLoader.h"
+#include "data/ModelManager.h"
+#include "data/TFN.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/core/Template.h"
+#include "engine/render/RenderReflect.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UIReflect.h"
+#include "menus/inventory/Inventory.h"
+#include "script/ScriptLanguage.h"
+#include "ui/UI.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+constexpr int ITEMS = 500;
+constexpr int SCROLL_FRAMES = 60;
+constexpr double DT = 1.0 / 60;
+
+struct InventoryGame {
+  std::unique_ptr<Renderer> renderer = Renderer::CreateOffscreen(W, H);
+  FrameDriver driver;
+  ScriptLanguage language;
+  RootScreenServices screens;
+  bool ok = false;
+
+  InventoryGame() {
+    Resets::RunAll();
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Log::SetSink([](LogLevel, std::string_view) {});
+    const std::string bin = GULCH_BENCH_RUNTIME_DIR;
+    if (!Assets::Init(bin + "/resources")) return;
+    AssetBundleManager::SetPackFolder(bin + "/packs");
+    AssetBundleManager::Init();
+    for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
+    }
+    ScriptServices::Set(&language);
+    ScreenServices::Set(&screens);
+    for (const char* file : {"static_data", "data", "house"})
+      if (!ModelLoader::FTryLoadFile(bin + "/resources/game/" + file + ".json", false)) return;
+    ModelManager::Instance().IncrementLoadCount();
+    GameServices::RegisterComponents();
+    RegisterRenderComponents();
+    RegisterUIComponents();
+    RegisterControlComponents();
+    Canvas::SetRenderSize(W, H);
+    TemplateHandle root = Template::Parse(
+        R"({"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "UI"}]})", "ui");
+    if (!root || !Instantiate(*root)) return;
+    // Five kinds of gear that do not stack, a hundred of each; the slots empty.
+    MPlayer& player = MPlayer::instance();
+    for (const char* slot : {"hat", "shirt", "pants", "weapon", "pistol"}) player.gear.Set(slot, 0);
+    const char* ids[] = {"hat", "shirt", "pants", "knife", "six_shooter"};
+    for (int i = 0; i < ITEMS; ++i) player.AddItem(ids[i % 5], 1, TFN::False);
+    ok = player.items.size() == ITEMS;
+  }
+  ~InventoryGame() {
+    SceneGraph::Reset();
+    Resets::RunAll();
+    ScreenServices::Set(nullptr);
+    ScriptServices::Set(nullptr);
+    AssetBundleManager::SetPackFolder(std::nullopt);
+    Log::SetSink(nullptr);
+  }
+  void Frame() {
+    driver.Step(DT);
+    renderer->Clear({0, 0, 0, 1});
+    UISystem::Render(*renderer);
+  }
+};
+
+struct Run {
+  std::shared_ptr<Texture> texture;
+  std::vector<ScreenVertex> verts;
+  std::vector<int> indices;
+};
+
+// The visible triangles of the interface as it was last drawn, in draw order.
+std::vector<Run> CaptureRuns() {
+  std::vector<Run> runs;
+  for (const UIDrawItem& item : UISystem::BuildDrawList()) {
+    const VertexHelper& mesh = item.graphic->mesh();
+    if (mesh.indices().empty()) continue;
+    if (item.clipped) {
+      Vec3 c[4];
+      item.graphic->rectTransform()->GetWorldCorners(c);
+      if (c[2].y < item.clip.y || c[0].y > item.clip.yMax()) continue;
+    }
+    auto tex = item.graphic->mainTexture();
+    if (runs.empty() || runs.back().texture != tex) runs.push_back({tex, {}, {}});
+    Run& run = runs.back();
+    Mat4 m = item.graphic->transform().localToWorldMatrix();
+    int base = static_cast<int>(run.verts.size());
+    for (const UIVertex& v : mesh.verts()) {
+      Vec3 w = m.MultiplyPoint(v.position);
+      run.verts.push_back({w.x, H - w.y, v.color, v.uv.x, v.uv.y});
+    }
+    for (int i : mesh.indices()) run.indices.push_back(base + i);
+  }
+  return runs;
+}
+
+void BM_InventoryOpenAndScroll500(benchmark::State& state) {
+  InventoryGame game;
+  if (!game.ok) {
+    state.SkipWithError("the demo content did not load");
+    return;
+  }
+  bench::Stopwatch workload, baseline;
+  int frames = 0;
+  for (auto _ : state) {
+    workload.Start();
+    GameObject* go = PrefabLoader::Instantiate("prefabs/ui/inventory", game.screens.UIRoot());
+    Inventory* screen = go ? go->GetComponent<Inventory>() : nullptr;
+    if (!screen) {
+      workload.Stop();
+      state.SkipWithError("no inventory screen");
+      return;
+    }
+    int n = 0;
+    do {
+      game.Frame();
+      ++n;
+    } while (!screen->fullyLoaded() && n < 1000);
+    ScrollRect* scroll = screen->inventoryDropZone->GetComponent<ScrollRect>();
+    for (int i = 0; i < SCROLL_FRAMES; ++i) {
+      if (scroll) scroll->SetVerticalNormalizedPosition(1.0f - static_cast<float>(i) / SCROLL_FRAMES);
+      game.Frame();
+      ++n;
+    }
+    workload.Stop();
+    std::vector<Run> runs = CaptureRuns();
+    Destroy(go);
+    game.driver.Step(DT);
+
+    baseline.Start();
+    for (int i = 0; i < n; ++i) {
+      game.renderer->Clear({0, 0, 0, 1});
+      for (Run& run : runs) game.renderer->DrawGeometry(run.texture.get(), run.verts, run.indices);
+    }
+    baseline.Stop();
+    frames = n;
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["frames"] = frames;
+  state.counters["workload_ms"] = workload.seconds() / iterations * 1e3;
+  state.counters["baseline_ms"] = baseline.seconds() / iterations * 1e3;
+  if (baseline.seconds() > 0) state.counters["ratio"] = workload.seconds() / baseline.seconds();
+}
+BENCHMARK(BM_InventoryOpenAndScroll500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "menus/GameMenuServices.h"
+
+#include <memory>
+
+#include "app/states/ScreenStates.h"
+#include "engine/core/Reflect.h"
+#include "menus/inventory/Inventory.h"
+#include "menus/inventory/InventoryButtons.h"
+#include "menus/inventory/InventoryGear.h"
+#include "menus/inventory/InventoryItem.h"
+#include "menus/states/CharacterSheetState.h"
+#include "menus/states/InventoryState.h"
+#include "menus/states/JournalState.h"
+#include "menus/states/MapState.h"
+#include "menus/states/StoreState.h"
+
+bool GameMenuServices::FIsMapAvailable() { return MapState::isMapAvailable(); }
+
+std::string GameMenuServices::StrRootWaa(const std::string& waa) { return MenuServices::Null().StrRootWaa(waa); }
+
+bool GameMenuServices::JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) {
+  return MenuServices::Null().JournalHandleCommand(ctx, cmd);
+}
+
+void RegisterMenuComponents() {
+  using engine::ComponentRegistry;
+  ComponentRegistry::Register<Inventory>("Inventory");
+  ComponentRegistry::Register<InventoryItem>("InventoryItem");
+  ComponentRegistry::Register<InventoryGear>("InventoryGear");
+  ComponentRegistry::Register<InventoryFilterButton>("InventoryFilterButton");
+  ComponentRegistry::Register<InventoryFilterButtonSwitch>("InventoryFilterButtonSwitch");
+  ComponentRegistry::Register<InventoryUseItemButton>("InventoryUseItemButton");
+  ComponentRegistry::Register<InventoryEquipUnequipButton>("InventoryEquipUnequipButton");
+}
+
+void RegisterMenuScreens() {
+  auto make = [](auto tag) {
+    using S = typename decltype(tag)::type;
+    return ScreenStates::Entry{[] { return std::make_shared<S>(); }, nullptr};
+  };
+  ScreenStates::Register("inventory", make(std::type_identity<InventoryState>{}));
+  ScreenStates::Register("character_sheet", make(std::type_identity<CharacterSheetState>{}));
+  ScreenStates::Register("charsheet", make(std::type_identity<CharacterSheetState>{}));
+  ScreenStates::Register("store", make(std::type_identity<StoreState>{}));
+  ScreenStates::Register("journal", make(std::type_identity<JournalState>{}));
+  ScreenStates::Register("map", {[] { return std::make_shared<MapState>(); },
+                                 [](const GameState& state) {
+                                   auto* map = dynamic_cast<const MapState*>(&state);
+                                   return map && map->fadeUIFirst();
+                                 }});
+}

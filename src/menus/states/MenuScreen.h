@@ -1,0 +1,24 @@
+#pragma once
+// What the menu states share: making a screen from its template under the interface root, the
+// one log line for a screen whose own component is not built yet, and playing an interface sound.
+
+#include <string>
+
+#include "app/sound/UISound.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace MenuScreen {
+
+// The screen's object made from the template under the interface root, or none (logged by the
+// template loader).
+engine::GameObject* Make(const std::string& prefab);
+// Once per screen name and run: the screen is shown as an empty overlay until it is built.
+void ReportNotBuilt(const std::string& name);
+void Play(UISound sound);
+// Forgets which screens were reported (tests).
+void Reset();
+
+}  // namespace MenuScreen
