@@ -25,12 +25,10 @@ TEST(ServicesTest, NullServicesAreInert) {
 }
 
 TEST(ServicesTest, RootAreaFromTheRecords) {
-  ModelManager::ResetInstance();
   ModelManager::Instance().Parse(R"({"waas":{"town_saloon":{"parentwaa":"gulch"},"town_bank":{}}})", false);
   EXPECT_EQ(MenuServices::Instance().StrRootWaa("town_saloon"), "gulch");
   EXPECT_EQ(MenuServices::Instance().StrRootWaa("town_bank"), "town");
   EXPECT_EQ(MenuServices::Instance().StrRootWaa("desert"), "desert");
-  ModelManager::ResetInstance();
 }
 
 TEST(ServicesTest, FakesInstallAndRestore) {

@@ -21,6 +21,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
@@ -45,24 +46,17 @@ constexpr double kDt = 0.05;
 class BodyContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    engine::RenderPipeline::Reset();
     engine::RegisterRenderComponents();
     engine::RegisterAnimationComponents();
     RegisterBodyComponents();
     ASSERT_TRUE(FixturePacks::Open(GULCH_RUNTIME_DIR "/resources", GULCH_RUNTIME_DIR "/packs"));
-    SpriteLoader::Reset();
     SpriteLoader::InstallSpriteAssets();
     driver = std::make_unique<engine::FrameDriver>();
     ClockState::instance();
   }
   void TearDown() override {
     driver.reset();
-    engine::SceneGraph::Reset();
-    engine::RenderPipeline::Reset();
-    SpriteLoader::Reset();
-    FixturePacks::Close();
+    engine::Resets::RunAll();
   }
 
   BodyBuilder* Spawn(const std::string& name, Vec3 at) {

@@ -23,7 +23,6 @@ class WaaPicture : public WaaFixture {
  protected:
   void TearDown() override {
     renderer.reset();
-    engine::RenderPipeline::Reset();
     WaaFixture::TearDown();
   }
   engine::Pixel Probe(Vec3 world) {

@@ -21,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -45,6 +46,8 @@ std::set<std::string>& ReportedNames() {
   static std::set<std::string> s_names;
   return s_names;
 }
+
+const bool s_registeredReset = engine::Resets::Register(&Waa::ResetStatics);
 
 }  // namespace
 

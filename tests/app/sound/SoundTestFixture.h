@@ -23,6 +23,7 @@
 #include "engine/Random.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "data/FakeServices.h"
 
@@ -48,7 +49,7 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     engine::AudioDevice::Detach(driver->engine());
     driver.reset();
-    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
+    engine::Resets::RunAll();  // the objects point into this fixture: they go with it
   }
 
   // A clip of one constant level in the packs under "sounds/<name>.wav".
