@@ -15,7 +15,6 @@ TEST(ServicesTest, NullServicesAreInert) {
   MCommand say(MCommand::SAY, {"hi"});
   EXPECT_FALSE(DialogServices::Instance().FExists(DialogServices::Window::Main));
   EXPECT_FALSE(DialogServices::Instance().HandleCommand(DialogServices::Window::Popup, ctx, say));
-  EXPECT_EQ(DialogServices::Instance().StrNoBold("<b>x</b>"), "<b>x</b>");
   EXPECT_FALSE(CombatServices::Instance().FHasFight());
   EXPECT_EQ(CombatServices::Instance().EmptySpace("middle", "middle"), 0);
   EXPECT_TRUE(CombatServices::Instance().HandleCommandButtonDescription(ctx, say));

@@ -13,6 +13,7 @@
 
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
+#include "app/sound/FakeSoundSources.h"
 #include "app/sound/SoundLoader.h"
 #include "app/states/GameState.h"
 #include "app/states/GameStateMachine.h"
@@ -25,6 +26,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/core/ServiceSlot.h"
 #include "data/FakeServices.h"
 
 class SoundTest : public ::testing::Test {
@@ -34,9 +36,7 @@ class SoundTest : public ::testing::Test {
   void SetUp() override {
     engine::AudioDevice::StartCapture();
     engine::Random::InitState(7);
-    auto& h = SoundPlayer::hooks;
-    h.rumble = [this](const std::string& name) { rumbles.push_back(name); };
-    SoundLoader::s_fnPackClip = [this](const std::string& path) -> SoundLoader::Clip {
+    sources.packClip = [this](const std::string& path) -> SoundLoader::Clip {
       packLookups.push_back(path);
       auto it = packClips.find(path);
       return it == packClips.end() ? nullptr : it->second;
@@ -114,6 +114,8 @@ class SoundTest : public ::testing::Test {
   std::map<std::string, SoundLoader::Clip> packClips;
   std::vector<std::string> packLookups;
   std::vector<std::string> rumbles;
+  FakeSoundSources sources{&rumbles};
+  engine::ServiceScope<SoundSources> sourcesScope{&sources};
   FakeWaaServices waa;  // the area's mixer snapshot: waa.mixerSnapshot
   bool worldPaused = false;
 };
