@@ -98,14 +98,7 @@ void Waa::Awake() {
 
 void Waa::OnDestroy() {
   // A load cut short by the area's end still gives back the covers it asked for.
-  while (m_cPushedUI > 0) {
-    WaaFaders::Pop(true);
-    --m_cPushedUI;
-  }
-  while (m_cPushedWorld > 0) {
-    WaaFaders::Pop(false);
-    --m_cPushedWorld;
-  }
+  ReleaseCovers();
   if (instance == this) instance = nullptr;
 }
 
@@ -422,16 +415,14 @@ engine::Routine Waa::IenLoad() {
   EndLoad();
 }
 
+void Waa::ReleaseCovers() {
+  for (; m_cPushedUI > 0; --m_cPushedUI) WaaFaders::Pop(true);
+  for (; m_cPushedWorld > 0; --m_cPushedWorld) WaaFaders::Pop(false);
+}
+
 void Waa::EndLoad() {
   m_waareqLoading = WaaRequest::None;
-  while (m_cPushedUI > 0) {
-    WaaFaders::Pop(true);
-    --m_cPushedUI;
-  }
-  while (m_cPushedWorld > 0) {
-    WaaFaders::Pop(false);
-    --m_cPushedWorld;
-  }
+  ReleaseCovers();
   m_crtLoad = {};
   onWaaLoaded.Invoke(*this);
   DepthSortingManager::ForceUpdateOneTime();
