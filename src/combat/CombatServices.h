@@ -1,8 +1,9 @@
 #pragma once
 // What the rest of the game asks of combat: the running fight's grid, the fight description that
 // scripts build, the fight's command handlers, the combat state and the camera shake.
-// The classes named per method (CombatManager, CombatState, CameraShake) will implement it;
-// until the composition root installs it, the null service answers "no fight".
+// GameCombatServices implements it through the classes named per method (CombatManager,
+// CombatState, CameraShake); until the composition root installs it, the null service answers
+// "no fight".
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 // What the application states ask of combat's shooting: the character creator's shooting gallery
 // among the children of the title area (its activation, finished event and the character it
 // made) and the event raised by every pointer shot that hits a shootable shape.
-// CharacterCreatorShootingGallery and Shootable will implement it; until the composition root
-// installs it, the null service has no gallery and no shots.
+// GameCreatorServices implements it through CharacterCreatorShootingGallery and Shootable; until
+// the composition root installs it, the null service has no gallery and no shots.
 
 #include <cstdint>
 #include <functional>

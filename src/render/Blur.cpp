@@ -4,10 +4,13 @@
 
 #include "app/ClockState.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/render/RenderTargets.h"
 #include "engine/render/Texture.h"
 
 namespace {
+
+const bool s_registeredReset = engine::Resets::Register(&Blur::ResetCount);
 
 // Draws the source scaled over the whole target with linear filtering: at half size each target
 // pixel is the mean of four source pixels.

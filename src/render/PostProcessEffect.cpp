@@ -5,9 +5,15 @@
 #include "app/assets/PrefabLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/core/Template.h"
 #include "engine/render/RenderTargets.h"
 #include "engine/render/Texture.h"
+
+namespace {
+const bool s_registeredIdReset = engine::Resets::Register(&PostProcessEffect::ResetIds);
+const bool s_registeredWantedReset = engine::Resets::Register(&PostProcessHandler::ResetWanted);
+}  // namespace
 
 void CopyTexture(engine::Renderer& renderer, engine::Texture& source, const TexturePtr& destination) {
   if (!renderer.SetRenderTarget(destination)) return;

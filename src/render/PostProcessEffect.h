@@ -79,6 +79,7 @@ class PostProcessHandler : public engine::Component {
   static void ClearEffects() { s_aryStrEffect.clear(); }
   static void AddEffect(const std::string& key) { s_aryStrEffect.push_back(key); }
   static const std::vector<std::string>& wantedKeys() { return s_aryStrEffect; }
+  static void ResetWanted() { s_aryStrEffect.clear(); }
 
   // Destroys the effects no longer wanted and makes the new ones; run before each frame's chain.
   void Reconcile();

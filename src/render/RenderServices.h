@@ -1,10 +1,9 @@
 #pragma once
 // What the rest of the game asks of rendering and visual effects: the blur behind menus, the
 // world and interface fades, ripples, the letterbox curtains, clouds, clutter and the post-effect
-// list.
-// Blur, FadeState, Ripple, Letterbox, CloudSystem and PostProcessHandler will implement it
-// (named per method); until the composition root installs it, the null service
-// draws nothing and fades at once: its interface cover is on while a fade or hide of the
+// list. GameRenderServices implements it through Blur, FadeState, Ripple, Letterbox, CloudSystem,
+// ClutterSystem and PostProcessHandler (named per method); until the composition root installs it,
+// the null service draws nothing and fades at once: its interface cover is on while a fade or hide of the
 // interface has been asked for and not taken back.
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 // What the rest of the game asks of the dialog windows and the text interface: the five script
 // windows (their command handler, open state and running script context), the popup's trigger
-// bookkeeping, the saved-game slot description handler, rich-text helpers and the yes/no box.
-// The window classes named per method (Dialog, Popup, InventoryPopup, SilentMovieDialog,
-// TopTitlePopup, LoadMenuItem, GulText, Tooltip, Link) will implement it; until the composition
-// root installs it, the null service has no windows.
+// bookkeeping, the tooltip helpers and the yes/no box.
+// GameDialogServices implements it through the window classes named per method (Dialog, Popup,
+// InventoryPopup, SilentMovieDialog, TopTitlePopup, Tooltip, Link); until the composition root
+// installs it, the null service has no windows.
 
 #include <functional>
 #include <optional>
@@ -48,11 +48,7 @@ class DialogServices : public engine::ServiceSlot<DialogServices> {
   virtual void OnPlayerExitTrigger() = 0;
   virtual void CloseAnyPopup() = 0;
 
-  // LoadMenuItem::HandleSaveFile: the save-slot description script "ui_charslot".
-  virtual bool HandleSaveFile(MEvalContext& ctx, MCommand& cmd) = 0;
-
-  // GulText::StrNoBold, Tooltip::StrResolveTooltip, Link::UnforceTooltip.
-  virtual std::string StrNoBold(const std::string& text) = 0;
+  // Tooltip::StrResolveTooltip, Link::UnforceTooltip.
   virtual std::optional<std::string> StrResolveTooltip(const std::string& key) = 0;
   virtual void UnforceTooltip() = 0;
 

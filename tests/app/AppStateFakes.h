@@ -67,8 +67,6 @@ class FakeDialogs final : public DialogServices {
   void OnPlayerMoved() override {}
   void OnPlayerExitTrigger() override {}
   void CloseAnyPopup() override {}
-  bool HandleSaveFile(MEvalContext&, MCommand&) override { return false; }
-  std::string StrNoBold(const std::string& text) override { return text; }
   std::optional<std::string> StrResolveTooltip(const std::string&) override { return std::nullopt; }
   void UnforceTooltip() override {}
   void PushConfirm(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,

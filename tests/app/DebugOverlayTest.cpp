@@ -14,6 +14,7 @@
 #include "data/MLog.h"
 #include "data/MPlayer.h"
 #include "data/ModelLog.h"
+#include "engine/core/Resets.h"
 #include "engine/ui/Text.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
@@ -32,7 +33,6 @@ namespace {
 class DebugOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAll();
     engine::RegisterUIComponents();
     engine::ComponentRegistry::Register<DebugOverlay>("DebugOverlay");
     engine::Canvas::SetRenderSize(400, 300);
@@ -57,13 +57,7 @@ class DebugOverlayTest : public ::testing::Test {
     console = DebugOverlay::instance();
     ASSERT_NE(console, nullptr);
   }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    engine::Input::Reset();
-    MLog::ResetInstance();
-  }
+  void TearDown() override { engine::Resets::RunAll(); }  // the scene goes before the fixture
   void Frames(int n = 1) { driver.Run(n, 1.0 / 60.0); }
   engine::InputField* line() const { return console->commandLine.get(); }
 

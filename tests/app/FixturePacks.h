@@ -12,8 +12,6 @@ namespace FixturePacks {
 // Starts the built-in resources at resources and the packs of packFolder, and waits (a bounded
 // number of polls) for the packs to load. False when the resources can't be opened.
 inline bool Open(const std::string& resources, const std::string& packFolder) {
-  AssetBundleManager::Reset();
-  engine::Assets::Shutdown();
   if (!engine::Assets::Init(resources)) return false;
   AssetBundleManager::SetPackFolder(packFolder);
   AssetBundleManager::Init();
@@ -25,7 +23,6 @@ inline bool Open(const std::string& resources, const std::string& packFolder) {
 // Forgets the packs and the pack folder and shuts the built-in resources.
 inline void Close() {
   AssetBundleManager::Reset();
-  AssetBundleManager::SetPackFolder(std::nullopt);
   engine::Assets::Shutdown();
 }
 

@@ -21,6 +21,7 @@
 #include "data/MPlayer.h"
 #include "data/SavedGame.h"
 #include "engine/Engine.h"
+#include "engine/PictureDump.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/SdlInputTesting.h"
 #include "engine/render/Camera.h"
@@ -105,16 +106,7 @@ class GameWindowOf : public ::testing::Test {
   }
   // Writes the window's picture as a binary PPM, for a person to look at.
   void DumpPicture(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        engine::Pixel p = PixelAt({static_cast<float>(x), static_cast<float>(y)});
-        const unsigned char rgb[3] = {p.r, p.g, p.b};
-        std::fwrite(rgb, 1, 3, f);
-      }
-    std::fclose(f);
+    picturedump::DumpPicture(*engine::RenderPipeline::renderer(), kWidth, kHeight, path);
   }
   // A press and release of the left button at a window point, through the platform's mouse: held
   // for a few frames, or (quick) both in one frame, as a fast click reaches the game.

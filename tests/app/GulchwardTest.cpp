@@ -413,7 +413,6 @@ TEST_F(GulchwardTest, TheStorefrontOverlayPausesDialogsUntilItCloses) {
   Frames();
   EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
   EXPECT_EQ(ClockState::instance().pauseCount(ClockState::Clock::Dialog), 0);
-  SocialOverlay::Reset();
 }
 
 TEST_F(GulchwardTest, PausingTheApplicationSavesDuringGameplay) {

@@ -15,7 +15,6 @@ namespace {
 class ContentRecordsTest : public ::testing::Test {
  protected:
   FakeScriptServices script;
-  void SetUp() override { ModelManager::ResetInstance(); }
   static MParticleSystem Emitter(std::initializer_list<std::pair<std::string, std::string>> fields) {
     StringMap map;
     for (const auto& [k, v] : fields) map.Set(k, v);

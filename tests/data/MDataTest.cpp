@@ -220,7 +220,6 @@ TEST(MBucket, RandomLineUsesTheUniformSource) {
   EXPECT_EQ(bucket.StrRandom(), "c");
   engine::Random::SetSource([] { return 0.0; });
   EXPECT_EQ(bucket.StrRandom(), "a");
-  engine::Random::Reset();
 }
 
 TEST(ExtensionMethods, CloneAndSerializeKeepOrder) {

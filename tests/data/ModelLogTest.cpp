@@ -9,6 +9,7 @@
 #include "data/MLog.h"
 #include "data/ModelLog.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
 #include "engine/ui/Canvas.h"
@@ -21,12 +22,9 @@ namespace {
 class ModelLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
     engine::RegisterUIComponents();
     engine::ComponentRegistry::Register<ModelLog>("ModelLog");
     engine::Canvas::SetRenderSize(400, 300);
-    MLog::ResetInstance();
     auto tmpl = engine::Template::Parse(R"({"name": "canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
       "children": [{"name": "log", "components": [{"type": "RectTransform", "sizeDelta": [300, 100]},
           {"type": "ScrollRect", "content": "log/content", "horizontal": false},
@@ -42,9 +40,7 @@ class ModelLogTest : public ::testing::Test {
     ASSERT_NE(view, nullptr);
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    MLog::ResetInstance();
+    engine::Resets::RunAll();
   }
   std::string TextOf(size_t i) const {
     auto* t = view->texts().at(i).get();

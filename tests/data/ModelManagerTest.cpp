@@ -12,8 +12,6 @@ namespace {
 class ModelManagerTest : public ::testing::Test {
  protected:
   FakeScriptServices script;
-  void SetUp() override { ModelManager::ResetInstance(); }
-  void TearDown() override { ModelManager::ResetInstance(); }
   ModelManager& store() { return ModelManager::Instance(); }
 };
 

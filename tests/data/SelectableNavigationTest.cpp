@@ -7,6 +7,7 @@
 
 #include "data/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -19,7 +20,7 @@ namespace {
 
 class SelectableNavigation : public ::testing::Test {
  protected:
-  void TearDown() override { engine::SceneGraph::Reset(); }
+  void TearDown() override { engine::Resets::RunAll(); }
 
   // A control of w x h centred at (x, y).
   Selectable* Make(const std::string& name, float x, float y, float w = 100, float h = 40, GameObject* parent = nullptr) {

@@ -5,6 +5,7 @@
 
 #include "data/TextExtensions.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/text/TextMeasure.h"
 #include "engine/ui/Canvas.h"
@@ -15,8 +16,7 @@ namespace {
 
 class TextExtensionsTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::SceneGraph::Reset(); }
-  void TearDown() override { engine::SceneGraph::Reset(); }
+  void TearDown() override { engine::Resets::RunAll(); }
   // A text of size 20 in a rectangle of the given width; no wrapping unless asked.
   engine::Text& Label(float width = 400, bool wrap = false) {
     auto* go = engine::GameObject::Create("label");

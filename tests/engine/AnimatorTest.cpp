@@ -16,6 +16,7 @@
 #include "engine/anim/SpriteRigControl.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
@@ -113,7 +114,7 @@ class AnimatorTest : public ::testing::Test {
     animator->SetController(controller);
   }
   void TearDown() override {
-    SceneGraph::Reset();  // the objects point into this fixture: they go with it
+    engine::Resets::RunAll();  // the objects point into this fixture: they go with it
     Log::SetSink(m_prev);
     g_calls = nullptr;
   }
@@ -367,7 +368,6 @@ TEST_F(AnimatorTest, TemplatesNameTheControllerAsAnAsset) {
 }
 
 TEST(FakeAnimatorTest, ScriptedStatesAnswerAndCallsAreRecorded) {
-  SceneGraph::Reset();
   GameObject* go = GameObject::Create("body");
   auto* fake = go->AddComponent<FakeAnimator>();
   fake->AddState("idle");
@@ -390,11 +390,10 @@ TEST(FakeAnimatorTest, ScriptedStatesAnswerAndCallsAreRecorded) {
   EXPECT_FALSE(a->GetBool("walk"));
   EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("idle"));
   EXPECT_EQ(fake->calls, (std::vector<std::string>{"CrossFade walk 0.1", "Play walk 0.5", "Evaluate 0", "Rebind"}));
-  SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 TEST(SpriteRigTest, FlipIsAppliedLateAndRemembered) {
-  SceneGraph::Reset();
   GameObject* root = GameObject::Create("rig");
   auto* rig = root->AddComponent<SpriteRig>();
   GameObject* handle = GameObject::Create("handle", &root->transform());
@@ -423,7 +422,7 @@ TEST(SpriteRigTest, FlipIsAppliedLateAndRemembered) {
   rig->HideHandles();
   EXPECT_FALSE(handleSprite->enabled());
   EXPECT_TRUE(boneSprite->enabled());
-  SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 // A body turned round is the mirror image of itself: with the camera's tilt on the rig (negated
@@ -431,7 +430,6 @@ TEST(SpriteRigTest, FlipIsAppliedLateAndRemembered) {
 // in front of or behind the others, so the face still draws over the head and the front arm
 // over the torso.
 TEST(SpriteRigTest, AMirroredRigKeepsItsPartsInTheirDepthOrder) {
-  SceneGraph::Reset();
   GameObject* root = GameObject::Create("rig");
   auto* rig = root->AddComponent<SpriteRig>();
   root->transform().SetPosition({100, 0, 200});
@@ -469,11 +467,10 @@ TEST(SpriteRigTest, AMirroredRigKeepsItsPartsInTheirDepthOrder) {
     EXPECT_NEAR(p.object->transform().position().z, p.before.z, 1e-3f) << p.name;
   }
   EXPECT_NEAR(root->transform().localScale().z, 1, 1e-6f) << "turning back restores the depth axis";
-  SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 TEST(AnimatorConditions, EachModeAgainstItsParameter) {
-  SceneGraph::Reset();
   struct Case {
     const char* condition;  // the transition's one condition
     const char* set;        // parameter to set before the evaluation, as "name=value"
@@ -511,11 +508,10 @@ TEST(AnimatorConditions, EachModeAgainstItsParameter) {
     a->Evaluate(0.01f);
     EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).IsName("b"), c.fires) << c.condition << " with " << c.set;
   }
-  SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 TEST(AnimatorExitTime, ALoopingStateLeavesAtItsFractionAndAFadeCanBeInterrupted) {
-  SceneGraph::Reset();
   auto ctrl = AnimatorController::Parse(R"({
     "clips": [{"name": "loop", "length": 2.0, "loop": true}],
     "layers": [{"states": [{"name": "a", "clip": "loop"}, {"name": "b"}, {"name": "c"}],
@@ -540,5 +536,5 @@ TEST(AnimatorExitTime, ALoopingStateLeavesAtItsFractionAndAFadeCanBeInterrupted)
   EXPECT_FALSE(a->IsInTransition(0));
   EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("a"));
   EXPECT_FLOAT_EQ(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
-  SceneGraph::Reset();
+  engine::Resets::RunAll();
 }

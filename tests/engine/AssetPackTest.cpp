@@ -27,7 +27,6 @@ class AssetPackTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Assets::Init(kPacks + "/resources"));
   }
-  void TearDown() override { Assets::Shutdown(); }
 };
 
 }  // namespace

@@ -43,7 +43,6 @@ class AudioMixerTest : public ::testing::Test {
   void SetUp() override {
     AudioDevice::StartCapture();
   }
-  void TearDown() override { AudioDevice::Reset(); }
 
   // Steps playback by seconds and gives what was mixed (interleaved stereo).
   static std::vector<float> Run(double seconds) {

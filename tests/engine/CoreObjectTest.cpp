@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 
@@ -46,7 +47,7 @@ class CoreTest : public ::testing::Test {
     g_log = &log;
   }
   void TearDown() override {
-    SceneGraph::Reset();  // the objects point into this fixture: they go with it
+    engine::Resets::RunAll();  // the objects point into this fixture: they go with it
     g_log = nullptr;
   }
   Probe* AddProbe(GameObject* go, const std::string& tag) {

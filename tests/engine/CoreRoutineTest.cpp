@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 
@@ -28,7 +29,7 @@ class RoutineTest : public ::testing::Test {
   void SetUp() override {
     host = GameObject::Create("host")->AddComponent<Host>();
   }
-  void TearDown() override { SceneGraph::Reset(); }
+  void TearDown() override { engine::Resets::RunAll(); }
   Host* host = nullptr;
   FrameDriver driver;
 };

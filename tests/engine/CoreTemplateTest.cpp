@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/Layers.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
 
@@ -80,7 +81,7 @@ class TemplateTest : public ::testing::Test {
     previous = Log::SetSink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
   }
   void TearDown() override {
-    SceneGraph::Reset();  // the objects point into this fixture: they go with it
+    engine::Resets::RunAll();  // the objects point into this fixture: they go with it
     Log::SetSink(previous);
   }
   Log::Sink previous;

@@ -17,7 +17,6 @@ class InputTest : public ::testing::Test {
   void SetUp() override {
     fake = &FakeInputDevice::Install();
   }
-  void TearDown() override { Input::Reset(); }
   FakeInputDevice* fake = nullptr;
 };
 }  // namespace
@@ -117,7 +116,7 @@ TEST_F(InputTest, ControllerButtonsReadAsPadButtonCodes) {
 }
 
 TEST_F(InputTest, NoDeviceMeansNoInput) {
-  Input::Reset();
+  Input::Reset();  // without the fixture's device
   Input& input = Input::instance();
   input.Update();
   EXPECT_FALSE(input.hasPlayer());

@@ -130,8 +130,6 @@ TEST_F(RenderComponents, CameraWithATargetTextureAndMeshRenderer) {
 }
 
 TEST(RenderEngine, TheFrameDrawsCamerasInItsRenderStage) {
-  SceneGraph::Reset();
-  RenderPipeline::Reset();
   Engine engine;
   EngineConfig config;
   config.width = W;
@@ -158,5 +156,4 @@ TEST(RenderEngine, TheFrameDrawsCamerasInItsRenderStage) {
   FrameDriver(engine).Step(1.0 / 60);
   engine.Shutdown();
   keep.reset();
-  RenderPipeline::Reset();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
 #include "engine/render/RenderPipeline.h"
@@ -25,14 +26,11 @@ class UIScene : public ::testing::Test {
   static constexpr int H = 300;
 
   void SetUp() override {
-    SceneGraph::Reset();
-    UISystem::Reset();
     RegisterUIComponents();
     Canvas::SetRenderSize(W, H);
   }
   void TearDown() override {
-    SceneGraph::Reset();
-    UISystem::Reset();
+    engine::Resets::RunAll();
   }
 
   // A root canvas holding the given children (a JSON array of nodes), laid out.

@@ -11,6 +11,7 @@
 #include "app/ClockState.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -127,11 +128,10 @@ TEST(Ripple, RingsFadeInGrowAndTheWeakestIsReplaced) {
   ripple->TriggerInternal({}, 10, 100, 1, 0, now + 10);
   ripple->StepRings(now + 10, 1280, 768);
   EXPECT_TRUE(ripple->isRunning());
-  engine::SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 TEST(Letterbox, CurtainsHangOutsideTheEdgesAndAreReused) {
-  engine::SceneGraph::Reset();
   auto* lb = engine::GameObject::Create("letterbox")->AddComponent<Letterbox>();
   lb->SetEdges(0, 2048);
   ASSERT_TRUE(lb->left() && lb->right());
@@ -143,7 +143,7 @@ TEST(Letterbox, CurtainsHangOutsideTheEdgesAndAreReused) {
   lb->SetEdges(100, 200);
   EXPECT_EQ(lb->left(), left);
   EXPECT_FLOAT_EQ(lb->left()->transform().position().x, -412);
-  engine::SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 // An effect that records which target it wrote.
@@ -156,7 +156,6 @@ struct Recorder : PostProcessEffect {
 };
 
 TEST(PostProcessChain, TheLastEffectWritesTheDestinationThroughOneTemporary) {
-  engine::SceneGraph::Reset();
   auto renderer = engine::Renderer::CreateOffscreen(32, 32);
   engine::RenderTexturePool pool(*renderer);
   TexturePtr src = renderer->CreateRenderTexture(16, 16, "src"), dst = renderer->CreateRenderTexture(16, 16, "dst");
@@ -197,10 +196,6 @@ class Composition : public ::testing::Test {
  protected:
   static constexpr int W = 160, H = 90;
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    engine::Time::Reset();
-    Blur::ResetCount();
     ClockState::instance();
     RenderServices::Set(&services);
     UpRender::SetWindowSizeOverride(W, H);
@@ -235,10 +230,7 @@ class Composition : public ::testing::Test {
   void TearDown() override {
     RenderServices::Set(nullptr);
     UpRender::ClearWindowSizeOverride();
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    engine::Time::Reset();
-    Blur::ResetCount();
+    engine::Resets::RunAll();
   }
   engine::Pixel At(int x, int y) {
     renderer->SetRenderTarget(up->finalTexture());
@@ -367,7 +359,6 @@ TEST_F(Composition, AMinimisedWindowKeepsTheLastSizeAndConversionsStaySafe) {
 namespace {
 
 TEST(BasicPostProcess, ATemplateTintsThePictureByItsBlend) {
-  engine::SceneGraph::Reset();
   RegisterRenderComponents();
   auto tmpl = engine::Template::Parse(
       R"({"name": "dusk", "components": [{"type": "BasicPostProcess", "tint": [0.5, 0.5, 1, 1], "blend": "modulate"}]})",
@@ -388,7 +379,7 @@ TEST(BasicPostProcess, ATemplateTintsThePictureByItsBlend) {
   engine::Pixel p = renderer->ReadPixel(1, 1);
   EXPECT_NEAR(p.r, 100, 3);
   EXPECT_NEAR(p.b, 200, 3);
-  engine::SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 }  // namespace

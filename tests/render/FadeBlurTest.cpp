@@ -6,6 +6,7 @@
 #include "app/ClockState.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
@@ -21,10 +22,6 @@ using Clock = ClockState::Clock;
 class FadeBlur : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    engine::Time::Reset();
-    Blur::ResetCount();
     ClockState::instance();
     engine::GameObject* go = engine::GameObject::Create("fader");
     group = go->AddComponent<engine::CanvasGroup>();
@@ -32,10 +29,7 @@ class FadeBlur : public ::testing::Test {
   }
   void TearDown() override {
     RenderServices::Set(nullptr);
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    engine::Time::Reset();
-    Blur::ResetCount();
+    engine::Resets::RunAll();
   }
   void Frame(double dt = 0.02) { driver.Step(dt); }
 

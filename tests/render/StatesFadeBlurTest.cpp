@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Time.h"
@@ -51,11 +52,7 @@ constexpr auto kMenu = static_cast<F>(2115);  // debug overlay, blur, pause worl
 class StatesFadeBlur : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    engine::Time::Reset();
     engine::Application::runInBackground = false;
-    Blur::ResetCount();
     m_oldSink = engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
       if (level == engine::LogLevel::Error) errors.emplace_back(text);
     });
@@ -69,10 +66,7 @@ class StatesFadeBlur : public ::testing::Test {
     // Every request a state made was released by its own pop.
     EXPECT_EQ(errors, std::vector<std::string>{});
     engine::Log::SetSink(m_oldSink);
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    engine::Time::Reset();
-    Blur::ResetCount();
+    engine::Resets::RunAll();
   }
   void Frame(double dt = 0.02) { driver.Step(dt); }
   float level() { return services.blur().level(); }

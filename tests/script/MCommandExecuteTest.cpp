@@ -4,6 +4,7 @@
 
 #include "app/Tracking.h"
 #include "data/MItem.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "data/Store.h"
 #include "script/RunnerTestFixture.h"
@@ -285,15 +286,13 @@ TEST_F(MCommandExecuteTest, ItemsEffectsSkillsAndStores) {
 }
 
 TEST_F(MCommandExecuteTest, StatisticsAndAchievementsReportOddCountsAndStillRun) {
-  engine::SceneGraph::Reset();
   Run(MCommand::TRACKING, "rode,1,2");
   EXPECT_TRUE(ErrorContains("expects 1 or 2 arguments, got [rode,1,2]"));
   EXPECT_NE(Tracking::s_tracking, nullptr);  // reported, and still passed to the statistics
   Run(MCommand::GIVEACHIEVEMENT, "a,b");
   EXPECT_TRUE(ErrorContains("requires an achievement name, got [a,b]"));
   EXPECT_TRUE(passed.empty());
-  Tracking::Reset();
-  engine::SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 TEST_F(MCommandExecuteTest, AutomaticLevellingRaisesOneSkillOrSavesForIt) {

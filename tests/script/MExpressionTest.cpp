@@ -88,7 +88,6 @@ TEST_F(ExpressionTest, PropertiesReadThroughTheTopContext) {
 }
 
 TEST_F(ExpressionTest, RandomFunctions) {
-  engine::Random::Reset();
   for (int i = 0; i < 50; ++i) {
     int32_t v = Eval("rand(3, 1)");
     EXPECT_GE(v, 1);

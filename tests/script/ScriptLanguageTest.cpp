@@ -60,7 +60,6 @@ TEST_F(ScriptLanguageTest, TypedKeysReachStoreRecords) {
 }
 
 TEST_F(ScriptLanguageTest, ThePlayerRecordAndItsFlags) {
-  MPlayer::ResetInstance();
   MPlayer& player = MPlayer::instance();
   player.SetString("name", "Tex");
   player.dailyflags->SetInt("seen", 1);
@@ -83,8 +82,6 @@ TEST_F(ScriptLanguageTest, ThePlayerRecordAndItsFlags) {
   EXPECT_EQ(MExpression::Evaluate("hasgear(head)"), 1);
   EXPECT_EQ(MCommand::MadlibString("@gear.head.name@"), "Hat");
   EXPECT_EQ(MExpression::Evaluate("hasnpcstoreitem(nostore,hat)"), 0);
-  MEvalContext::ResetStatics();
-  MPlayer::ResetInstance();
 }
 
 TEST_F(ScriptLanguageTest, RecordContextsGoOnTheStack) {

@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
@@ -71,7 +72,7 @@ class ScriptQueueTest : public RunnerTest {
     ScriptQueue::instance();
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
+    engine::Resets::RunAll();  // the objects point into this fixture: they go with it
     RunnerTest::TearDown();
   }
 

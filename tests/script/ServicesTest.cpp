@@ -15,7 +15,6 @@ TEST(ServicesTest, NullServicesAreInert) {
   MCommand say(MCommand::SAY, {"hi"});
   EXPECT_FALSE(DialogServices::Instance().FExists(DialogServices::Window::Main));
   EXPECT_FALSE(DialogServices::Instance().HandleCommand(DialogServices::Window::Popup, ctx, say));
-  EXPECT_EQ(DialogServices::Instance().StrNoBold("<b>x</b>"), "<b>x</b>");
   EXPECT_FALSE(CombatServices::Instance().FHasFight());
   EXPECT_EQ(CombatServices::Instance().EmptySpace("middle", "middle"), 0);
   EXPECT_TRUE(CombatServices::Instance().HandleCommandButtonDescription(ctx, say));
@@ -25,12 +24,10 @@ TEST(ServicesTest, NullServicesAreInert) {
 }
 
 TEST(ServicesTest, RootAreaFromTheRecords) {
-  ModelManager::ResetInstance();
   ModelManager::Instance().Parse(R"({"waas":{"town_saloon":{"parentwaa":"gulch"},"town_bank":{}}})", false);
   EXPECT_EQ(MenuServices::Instance().StrRootWaa("town_saloon"), "gulch");
   EXPECT_EQ(MenuServices::Instance().StrRootWaa("town_bank"), "town");
   EXPECT_EQ(MenuServices::Instance().StrRootWaa("desert"), "desert");
-  ModelManager::ResetInstance();
 }
 
 TEST(ServicesTest, FakesInstallAndRestore) {

@@ -54,13 +54,9 @@ void GameBoot::Stop() {
   m_engine->Shutdown();
   m_engine.reset();
   GameServices::Uninstall();
-  engine::Assets::Shutdown();
-  AssetBundleManager::SetPackFolder(std::nullopt);
-  AssetBundleManager::Reset();
-  Gulchward::ResetStatics();
-  engine::RenderPipeline::Reset();
+  // The process ends: every static reset, as at the next start.
+  engine::Resets::RunAll();
   engine::Log::SetSink(nullptr);
-  engine::UserDataFolder::Reset();
 }
 
 bool GameBoot::Logged(std::string_view text) const {

@@ -17,16 +17,10 @@ class InterfaceScene : public UIScene {
   void SetUp() override {
     UIScene::SetUp();
     RegisterInterfaceComponents();
-    Time::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
   }
   void TearDown() override {
     UIScene::TearDown();
     ScreenServices::Set(nullptr);
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    Time::Reset();
   }
   // One frame of the given real-time step: updates, routines, late updates, end of frame.
   void Step(double dt = 1.0 / 60.0) {

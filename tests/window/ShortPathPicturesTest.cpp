@@ -20,6 +20,7 @@
 #include "app/GameWindowScene.h"
 #include "combat/creator/CharacterCreatorShootingGallery.h"
 #include "combat/shooting/Shootable.h"
+#include "engine/PictureDump.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/SdlInputTesting.h"
 #include "engine/render/Camera.h"
@@ -68,9 +69,7 @@ class ShortPathPictures : public gametest::GameWindowOf<kWidth, kHeight> {
     std::vector<engine::Pixel> px(static_cast<size_t>(w * h));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) px[static_cast<size_t>(y * w + x)] = renderer->ReadPixel(x * kStep, y * kStep);
-    std::ofstream ppm(out + "/" + step + ".ppm", std::ios::binary);
-    ppm << "P6\n" << w << ' ' << h << "\n255\n";
-    for (const engine::Pixel& p : px) ppm << p.r << p.g << p.b;
+    picturedump::WritePpm(out + "/" + step + ".ppm", w, h, px);
     std::vector<Rgb> regions(kCols * kRows);
     std::ofstream txt(out + "/" + step + ".regions");
     for (int row = 0; row < kRows; ++row)

@@ -11,6 +11,7 @@
 #include "app/ClockState.h"
 #include "app/sound/SoundSource.h"
 #include "app/sound/SoundTestFixture.h"
+#include "engine/core/Resets.h"
 #include "engine/core/Time.h"
 #include "engine/Random.h"
 #include "engine/anim/FakeAnimator.h"
@@ -175,8 +176,6 @@ TEST_F(FoleyTest, LoopPlaysAtMostOneSoundPerEvaluationAndFallsBehind) {
 class BehaviourTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
     engine::Random::InitState(11);
     driver = std::make_unique<engine::FrameDriver>();
     ClockState::instance();
@@ -184,7 +183,7 @@ class BehaviourTest : public ::testing::Test {
   }
   void TearDown() override {
     driver.reset();
-    engine::SceneGraph::Reset();
+    engine::Resets::RunAll();
   }
   std::unique_ptr<engine::FrameDriver> driver;
   GameObject* go = nullptr;

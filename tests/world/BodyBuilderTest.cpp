@@ -18,6 +18,7 @@
 #include "engine/anim/FakeAnimator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/render/Material.h"
@@ -65,9 +66,6 @@ class ElementLike : public engine::Component, public IBodyBuilderController {
 class BodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    MEvalContext::ResetStatics();
     errors.clear();
     MEvalContext::s_errorObserver = [this](const std::string& e) { errors.push_back(e); };
     context = std::make_unique<MEvalContextPusher>(std::make_shared<MEvalContext>());
@@ -80,7 +78,7 @@ class BodyTest : public ::testing::Test {
     MEvalContext::s_errorObserver = nullptr;
     context.reset();
     driver.reset();
-    engine::SceneGraph::Reset();
+    engine::Resets::RunAll();
   }
 
   // A body "deputy" with the parts head, torso and fronthand (the head at opacity 0.5 in the
@@ -402,11 +400,9 @@ class BodyPartsTest : public BodyTest {
   void SetUp() override {
     BodyTest::SetUp();
     ASSERT_TRUE(FixturePacks::Open(GULCH_RUNTIME_DIR "/resources", GULCH_RUNTIME_DIR "/packs"));
-    SpriteLoader::Reset();
   }
   void TearDown() override {
     BodyTest::TearDown();
-    SpriteLoader::Reset();
     FixturePacks::Close();
   }
   SpriteRenderer* Part(const std::string& name) { return body->SprGetPart(name); }

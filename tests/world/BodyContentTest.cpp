@@ -18,9 +18,11 @@
 #include "app/sound/SoundSource.h"
 #include "app/assets/SpriteLoader.h"
 #include "engine/Engine.h"
+#include "engine/PictureDump.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
@@ -45,24 +47,17 @@ constexpr double kDt = 0.05;
 class BodyContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    engine::RenderPipeline::Reset();
     engine::RegisterRenderComponents();
     engine::RegisterAnimationComponents();
     RegisterBodyComponents();
     ASSERT_TRUE(FixturePacks::Open(GULCH_RUNTIME_DIR "/resources", GULCH_RUNTIME_DIR "/packs"));
-    SpriteLoader::Reset();
     SpriteLoader::InstallSpriteAssets();
     driver = std::make_unique<engine::FrameDriver>();
     ClockState::instance();
   }
   void TearDown() override {
     driver.reset();
-    engine::SceneGraph::Reset();
-    engine::RenderPipeline::Reset();
-    SpriteLoader::Reset();
-    FixturePacks::Close();
+    engine::Resets::RunAll();
   }
 
   BodyBuilder* Spawn(const std::string& name, Vec3 at) {
@@ -174,18 +169,7 @@ TEST_F(BodyContentTest, PictureOfBothBodiesStandingAndMidWalk) {
   }
   for (int i = 0; i < 2; ++i) bodies[i]->animator()->Evaluate(0);
   engine::RenderPipeline::RenderCameras(*renderer);
-  if (const char* dump = std::getenv("GULCH_DUMP_PPM")) {
-    FILE* f = std::fopen(dump, "wb");
-    std::fprintf(f, "P6 %d %d 255\n", W, H);
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) {
-        engine::Pixel p = renderer->ReadPixel(x, y);
-        std::fputc(p.r, f);
-        std::fputc(p.g, f);
-        std::fputc(p.b, f);
-      }
-    std::fclose(f);
-  }
+  if (const char* dump = std::getenv("GULCH_DUMP_PPM")) picturedump::DumpPicture(*renderer, W, H, dump);
 
   auto at = [&](Vec3 world) {
     Vec3 s = camera->WorldToScreenPoint(world);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Resets.h"
 #include "world/ExtensionMethodsHierarchy.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
@@ -22,7 +23,7 @@ class HierarchyHelpers : public ::testing::Test {
     hat = GameObject::Create("hat", &root->transform());
     other = GameObject::Create("other");
   }
-  void TearDown() override { engine::SceneGraph::Reset(); }
+  void TearDown() override { engine::Resets::RunAll(); }
   GameObject *root, *body, *arm, *hand, *hat, *other;
 };
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -41,7 +42,7 @@ class PathMakerTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Log::SetSink(previousSink);
-    engine::SceneGraph::Reset();
+    engine::Resets::RunAll();
   }
   // Rides from (0, 0) towards (100, 0): ten prints 10 apart, x = 0 … 90.
   void StartRide(float uStop) {

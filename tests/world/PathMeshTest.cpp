@@ -8,6 +8,7 @@
 #include "app/ClockState.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "world/paths/PathMesh.h"
@@ -34,7 +35,7 @@ class PathMeshTest : public ::testing::Test {
   }
   void TearDown() override {
     PathQueries::Set(nullptr);
-    engine::SceneGraph::Reset();
+    engine::Resets::RunAll();
   }
   void Build(float w, std::vector<PathQueries::Box> boxes) {
     queries.boxes = std::move(boxes);
@@ -246,7 +247,7 @@ TEST_F(PathMeshTest, NearestPointAndRegionQueries) {
 }
 
 TEST_F(PathMeshTest, WithoutAMeshQueriesGiveTheirInputBack) {
-  engine::SceneGraph::Reset();
+  engine::SceneGraph::Reset();  // without the fixture's mesh
   EXPECT_EQ(PathMesh::s_pm, nullptr);
   EXPECT_EQ(PathMesh::RegionForPoint(Vec2(5, 5)), -1);
   EXPECT_EQ(PathMesh::RegionForPoint(Vec3(5, 0, 5)), 0);

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "data/WorldConstants.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -38,7 +39,7 @@ class PathingTest : public ::testing::Test {
   void TearDown() override {
     engine::Log::SetSink(previousSink);
     PathQueries::Set(nullptr);
-    engine::SceneGraph::Reset();
+    engine::Resets::RunAll();
   }
   PathQueriesBoxes queries;
   std::vector<std::string> log;
@@ -200,7 +201,6 @@ TEST_F(PathingTest, RandomBoxesAgreeWithAVisibilityGraph) {
 
 // The default queries read the engine's colliders: solid boxes of the collider layer only.
 TEST(PathQueriesPhysicsTest, MeshAndRoutesFollowTheCollidersOfTheColliderLayer) {
-  engine::SceneGraph::Reset();
   PathQueries::Set(nullptr);
   auto box = [](Vec3 pos, Vec3 size, int layer, bool trigger) {
     engine::GameObject* go = engine::GameObject::Create("box");
@@ -222,5 +222,5 @@ TEST(PathQueriesPhysicsTest, MeshAndRoutesFollowTheCollidersOfTheColliderLayer) 
   ASSERT_TRUE(path);
   // Past the lower corner the way to the far goal runs clear below the box.
   EXPECT_EQ(path->points, (std::vector<Vec3>{{50, 0, 100}, {99.5f, 0, 89.5f}, {500, 0, 100}}));
-  engine::SceneGraph::Reset();
+  engine::Resets::RunAll();
 }

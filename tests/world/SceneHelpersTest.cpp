@@ -12,6 +12,7 @@
 #include "data/MPlayer.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
@@ -47,18 +48,12 @@ namespace {
 class SceneHelpers : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    MPlayer::ResetInstance();
-    WorldInteraction::ResetStatics();
     PrefabView::s_aryPview.clear();
     ClockState::instance();
   }
   void TearDown() override {
     RenderServices::Set(nullptr);
-    engine::SceneGraph::Reset();
-    MPlayer::ResetInstance();
-    WorldInteraction::ResetStatics();
+    engine::Resets::RunAll();
   }
   void Frames(int n, double dt = 1.0 / 60) { driver.Run(n, dt); }
 
@@ -275,8 +270,6 @@ TEST_F(SceneHelpers, WorldOverlayShowsTheFirstTrueRuleAndEveryTruePostEffectDuri
   main->state_machine().PopAll();
   MEvalContext::ResetStatics();
   FixturePacks::Close();
-  SpriteLoader::Reset();
-  ModelManager::ResetInstance();
 }
 
 TEST_F(SceneHelpers, EachPrefabViewFilmsItsOwnCopyFarFromTheWorld) {

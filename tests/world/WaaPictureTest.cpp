@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/render/Camera.h"
+#include "engine/PictureDump.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 #include "world/WaaTestFixture.h"
@@ -23,7 +24,6 @@ class WaaPicture : public WaaFixture {
  protected:
   void TearDown() override {
     renderer.reset();
-    engine::RenderPipeline::Reset();
     WaaFixture::TearDown();
   }
   engine::Pixel Probe(Vec3 world) {
@@ -53,20 +53,7 @@ TEST_F(WaaPicture, TheTownStreetShowsGroundHorizonWallAndSky) {
   ASSERT_NE(waa->worldCamera.get(), nullptr);
   engine::RenderPipeline::RenderCameras(*renderer);
 
-  if (const char* dump = std::getenv("GULCH_DUMP_PICTURE")) {
-    // A picture to look at by hand: a plain PPM.
-    if (FILE* f = std::fopen(dump, "wb")) {
-      std::fprintf(f, "P6\n%d %d\n255\n", W, H);
-      for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-          engine::Pixel p = renderer->ReadPixel(x, y);
-          std::fputc(p.r, f);
-          std::fputc(p.g, f);
-          std::fputc(p.b, f);
-        }
-      std::fclose(f);
-    }
-  }
+  if (const char* dump = std::getenv("GULCH_DUMP_PICTURE")) picturedump::DumpPicture(*renderer, W, H, dump);
 
   engine::Pixel ground = Probe({520, 0, 110});
   EXPECT_TRUE(Near(ground, 0xd8, 0xb9, 0x8a)) << "ground " << Show(ground);

@@ -13,6 +13,7 @@
 #include "app/ClockState.h"
 #include "app/FixturePacks.h"
 #include "app/states/GameState.h"
+#include "engine/core/Resets.h"
 #include "script/fakes/FakeRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "engine/core/ServiceSlot.h"
@@ -95,7 +96,6 @@ class WaaFixture : public ::testing::Test {
   WaaAreaServices services;
   WaaFades fades;
   void SetUp() override {
-    ResetAll();
     engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
     ASSERT_TRUE(FixturePacks::Open(std::string(GULCH_RUNTIME_DIR) + "/resources", std::string(GULCH_RUNTIME_DIR) + "/packs"));
     for (const char* file : {"static_data", "data", "house"})
@@ -119,23 +119,7 @@ class WaaFixture : public ::testing::Test {
     WaaPlayer::Set(nullptr);
     if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
     engine::Log::SetSink(nullptr);
-    ResetAll();
-    FixturePacks::Close();
-  }
-  static void ResetAll() {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    RenderServices::Set(nullptr);
-    Gulchward::ResetStatics();
-    Waa::ResetStatics();
-    WaaServices::Set(nullptr);
-    SavedGame::Reset();
-    SoundPlayer::Reset();
-    SoundPlayer::ResetHooks();
-    SpriteLoader::Reset();
-    MMap::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
+    engine::Resets::RunAll();  // the scene goes before the fixture
   }
 
   void Request(const std::string& id, WaaRequestFlags flags = WaaRequestFlags::None, int32_t uid = 0) {

@@ -151,6 +151,7 @@ engine::TemplateHandle AssetBundleManager::LoadTemplate(std::string_view path) {
 void AssetBundleManager::SetPackFolder(std::optional<std::string> folder) { s_strPackFolder = std::move(folder); }
 
 void AssetBundleManager::Reset() {
+  s_strPackFolder.reset();
   if (!s_abm) return;
   for (const auto& info : s_abm->m_aAbli) engine::Assets::UnmountPack(info.name);
   delete s_abm;

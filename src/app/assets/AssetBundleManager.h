@@ -61,7 +61,7 @@ class AssetBundleManager {
 
   // Where pack files are looked for; by default "packs" beside the executable (tests change it).
   static void SetPackFolder(std::optional<std::string> folder);
-  // Drops the manager and unmounts its packs (tests).
+  // Drops the manager, unmounts its packs and forgets the pack folder (tests).
   static void Reset();
 
   // The reason the last pack was skipped, composed for developers and not shown.

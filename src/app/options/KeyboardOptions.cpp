@@ -4,6 +4,7 @@
 #include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
 #include "app/options/RemapKeysState.h"
+#include "app/options/SettingsKeys.h"
 #include "app/options/TopmostSelectable.h"
 #include "app/states/GameStateMachine.h"
 #include "data/MKeyMapping.h"
@@ -87,36 +88,18 @@ void KeyboardOptions::UpdateKeyNavigation() {
     Select(TopmostSelectable(*root, closeButton.get()));
     return;
   }
-  if (ui.GetKeyDown(Key::UI_Up)) {
-    if (engine::Selectable* next = SEM::SelNavUp(sel, root, &ignore)) Select(next);
-  } else if (ui.GetKeyDown(Key::UI_Down)) {
-    if (engine::Selectable* next = SEM::SelNavDown(sel, root, &ignore)) Select(next);
-  }
+  if (engine::Selectable* next = SettingsKeys::Arrowed(ui, sel, root, ignore, SEM::SelNavUp, SEM::SelNavDown))
+    Select(next);
   sel = m_selCur.get();
   if (!sel || !ui.GetKeyDown(Key::UI_Confirm)) return;
   if (fInList) m_selCur = nullptr;
-  if (auto* dd = dynamic_cast<engine::Dropdown*>(sel))
-    dd->Show();
-  else if (auto* button = dynamic_cast<engine::Button*>(sel))
-    button->Press();
-  else if (auto* toggle = dynamic_cast<engine::Toggle*>(sel))
-    toggle->SetIsOn(!toggle->isOn());
-}
-
-// The hint goes under the selected control, so that it follows the control as layouts move it
-// and draws over it.
-void KeyboardOptions::PlaceHint() {
-  engine::GameObject* hint = contextControl.get();
-  engine::Selectable* sel = m_selCur.get();
-  if (!hint || !sel || hint->transform().parent() == &sel->transform()) return;
-  hint->transform().SetParent(&sel->transform());
-  hint->transform().SetLocalPosition({0, 0, 0});
+  SettingsKeys::Confirm(*sel);
 }
 
 void KeyboardOptions::Select(engine::Selectable* sel) {
   if (sel == m_selCur.get()) return;
   m_selCur.reset(sel);
-  PlaceHint();
+  SettingsKeys::PlaceHint(contextControl.get(), sel);
   if (engine::GameObject* hint = contextControl.get()) hint->SetActive(sel != nullptr);
 }
 

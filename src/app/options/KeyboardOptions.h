@@ -41,8 +41,6 @@ class KeyboardOptions : public engine::Component {
  private:
   void UpdateKeyNavigation();
   void Select(engine::Selectable* sel);
-  // Puts the context hint on the selected control.
-  void PlaceHint();
 
   std::vector<std::string> m_aryStrKeymap;
   engine::Ref<engine::Selectable> m_selCur;

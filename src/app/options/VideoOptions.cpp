@@ -1,4 +1,5 @@
 #include "app/options/VideoOptions.h"
+#include "app/options/SettingsKeys.h"
 #include "app/options/TopmostSelectable.h"
 
 #include <cmath>
@@ -290,22 +291,14 @@ void VideoOptions::UpdateKeyNavigation() {
     Select(TopmostSelectable(*root, closeButton.get()));
     return;
   }
-  if (ui.GetKeyDown(Key::UI_Up)) {
-    if (engine::Selectable* next = SEM::SelNavNextUp(sel, root, &ignore)) Select(next);
-  } else if (ui.GetKeyDown(Key::UI_Down)) {
-    if (engine::Selectable* next = SEM::SelNavNextDown(sel, root, &ignore)) Select(next);
-  }
+  if (engine::Selectable* next =
+          SettingsKeys::Arrowed(ui, sel, root, ignore, SEM::SelNavNextUp, SEM::SelNavNextDown))
+    Select(next);
   sel = m_selCur.get();
   if (!sel) return;
   if (ui.GetKeyDown(Key::UI_Confirm)) {
-    bool fInList = kind != ROOT_MAIN;
-    if (fInList) m_selCur = nullptr;
-    if (auto* dd = dynamic_cast<engine::Dropdown*>(sel))
-      dd->Show();
-    else if (auto* button = dynamic_cast<engine::Button*>(sel))
-      button->Press();
-    else if (auto* toggle = dynamic_cast<engine::Toggle*>(sel))
-      toggle->SetIsOn(!toggle->isOn());
+    if (kind != ROOT_MAIN) m_selCur = nullptr;
+    SettingsKeys::Confirm(*sel);
     return;
   }
   if (auto* slider = dynamic_cast<engine::Slider*>(sel)) {
@@ -316,20 +309,10 @@ void VideoOptions::UpdateKeyNavigation() {
   }
 }
 
-// The hint goes under the selected control, so that it follows the control as layouts move it
-// and draws over it.
-void VideoOptions::PlaceHint() {
-  engine::GameObject* hint = contextControl.get();
-  engine::Selectable* sel = m_selCur.get();
-  if (!hint || !sel || hint->transform().parent() == &sel->transform()) return;
-  hint->transform().SetParent(&sel->transform());
-  hint->transform().SetLocalPosition({0, 0, 0});
-}
-
 void VideoOptions::Select(engine::Selectable* sel) {
   if (sel == m_selCur.get()) return;
   m_selCur.reset(sel);
-  PlaceHint();
+  SettingsKeys::PlaceHint(contextControl.get(), sel);
   if (engine::GameObject* hint = contextControl.get()) hint->SetActive(sel != nullptr);
   bool fSlider = dynamic_cast<engine::Slider*>(sel) != nullptr;
   Show(buttonContextControl, sel && !fSlider);

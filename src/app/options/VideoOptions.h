@@ -86,8 +86,6 @@ class VideoOptions : public engine::Component {
   void ShowNightModeValue(float g);
   void UpdateKeyNavigation();
   void Select(engine::Selectable* sel);
-  // Puts the context hint on the selected control.
-  void PlaceHint();
 
   engine::Resolution m_resOriginal;
   bool m_fFullscreenOriginal = false;

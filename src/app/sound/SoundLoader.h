@@ -2,7 +2,6 @@
 // Audio clips by name, from the asset packs or the built-in resources, through a cache that ages
 // out clips not used for some area loads.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,13 +20,8 @@ class SoundLoader {
   static void Flush();
   static void LogCache();
 
-  // Where clips are looked up: a path in the asset packs, and a built-in resource name. The
-  // defaults read the mounted packs and the resources folder and decode what they find.
-  static std::function<Clip(const std::string& path)> s_fnPackClip;
-  static std::function<Clip(const std::string& name)> s_fnResourceClip;
-
   static SoundLoader& instance();
-  // Drops the single loader and restores the default lookups (tests).
+  // Drops the single loader and its cache (tests).
   static void Reset();
 
   ObjectCache<Clip> m_cacheAc;

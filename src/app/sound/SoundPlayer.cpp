@@ -6,8 +6,8 @@
 
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
-#include "app/input/Rumble.h"
 #include "app/sound/SoundLoader.h"
+#include "app/sound/SoundSources.h"
 #include "data/MPlayer.h"
 #include "data/ModelManager.h"
 #include "data/NumberText.h"
@@ -23,11 +23,9 @@
 
 namespace {
 const bool s_registeredReset = engine::Resets::Register(&SoundPlayer::Reset);
-const bool s_registeredReset2 = engine::Resets::Register(&SoundPlayer::ResetHooks);
 }  // namespace
 
 SoundPlayer* SoundPlayer::s_soundplayer = nullptr;
-SoundPlayer::Hooks SoundPlayer::hooks;
 const std::array<std::string, 8> SoundPlayer::s_aStrRicochet = {"rico01", "rico02", "rico03", "rico04",
                                                                 "rico05", "rico06", "rico07", "rico08"};
 
@@ -82,9 +80,7 @@ std::optional<SoundPlayer::CommandSound> ReadSound(const std::vector<std::string
 
 }  // namespace
 
-// --- hooks ------------------------------------------------------------------------------------
-
-void SoundPlayer::ResetHooks() { hooks = Hooks{}; }
+// --- the single instance ---------------------------------------------------------------------
 
 void SoundPlayer::Reset() {
   s_soundplayer = nullptr;
@@ -224,10 +220,7 @@ void SoundPlayer::OnDestroy() {
 void SoundPlayer::PlayOneShot(const std::string& name, const std::shared_ptr<engine::AudioClip>& clip, float volume,
                               float pitch, bool pauseWithWorld) {
   if (!clip || sfxDisabled) return;
-  if (hooks.rumble)
-    hooks.rumble(name);
-  else
-    Rumble::Play(name);
+  SoundSources::Instance().Rumble(name);
   // A source held by the world's pause is still busy: its sound goes on when the world does.
   for (engine::AudioSource* source : m_aryAsrc) {
     if (source->isStarted()) continue;

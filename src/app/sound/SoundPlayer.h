@@ -84,13 +84,6 @@ class SoundPlayer : public engine::Component {
     engine::AudioSource* m_asrc = nullptr;
   };
 
-  // Stand-ins that the sound tests set to drive the player without rumble. The game sets none:
-  // unset, it is Rumble's.
-  struct Hooks {
-    std::function<void(const std::string&)> rumble;
-  };
-  static Hooks hooks;
-  static void ResetHooks();
   // The World clock is paused.
   static bool FWorldPaused();
   // Called after each area load, to recompute whether sound effects are off.

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 
@@ -19,6 +20,7 @@ State& S() {
   static State s;
   return s;
 }
+const bool s_registeredReset = Resets::Register(&LayoutRebuilder::Reset);
 
 template <typename T>
 void ForEachLive(GameObject& go, auto&& fn) {

@@ -6,8 +6,8 @@
 #include "app/Gulchward.h"
 #include "app/states/GameStateMachine.h"
 #include "engine/Log.h"
-#include "ui/GulText.h"
 #include "ui/confirm/ConfirmState.h"
+#include "ui/GulText.h"
 #include "ui/dialog/Dialog.h"
 #include "ui/prompt/PromptState.h"
 #include "ui/variants/InventoryPopup.h"
@@ -79,10 +79,6 @@ void GameDialogServices::PrimePopup(const engine::Vec3& position, engine::GameOb
 void GameDialogServices::OnPlayerMoved() { Popup::OnPlayerMoved(); }
 void GameDialogServices::OnPlayerExitTrigger() { Popup::OnPlayerExitTrigger(); }
 void GameDialogServices::CloseAnyPopup() { Popup::CloseAnyPopup(); }
-
-bool GameDialogServices::HandleSaveFile(MEvalContext&, MCommand&) { return false; }
-
-std::string GameDialogServices::StrNoBold(const std::string& text) { return GulText::StrNoBold(text); }
 
 std::optional<std::string> GameDialogServices::StrResolveTooltip(const std::string& key) {
   std::string text = Tooltip::StrResolveTooltip(key);

@@ -20,9 +20,6 @@ class GameDialogServices final : public DialogServices {
   void OnPlayerExitTrigger() override;
   void CloseAnyPopup() override;
 
-  bool HandleSaveFile(MEvalContext& ctx, MCommand& cmd) override;
-
-  std::string StrNoBold(const std::string& text) override;
   std::optional<std::string> StrResolveTooltip(const std::string& key) override;
   void UnforceTooltip() override;
 

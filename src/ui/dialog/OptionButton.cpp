@@ -7,9 +7,14 @@
 #include "data/KeyMapping.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/ui/Text.h"
 
 using engine::KeyCode;
+
+namespace {
+const bool s_registeredReset = engine::Resets::Register(&OptionButton::ResetStatics);
+}  // namespace
 
 void OptionButton::SetPopup(bool fPopup) {
   m_fPopup = fPopup;

@@ -22,6 +22,7 @@
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -46,6 +47,8 @@ std::set<std::string>& ReportedNames() {
   static std::set<std::string> s_names;
   return s_names;
 }
+
+const bool s_registeredReset = engine::Resets::Register(&Waa::ResetStatics);
 
 }  // namespace
 
@@ -96,14 +99,7 @@ void Waa::Awake() {
 
 void Waa::OnDestroy() {
   // A load cut short by the area's end still gives back the covers it asked for.
-  while (m_cPushedUI > 0) {
-    WaaFaders::Pop(true);
-    --m_cPushedUI;
-  }
-  while (m_cPushedWorld > 0) {
-    WaaFaders::Pop(false);
-    --m_cPushedWorld;
-  }
+  ReleaseCovers();
   if (instance == this) instance = nullptr;
 }
 
@@ -427,16 +423,14 @@ engine::Routine Waa::IenLoad() {
   EndLoad();
 }
 
+void Waa::ReleaseCovers() {
+  for (; m_cPushedUI > 0; --m_cPushedUI) WaaFaders::Pop(true);
+  for (; m_cPushedWorld > 0; --m_cPushedWorld) WaaFaders::Pop(false);
+}
+
 void Waa::EndLoad() {
   m_waareqLoading = WaaRequest::None;
-  while (m_cPushedUI > 0) {
-    WaaFaders::Pop(true);
-    --m_cPushedUI;
-  }
-  while (m_cPushedWorld > 0) {
-    WaaFaders::Pop(false);
-    --m_cPushedWorld;
-  }
+  ReleaseCovers();
   m_crtLoad = {};
   onWaaLoaded.Invoke(*this);
   DepthSortingManager::ForceUpdateOneTime();

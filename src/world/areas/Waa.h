@@ -169,6 +169,8 @@ class Waa : public engine::Component {
   engine::Routine IenLoad();
   void StartLoad();
   void EndLoad();
+  // Gives back every cover the loads in flight pushed.
+  void ReleaseCovers();
   void UpdateSound();
   void PlacePlayerAndCamera(const WaaRequest& req);
   void PlaceCamera(float targetX);

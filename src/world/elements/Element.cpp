@@ -90,75 +90,62 @@ void Element::ReinitIfNeeded() {
   if (m_element) FInit(m_element);
 }
 
+// What the steps of one build share: where the record places the element, what it asks for, and
+// the extents and parts its visual gives.
+struct Element::Build {
+  explicit Build(MWaa::MElement& r) : record(r) {}
+  MWaa::MElement& record;
+  float xWorld = 0, zWorld = 0, baseHeight = 0, sink = 0;
+  bool fOffFloor = false, fBackWall = false, fFloorDecal = false, fNoclip = false;
+  std::optional<float> floatHeight;
+  engine::Quat rotVisual;
+  engine::Vec3 up;
+  engine::Vec2 xRange, yRange, zRange;
+  float stretchY = 1, stretchZ = 1;
+  engine::BoxCollider* colliderTemplate = nullptr;
+  bool fTemplateVisual = false;
+  engine::SpriteRenderer* spriteVisual = nullptr;
+};
+
 bool Element::FInit(MWaa::MElement* record) {
-  // 1. The record; a forced disable removes everything.
+  // The record; a forced disable removes everything.
   m_element = record;
   if (!record) return false;
   if (record->GetBool(KEY_FORCE_DISABLE)) {
     Destroy();
     return false;
   }
+  Build b(*record);
+  Place(b);
 
-  // 2. Placement.
-  const int32_t x = record->GetInt("x");
-  const int32_t z = record->GetInt("z");
-  float zWorld = 0, baseHeight = 0, sink = 0;
-  bool fOffFloor = false, fBackWall = false;
-  if (z < 0) {
-    baseHeight = static_cast<float>(-z);
-    fOffFloor = true;
-  } else if (z > 256) {
-    zWorld = 384;
-    baseHeight = static_cast<float>(z - 256);
-    fOffFloor = fBackWall = true;
-  } else {
-    zWorld = static_cast<float>(z) * 1.5f;
-    sink = WorldConstants::ELEMENT_SPRITE_Y_OFFSET;
-  }
-  const float xWorld = static_cast<float>(x);
-  if (!m_fPlayer) transform().SetPosition({xWorld, 0, zWorld});
-  m_posUpdateLast = transform().position();
-
-  // 3. What the record asks for now.
+  // What the record asks for now.
   bool fCondition = true;
   if (std::optional<std::string> cond = NonEmpty(*record, "condition")) fCondition = MExpression::Evaluate(*cond) != 0;
-  const bool fFloorDecal = record->GetBool("floordecal");
+  b.fFloorDecal = record->GetBool("floordecal");
   const bool fUsed = MPlayer::instance().IsUsed(record->waaid + "." + record->id);
-  const bool fNoclip = record->HasKey("noclip") ? record->GetBool("noclip") : (fOffFloor || fFloorDecal);
+  b.fNoclip = record->HasKey("noclip") ? record->GetBool("noclip") : (b.fOffFloor || b.fFloorDecal);
   const float alpha = std::clamp(record->GetFloat("alpha", 1), 0.0f, 1.0f);
   const bool fFlip = record->GetBool("flip");
 
-  // 4. Unchanged: only the cheap refresh.
+  // Unchanged: only the cheap refresh.
   if (m_fInitted && record->version == m_version && fUsed == m_fUsed && fCondition == m_fCondition) {
-    if (!fCondition) {
-      Destroy();
-      return false;
-    }
-    if (fNoclip && m_collider) {
-      engine::Destroy(m_collider->gameObject());
-      m_collider = nullptr;
-    }
-    if (alpha != m_uAlpha) {
-      m_uAlpha = alpha;
-      UpdateAlpha();
-    }
-    SetFlipped(fFlip);
+    RefreshUnchanged(fCondition, b.fNoclip, alpha, fFlip);
     return false;
   }
 
-  // 5. Rebuild.
+  // Rebuild.
   m_uAlpha = alpha;
   Destroy();
   m_fInitted = true;
   m_fUsed = fUsed;
   m_fCondition = fCondition;
-  isFloorDecal = fFloorDecal;
+  isFloorDecal = b.fFloorDecal;
   m_version = record->version;
   isDoor = record->GetBool("door");
-  isBackWall = fBackWall;
+  isBackWall = b.fBackWall;
   if (!fCondition) return false;
 
-  // 6. The used or unused visual and script.
+  // The used or unused visual and script.
   auto choose = [&](const char* usedKey, const char* key) {
     std::optional<std::string> text;
     if (fUsed) text = NonEmpty(*record, usedKey);
@@ -168,236 +155,285 @@ bool Element::FInit(MWaa::MElement* record) {
   const std::optional<std::string> strTemplate = choose("usedprefab", "prefab");
   const std::optional<std::string> strSprite = choose("usedasset", "asset");
   script = choose("scriptused", "script");
-  if (!strTemplate && !strSprite && (fUsed || fNoclip) && !script) return false;
+  if (!strTemplate && !strSprite && (fUsed || b.fNoclip) && !script) return false;
 
-  // 7. Tilt and float height.
-  m_degTilt = Waa::instance ? Waa::instance->cameraTilt : 12;
-  if (record->GetBool("notilt"))
-    m_degTilt = 0;
-  else if (fFloorDecal)
-    m_degTilt = 90;
-  std::optional<float> floatHeight;
-  if (record->HasKey("floatheight")) floatHeight = record->GetFloat("floatheight");
-  const engine::Quat rotVisual = engine::Quat::Euler(m_degTilt, 0, 0);
-  const engine::Vec3 up = rotVisual * engine::Vec3{0, 1, 0};
-
-  engine::Vec2 xRange{xWorld, xWorld + 1}, yRange{0, 1}, zRange{zWorld, zWorld + 1};
-  engine::BoxCollider* colliderTemplate = nullptr;
-  bool fTemplateVisual = false;
-  engine::SpriteRenderer* spriteVisual = nullptr;
-
-  // 8. A visual from an object template.
-  if (strTemplate) {
-    if (engine::TemplateHandle tmpl = PrefabLoader::Load("prefabs/" + *strTemplate)) {
-      if (engine::GameObject* copy = engine::Instantiate(*tmpl, &transform(), false)) {
-        copy->transform().SetLocalRotation(rotVisual);
-        copy->transform().SetLocalPosition(up * floatHeight.value_or(baseHeight));
-        engine::Bounds box(copy->transform().position(), {0, 0, 0});
-        for (engine::SpriteRenderer* rend : copy->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
-          if (!rend->sprite || FIsHiddenRigPart(*rend)) continue;
-          std::string layer = rend->sortingLayerName();
-          if (layer == "controls" || layer == "bones") continue;
-          box.Encapsulate(rend->boundsMin());
-          box.Encapsulate(rend->boundsMax());
-        }
-        for (engine::SpriteRigControl* control : copy->GetComponentsInChildren<engine::SpriteRigControl>(true))
-          if (control->isHandle()) control->gameObject().SetActive(false);
-        xRange = {box.min().x, box.max().x};
-        yRange = {box.min().y, box.max().y};
-        zRange = {box.min().z, box.max().z};
-        for (engine::BoxCollider* c : copy->GetComponentsInChildren<engine::BoxCollider>(true)) {
-          colliderTemplate = c;
-          break;
-        }
-        m_gobjVisual = copy;
-        fTemplateVisual = true;
-      }
-    } else {
-      engine::Log::Warning("Element [" + record->id + "]: no template named [prefabs/" + *strTemplate + "] in the packs");
-    }
-  }
-
-  // 9. Otherwise a sprite.
-  if (!fTemplateVisual && strSprite) {
-    std::string name = SpriteLoader::StrStripSpriteName(*strSprite);
-    SpriteLoader::SpritePtr sprite;
-    if (!FNamesNoSprite(name)) sprite = SpriteLoader::SpriteForName(name, -1);
-    if (sprite) {
-      if (record->HasKey(KEY_SPRITE_CROP))
-        sprite = SpriteLoader::SprCrop(sprite, static_cast<float>(std::clamp(record->GetInt(KEY_SPRITE_CROP), 0, 100)));
-      engine::GameObject* go = engine::GameObject::Create(name);
-      auto* rend = go->AddComponent<engine::SpriteRenderer>();
-      rend->sprite = sprite;
-      rend->color.a = m_uAlpha;
-      const float ppu = sprite->pixelsPerUnit() > 0 ? sprite->pixelsPerUnit() : 1;
-      xRange = {xWorld, xWorld + sprite->rect().width / ppu};
-      if (fFloorDecal) zRange.y = zWorld + sprite->rect().height / ppu;
-      go->transform().SetParent(&transform(), true);
-      go->transform().SetLocalRotation(rotVisual);
-      go->transform().SetLocalPosition(up * floatHeight.value_or(baseHeight + sink));
-      m_gobjVisual = go;
-      spriteVisual = rend;
-    }
-  }
-  m_fSpriteVisual = spriteVisual != nullptr;
+  SetTilt(b);
+  if (strTemplate) BuildTemplateVisual(b, *strTemplate);
+  if (!b.fTemplateVisual && strSprite) BuildSpriteVisual(b, *strSprite);
+  m_fSpriteVisual = b.spriteVisual != nullptr;
   const bool fVisual = m_gobjVisual.get() != nullptr;
+  BuildLights(fVisual, b.floatHeight.value_or(b.baseHeight));
+  if (!fVisual && !FBuildPlaceholder(b)) return false;
 
-  // 10, 11. Lights and cookie lights.
-  BuildLights(fVisual, floatHeight.value_or(baseHeight));
+  // Extents and stretch.
+  width = b.xRange.y - b.xRange.x;
+  height = b.zRange.y - b.zRange.x;
+  widthLeft = b.xWorld - b.xRange.x;
+  b.stretchY = record->GetFloat("stretchy", b.fFloorDecal ? 2.0f : 1.0f);
+  b.stretchZ = record->GetFloat("stretchz", 1);
 
-  // 12. Without a visual: an invisible wall or a patch with a script, or nothing.
-  if (!fVisual) {
-    if (record->HasKey("noclip") && record->GetBool("noclip") && !script) return false;
-    const float sizeX = record->GetFloat("width", 1), sizeZ = record->GetFloat("height", 1);
-    if (!(sizeX >= 0 && sizeX <= MAX_ELEMENT_SIZE) || !(sizeZ >= 0 && sizeZ <= MAX_ELEMENT_SIZE))
-      engine::Log::Warning("Element [" + record->id + "]: width [" + NumberText::FormatFloat(sizeX) + "] or height [" +
-                           NumberText::FormatFloat(sizeZ) + "] is outside 0 to " +
-                           NumberText::FormatFloat(MAX_ELEMENT_SIZE));
-    xRange.y = xRange.x + sizeX;
-    zRange.y = zRange.x + sizeZ * 1.5f;
-    engine::GameObject* holder = engine::GameObject::Create(record->id);
-    holder->transform().SetParent(&transform(), true);
-    holder->transform().SetLocalRotation(rotVisual);
-    holder->transform().SetLocalPosition(up * floatHeight.value_or(baseHeight + sink));
-    m_gobjVisual = holder;
-  }
-
-  // 13. Extents and stretch.
-  width = xRange.y - xRange.x;
-  height = zRange.y - zRange.x;
-  widthLeft = xWorld - xRange.x;
-  const float stretchY = record->GetFloat("stretchy", fFloorDecal ? 2.0f : 1.0f);
-  const float stretchZ = record->GetFloat("stretchz", 1);
-
-  // 14. Sorting, stretch and shadows of a real visual.
-  if (fVisual) {
-    engine::GameObject& vis = *m_gobjVisual;
-    if (!vis.GetComponentInChildren<DepthSortingElement>(true)) {
-      auto* dse = vis.AddComponent<DepthSortingElement>();
-      dse->depthGroup = fFloorDecal ? DepthSortingElement::DepthGroup::FloorElements
-                        : fBackWall ? DepthSortingElement::DepthGroup::BackWallElements
-                                    : DepthSortingElement::DepthGroup::Elements;
-      dse->retainZ = true;
-      dse->alwaysUpdate = false;
-    }
-    engine::Vec3 scale = vis.transform().localScale();
-    vis.transform().SetLocalScale({scale.x, scale.y * stretchY, scale.z * stretchZ});
-    const bool fNoShadow = record->HasKey(KEY_NO_SHADOW) ? record->GetBool(KEY_NO_SHADOW) : (fOffFloor || fFloorDecal);
-    if (!fNoShadow && Waa::instance && Waa::instance->isDark())
-      RenderServices::Instance().AddElementShadows(gameObject(), rotVisual, width);
-  }
-
-  // 15, 16. Collider, trigger and click area.
-  m_fExtendForward = record->GetBool("extendforward");
-  m_fExtendBack = record->GetBool("extendback");
-  const bool fNeedsCollider = !fNoclip && !colliderTemplate;
-  if (colliderTemplate) m_collider = colliderTemplate;
-  if (fNeedsCollider || script) {
-    // Stretched near and far depth.
-    const float depthStretch = fFloorDecal ? stretchY : stretchZ;
-    const float heightStretch = fFloorDecal ? stretchZ : stretchY;
-    const float nearZ = zWorld + (zRange.x - zWorld) * depthStretch;
-    const float farZ = zWorld + (zRange.y - zWorld) * depthStretch;
-    float back = 0, front = 0;
-    bool fNearFront = false;
-    if (isDoor) {
-      if (farZ >= 379 || m_fExtendBack) {
-        back = 385;
-      } else if (nearZ < 10) {
-        back = farZ + 15;
-        fNearFront = true;
-      } else {
-        back = zWorld;
-      }
-      front = (m_fExtendForward || nearZ < 10) ? -1 : nearZ - 15;
-    } else {
-      back = m_fExtendBack ? 385 : farZ + 5;
-      front = m_fExtendForward ? -1 : nearZ - 10;
-    }
-    engine::Vec3 center, size;
-    if (colliderTemplate) {
-      center = colliderTemplate->center;
-      size = colliderTemplate->size;
-    } else {
-      const float yLow = std::min(yRange.x * heightStretch, -1.0f);
-      const float yHigh = yRange.y * heightStretch;
-      center = {(xRange.x + xRange.y) / 2 - xWorld, (yLow + yHigh) / 2, (front + back) / 2 - zWorld};
-      size = {xRange.y - xRange.x, yHigh - yLow, back - front};
-    }
-    if (fNeedsCollider) {
-      engine::GameObject* go = engine::GameObject::Create("collider", &transform());
-      go->transform().SetLocalScale({1, stretchY, stretchZ});
-      go->SetLayer(WorldConstants::COLLIDER_LAYER);
-      auto* box = go->AddComponent<engine::BoxCollider>();
-      box->center = center;
-      box->size = size;
-      m_collider = box;
-    }
-    if (script) {
-      engine::GameObject* go = engine::GameObject::Create("trigger", &transform());
-      go->transform().SetLocalScale({1, stretchY, stretchZ});
-      auto* box = go->AddComponent<engine::BoxCollider>();
-      box->isTrigger = true;
-      const float reach = (record->GetFloat("proximity", 0) + 10) * 2;
-      float depth = stretchZ * size.z + 1.5f * reach;
-      if (isDoor) depth += 0.75f * reach;
-      const float zCenter = isDoor ? (fNearFront ? depth / 2 : -depth / 2) : stretchZ * center.z;
-      box->center = {center.x, stretchY * center.y, zCenter};
-      box->size = {size.x + reach, stretchY * size.y, depth};
-      m_trigger = box;
-
-      CombatServices& combat = CombatServices::Instance();
-      if (!combat.FHasShootableInChildren(gameObject())) {
-        const std::string shootName = "shootable_" + record->id;
-        if (spriteVisual) {
-          const std::vector<int>& tris = spriteVisual->sprite->triangles();
-          if (tris.size() >= 3) {
-            engine::GameObject* go2 = engine::GameObject::Create(shootName, &transform());
-            go2->transform().SetLocalPosition(spriteVisual->transform().localPosition());
-            go2->transform().SetLocalRotation(spriteVisual->transform().localRotation());
-            engine::Vec3 s = spriteVisual->transform().localScale();
-            combat.SetShootableTriangles(*go2, spriteVisual->sprite->vertices(), tris, {s.x, s.y});
-          }
-        } else {
-          engine::GameObject* go2 = engine::GameObject::Create(shootName, &transform());
-          if (fTemplateVisual) {
-            m_shootableBounds = go2;
-            m_dTUpdateShootableBounds = engine::Random::Range(0.0f, 1.0f);
-            UpdateShootableBounds();
-          } else {
-            const float h = static_cast<float>(
-                record->GetInt("shootableheight", WorldConstants::DEFAULT_ELEMENT_SHOOTABLE_HEIGHT));
-            combat.SetShootablePoly(*go2, {{center.x - size.x / 2, 0},
-                                           {center.x + size.x / 2, 0},
-                                           {center.x + size.x / 2, h},
-                                           {center.x - size.x / 2, h}});
-          }
-        }
-      }
-    }
-  }
-
-  // 17. Mirroring.
+  if (fVisual) DressVisual(b);
+  BuildCollidersAndTrigger(b);
   SetFlipped(fFlip);
-
-  // 18. The body. The player's body stays the player's: it is bound, not built.
-  if (!m_fPlayer) {
-    if (BodyBuilder* body = bodybuilderEnsure()) {
-      body->SetBodyctrlScript(this);
-      body->SetRootTransform(&transform());
-      body->xCenter = width / 2 - widthLeft;
-      body->ConfigureFromData(record);
-    }
-  }
-
-  // 19. Ambient sounds.
-  const engine::Vec3 posSound{(xRange.x + xRange.y) / 2, yRange.x, zRange.x};
-  AddSound("", posSound);
-  for (int i = 0; i <= 5; ++i) AddSound(std::to_string(i), posSound);
-
-  // 20.
+  BindBody(*record);
+  AddAmbientSounds(b);
   if (m_uAlpha < 1) UpdateAlpha();
   return true;
+}
+
+// The element's place from the record's x and z: z below 0 lifts it off the floor, above 256
+// puts it on the back wall at that height, else it stands at depth z.
+void Element::Place(Build& b) {
+  const int32_t z = b.record.GetInt("z");
+  if (z < 0) {
+    b.baseHeight = static_cast<float>(-z);
+    b.fOffFloor = true;
+  } else if (z > 256) {
+    b.zWorld = 384;
+    b.baseHeight = static_cast<float>(z - 256);
+    b.fOffFloor = b.fBackWall = true;
+  } else {
+    b.zWorld = static_cast<float>(z) * 1.5f;
+    b.sink = WorldConstants::ELEMENT_SPRITE_Y_OFFSET;
+  }
+  b.xWorld = static_cast<float>(b.record.GetInt("x"));
+  if (!m_fPlayer) transform().SetPosition({b.xWorld, 0, b.zWorld});
+  m_posUpdateLast = transform().position();
+  b.xRange = {b.xWorld, b.xWorld + 1};
+  b.yRange = {0, 1};
+  b.zRange = {b.zWorld, b.zWorld + 1};
+}
+
+void Element::RefreshUnchanged(bool fCondition, bool fNoclip, float alpha, bool fFlip) {
+  if (!fCondition) {
+    Destroy();
+    return;
+  }
+  if (fNoclip && m_collider) {
+    engine::Destroy(m_collider->gameObject());
+    m_collider = nullptr;
+  }
+  if (alpha != m_uAlpha) {
+    m_uAlpha = alpha;
+    UpdateAlpha();
+  }
+  SetFlipped(fFlip);
+}
+
+// Tilt towards the camera (none, or flat for a floor decal) and the float height.
+void Element::SetTilt(Build& b) {
+  m_degTilt = Waa::instance ? Waa::instance->cameraTilt : 12;
+  if (b.record.GetBool("notilt"))
+    m_degTilt = 0;
+  else if (b.fFloorDecal)
+    m_degTilt = 90;
+  if (b.record.HasKey("floatheight")) b.floatHeight = b.record.GetFloat("floatheight");
+  b.rotVisual = engine::Quat::Euler(m_degTilt, 0, 0);
+  b.up = b.rotVisual * engine::Vec3{0, 1, 0};
+}
+
+// A visual from an object template: its extents are those of its visible sprites, its first box
+// collider stands for the element's.
+void Element::BuildTemplateVisual(Build& b, const std::string& strTemplate) {
+  engine::TemplateHandle tmpl = PrefabLoader::Load("prefabs/" + strTemplate);
+  if (!tmpl) {
+    engine::Log::Warning("Element [" + b.record.id + "]: no template named [prefabs/" + strTemplate + "] in the packs");
+    return;
+  }
+  engine::GameObject* copy = engine::Instantiate(*tmpl, &transform(), false);
+  if (!copy) return;
+  copy->transform().SetLocalRotation(b.rotVisual);
+  copy->transform().SetLocalPosition(b.up * b.floatHeight.value_or(b.baseHeight));
+  engine::Bounds box(copy->transform().position(), {0, 0, 0});
+  for (engine::SpriteRenderer* rend : copy->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+    if (!rend->sprite || FIsHiddenRigPart(*rend)) continue;
+    std::string layer = rend->sortingLayerName();
+    if (layer == "controls" || layer == "bones") continue;
+    box.Encapsulate(rend->boundsMin());
+    box.Encapsulate(rend->boundsMax());
+  }
+  for (engine::SpriteRigControl* control : copy->GetComponentsInChildren<engine::SpriteRigControl>(true))
+    if (control->isHandle()) control->gameObject().SetActive(false);
+  b.xRange = {box.min().x, box.max().x};
+  b.yRange = {box.min().y, box.max().y};
+  b.zRange = {box.min().z, box.max().z};
+  for (engine::BoxCollider* c : copy->GetComponentsInChildren<engine::BoxCollider>(true)) {
+    b.colliderTemplate = c;
+    break;
+  }
+  m_gobjVisual = copy;
+  b.fTemplateVisual = true;
+}
+
+// A visual of one sprite, cropped when the record asks.
+void Element::BuildSpriteVisual(Build& b, const std::string& strSprite) {
+  std::string name = SpriteLoader::StrStripSpriteName(strSprite);
+  SpriteLoader::SpritePtr sprite;
+  if (!FNamesNoSprite(name)) sprite = SpriteLoader::SpriteForName(name, -1);
+  if (!sprite) return;
+  if (b.record.HasKey(KEY_SPRITE_CROP))
+    sprite = SpriteLoader::SprCrop(sprite, static_cast<float>(std::clamp(b.record.GetInt(KEY_SPRITE_CROP), 0, 100)));
+  engine::GameObject* go = engine::GameObject::Create(name);
+  auto* rend = go->AddComponent<engine::SpriteRenderer>();
+  rend->sprite = sprite;
+  rend->color.a = m_uAlpha;
+  const float ppu = sprite->pixelsPerUnit() > 0 ? sprite->pixelsPerUnit() : 1;
+  b.xRange = {b.xWorld, b.xWorld + sprite->rect().width / ppu};
+  if (b.fFloorDecal) b.zRange.y = b.zWorld + sprite->rect().height / ppu;
+  go->transform().SetParent(&transform(), true);
+  go->transform().SetLocalRotation(b.rotVisual);
+  go->transform().SetLocalPosition(b.up * b.floatHeight.value_or(b.baseHeight + b.sink));
+  m_gobjVisual = go;
+  b.spriteVisual = rend;
+}
+
+// Without a visual: an invisible wall or a patch with a script, of the record's width and
+// height; false for a no-clip element without a script, which is nothing.
+bool Element::FBuildPlaceholder(Build& b) {
+  if (b.record.HasKey("noclip") && b.record.GetBool("noclip") && !script) return false;
+  const float sizeX = b.record.GetFloat("width", 1), sizeZ = b.record.GetFloat("height", 1);
+  if (!(sizeX >= 0 && sizeX <= MAX_ELEMENT_SIZE) || !(sizeZ >= 0 && sizeZ <= MAX_ELEMENT_SIZE))
+    engine::Log::Warning("Element [" + b.record.id + "]: width [" + NumberText::FormatFloat(sizeX) + "] or height [" +
+                         NumberText::FormatFloat(sizeZ) + "] is outside 0 to " + NumberText::FormatFloat(MAX_ELEMENT_SIZE));
+  b.xRange.y = b.xRange.x + sizeX;
+  b.zRange.y = b.zRange.x + sizeZ * 1.5f;
+  engine::GameObject* holder = engine::GameObject::Create(b.record.id);
+  holder->transform().SetParent(&transform(), true);
+  holder->transform().SetLocalRotation(b.rotVisual);
+  holder->transform().SetLocalPosition(b.up * b.floatHeight.value_or(b.baseHeight + b.sink));
+  m_gobjVisual = holder;
+  return true;
+}
+
+// Sorting, stretch and shadows of a real visual.
+void Element::DressVisual(Build& b) {
+  engine::GameObject& vis = *m_gobjVisual;
+  if (!vis.GetComponentInChildren<DepthSortingElement>(true)) {
+    auto* dse = vis.AddComponent<DepthSortingElement>();
+    dse->depthGroup = b.fFloorDecal ? DepthSortingElement::DepthGroup::FloorElements
+                      : b.fBackWall ? DepthSortingElement::DepthGroup::BackWallElements
+                                    : DepthSortingElement::DepthGroup::Elements;
+    dse->retainZ = true;
+    dse->alwaysUpdate = false;
+  }
+  engine::Vec3 scale = vis.transform().localScale();
+  vis.transform().SetLocalScale({scale.x, scale.y * b.stretchY, scale.z * b.stretchZ});
+  const bool fNoShadow =
+      b.record.HasKey(KEY_NO_SHADOW) ? b.record.GetBool(KEY_NO_SHADOW) : (b.fOffFloor || b.fFloorDecal);
+  if (!fNoShadow && Waa::instance && Waa::instance->isDark())
+    RenderServices::Instance().AddElementShadows(gameObject(), b.rotVisual, width);
+}
+
+// The collider (unless no-clip or the template brings one), and for a scripted element its
+// trigger and click area, over the stretched extents.
+void Element::BuildCollidersAndTrigger(Build& b) {
+  m_fExtendForward = b.record.GetBool("extendforward");
+  m_fExtendBack = b.record.GetBool("extendback");
+  const bool fNeedsCollider = !b.fNoclip && !b.colliderTemplate;
+  if (b.colliderTemplate) m_collider = b.colliderTemplate;
+  if (!fNeedsCollider && !script) return;
+  // Stretched near and far depth.
+  const float depthStretch = b.fFloorDecal ? b.stretchY : b.stretchZ;
+  const float heightStretch = b.fFloorDecal ? b.stretchZ : b.stretchY;
+  const float nearZ = b.zWorld + (b.zRange.x - b.zWorld) * depthStretch;
+  const float farZ = b.zWorld + (b.zRange.y - b.zWorld) * depthStretch;
+  float back = 0, front = 0;
+  bool fNearFront = false;
+  if (isDoor) {
+    if (farZ >= 379 || m_fExtendBack) {
+      back = 385;
+    } else if (nearZ < 10) {
+      back = farZ + 15;
+      fNearFront = true;
+    } else {
+      back = b.zWorld;
+    }
+    front = (m_fExtendForward || nearZ < 10) ? -1 : nearZ - 15;
+  } else {
+    back = m_fExtendBack ? 385 : farZ + 5;
+    front = m_fExtendForward ? -1 : nearZ - 10;
+  }
+  engine::Vec3 center, size;
+  if (b.colliderTemplate) {
+    center = b.colliderTemplate->center;
+    size = b.colliderTemplate->size;
+  } else {
+    const float yLow = std::min(b.yRange.x * heightStretch, -1.0f);
+    const float yHigh = b.yRange.y * heightStretch;
+    center = {(b.xRange.x + b.xRange.y) / 2 - b.xWorld, (yLow + yHigh) / 2, (front + back) / 2 - b.zWorld};
+    size = {b.xRange.y - b.xRange.x, yHigh - yLow, back - front};
+  }
+  if (fNeedsCollider) {
+    engine::GameObject* go = engine::GameObject::Create("collider", &transform());
+    go->transform().SetLocalScale({1, b.stretchY, b.stretchZ});
+    go->SetLayer(WorldConstants::COLLIDER_LAYER);
+    auto* box = go->AddComponent<engine::BoxCollider>();
+    box->center = center;
+    box->size = size;
+    m_collider = box;
+  }
+  if (!script) return;
+  engine::GameObject* go = engine::GameObject::Create("trigger", &transform());
+  go->transform().SetLocalScale({1, b.stretchY, b.stretchZ});
+  auto* box = go->AddComponent<engine::BoxCollider>();
+  box->isTrigger = true;
+  const float reach = (b.record.GetFloat("proximity", 0) + 10) * 2;
+  float depth = b.stretchZ * size.z + 1.5f * reach;
+  if (isDoor) depth += 0.75f * reach;
+  const float zCenter = isDoor ? (fNearFront ? depth / 2 : -depth / 2) : b.stretchZ * center.z;
+  box->center = {center.x, b.stretchY * center.y, zCenter};
+  box->size = {size.x + reach, b.stretchY * size.y, depth};
+  m_trigger = box;
+  BuildClickArea(b, center, size);
+}
+
+// The shape a pointer shot hits, unless the visual brings its own: the sprite's triangles, the
+// template's bounds as they move, or a box of the record's shootable height.
+void Element::BuildClickArea(Build& b, engine::Vec3 center, engine::Vec3 size) {
+  CombatServices& combat = CombatServices::Instance();
+  if (combat.FHasShootableInChildren(gameObject())) return;
+  const std::string shootName = "shootable_" + b.record.id;
+  if (engine::SpriteRenderer* spriteVisual = b.spriteVisual) {
+    const std::vector<int>& tris = spriteVisual->sprite->triangles();
+    if (tris.size() < 3) return;
+    engine::GameObject* go = engine::GameObject::Create(shootName, &transform());
+    go->transform().SetLocalPosition(spriteVisual->transform().localPosition());
+    go->transform().SetLocalRotation(spriteVisual->transform().localRotation());
+    engine::Vec3 s = spriteVisual->transform().localScale();
+    combat.SetShootableTriangles(*go, spriteVisual->sprite->vertices(), tris, {s.x, s.y});
+    return;
+  }
+  engine::GameObject* go = engine::GameObject::Create(shootName, &transform());
+  if (b.fTemplateVisual) {
+    m_shootableBounds = go;
+    m_dTUpdateShootableBounds = engine::Random::Range(0.0f, 1.0f);
+    UpdateShootableBounds();
+    return;
+  }
+  const float h =
+      static_cast<float>(b.record.GetInt("shootableheight", WorldConstants::DEFAULT_ELEMENT_SHOOTABLE_HEIGHT));
+  combat.SetShootablePoly(*go, {{center.x - size.x / 2, 0},
+                                {center.x + size.x / 2, 0},
+                                {center.x + size.x / 2, h},
+                                {center.x - size.x / 2, h}});
+}
+
+// The body. The player's body stays the player's: it is bound, not built.
+void Element::BindBody(MWaa::MElement& record) {
+  if (m_fPlayer) return;
+  if (BodyBuilder* body = bodybuilderEnsure()) {
+    body->SetBodyctrlScript(this);
+    body->SetRootTransform(&transform());
+    body->xCenter = width / 2 - widthLeft;
+    body->ConfigureFromData(&record);
+  }
+}
+
+// The looping sounds of the record, at the foot of the visual's front.
+void Element::AddAmbientSounds(const Build& b) {
+  const engine::Vec3 posSound{(b.xRange.x + b.xRange.y) / 2, b.yRange.x, b.zRange.x};
+  AddSound("", posSound);
+  for (int i = 0; i <= 5; ++i) AddSound(std::to_string(i), posSound);
 }
 
 void Element::BuildLights(bool fVisual, float raise) {

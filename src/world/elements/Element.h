@@ -107,6 +107,19 @@ class Element : public engine::Component, public IBodyBuilderController, public 
   // Position write-back, from both update slots.
   void AlwaysStep();
   void BuildLights(bool fVisual, float raise);
+  // The steps of FInit, in their order.
+  struct Build;
+  void Place(Build& b);
+  void RefreshUnchanged(bool fCondition, bool fNoclip, float alpha, bool fFlip);
+  void SetTilt(Build& b);
+  void BuildTemplateVisual(Build& b, const std::string& strTemplate);
+  void BuildSpriteVisual(Build& b, const std::string& strSprite);
+  bool FBuildPlaceholder(Build& b);
+  void DressVisual(Build& b);
+  void BuildCollidersAndTrigger(Build& b);
+  void BuildClickArea(Build& b, engine::Vec3 center, engine::Vec3 size);
+  void BindBody(MWaa::MElement& record);
+  void AddAmbientSounds(const Build& b);
 
   bool m_fInitted = false;
   int32_t m_version = -1;

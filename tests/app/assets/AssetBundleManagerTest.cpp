@@ -12,6 +12,7 @@
 #include "app/assets/PrefabLoader.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
 
@@ -26,7 +27,7 @@ class AssetBundleTest : public ::testing::TestWithParam<const char*> {
     AssetBundleManager::SetPackFolder(kPacks + "/" + GetParam());
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
+    engine::Resets::RunAll();  // the objects point into this fixture: they go with it
     AssetBundleManager::SetPackFolder(std::nullopt);
   }
   static void Complete() {
@@ -104,8 +105,6 @@ TEST_P(AssetBundleTest, SceneLoadsFromTheScenePackOnALaterFrame) {
 INSTANTIATE_TEST_SUITE_P(FolderAndZip, AssetBundleTest, ::testing::Values("folder", "zipped"));
 
 TEST(AssetBundleManagerLoad, CancelledLoadsAreNeverRegisteredAndMissingScenePackIsNone) {
-  AssetBundleManager::Reset();
-  engine::Assets::Shutdown();
   ASSERT_TRUE(engine::Assets::Init(kPacks + "/resources"));
   AssetBundleManager::SetPackFolder(kPacks + "/folder");
   AssetBundleManager::Init();
@@ -123,7 +122,6 @@ TEST(AssetBundleManagerLoad, CancelledLoadsAreNeverRegisteredAndMissingScenePack
   EXPECT_FALSE(AssetBundleManager::LoadSceneAdditiveAsync("TestScene"));
   AssetBundleManager::Reset();
   AssetBundleManager::SetPackFolder(std::nullopt);
-  engine::Assets::Shutdown();
 }
 
 TEST(ObjectCache, CheckpointsDropWhatWasNotUsedRecently) {

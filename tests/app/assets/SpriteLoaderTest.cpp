@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
 #include "engine/render/RenderReflect.h"
@@ -228,7 +229,6 @@ TEST_F(SpriteLoaderTest, CheckpointsAgeTheCache) {
 }
 
 TEST_F(SpriteLoaderTest, TemplatesNameSpritesForTheirSpriteRenderers) {
-  engine::SceneGraph::Reset();
   engine::RegisterRenderComponents();
   SpriteLoader::InstallSpriteAssets();
   auto tmpl = engine::Template::Parse(R"({
@@ -255,7 +255,7 @@ TEST_F(SpriteLoaderTest, TemplatesNameSpritesForTheirSpriteRenderers) {
   EXPECT_FALSE(empty->sprite);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0], "Sprite not found [no_such_picture]");
-  engine::SceneGraph::Reset();
+  engine::Resets::RunAll();
 }
 
 TEST(SpriteIndexTest, LaterEntriesWinAndTheListRoundTrips) {

@@ -13,8 +13,6 @@
 namespace sdl = engine::SdlInputTesting;
 
 TEST(ControlsSdlController, VirtualControllerMovesTheInterfaceKeys) {
-  engine::SceneGraph::Reset();
-  engine::Input::Reset();
   KeyMapping::current = KeyMapping{};
   sdl::AllowBackgroundControllerInput();  // a headless window never has the focus
   engine::Engine engine;
@@ -44,5 +42,4 @@ TEST(ControlsSdlController, VirtualControllerMovesTheInterfaceKeys) {
 
   pad.Detach();
   engine.Shutdown();
-  engine::Input::Reset();
 }

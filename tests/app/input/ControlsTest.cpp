@@ -371,7 +371,6 @@ TEST_F(ControlsTest, LegendsFollowTheLastDeviceAndTheTopGroup) {
 }
 
 TEST_F(ControlsTest, KeyMappingChosenByNameAndRecorded) {
-  MPlayer::ResetInstance();
   std::vector<KeyMapping::KeyInfo> keys{{Key::Interact, KeyCode::E}};
   MKeyMapping::AddOrUpdateMapping("mine", keys);
   Controls::SetKeyMapping("mine");
@@ -383,5 +382,4 @@ TEST_F(ControlsTest, KeyMappingChosenByNameAndRecorded) {
   KeyMapping::current = KeyMapping{};
   Controls::InitializeKeyMappings();
   EXPECT_EQ(KeyMapping::Keycode(Key::Interact, 0), KeyCode::E);
-  MPlayer::ResetInstance();
 }

@@ -18,6 +18,7 @@
 #include "app/sound/SoundPlayer.h"
 #include "app/states/StartupState.h"
 #include "app/states/TitleStateWaa.h"
+#include "engine/PictureDump.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Resets.h"
@@ -117,18 +118,8 @@ class OptionsGame : public AppFixture {
     renderer->SetRenderTarget(nullptr);
     renderer->Clear({0, 0, 0, 1});
     engine::UISystem::Render(*renderer);
-    const char* folder = std::getenv("GULCH_DUMP_PICTURE");
-    if (FILE* f = folder ? std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb") : nullptr) {
-      std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          engine::Pixel p = renderer->ReadPixel(x, y);
-          std::fputc(p.r, f);
-          std::fputc(p.g, f);
-          std::fputc(p.b, f);
-        }
-      std::fclose(f);
-    }
+    if (const char* folder = std::getenv("GULCH_DUMP_PICTURE"))
+      picturedump::DumpPicture(*renderer, w, h, std::string(folder) + "/" + name + ".ppm");
     return renderer;
   }
   float MusicRms(int frames) {

@@ -7,6 +7,7 @@
 #include "app/options/OptionsMenuToggle.h"
 #include "data/MPlayer.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 class OptionsToggle : public ::testing::Test {
  protected:
   void TearDown() override {
-    engine::SceneGraph::Reset();
+    engine::Resets::RunAll();
     Options::isTitle = Options::isCombat = false;
   }
   OptionsMenuToggle* Make(const std::string& flag, bool always, bool invert, bool title, bool combat) {

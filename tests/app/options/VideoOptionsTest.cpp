@@ -177,7 +177,6 @@ TEST_F(VideoOptionsScreen, TheStateLeavesTheMenuKeysAloneWhileTheCountdownRuns) 
 }
 
 TEST_F(VideoOptionsScreen, TheFrameRateLimitStoresTheVerticalSyncPreferenceAndAppliesIt) {
-  engine::Preferences::Reset();
   VideoOptions::RestoreVsync();
   EXPECT_EQ(display.vsyncCount, 1) << "the default";
   VideoOptions& vo = Make(false);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/assets/AssetBundleManager.h"
+#include "app/sound/FakeSoundSources.h"
 #include "app/sound/SoundLoader.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/ServiceSlot.h"
 #include "app/FixturePacks.h"
 
 namespace {
@@ -28,6 +30,8 @@ class SoundLoaderTest : public ::testing::Test {
   }
   engine::Log::Sink previous;
   std::vector<std::string> log;
+  FakeSoundSources sources;
+  engine::ServiceScope<SoundSources> sourcesScope{&sources};
 };
 
 struct FindCase {
@@ -63,7 +67,7 @@ TEST_F(SoundLoaderTest, TrimmedNameWithoutWavIsCachedAndFoundAgain) {
   EXPECT_TRUE(SoundLoader::instance().m_cacheAc.FTryGetFromCache("beep", cached));
   EXPECT_EQ(cached, clip);
   int lookups = 0;
-  SoundLoader::s_fnPackClip = [&](const std::string&) -> SoundLoader::Clip {
+  sources.packClip = [&](const std::string&) -> SoundLoader::Clip {
     ++lookups;
     return nullptr;
   };
@@ -73,12 +77,12 @@ TEST_F(SoundLoaderTest, TrimmedNameWithoutWavIsCachedAndFoundAgain) {
 
 TEST_F(SoundLoaderTest, MissingSoundIsNotCachedAndIsSearchedAgain) {
   std::vector<std::string> paths;
-  SoundLoader::s_fnPackClip = [&](const std::string& path) -> SoundLoader::Clip {
+  sources.packClip = [&](const std::string& path) -> SoundLoader::Clip {
     paths.push_back(path);
     return nullptr;
   };
   std::vector<std::string> resources;
-  SoundLoader::s_fnResourceClip = [&](const std::string& name) -> SoundLoader::Clip {
+  sources.resourceClip = [&](const std::string& name) -> SoundLoader::Clip {
     resources.push_back(name);
     return nullptr;
   };

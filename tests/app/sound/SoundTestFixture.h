@@ -13,6 +13,7 @@
 
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
+#include "app/sound/FakeSoundSources.h"
 #include "app/sound/SoundLoader.h"
 #include "app/states/GameState.h"
 #include "app/states/GameStateMachine.h"
@@ -23,7 +24,9 @@
 #include "engine/Random.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
+#include "engine/core/ServiceSlot.h"
 #include "data/FakeServices.h"
 
 class SoundTest : public ::testing::Test {
@@ -33,9 +36,7 @@ class SoundTest : public ::testing::Test {
   void SetUp() override {
     engine::AudioDevice::StartCapture();
     engine::Random::InitState(7);
-    auto& h = SoundPlayer::hooks;
-    h.rumble = [this](const std::string& name) { rumbles.push_back(name); };
-    SoundLoader::s_fnPackClip = [this](const std::string& path) -> SoundLoader::Clip {
+    sources.packClip = [this](const std::string& path) -> SoundLoader::Clip {
       packLookups.push_back(path);
       auto it = packClips.find(path);
       return it == packClips.end() ? nullptr : it->second;
@@ -48,7 +49,7 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     engine::AudioDevice::Detach(driver->engine());
     driver.reset();
-    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
+    engine::Resets::RunAll();  // the objects point into this fixture: they go with it
   }
 
   // A clip of one constant level in the packs under "sounds/<name>.wav".
@@ -113,6 +114,8 @@ class SoundTest : public ::testing::Test {
   std::map<std::string, SoundLoader::Clip> packClips;
   std::vector<std::string> packLookups;
   std::vector<std::string> rumbles;
+  FakeSoundSources sources{&rumbles};
+  engine::ServiceScope<SoundSources> sourcesScope{&sources};
   FakeWaaServices waa;  // the area's mixer snapshot: waa.mixerSnapshot
   bool worldPaused = false;
 };

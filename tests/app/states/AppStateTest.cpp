@@ -176,7 +176,6 @@ TEST_F(AppStateTest, LoadButtonOpensTheListInTheStyleOfThePress) {
   ASSERT_NE(load, nullptr);
   EXPECT_TRUE(load->gamepadStyle());
   sm().PopAll();
-  engine::Assets::Shutdown();
 }
 
 TEST_F(AppStateTest, HoldingCContinuesAtOnceAndWithoutASaveTheTitleStays) {
@@ -354,7 +353,6 @@ TEST_F(AppStateTest, SavedGameListSelectsTheLastSaveAndClosesItself) {
   screens.loadMenuHasEntries = false;  // the last entry was deleted
   Frames();
   EXPECT_EQ(Names(), (std::vector<std::string>{"title_waa"}));
-  engine::Assets::Shutdown();
 }
 
 TEST_F(AppStateTest, DeleteSavesScreenArchivesEverySaveAndTheTitleComesBackFresh) {
@@ -390,7 +388,6 @@ TEST_F(AppStateTest, ClassChooserClosesOnceAClassIsChosen) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"gameplay"}));
   Frames();
   EXPECT_EQ(engine::GameObject::Find("chooser"), nullptr);
-  engine::Assets::Shutdown();
 }
 
 TEST_F(AppStateTest, DemoPromptCountsDownOnRealTimeAndReturnsToTheTitle) {
@@ -412,7 +409,6 @@ TEST_F(AppStateTest, DemoPromptCountsDownOnRealTimeAndReturnsToTheTitle) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"title_waa"}));
   ClockState::PopPause(ClockState::Clock::World);
   ClockState::PopPause(ClockState::Clock::Dialog);
-  engine::Assets::Shutdown();
 }
 
 TEST_F(AppStateTest, DemoPromptYesPlaysOnAndNoGoesToTheTitle) {
@@ -424,7 +420,6 @@ TEST_F(AppStateTest, DemoPromptYesPlaysOnAndNoGoesToTheTitle) {
   sm().Push(std::make_shared<DemoTimeoutState>());
   screens.confirm(false);
   EXPECT_EQ(Names(), (std::vector<std::string>{"title_waa"}));
-  engine::Assets::Shutdown();
 }
 
 TEST_F(AppStateTest, ReloadHoldsTheConsoleClockForOneFrame) {

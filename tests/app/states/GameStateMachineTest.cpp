@@ -15,6 +15,7 @@
 #include "app/states/GameStateMachine.h"
 #include "app/states/MenuOverlayState.h"
 #include "engine/Engine.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/core/ServiceSlot.h"
@@ -52,7 +53,7 @@ class GameStateTest : public ::testing::Test {
     g_log.clear();
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();  // the objects point into this fixture: they go with it
+    engine::Resets::RunAll();  // the objects point into this fixture: they go with it
     machine.PopAll();
   }
   int Calls(const std::string& call) const {

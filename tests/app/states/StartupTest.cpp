@@ -136,7 +136,6 @@ TEST_F(StartupTest, ASplashStepOfExactlyASecondEndsOnTheFrameAfter) {
 }
 
 TEST_F(StartupTest, AMissingFirstSceneIsReported) {
-  engine::Assets::Shutdown();
   ASSERT_TRUE(engine::Assets::Init(dir));
   EXPECT_FALSE(Bootstraps::LoadFirstScene());
   EXPECT_TRUE(Logged("Bootstrap failed: the first scene"));

@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/anim/FakeAnimator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -34,17 +35,11 @@ namespace {
 class AimingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    WorldInteraction::ResetStatics();
-    Shootable::ResetStatics();
     ClockState::instance();
     Frame();
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();
-    WorldInteraction::ResetStatics();
-    Shootable::ResetStatics();
+    engine::Resets::RunAll();
   }
   void Frame() { driver.Step(0.015625); }
 

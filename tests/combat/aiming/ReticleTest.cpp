@@ -13,6 +13,7 @@
 #include "combat/shooting/Shootable.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/input/FakeInputDevice.h"
@@ -37,9 +38,6 @@ class CameraRender final : public FakeRenderServices {
 class ReticleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    Shootable::ResetStatics();
     fake = &engine::FakeInputDevice::Install();
     engine::Input::instance().Attach(driver.engine());
     fake->AddController(0);
@@ -54,8 +52,7 @@ class ReticleTest : public ::testing::Test {
     Frame();
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();
-    Shootable::ResetStatics();
+    engine::Resets::RunAll();
   }
   void Frame() { driver.Step(0.015625); }
   void Hold(uint32_t actions) {

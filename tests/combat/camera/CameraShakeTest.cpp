@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 
@@ -23,12 +24,10 @@ using Style = CameraShake::ShakeStyle;
 class CameraShakeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
     ClockState::instance();
     Frame();
   }
-  void TearDown() override { engine::SceneGraph::Reset(); }
+  void TearDown() override { engine::Resets::RunAll(); }
   // Steps exact binary fractions of a second, so World-clock times add up without rounding.
   void Frame(double dt = 0.015625) { driver.Step(dt); }
   void RunFor(double seconds) {

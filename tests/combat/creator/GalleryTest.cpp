@@ -26,6 +26,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -56,10 +57,6 @@ class PromptDialog final : public FakeDialogServices {
 class GalleryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    Shootable::ResetStatics();
-    ModelManager::ResetInstance();
     ModelManager::Instance().Parse(R"({"buckets": {
         "last": ["Cobb", "Flint", "Tate"], "boy": ["Abe", "Hank"], "girl": ["Belle", "Mae"],
         "coyoteboy": ["Yip"], "coyotegirl": ["Sage"]}})",
@@ -72,9 +69,7 @@ class GalleryTest : public ::testing::Test {
     Frame();
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();
-    Shootable::ResetStatics();
-    FixturePacks::Close();
+    engine::Resets::RunAll();
   }
   void Frame() { driver.Step(DT); }
   void Frames(int n) {

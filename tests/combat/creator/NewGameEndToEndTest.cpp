@@ -31,6 +31,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/UserDataFolder.h"
@@ -69,12 +70,10 @@ class NewGameEndToEnd : public ::testing::Test {
   }
   void TearDown() override {
     if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
-    engine::SceneGraph::Reset();
     GameServices::Uninstall();
     engine::Engine::instance = nullptr;
-    AssetBundleManager::Reset();
     AssetBundleManager::SetPackFolder(std::nullopt);
-    engine::Assets::Shutdown();
+    engine::Resets::RunAll();
     std::filesystem::remove_all(dir);
   }
 

@@ -12,6 +12,7 @@
 #include "data/SaveFolderTest.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/ui/Text.h"
 
@@ -21,7 +22,7 @@ class WantedPoster : public SaveFolderTest {
  protected:
   WantedPoster() : SaveFolderTest("poster") {}
   void TearDown() override {
-    engine::SceneGraph::Reset();
+    engine::Resets::RunAll();
     SaveFolderTest::TearDown();
   }
   PlayerWantedPoster& Poster() {

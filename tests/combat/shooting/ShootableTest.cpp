@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -45,16 +46,10 @@ class CameraRender final : public FakeRenderServices {
 class ShootableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    WorldInteraction::ResetStatics();
-    Shootable::ResetStatics();
     ClockState::instance();
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();
-    WorldInteraction::ResetStatics();
-    Shootable::ResetStatics();
+    engine::Resets::RunAll();
   }
 
   // A shape on its own object at a world position; its shots are counted in hits.

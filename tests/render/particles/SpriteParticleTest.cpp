@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -49,13 +50,11 @@ MParticleSystem Record(std::initializer_list<std::pair<std::string, std::string>
 class SpriteParticleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
     engine::Random::InitState(11);
     ClockState::instance();
     Frame();
   }
-  void TearDown() override { engine::SceneGraph::Reset(); }
+  void TearDown() override { engine::Resets::RunAll(); }
   void Frame() { driver.Step(DT); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -401,7 +400,6 @@ TEST_F(SpriteParticleTest, TheRemoverWaitsForItsSystemToStopOrThirtySeconds) {
 }
 
 TEST_F(SpriteParticleTest, TheRenderServicesStartEmittersFromRecordsForBodiesAndElements) {
-  ModelManager::ResetInstance();
   ModelManager::Instance().Parse(R"({"emitters": {
       "puff": {"spriteNames": "nothing_here", "burst": "6", "lifetime": "0.25", "unspawnOnUntrigger": "0"},
       "ray": {"beam": "1"}}})",

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
@@ -138,15 +139,11 @@ TEST(VerletTest, AConeHoldsItsPointWithinTheHalfAngle) {
 class SignSwingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    Shootable::ResetStatics();
     SignSwing::onHit().Clear();
     ClockState::instance();
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();
-    Shootable::ResetStatics();
+    engine::Resets::RunAll();
     SignSwing::onHit().Clear();
   }
   SignSwing& Sign(const char* name, Vec3 local, float arm, engine::Transform* parent = nullptr) {

@@ -55,11 +55,6 @@ class FakeDialogServices : public DialogServices {
   void OnPlayerMoved() override { calls.push_back("OnPlayerMoved"); }
   void OnPlayerExitTrigger() override { calls.push_back("OnPlayerExitTrigger"); }
   void CloseAnyPopup() override { open.erase(Window::Popup); }
-  bool HandleSaveFile(MEvalContext&, MCommand& cmd) override { return cmd.op == MCommand::SAY; }
-  std::string StrNoBold(const std::string& text) override {
-    std::string out = MData::ReplaceAll(text, "<b>", "");
-    return MData::ReplaceAll(out, "</b>", "");
-  }
   std::optional<std::string> StrResolveTooltip(const std::string& key) override {
     if (key.starts_with("literal:")) return key.substr(8);
     return std::nullopt;

@@ -17,6 +17,7 @@
 #include "app/states/GameStateMachine.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/input/FakeInputDevice.h"
 #include "engine/input/Input.h"
@@ -70,7 +71,7 @@ class ModalScene : public ::testing::Test {
     DialogServices::Set(nullptr);
     ScreenServices::Set(nullptr);
     FixturePacks::Close();
-    engine::SceneGraph::Reset();
+    engine::Resets::RunAll();
   }
 
   GameStateMachine& sm() { return main->state_machine(); }

@@ -9,6 +9,7 @@
 #include "data/ModelManager.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UIReflect.h"
@@ -21,9 +22,6 @@ namespace {
 class CharacterCreatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneGraph::Reset();
-    engine::Time::Reset();
-    ModelManager::ResetInstance();
     ClockState::instance();
     ModelManager::Instance().Parse(R"({"buckets": {
         "cc_cowboyfirstname": ["Wade"], "cc_cowgirlfirstname": ["Mae"], "cc_cowboylastname": ["Dunn"],
@@ -46,8 +44,7 @@ class CharacterCreatorTest : public ::testing::Test {
     driver.Step(1.0 / 60);
   }
   void TearDown() override {
-    engine::SceneGraph::Reset();
-    ModelManager::ResetInstance();
+    engine::Resets::RunAll();
   }
   engine::FrameDriver driver;
   CharacterCreator* form = nullptr;

@@ -98,8 +98,6 @@ namespace {
 
 // The demo's own confirming script: saying yes turns the choice into the class.
 TEST(ChooseClassContent, TheDemoScriptsYesStoresTheChosenClass) {
-  MPlayer::ResetInstance();
-  ModelManager::ResetInstance();
   ScriptLanguage language;
   engine::ServiceScope<ScriptServices> scope(&language);
   ASSERT_TRUE(ModelLoader::FTryLoadFile(std::string(GULCH_CONTENT_DIR) + "/resources/game/data.json", false));
@@ -109,8 +107,6 @@ TEST(ChooseClassContent, TheDemoScriptsYesStoresTheChosenClass) {
   ctx.RunState("yes");
   EXPECT_EQ(player.GetInt("class", 0), 3);
   EXPECT_FALSE(ctx.isError);
-  MPlayer::ResetInstance();
-  ModelManager::ResetInstance();
 }
 
 }  // namespace

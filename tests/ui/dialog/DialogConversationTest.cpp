@@ -7,6 +7,7 @@
 
 #include "DialogFixture.h"
 #include "app/input/KeyFixtures.h"
+#include "engine/PictureDump.h"
 #include "engine/render/Renderer.h"
 #include "data/MPlayer.h"
 #include "data/TFN.h"
@@ -210,19 +211,7 @@ TEST_F(DialogPage, APictureOfTheFirstPageShowsItsTextAndOptions) {
   renderer->SetRenderTarget(nullptr);
   renderer->Clear({0, 0, 0, 1});
   engine::UISystem::Render(*renderer);
-  if (const char* dump = std::getenv("GULCH_DUMP_PICTURE")) {
-    if (FILE* f = std::fopen(dump, "wb")) {
-      std::fprintf(f, "P6\n%d %d\n255\n", W, H);
-      for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-          engine::Pixel p = renderer->ReadPixel(x, y);
-          std::fputc(p.r, f);
-          std::fputc(p.g, f);
-          std::fputc(p.b, f);
-        }
-      std::fclose(f);
-    }
-  }
+  if (const char* dump = std::getenv("GULCH_DUMP_PICTURE")) picturedump::DumpPicture(*renderer, W, H, dump);
   // Dark ink inside an object's rectangle (canvas pixels, y up).
   auto inkIn = [&](engine::RectTransform& rt, int dark = 110) {
     engine::Vec3 c[4];

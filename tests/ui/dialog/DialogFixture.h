@@ -27,6 +27,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Template.h"
@@ -75,7 +76,6 @@ class DialogFixture : public ::testing::Test {
   engine::ServiceScope<WaaServices> areaScope{&area};
 
   void SetUp() override {
-    ResetAll();
     engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });
     ASSERT_TRUE(FixturePacks::Open(std::string(GULCH_RUNTIME_DIR) + "/resources", std::string(GULCH_RUNTIME_DIR) + "/packs"));
     for (const char* file : {"static_data", "data", "house"})
@@ -106,21 +106,7 @@ class DialogFixture : public ::testing::Test {
   void TearDown() override {
     if (Gulchward::instance) Gulchward::instance->state_machine().PopAll();
     engine::Log::SetSink(nullptr);
-    ResetAll();
-    FixturePacks::Close();
-  }
-  static void ResetAll() {
-    engine::SceneGraph::Reset();
-    engine::UISystem::Reset();
-    engine::Time::Reset();
-    Gulchward::ResetStatics();
-    SoundPlayer::Reset();
-    SpriteLoader::Reset();
-    MPlayer::ResetInstance();
-    ModelManager::ResetInstance();
-    ControlLegend::ResetStatics();
-    Blur::ResetCount();
-    OptionButton::ResetStatics();
+    engine::Resets::RunAll();  // the scene goes before the fixture
   }
 
   // Scripts of the test, as the "scripts" section of a data file.

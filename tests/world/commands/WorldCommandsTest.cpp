@@ -9,6 +9,7 @@
 
 #include "app/GameAppServices.h"
 #include "app/input/Controls.h"
+#include "app/sound/FakeSoundSources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "script/ScriptContext.h"
@@ -70,6 +71,8 @@ class WorldCommandsTest : public WaaFixture {
   PlayerCalls playerCalls;
   StateCalls app;
   std::vector<std::string> sounds, errors;
+  FakeSoundSources soundSources{&sounds};
+  engine::ServiceScope<SoundSources> soundScope{&soundSources};
 
   void SetUp() override {
     WaaFixture::SetUp();
@@ -77,7 +80,6 @@ class WorldCommandsTest : public WaaFixture {
     CombatServices::Set(&combat);
     AppServices::Set(&app);
     WaaPlayer::Set(&playerCalls);
-    SoundPlayer::hooks.rumble = [this](const std::string& name) { sounds.push_back(name); };
     MEvalContext::s_errorObserver = [this](const std::string& e) { errors.push_back(e); };
     ModelManager::Instance().Parse(R"({"waas": {"el_test": {"width": 2, "elements": {
         "crate": {"asset": "barrel", "x": 400, "z": 100, "script": "deputy_quill"},

@@ -23,7 +23,6 @@ class ElementPicture : public waatest::WaaFixture {
  protected:
   void TearDown() override {
     renderer.reset();
-    engine::RenderPipeline::Reset();
     WaaFixture::TearDown();
   }
   engine::Pixel Probe(engine::Vec3 world) {
