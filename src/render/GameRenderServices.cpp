@@ -162,8 +162,8 @@ void GameRenderServices::AddElementLight(engine::Transform& parent, const Elemen
     source = go->AddComponent<LightSource>();
   }
   if (light.radius > 0) source->radius = light.radius;
-  source->SetShimmer(light.shimmerFrames, light.shimmer0, light.shimmer1);
-  source->SetFlicker(light.flickerFrames, light.flicker);
+  if (light.hasShimmer) source->SetShimmer(light.shimmerFrames, light.shimmer0, light.shimmer1);
+  if (light.hasFlicker) source->SetFlicker(light.flickerFrames, light.flicker);
 }
 
 void GameRenderServices::AddElementShadows(engine::GameObject& element, const engine::Quat& rotation, float width) {

@@ -8,8 +8,10 @@
 // Outside dark areas, or without a camera, the overlay draws nothing.
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/WorldProjector.h"
 #include "engine/ui/Graphic.h"
 #include "render/lights/LightSource.h"
 
@@ -60,6 +62,7 @@ class UILighting : public engine::Graphic {
  private:
   void DrawQuad(engine::Renderer& renderer, engine::Texture* texture, const LightQuad& q, float alpha, int H);
 
+  std::vector<engine::ScreenVertex> m_verts;
   std::shared_ptr<engine::Sprite> m_spriteLight;
   bool m_fActive = false;
   std::shared_ptr<engine::Texture> m_rt;
