@@ -33,7 +33,7 @@ Vec2 Rotate(Vec2 v, float degrees) {
 }
 
 // Texture coordinates kept half a texel inside the picture: the software renderer's add and
-// modulate triangles read one texel past an edge at exactly 0 or 1.
+// modulate triangles can read one texel past an edge at exactly 0 or 1.
 Vec2 Inside(Vec2 uv, const engine::Texture* texture) {
   const float hx = texture && texture->width() > 0 ? 0.5f / static_cast<float>(texture->width()) : 0.0f;
   const float hy = texture && texture->height() > 0 ? 0.5f / static_cast<float>(texture->height()) : 0.0f;
@@ -109,18 +109,15 @@ bool UILighting::SubLightQuad(const LightSource::LightInfo& info, Vec2 at, float
 
 void UILighting::DrawQuad(engine::Renderer& renderer, engine::Texture* texture, const LightQuad& q, float alpha,
                           int H) {
-  // Four triangles around the middle: the software renderer's add and modulate copies of an
-  // upright rectangle made of two triangles can read and write past the pictures' edges.
-  static const std::vector<int> kIndices{0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-  m_verts.resize(5);
-  Vec2 mid{0, 0}, midUv{0, 0};
+  static const std::vector<int> kIndices{0, 1, 2, 2, 3, 0};
+  m_verts.resize(4);
+  // Upright quads become rectangle copies; turned ones stay triangles, kept inside the picture.
+  const bool upright = (q.pos[0].x == q.pos[1].x && q.pos[1].y == q.pos[2].y) ||
+                       (q.pos[0].y == q.pos[1].y && q.pos[1].x == q.pos[2].x);
   for (int i = 0; i < 4; ++i) {
-    const Vec2 uv = Inside(q.uv[i], texture);
+    const Vec2 uv = upright ? q.uv[i] : Inside(q.uv[i], texture);
     m_verts[static_cast<size_t>(i)] = {q.pos[i].x, static_cast<float>(H) - q.pos[i].y, {1, 1, 1, alpha}, uv.x, uv.y};
-    mid = mid + q.pos[i] * 0.25f;
-    midUv = midUv + uv * 0.25f;
   }
-  m_verts[4] = {mid.x, static_cast<float>(H) - mid.y, {1, 1, 1, alpha}, midUv.x, midUv.y};
   renderer.DrawGeometry(texture, m_verts, kIndices, engine::BlendMode::Add);
 }
 
@@ -201,11 +198,10 @@ void UILighting::OnPopulateMesh(engine::VertexHelper& vh) {
   const engine::Rect r = GetPixelAdjustedRect();
   engine::Color c = color();
   c.a = m_gAlphaDefault * m_gDarknessCur;
-  // Four triangles around the middle (see DrawQuad).
-  const engine::Texture* tex = m_rt.get();
-  const engine::Vec3 corners[4] = {{r.x, r.y, 0}, {r.x, r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.y, 0}};
-  const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-  for (int i = 0; i < 4; ++i) vh.AddVert(corners[i], c, Inside(uvs[i], tex));
-  vh.AddVert({r.x + r.width / 2, r.y + r.height / 2, 0}, c, {0.5f, 0.5f});
-  for (int i = 0; i < 4; ++i) vh.AddTriangle(i, (i + 1) % 4, 4);
+  // An upright rectangle of the whole texture: the renderer draws it as one rectangle copy.
+  engine::UIVertex quad[4] = {{{r.x, r.y, 0}, c, {0, 1}},
+                              {{r.x, r.yMax(), 0}, c, {0, 0}},
+                              {{r.xMax(), r.yMax(), 0}, c, {1, 0}},
+                              {{r.xMax(), r.y, 0}, c, {1, 1}}};
+  vh.AddUIVertexQuad(quad);
 }

@@ -301,7 +301,7 @@ TEST_F(OverlayPaint, APointLightIsASquareOfTwiceItsRadiusOverTheAmbientFill) {
   }
   // The overlay's quad carries the darkness as its opacity and multiplies the world.
   EXPECT_FLOAT_EQ(overlay->darknessCur(), 0.75f);
-  ASSERT_EQ(overlay->mesh().verts().size(), 5u);
+  ASSERT_EQ(overlay->mesh().verts().size(), 4u);
   EXPECT_FLOAT_EQ(overlay->mesh().verts()[0].color.a, 0.75f);
   EXPECT_EQ(overlay->blendMode(), engine::BlendMode::Modulate);
 }
@@ -322,7 +322,7 @@ TEST_F(OverlayPaint, LightsOffOrBehindTheCameraAndAreasThatAreNotDarkDrawNothing
   EXPECT_TRUE(overlay->mesh().verts().empty()) << "no overlay outside dark areas";
   waa.Set(true, 0.75f);
   overlay->Paint(*renderer);
-  EXPECT_EQ(overlay->mesh().verts().size(), 5u);
+  EXPECT_EQ(overlay->mesh().verts().size(), 4u);
 }
 
 }  // namespace
