@@ -1,6 +1,6 @@
 // A frame of the dark mine with its lights and shadows beside the same frame with them off, in
-// turns within each iteration: the demo's mine with ten lights (its lamp and window, the
-// player's lantern that casts shadows, seven more lamps) and at least ten shadow casters (the
+// turns within each iteration: the demo's mine with ten lights (its lamp, window and beacon,
+// the player's lantern that casts shadows, six more lamps) and at least ten shadow casters (the
 // miner's body parts and crates along the floor), drawn headless with the software renderer at
 // 1280 x 720: the game's logic for the frame (the lights' flicker and shimmer, the shadows'
 // projection, the darkness grid), the world camera's picture (the shadows and the grid and
@@ -95,8 +95,8 @@ struct Mine {
       state.SkipWithError("the mine did not load");
       return;
     }
-    // The player's lantern and seven more lamps.
-    for (int i = 0; i < 8; ++i) {
+    // The player's lantern and six more lamps.
+    for (int i = 0; i < 7; ++i) {
       auto* light = engine::GameObject::Create(i == 0 ? "lantern_light" : "lamp")->AddComponent<LightSource>();
       light->castShadows = i == 0;
       light->radius = i == 0 ? 190 : 110;
@@ -112,7 +112,7 @@ struct Mine {
     rt->SetAnchors({0, 0}, {1, 1});
     rt->SetSizeDelta({0, 0});
     auto* overlay = dark->AddComponent<UILighting>();
-    overlay->renderScale = 0.5f;
+    overlay->renderScale = 0.5f;  // as the main scene sets it
     if (auto sprite = SpriteLoader::SpriteForName(std::string("light_soft"), -1)) overlay->lightTexture = sprite->texture();
     game.driver.Run(2, bench::StreetGame::kFrame);
 

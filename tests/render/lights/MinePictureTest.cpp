@@ -1,5 +1,5 @@
 // A headless picture of the dark mine as the game draws it: the area from the demo content with
-// its lamp, window and miner, a lantern that casts shadows, the darkness overlay multiplied over
+// its lamp, window, beacon and miner, a lantern that casts shadows, the darkness overlay multiplied over
 // the world, the darkness grid and the spotlight mask under the world camera. Probes: the light
 // holes are brighter than the dark around them, the miner's shadow darkens the lit ground, and
 // the spotlight mask darkens the view outside its ellipse only.
@@ -20,6 +20,8 @@
 #include "render/GameRenderServices.h"
 #include "render/RenderComponents.h"
 #include "render/UpRender.h"
+#include "render/lights/CookieLight.h"
+#include "render/lights/DiscoLight.h"
 #include "render/lights/LightSource.h"
 #include "render/lights/UILighting.h"
 #include "render/shadows/ShadowCaster.h"
@@ -125,10 +127,15 @@ TEST_F(MinePicture, LightHolesShadowsAndTheSpotlightShowInTheDarkMine) {
   ASSERT_NE(waa->worldCamera.get(), nullptr);
   ASSERT_TRUE(waa->isDark());
   // The area's lights (the flickering lamp, the window's cookie) and the miner's shadows.
-  int cookies = 0, points = 0;
-  for (LightSource* light : LightSource::lights()) (light->LightCount() > 0 ? cookies : points)++;
-  EXPECT_EQ(cookies, 1);
-  EXPECT_EQ(points, 1);
+  int cookies = 0, discos = 0, points = 0;
+  for (LightSource* light : LightSource::lights()) {
+    if (dynamic_cast<CookieLight*>(light)) ++cookies;
+    else if (dynamic_cast<DiscoLight*>(light)) ++discos;
+    else ++points;
+  }
+  EXPECT_EQ(cookies, 1) << "the window";
+  EXPECT_EQ(discos, 1) << "the beacon";
+  EXPECT_EQ(points, 1) << "the lamp";
   EXPECT_FALSE(ShadowGroup::groups().empty());
   EXPECT_FALSE(ShadowCaster::casters().empty());
 
@@ -166,7 +173,7 @@ TEST_F(MinePicture, LightHolesShadowsAndTheSpotlightShowInTheDarkMine) {
   EXPECT_GT(underLantern, 2 * dark + 30) << "under the lantern " << underLantern << " dark " << dark;
   LightSource* window = nullptr;
   for (LightSource* light : LightSource::lights())
-    if (light->LightCount() > 0) window = light;
+    if (dynamic_cast<CookieLight*>(light)) window = light;
   ASSERT_NE(window, nullptr);
   // The cookie's upper-left pane, left of and above its middle bars.
   const int atWindow = Brightness(Screen(window->transform().position()) + engine::Vec2{-40, -50});
