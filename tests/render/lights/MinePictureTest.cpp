@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/assets/SpriteLoader.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
@@ -23,6 +24,8 @@
 #include "render/lights/CookieLight.h"
 #include "render/lights/DiscoLight.h"
 #include "render/lights/LightSource.h"
+#include "render/lights/ScreenSpaceLighting.h"
+#include "render/lights/ScreenSpaceSpotlight.h"
 #include "render/lights/UILighting.h"
 #include "render/shadows/ShadowCaster.h"
 #include "render/shadows/ShadowGroup.h"
@@ -57,6 +60,7 @@ class MinePicture : public WaaFixture {
   void SetUp() override {
     WaaFixture::SetUp();
     RegisterRenderComponents();
+    engine::RegisterAnimationComponents();  // the camera's darkness switch
     RenderServices::Set(&lit);
     renderer = engine::Renderer::CreateOffscreen(W, H);
     ASSERT_NE(renderer, nullptr);
@@ -152,10 +156,13 @@ TEST_F(MinePicture, LightHolesShadowsAndTheSpotlightShowInTheDarkMine) {
   Frames(2);
 
   UILighting* overlay = Overlay();
+  // The interior camera's spotlight mask, switched on by the area's darkness.
   engine::GameObject* spotlight = nullptr;
   for (engine::Transform* child : waa->worldCamera->transform().children())
-    if (child->gameObject().name() == "spotlight") spotlight = &child->gameObject();
+    for (engine::Transform* mask : child->children())
+      if (mask->gameObject().name() == "spotlight") spotlight = &mask->gameObject();
   ASSERT_NE(spotlight, nullptr);
+  EXPECT_TRUE(spotlight->activeSelf()) << "on in a dark area";
   spotlight->SetActive(false);
   Draw(*overlay);
   Dump(".nospot.ppm");
@@ -191,6 +198,33 @@ TEST_F(MinePicture, LightHolesShadowsAndTheSpotlightShowInTheDarkMine) {
   // The spotlight mask darkens the corner, not the middle of its ellipse.
   EXPECT_LT(Brightness({8, 8}), cornerOpen) << "corner with the mask";
   EXPECT_NEAR(Brightness({W / 2.0f, H * 0.55f}), centreOpen, 6) << "inside the ellipse";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MinePicture, AnInteriorThatIsNotDarkKeepsItsMasksOff) {
+  engine::RenderPipeline::RenderCameras(*renderer);
+  player.pos = {300, 0, 120};
+  Request("cinder_store");
+  FramesUntilLoaded();
+  ASSERT_NE(waa->worldCamera.get(), nullptr);
+  ASSERT_FALSE(waa->isDark());
+  Frames(2);
+  int masks = 0;
+  for (engine::Transform* child : waa->worldCamera->transform().children()) {
+    if (auto* grid = child->gameObject().GetComponent<ScreenSpaceLighting>()) {
+      ++masks;
+      EXPECT_FALSE(grid->hasGrid()) << "no grid outside dark areas";
+    }
+    for (engine::Transform* mask : child->children())
+      if (mask->gameObject().GetComponent<ScreenSpaceSpotlight>()) {
+        ++masks;
+        EXPECT_FALSE(mask->gameObject().activeSelf()) << "the spotlight mask stays off";
+      }
+  }
+  EXPECT_EQ(masks, 2);
 }
 
 }  // namespace
