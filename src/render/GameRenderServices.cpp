@@ -14,7 +14,17 @@
 #include "render/ambient/CloudSystem.h"
 #include "render/ambient/ClutterSystem.h"
 #include "render/UpRender.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/assets/SpriteLoader.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "render/lights/CookieLight.h"
+#include "render/lights/LightSource.h"
 #include "render/particles/Particle2D.h"
+#include "render/shadows/MeshShadowCaster.h"
+#include "render/shadows/ShadowGroup.h"
+#include "render/shadows/SpriteShadowCaster.h"
 #include "render/particles/SpriteParticle.h"
 #include "render/signs/SignSwing.h"
 #include "world/WaaServices.h"
@@ -151,4 +161,60 @@ void GameRenderServices::AddClutter(engine::GameObject& object, const ClutterSet
   clutter->seed = settings.seed;
   clutter->hasColliders = settings.fColliders;
   clutter->hasShadows = settings.fShadows;
+void GameRenderServices::AddElementLight(engine::Transform& parent, const ElementLight& light) {
+  const bool fCookie = light.cookieSprite.has_value();
+  engine::GameObject* go = engine::GameObject::Create(fCookie ? "lightcookie" : "lightsource", &parent);
+  go->transform().SetPosition(light.position);
+  LightSource* source = nullptr;
+  if (fCookie) {
+    auto* cookie = go->AddComponent<CookieLight>();
+    cookie->sprite = SpriteLoader::SpriteForName(SpriteLoader::StrStripSpriteName(*light.cookieSprite), -1);
+    cookie->pivot = light.cookiePivot;
+    cookie->direction = light.cookieDirection;
+    cookie->scale = {light.cookieScale, light.cookieScale};
+    source = cookie;
+  } else {
+    source = go->AddComponent<LightSource>();
+  }
+  if (light.radius > 0) source->radius = light.radius;
+  if (light.hasShimmer) source->SetShimmer(light.shimmerFrames, light.shimmer0, light.shimmer1);
+  if (light.hasFlicker) source->SetFlicker(light.flickerFrames, light.flicker);
+}
+
+void GameRenderServices::AddElementShadows(engine::GameObject& element, const engine::Quat& rotation, float width) {
+  const WaaServices::ShadowPrefabs prefabs = WaaServices::Instance().AreaShadowPrefabs();
+  engine::GameObject* groupObject = engine::GameObject::Create("shadow_group", &element.transform());
+  groupObject->transform().SetLocalRotation(rotation);
+  auto* group = groupObject->AddComponent<ShadowGroup>();
+  // Each shadow sits under the group at the element's middle, a little above the ground.
+  auto place = [&](engine::GameObject& shadow) {
+    shadow.transform().SetLocalPosition({width / 2, 5, 0});
+  };
+  if (!prefabs.mesh.empty())
+    for (engine::MeshRenderer* mr : element.GetComponentsInChildren<engine::MeshRenderer>(true)) {
+      if (mr->gameObject().GetComponent<ShadowCaster>()) continue;  // a shadow itself
+      engine::GameObject* shadow = PrefabLoader::Instantiate(prefabs.mesh, &groupObject->transform());
+      auto* caster = shadow ? shadow->GetComponent<MeshShadowCaster>() : nullptr;
+      if (!caster) {
+        if (shadow) engine::Destroy(*shadow);
+        break;
+      }
+      shadow->SetName(mr->gameObject().name() + "shadow");
+      caster->sourceMesh = mr;
+      place(*shadow);
+      group->AddShadow(*caster);
+    }
+  if (!prefabs.sprite.empty())
+    for (engine::SpriteRenderer* sr : element.GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+      engine::GameObject* shadow = PrefabLoader::Instantiate(prefabs.sprite, &groupObject->transform());
+      auto* caster = shadow ? shadow->GetComponent<SpriteShadowCaster>() : nullptr;
+      if (!caster) {
+        if (shadow) engine::Destroy(*shadow);
+        break;
+      }
+      shadow->SetName(sr->gameObject().name() + "_shadow");
+      caster->sourceSprite = sr;
+      place(*shadow);
+      group->AddShadow(*caster);
+    }
 }

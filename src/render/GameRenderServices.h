@@ -44,6 +44,8 @@ class GameRenderServices : public RenderServices {
   int SubscribeSignHit(std::function<void(const std::string&)> handler) override;
   void UnsubscribeSignHit(int token) override;
   std::vector<engine::Transform*> NamedSigns(engine::GameObject& root) override;
+  void AddElementLight(engine::Transform& parent, const ElementLight& light) override;
+  void AddElementShadows(engine::GameObject& element, const engine::Quat& rotation, float width) override;
 
   // Makes the scene objects when missing; returns the frame composition.
   UpRender& EnsureScene();

@@ -11,6 +11,15 @@
 #include "render/ambient/Tumbleweed.h"
 #include "render/PostProcessEffect.h"
 #include "render/UpRenderCanvasScaler.h"
+#include "render/lights/CookieLight.h"
+#include "render/lights/DiscoLight.h"
+#include "render/lights/LightSource.h"
+#include "render/lights/ScreenSpaceLighting.h"
+#include "render/lights/ScreenSpaceSpotlight.h"
+#include "render/lights/UILighting.h"
+#include "render/shadows/MeshShadowCaster.h"
+#include "render/shadows/ShadowGroup.h"
+#include "render/shadows/SpriteShadowCaster.h"
 #include "render/particles/DestroyParticleSystemWhenEnded.h"
 #include "render/particles/Particle2D.h"
 #include "render/particles/SpriteParticle.h"
@@ -34,4 +43,13 @@ void RegisterRenderComponents() {
   engine::ComponentRegistry::Register<StuffSpawner>("StuffSpawner");
   engine::ComponentRegistry::Register<GroundDust>("GroundDust");
   engine::ComponentRegistry::Register<ShotDecals>("ShotDecals");
+  engine::ComponentRegistry::Register<LightSource>("LightSource");
+  engine::ComponentRegistry::Register<CookieLight>("CookieLight");
+  engine::ComponentRegistry::Register<DiscoLight>("DiscoLight");
+  engine::ComponentRegistry::Register<UILighting>("UILighting");
+  engine::ComponentRegistry::Register<ScreenSpaceLighting>("ScreenSpaceLighting");
+  engine::ComponentRegistry::Register<ScreenSpaceSpotlight>("ScreenSpaceSpotlight");
+  engine::ComponentRegistry::Register<ShadowGroup>("ShadowGroup");
+  engine::ComponentRegistry::Register<SpriteShadowCaster>("SpriteShadowCaster");
+  engine::ComponentRegistry::Register<MeshShadowCaster>("MeshShadowCaster");
 }

@@ -88,8 +88,11 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
     engine::Vec2 cookiePivot{0, 0};
     float cookieDirection = 0;  // degrees
     float cookieScale = 1;
+    // The shimmer and the flicker apply only when the element names them.
+    bool hasShimmer = false;
     int32_t shimmerFrames = 3;
     float shimmer0 = 0.2f, shimmer1 = 1;
+    bool hasFlicker = false;
     int32_t flickerFrames = 60;
     std::string flicker = "01";
   };

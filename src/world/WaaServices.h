@@ -64,6 +64,12 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   // where (render pixels from the bottom-left).
   virtual bool FIsWorldPointerDragging() = 0;
   virtual engine::Vec2 WorldPointerPosition() = 0;
+  // Waa::instance's shadow templates (spriteShadowPrefab, meshShadowPrefab, skinnedShadowPrefab):
+  // template names, empty when unset or without an area.
+  struct ShadowPrefabs {
+    std::string sprite, mesh, skinned;
+  };
+  virtual ShadowPrefabs AreaShadowPrefabs() { return {}; }
   // The loaded area's own record (Waa::instance's copy), none without an area object or record.
   virtual MWaa* LoadedWaa() { return nullptr; }
   // Waa::onWaaLoaded: the handler runs at the end of every area load with the area's record (none

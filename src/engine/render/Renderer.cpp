@@ -395,10 +395,9 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
   }
   // Upright rectangles go through SDL's rectangle copy, which the software renderer draws several
   // times faster than triangles (it does so itself only for one vertex order); the other
-  // triangles keep their place between them. The software copy knows no add or modulate blend.
-  if ((blend == BlendMode::None || blend == BlendMode::Blend || !m_native->software) &&
-      DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, indices))
-    return;
+  // triangles keep their place between them. The copy keeps the texture's blend mode, add and
+  // modulate included.
+  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, indices)) return;
   // SDL's software renderer takes two triangles in a row that make an upright rectangle in one
   // colour for a rectangle copy, and draws that copy without the add and modulate blend modes.
   // For those modes, put an empty triangle off the picture after each one.

@@ -268,6 +268,7 @@ void UISystem::SubmitWorldCanvases(Renderer& renderer, unsigned layerMask) {
     if (mesh.indices().empty() || item.alpha <= 0.0f) continue;
     Renderer::WorldItem w;
     w.texture = item.graphic->mainTexture();
+    w.blend = item.graphic->blendMode();
     // The whole canvas sorts as one among the world's renderers: by its own layer and order,
     // then by the depth of its root; within it, hierarchy order (submission order) holds.
     Canvas* root = item.canvas ? item.canvas->rootCanvas() : nullptr;
@@ -325,6 +326,7 @@ void ClipSide(std::vector<ScreenVertex>& poly, int axis, float bound, bool keepB
 
 struct Batch {
   Texture* texture = nullptr;
+  BlendMode blend = BlendMode::Blend;
   std::shared_ptr<Texture> hold;
   std::vector<ScreenVertex> verts;
   std::vector<int> indices;
@@ -333,7 +335,7 @@ struct Batch {
 
 void Flush(Renderer& r, Batch& b, UISystem::Stats& stats) {
   if (!b.indices.empty()) {
-    r.DrawGeometry(b.texture, b.verts, b.indices);
+    r.DrawGeometry(b.texture, b.verts, b.indices, b.blend);
     stats.triangles += static_cast<int>(b.indices.size() / 3);
   }
   b.verts.clear();
@@ -354,9 +356,11 @@ void UISystem::Render(Renderer& renderer) {
     if (mesh.indices().empty() || item.alpha <= 0.0f) continue;
     if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
     std::shared_ptr<Texture> tex = item.graphic->mainTexture();
-    if (tex.get() != batch.texture || !batch.any) {
+    const BlendMode blend = item.graphic->blendMode();
+    if (tex.get() != batch.texture || blend != batch.blend || !batch.any) {
       Flush(renderer, batch, stats);
       batch.texture = tex.get();
+      batch.blend = blend;
       batch.hold = tex;
       batch.any = true;
     }

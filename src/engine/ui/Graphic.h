@@ -9,6 +9,7 @@
 #include "engine/Rect.h"
 #include "engine/core/Component.h"
 #include "engine/render/RenderMath.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -58,6 +59,8 @@ class Graphic : public Component {
   // The nearest enabled canvas at or above this object; none outside every canvas.
   Canvas* canvas() const;
   virtual std::shared_ptr<Texture> mainTexture() { return nullptr; }
+  // How the mesh combines with what is under it; the standard modes only.
+  virtual BlendMode blendMode() const { return BlendMode::Blend; }
   // Canvas pixels per layout unit (the canvas's scale factor).
   float pixelsPerUnit() const;
 

@@ -66,6 +66,9 @@ Waa::~Waa() = default;
 
 void Waa::Reflect(engine::Reflector& r) {
   r.Field("dropclothWhite", dropclothWhite);
+  r.Field("spriteShadowPrefab", spriteShadowPrefab);
+  r.Field("meshShadowPrefab", meshShadowPrefab);
+  r.Field("skinnedShadowPrefab", skinnedShadowPrefab);
   r.Ref("elementParent", elementParent);
   r.Ref("floorElementParent", floorElementParent);
   r.Ref("backWallParent", backWallParent);

@@ -56,6 +56,8 @@ class Waa : public engine::Component {
 
   // Set in the area object's template.
   std::string dropclothWhite;  // sprite name of the white drop cloth
+  // The shadow object templates made for the renderers of a dark area's elements.
+  std::string spriteShadowPrefab, meshShadowPrefab, skinnedShadowPrefab;
   engine::Ref<engine::GameObject> elementParent, floorElementParent, backWallParent, sceneryParent, terrainParent,
       foregroundParent;
   engine::Ref<engine::GameObject> letterbox;

@@ -50,6 +50,10 @@ void WaaAreaServices::UpdateElementsAfterScript() {
   if (Waa::instance) Waa::instance->UpdateElementsAfterScript();
 }
 MWaa* WaaAreaServices::LoadedWaa() { return Waa::instance ? Waa::instance->waa() : nullptr; }
+WaaServices::ShadowPrefabs WaaAreaServices::AreaShadowPrefabs() {
+  if (!Waa::instance) return {};
+  return {Waa::instance->spriteShadowPrefab, Waa::instance->meshShadowPrefab, Waa::instance->skinnedShadowPrefab};
+}
 engine::Subscription WaaAreaServices::SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) {
   return engine::Subscribe(Waa::onWaaLoaded,
                            [handler = std::move(handler)](Waa& waa) { handler(waa.waa(), waa.suppressTitleCard()); });

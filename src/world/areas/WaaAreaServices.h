@@ -24,6 +24,7 @@ class WaaAreaServices : public WaaServices {
   bool FIsWorldPointerDragging() override;
   engine::Vec2 WorldPointerPosition() override;
   MWaa* LoadedWaa() override;
+  ShadowPrefabs AreaShadowPrefabs() override;
   engine::Subscription SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) override;
   bool FConfigurePortrait(engine::GameObject& portrait, MData* record, bool fPlayer, bool fFaceLeft) override;
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override;

@@ -446,12 +446,14 @@ void Element::BuildLights(bool fVisual, float raise) {
   auto timing = [&](const std::string& key, RenderServices::ElementLight& light) {
     if (std::optional<std::string> shimmer = NonEmpty(*record, key + "_shimmer")) {
       std::vector<std::string_view> p = CommaPieces(*shimmer);
+      light.hasShimmer = true;
       light.shimmerFrames = PartInt(p, 0, 3);
       light.shimmer0 = PartFloat(p, 1, 0.2f);
       light.shimmer1 = PartFloat(p, 2, 1);
     }
     if (std::optional<std::string> flicker = NonEmpty(*record, key + "_flicker")) {
       std::vector<std::string_view> p = CommaPieces(*flicker);
+      light.hasFlicker = true;
       light.flickerFrames = PartInt(p, 0, 60);
       light.flicker = p.size() > 1 ? std::string(p[1]) : std::string("01");
     }
