@@ -161,6 +161,8 @@ void GameRenderServices::AddClutter(engine::GameObject& object, const ClutterSet
   clutter->seed = settings.seed;
   clutter->hasColliders = settings.fColliders;
   clutter->hasShadows = settings.fShadows;
+}
+
 void GameRenderServices::AddElementLight(engine::Transform& parent, const ElementLight& light) {
   const bool fCookie = light.cookieSprite.has_value();
   engine::GameObject* go = engine::GameObject::Create(fCookie ? "lightcookie" : "lightsource", &parent);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/assets/PrefabLoader.h"
 #include "app/assets/SpriteLoader.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "render/shadows/SpriteShadowCaster.h"
 #include "world/WaaServices.h"
 
 using engine::Vec3;
@@ -39,6 +41,18 @@ void ClutterSystem::Reflect(engine::Reflector& r) {
 }
 
 void ClutterSystem::Start() { Repopulate(); }
+
+void ClutterSystem::AddShadow(engine::GameObject& piece, float w, const std::string& shadowTemplate) {
+  engine::GameObject* shadow = PrefabLoader::Instantiate(shadowTemplate, &transform());
+  auto* caster = shadow ? shadow->GetComponent<SpriteShadowCaster>() : nullptr;
+  if (!caster) {
+    if (shadow) engine::Destroy(*shadow);
+    return;
+  }
+  shadow->SetName(piece.name());
+  caster->sourceSprite = piece.GetComponent<engine::SpriteRenderer>();
+  shadow->transform().SetLocalPosition(piece.transform().localPosition() + Vec3{w / 2, 5, 0});
+}
 
 std::vector<std::shared_ptr<engine::Sprite>> ClutterSystem::LoadSpriteArray(const std::vector<std::string>& names) {
   std::vector<std::shared_ptr<engine::Sprite>> out;
@@ -69,6 +83,7 @@ void ClutterSystem::Repopulate() {
     count = count < 0 ? 0 : MAX_COUNT;
   }
 
+  const std::string shadowTemplate = area.AreaShadowPrefabs().sprite;
   m_rando.Seed(seed);
   std::vector<Footprint> placed;
   const int collidersLayer = engine::Layers::NameToLayer("colliders");
@@ -103,6 +118,7 @@ void ClutterSystem::Repopulate() {
         box->size = {fp.w, 2 * e + 1, fp.h};
         if (collidersLayer >= 0) piece->SetLayer(collidersLayer);
       }
+      if (hasShadows && !shadowTemplate.empty() && ground && ground->fDark) AddShadow(*piece, w, shadowTemplate);
       break;
     }
   }

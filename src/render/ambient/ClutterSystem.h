@@ -15,8 +15,9 @@
 #include "render/RenderServices.h"
 
 namespace engine {
+class GameObject;
 class Sprite;
-}
+}  // namespace engine
 
 class ClutterSystem : public engine::Component {
  public:
@@ -40,6 +41,10 @@ class ClutterSystem : public engine::Component {
   void Reflect(engine::Reflector& r) override;
 
  private:
+  // A shadow of the piece (a sprite shadow caster from the area's template) beside it under
+  // this object.
+  void AddShadow(engine::GameObject& piece, float w, const std::string& shadowTemplate);
+
   std::vector<std::shared_ptr<engine::Sprite>> m_arySpr;
   bool m_fSpritesLoaded = false;
   Rando m_rando;

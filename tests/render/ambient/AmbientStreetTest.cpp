@@ -25,6 +25,7 @@
 #include "render/ambient/ClutterSystem.h"
 #include "render/ambient/ShotMarks.h"
 #include "render/ambient/Tumbleweed.h"
+#include "render/shadows/SpriteShadowCaster.h"
 #include "world/DepthSortingComponents.h"
 #include "world/paths/Pathing.h"
 #include "world/WaaTestFixture.h"
@@ -121,6 +122,28 @@ TEST_F(Street, TheLoadMakesCloudsOverTheWholeBandAndClutterWithColliders) {
   }
   EXPECT_GT(pieces, 20) << "most pieces find room";
   EXPECT_EQ(Count("Clutter count"), 0);
+}
+
+TEST_F(Street, ClutterInTheDarkMineCastsShadows) {
+  renderer = engine::Renderer::CreateOffscreen(W, H);
+  engine::RenderPipeline::RenderCameras(*renderer);
+  Request("old_tick_mine");
+  FramesUntilLoaded();
+  Frames(2);
+  auto* clutter = Find<ClutterSystem>();
+  ASSERT_NE(clutter, nullptr);
+  int pieces = 0, shadows = 0;
+  for (engine::Transform* child : clutter->transform().children()) {
+    if (auto* caster = child->gameObject().GetComponent<SpriteShadowCaster>()) {
+      ++shadows;
+      ASSERT_NE(caster->sourceSprite.get(), nullptr);
+      EXPECT_EQ(caster->sourceSprite->gameObject().name(), child->gameObject().name()) << "named like its piece";
+    } else {
+      ++pieces;
+    }
+  }
+  EXPECT_GT(pieces, 5);
+  EXPECT_EQ(shadows, pieces) << "every piece of a dark area's clutter has its shadow";
 }
 
 TEST_F(Street, ClutterCollidersSteerThePathFinder) {
