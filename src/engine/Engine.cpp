@@ -135,13 +135,14 @@ void Engine::Frame(double dt) {
   RunStage(FrameStage::Animation);
   graph.RunLateUpdate();
   RunStage(FrameStage::PostLateUpdate);
-  if (running) {
+  const bool draws = running && m_fDraws;
+  if (draws) {
     SDL_SetRenderTarget(m_impl->renderer, nullptr);
     SDL_SetRenderDrawColor(m_impl->renderer, 0xf4, 0xe9, 0xd2, 0xff);
     SDL_RenderClear(m_impl->renderer);
   }
   RunStage(FrameStage::Render);
-  if (running) SDL_RenderPresent(m_impl->renderer);
+  if (draws) SDL_RenderPresent(m_impl->renderer);
   graph.RunEndOfFrameRoutines();
   RunStage(FrameStage::EndOfFrame);
   graph.FlushDestroyed();

@@ -74,6 +74,12 @@ class Engine {
   bool usesSoftwareRenderer() const;
   std::string videoDriver() const;
 
+  // Whether frames put pixels on the screen and into render textures. Off, a frame still runs
+  // every stage (layout, cameras, the frame's composition) but the renderer draws nothing and
+  // nothing is presented: for runs that look at only some of their frames. On by default.
+  void SetDrawsFrames(bool draws) { m_fDraws = draws; }
+  bool drawsFrames() const { return m_fDraws; }
+
   // Seconds since SDL started, from the high-resolution counter.
   double Seconds() const;
 
@@ -107,6 +113,7 @@ class Engine {
   bool m_fFocused = true;
   long long m_cFrames = 0;
   bool m_fSkipPace = false;
+  bool m_fDraws = true;
 };
 
 // Steps frames with given unscaled time steps and a global time scale, for tests and tools that

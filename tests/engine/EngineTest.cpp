@@ -9,6 +9,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 TEST(Engine, RunsTenHeadlessFramesAndShutsDown) {
   engine::Engine engine;
@@ -34,6 +36,58 @@ TEST(Engine, CanStartAgainAfterShutdown) {
   ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
   engine::FrameDriver(engine).Step(0.016);
   EXPECT_EQ(engine.frameCount(), 1);
+}
+
+// Frames that are not drawn still run their Render stage, but neither the screen nor a render
+// texture changes; turned back on, the next frame draws as before.
+TEST(Engine, FramesThatAreNotDrawnRunEveryStageButLeaveThePixels) {
+  engine::Engine engine;
+  ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
+  engine::Renderer renderer(engine);
+  std::shared_ptr<engine::Texture> target = renderer.CreateRenderTexture(8, 8, "target");
+  ASSERT_TRUE(target);
+  engine::Color fill{1, 0, 0, 1};
+  int renders = 0;
+  engine.AddStageHandler(engine::FrameStage::Render, [&] {
+    ++renders;
+    renderer.SetRenderTarget(target);
+    renderer.Clear(fill);
+    renderer.SetRenderTarget(nullptr);
+    renderer.FillRect({0, 0, 16, 16}, fill, engine::BlendMode::None);
+  });
+  auto screen = [&] { return renderer.ReadPixel(4, 4); };
+  auto inTarget = [&] {
+    renderer.SetRenderTarget(target);
+    engine::Pixel p = renderer.ReadPixel(4, 4);
+    renderer.SetRenderTarget(nullptr);
+    return p;
+  };
+  engine::FrameDriver driver(engine);
+  driver.Step(1.0 / 60);  // red everywhere
+  ASSERT_EQ(screen().r, 255);
+  ASSERT_EQ(inTarget().r, 255);
+
+  struct Step {
+    const char* what;
+    bool draws;
+    engine::Color fill;
+    int red;  // what the screen and the texture hold after the frame
+  };
+  const Step steps[] = {
+      {"an undrawn frame keeps the last picture", false, {0, 0, 1, 1}, 255},
+      {"another undrawn frame, too", false, {0, 1, 0, 1}, 255},
+      {"drawing again paints at once", true, {0, 0, 1, 1}, 0},
+  };
+  for (const Step& step : steps) {
+    fill = step.fill;
+    engine.SetDrawsFrames(step.draws);
+    const int before = renders;
+    driver.Step(1.0 / 60);
+    EXPECT_EQ(renders, before + 1) << step.what;
+    EXPECT_EQ(screen().r, step.red) << step.what;
+    EXPECT_EQ(inTarget().r, step.red) << step.what;
+  }
+  EXPECT_TRUE(engine.drawsFrames());
 }
 
 TEST(Engine, OnlyAHeadlessDriverThatNobodyAskedForMeansNoDisplay) {
