@@ -69,6 +69,30 @@ class FirstPlay : public GameScenario {
     Frames(120);
     for (const char* k : keys) Key(k, 3);
   }
+  // Options, then its way back to the title, as a player leaves a game.
+  void BackToTheTitle() {
+    Key("O");
+    ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Stack();
+    Frames(30);
+    auto* options = engine::SceneGraph::instance().FindObjectOfType<Options>();
+    ASSERT_NE(options, nullptr);
+    engine::GameObject* back = options->titleButton.get();
+    ASSERT_TRUE(back && back->activeInHierarchy()) << "the options over the game offer the way back to the title";
+    ClickRect(*back->GetComponent<engine::RectTransform>());
+    ReachTitle();
+    EXPECT_EQ(Stack().find("gameplay"), std::string::npos) << Stack();
+  }
+  float CameraX() { return RenderServices::Instance().WorldCamera()->transform().position().x; }
+  // Every sign of the title shows inside the window.
+  void ExpectSignsOnScreen(const char* when) {
+    for (const char* name : {"new_game", "continue", "load", "options", "quit"}) {
+      SignSwing* sign = Sign(name);
+      ASSERT_NE(sign, nullptr) << name;
+      const engine::Vec2 at = WindowPoint(sign->transform().position());
+      EXPECT_TRUE(at.x > 0 && at.x < kWidth && at.y > 0 && at.y < kHeight)
+          << when << ": " << name << " at " << at.x << "," << at.y;
+    }
+  }
   nlohmann::json SavedJson() {
     const std::string text = SaveText();
     return nlohmann::json::parse(text, nullptr, false);
@@ -176,20 +200,29 @@ TEST_F(FirstPlay, QuitDuringAnAreaLoadKeepsTheSavedCharacter) {
 TEST_F(FirstPlay, BackToTheTitleFromTheOptionsThenContinueByAShot) {
   NewCharacterInTown();
   if (HasFatalFailure()) return;
-  Key("O");
-  ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Stack();
-  Frames(30);
-  auto* options = engine::SceneGraph::instance().FindObjectOfType<Options>();
-  ASSERT_NE(options, nullptr);
-  engine::GameObject* back = options->titleButton.get();
-  ASSERT_TRUE(back && back->activeInHierarchy()) << "the options over the game offer the way back to the title";
-  ClickRect(*back->GetComponent<engine::RectTransform>());
-  ReachTitle();
-  EXPECT_EQ(Stack().find("gameplay"), std::string::npos) << Stack();
+  BackToTheTitle();
+  if (HasFatalFailure()) return;
   ShootSign("continue");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats"); }, 1200))
       << Stack() << " " << WaaServices::Instance().Waaid();
   EXPECT_EQ(MPlayer::instance().GetStr("name"), name);
+}
+
+// Leaving from the far side of a town: the title comes up framed on its signs, as at the start.
+TEST_F(FirstPlay, BackToTheTitleFromTheFarSideOfTheTownFramesTheSigns) {
+  ReachTitle();
+  const float xTitle = CameraX();
+  ExpectSignsOnScreen("the first title");
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Walk({"Right"}, [&] { return PlayerPos().x >= 1200; }, 900)) << PlayerPos().x;
+  Frames(60);
+  BackToTheTitle();
+  if (HasFatalFailure()) return;
+  EXPECT_NEAR(CameraX(), xTitle, 1.0f);
+  ExpectSignsOnScreen("back from the town");
+  Frames(120);
+  EXPECT_NEAR(CameraX(), xTitle, 1.0f) << "the camera stays on the signs";
 }
 
 TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
