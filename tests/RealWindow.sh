@@ -2,7 +2,9 @@
 # The game in a real window on a virtual X display, played from outside the process as a player
 # would: real pointer clicks and key presses (xdotool), screenshots from the X server (ImageMagick's
 # import). The short path title -> a shot at "new_game" -> the gallery -> a shot at a look ->
-# "play" and its question -> Return for yes -> the class choice is first played headless by the
+# "play" and its question -> Return for yes -> the class choice -> Return twice for the first class
+# -> the town -> a click on the store's door -> the store -> O and the options' "title" button ->
+# the title, framed on its signs, is first played headless by the
 # pictures test, which writes each step's region colours and the window points it clicked; here
 # each step's screenshot must match those regions within a tolerance. First, started with no display at all, the game must say so
 # in one line and exit with a non-zero status.
@@ -129,6 +131,17 @@ click play
 probe 4_confirm
 xdotool keydown Return && sleep 0.2 && xdotool keyup Return || fail "could not press Return"
 probe 5_class
+# The first class, then yes once its window has faded in.
+xdotool keydown Return && sleep 0.2 && xdotool keyup Return || fail "could not press Return"
+sleep 4
+xdotool keydown Return && sleep 0.2 && xdotool keyup Return || fail "could not press Return"
+probe 6_town
+click store_door
+probe 7_store
+xdotool keydown o && sleep 0.2 && xdotool keyup o || fail "could not press O"
+sleep 2
+click title
+probe 8_title_again
 
 kill -TERM "$pid"
 wait "$pid"

@@ -208,6 +208,49 @@ TEST_F(FirstPlay, BackToTheTitleFromTheOptionsThenContinueByAShot) {
   EXPECT_EQ(MPlayer::instance().GetStr("name"), name);
 }
 
+// A click on a door walks the player to it and through it, from wherever the player stands: at
+// the start, out of the store in front of the door itself, and beyond the crate (whose trigger
+// lies on the way back). Nothing else the walk touches runs instead.
+TEST_F(FirstPlay, AClickOnTheStoreDoorGoesInFromAnywhere) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* from;
+    std::function<void()> place;
+  };
+  const Case cases[] = {
+      {"the start", [] {}},
+      {"the store's own door, just out of it", [] {}},
+      {"beyond the crate",
+       [&] {
+         Walk({"Down"}, [&] { return PlayerPos().z <= 60; }, 300);
+         Walk({"Right"}, [&] { return PlayerPos().x >= 1060; }, 300);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    ASSERT_TRUE(AreaReady("cinder_flats")) << WaaServices::Instance().Waaid();
+    c.place();
+    Frames(10);
+    Element* door = Area() ? Area()->ElementForId("store_door") : nullptr;
+    ASSERT_NE(door, nullptr);
+    Shootable* area = door->GetComponentInChildren<Shootable>();
+    ASSERT_NE(area, nullptr) << "the door has a click area";
+    Shoot(*area);
+    bool fDialog = false;
+    EXPECT_TRUE(RunUntil([&] {
+      fDialog = fDialog || DialogOpen();
+      return WaaServices::Instance().Waaid() == "cinder_store";
+    }, 900)) << "from " << c.from << " the player stopped at " << PlayerPos().x << "," << PlayerPos().z;
+    EXPECT_FALSE(fDialog) << "something on the way ran its script";
+    if (WaaServices::Instance().Waaid() != "cinder_store") return;
+    ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_store"); }, 600));
+    ASSERT_TRUE(WalkInto("exit", [&] { return WaaServices::Instance().Waaid() == "cinder_flats"; }));
+    ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_flats"); }, 600));
+    Frames(30);
+  }
+}
+
 // Leaving from the far side of a town: the title comes up framed on its signs, as at the start.
 TEST_F(FirstPlay, BackToTheTitleFromTheFarSideOfTheTownFramesTheSigns) {
   ReachTitle();
