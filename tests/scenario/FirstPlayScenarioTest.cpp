@@ -13,6 +13,10 @@
 #include "ScenarioFixture.h"
 #include "app/options/Options.h"
 #include "data/MPlayer.h"
+#include "data/ModelManager.h"
+#include "script/MEvalContext.h"
+#include "script/MScript.h"
+#include "script/ScriptContext.h"
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
@@ -249,6 +253,50 @@ TEST_F(FirstPlay, AClickOnTheStoreDoorGoesInFromAnywhere) {
     ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_flats"); }, 600));
     Frames(30);
   }
+}
+
+// Every state of every script of the demo, run through the real runner in the town with the
+// game's own dialog windows and world: none reports an error (a wrong argument count, an unknown
+// name, a bad expression), which the player would never hear of.
+TEST_F(FirstPlay, EveryDemoScriptRunsWithoutAScriptError) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  std::vector<std::string> errors;
+  std::string running;
+  MEvalContext::s_errorObserver = [&](const std::string& text) { errors.push_back(running + ": " + text); };
+  std::vector<std::pair<std::string, std::string>> states;
+  for (const auto& [id, script] : ModelManager::Instance().scripts)
+    for (const auto& [state, unused] : script->states) states.emplace_back(id, state);
+  ASSERT_GT(states.size(), 20u);
+  MWaa* waa = Area() ? Area()->waa() : nullptr;
+  ASSERT_NE(waa, nullptr);
+  for (const auto& [id, state] : states) {
+    running = id + "/" + state;
+    // An element's script runs from that element, as walking into it does.
+    MData* object = nullptr;
+    for (const auto& element : waa->elements)
+      if (element->GetStr("script") == id) object = element.get();
+    {
+      ScriptContext ctx(id, state, &MPlayer::instance(), waa, object, false);
+      ctx.RunState(state);
+    }
+    // A question it asked (a prompt, the dials) is left unanswered.
+    while (Gulchward::instance->state_machine().state() && Top() != "gameplay")
+      Gulchward::instance->state_machine().PopUnsafe();
+  }
+  MEvalContext::s_errorObserver = nullptr;
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+// The crate's conversation comes from the command queue: its one option still takes its digit.
+TEST_F(FirstPlay, AQueuedOptionTakesItsDigit) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WalkInto("crate", [&] { return DialogOpen(); }));
+  Frames(400);  // the deputy walks over, waves and speaks
+  ASSERT_TRUE(DialogOpen());
+  Key("1", 3);
+  EXPECT_TRUE(RunUntil([&] { return !DialogOpen(); }, 120)) << "the digit did not pick the queued option";
 }
 
 // Leaving from the far side of a town: the title comes up framed on its signs, as at the start.

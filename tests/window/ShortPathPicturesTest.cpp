@@ -170,7 +170,7 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   press("Return");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("cinder_flats") && !dialogOpen(); }, 1200))
       << Top() << " " << WaaServices::Instance().Waaid();
-  driver->Run(120, DT);
+  driver->Run(600, DT);  // the area's name card has come and gone
   shots.emplace_back("6_town", Picture("6_town"));
 
   engine::GameObject* areaObject = WaaServices::Instance().AreaObject();
