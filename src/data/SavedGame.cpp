@@ -61,6 +61,7 @@ void SavedGame::LogRelease(const std::string& text) { engine::Log::Info(text); }
 
 void SavedGame::Reset() {
   s_strSavePath.clear();
+  s_cChanges = 0;
 }
 
 namespace {
@@ -130,6 +131,7 @@ bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) 
       (void)fs.Remove(tNew);
       return false;
     }
+    ++s_cChanges;
     return true;
   }
   // 3. Otherwise the temporary takes the target's place in one step, and the displaced version
@@ -146,6 +148,7 @@ bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) 
     (void)fs.Remove(tNew);
     return false;
   }
+  ++s_cChanges;
   return true;
 }
 
@@ -165,6 +168,7 @@ bool SavedGame::FTryDeleteFile(const std::string& path) {
     LogError("Failed to delete file [" + path + "]: " + removed.error);
     return false;
   }
+  ++s_cChanges;
   return true;
 }
 
@@ -174,6 +178,7 @@ bool SavedGame::FTryMoveFile(const std::string& from, const std::string& to) {
     LogError("Failed to move file [" + from + "] to [" + to + "]: " + moved.error);
     return false;
   }
+  ++s_cChanges;
   return true;
 }
 
@@ -183,6 +188,7 @@ bool SavedGame::FTryCopyFile(const std::string& from, const std::string& to) {
     LogError("Failed to copy file [" + from + "] to [" + to + "]: " + copied.error);
     return false;
   }
+  ++s_cChanges;
   return true;
 }
 
