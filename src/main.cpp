@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     double dt = std::clamp(now - last, 0.0, 0.25);
     last = now;
     engine.Frame(dt);
-    engine.Pace();
+    engine.Pace(engine.frameRate());
   }
   const int status = engine.exitStatus();  // not 0 when start-up failed
   engine.Shutdown();

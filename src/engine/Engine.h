@@ -54,8 +54,18 @@ class Engine {
 
   // One frame (see above). dt is the unscaled frame time in seconds.
   void Frame(double dt);
-  // Sleeps out the rest of a 1/fps frame when nothing else paces the loop (no vsync).
+  // Sleeps out the rest of a 1/fps frame when nothing else paces the loop (no vsync, or a rate
+  // below the screen's).
   void Pace(double fps = 60.0);
+  // The frame rate the loop runs at: 60, or 30 where the accelerated renderer is a graphics
+  // library drawing on the processor (a machine or virtual machine without a graphics card),
+  // where each frame costs several cores.
+  double frameRate() const { return FrameRateFor(m_impl ? rasterizerName() : std::string()); }
+  static double FrameRateFor(std::string_view rasterizer) { return FIsSoftwareRasterizer(rasterizer) ? 30.0 : 60.0; }
+  // Whether an OpenGL renderer name is one of the libraries that draw on the processor.
+  static bool FIsSoftwareRasterizer(std::string_view glRenderer);
+  // The OpenGL renderer's name behind the accelerated renderer; empty for others.
+  std::string rasterizerName() const;
   // The next Pace returns at once: for work that only waits for the next frame to go on.
   void SkipNextPace() { m_fSkipPace = true; }
   // Whether presenting a frame waits for the screen's refresh (then Pace does not sleep).

@@ -90,6 +90,33 @@ TEST(Engine, FramesThatAreNotDrawnRunEveryStageButLeaveThePixels) {
   EXPECT_TRUE(engine.drawsFrames());
 }
 
+// An OpenGL library that draws on the processor costs several cores at 60 frames a second: the
+// loop is paced at 30 there, and at 60 on a graphics card or SDL's own software renderer.
+TEST(Engine, FramesArePacedAt30WhereOpenGlDrawsOnTheProcessor) {
+  struct Case {
+    const char* glRenderer;
+    double fps;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 30},
+      {"softpipe", 30},
+      {"Software Rasterizer", 30},
+      {"Google SwiftShader", 30},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 60},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 60},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", 60},
+      {"", 60},  // not an OpenGL renderer
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::Engine::FrameRateFor(c.glRenderer), c.fps) << c.glRenderer;
+    EXPECT_EQ(engine::Engine::FIsSoftwareRasterizer(c.glRenderer), c.fps == 30) << c.glRenderer;
+  }
+  engine::Engine headless;
+  ASSERT_TRUE(headless.Init(engine::EngineConfig{}));
+  EXPECT_EQ(headless.rasterizerName(), "") << "SDL's software renderer draws without OpenGL";
+  EXPECT_EQ(headless.frameRate(), 60);
+}
+
 TEST(Engine, OnlyAHeadlessDriverThatNobodyAskedForMeansNoDisplay) {
   struct Case {
     const char* requested;
