@@ -62,6 +62,7 @@ void SavedGame::LogRelease(const std::string& text) { engine::Log::Info(text); }
 void SavedGame::Reset() {
   s_strSavePath.clear();
   s_cChanges = 0;
+  s_cFailedSaves = 0;
 }
 
 namespace {
@@ -577,12 +578,16 @@ std::optional<std::string> SavedGame::SaveInternal(const std::optional<std::stri
 
   if (!FTryWriteFile(path, text)) {
     LogError("Failed while saving [" + player.name() + "] to file [" + path + "]");
+    ++s_cFailedSaves;
     return std::nullopt;
   }
   // Later saves of this character replace the same file.
   player.SetString(SAVE_ID_KEY, id);
   Permaflags().SetString(LAST_SAVED_NAME_KEY, id);
-  if (!SavePermaflags()) return std::nullopt;
+  if (!SavePermaflags()) {
+    ++s_cFailedSaves;
+    return std::nullopt;
+  }
   return id;
 }
 
