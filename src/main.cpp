@@ -6,7 +6,9 @@
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/CommandLine.h"
+#include "data/SavedGame.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/assets/Assets.h"
 
 int main(int argc, char** argv) {
@@ -29,9 +31,15 @@ int main(int argc, char** argv) {
     double dt = std::clamp(now - last, 0.0, 0.25);
     last = now;
     engine.Frame(dt);
-    engine.Pace();
+    engine.Pace(engine.frameRate());
   }
-  const int status = engine.exitStatus();  // not 0 when start-up failed
+  int status = engine.exitStatus();  // not 0 when start-up failed
+  // A run whose progress could not be saved does not end as a success.
+  if (status == 0 && SavedGame::failedSaves() > 0) {
+    engine::Log::Error(std::to_string(SavedGame::failedSaves()) + " saves of this run failed; the data folder is " +
+                       SavedGame::strSavePath());
+    status = 1;
+  }
   engine.Shutdown();
   GameServices::Uninstall();
   engine::Assets::Shutdown();

@@ -2,8 +2,10 @@
 # The game in a real window on a virtual X display, played from outside the process as a player
 # would: real pointer clicks and key presses (xdotool), screenshots from the X server (ImageMagick's
 # import). The short path title -> a shot at "new_game" -> the gallery -> a shot at a look ->
-# "play" and its question -> Return for yes -> the class choice -> the first class and yes -> town
-# -> I opens the inventory -> Escape closes it is first played headless by the
+# "play" and its question -> Return for yes -> the class choice -> Return twice for the first class
+# -> the town -> I opens the inventory -> Escape closes it -> a click on the store's door -> the
+# store -> O and the options' "title" button -> the title, framed on its signs, is first played
+# headless by the
 # pictures test, which writes each step's region colours and the window points it clicked; here
 # each step's screenshot must match those regions within a tolerance. First, started with no display at all, the game must say so
 # in one line and exit with a non-zero status.
@@ -160,17 +162,23 @@ click play
 probe 4_confirm
 xdotool keydown Return && sleep 0.2 && xdotool keyup Return || fail "could not press Return"
 probe 5_class
-# Into town: the first class, then yes to its question. The town moves (clouds, tumbleweed), so
-# its steps allow more regions to miss; the inventory's panel covers most of the window, and a
-# window without it misses far more regions than that.
+# Into town: the first class, then yes once its window has faded in. The town moves (clouds,
+# tumbleweed), so its steps allow more regions to miss; the inventory's panel covers most of the
+# window, and a window without it misses far more regions than that.
 key Return
-sleep 3
+sleep 4
 key Return
 probe 6_town 120
 key i
 probe 7_inventory 120
 key Escape
 gone 7_inventory 200
+click store_door
+probe 9_store 120
+key o
+sleep 2
+click title
+probe 10_title_again
 
 kill -TERM "$pid"
 wait "$pid"

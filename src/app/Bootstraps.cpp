@@ -2,6 +2,9 @@
 
 #include "app/input/ControlComponents.h"
 #include "app/Gulchward.h"
+#include "app/assets/PrefabLoader.h"
+#include "app/states/TitleStateWaa.h"
+#include "data/ModelManager.h"
 #include "app/StartupComponents.h"
 #include "app/states/StartupState.h"
 #include "engine/Engine.h"
@@ -44,6 +47,23 @@ void Bootstraps::Update() {
 void Bootstraps::OnStartupComplete() {
   if (!Gulchward::instance) {
     engine::Log::Error("Bootstrap failed: no instance of Gulchward was found.");
+    if (engine::Engine::instance) engine::Engine::instance->RequestQuit(1);
+    return;
+  }
+  // Without the title's area and screen the window would stay blank for good: say what is
+  // missing and end with a failing status.
+  bool fTitle = true;
+  if (!ModelManager::GetWaa(TitleStateWaa::TITLE_WAA)) {
+    engine::Log::Error(std::string("Start-up failed: the title's area [") + TitleStateWaa::TITLE_WAA +
+                       "] is not in the game data.");
+    fTitle = false;
+  }
+  if (!PrefabLoader::Load(TitleStateWaa::TITLE_SCREEN_TEMPLATE)) {
+    engine::Log::Error(std::string("Start-up failed: the title screen [") + TitleStateWaa::TITLE_SCREEN_TEMPLATE +
+                       "] is not in the asset packs; the core pack is missing or damaged.");
+    fTitle = false;
+  }
+  if (!fTitle) {
     if (engine::Engine::instance) engine::Engine::instance->RequestQuit(1);
     return;
   }

@@ -117,7 +117,15 @@ void Gulchward::MaybeSave() {
   DialogServices& dialogs = DialogServices::Instance();
   if (dialogs.FIsTriggered(Window::Main) || dialogs.FIsTriggered(Window::InventoryPopup)) return;
   m_dTLastSave = 0;
-  SavedGame::Save();
+  if (SavedGame::Save() || m_fToldSaveFailed) return;
+  // Once a run: the player learns that progress is not kept, and where the game tried to keep it.
+  m_fToldSaveFailed = true;
+  dialogs.PushConfirm("Saving failed",
+                      "The game could not save your progress in the folder " + SavedGame::strSavePath() +
+                          ". You can keep playing, but nothing is kept until the folder can be written to.",
+                      "Keep playing", "Quit the game", [](bool fKeep) {
+                        if (!fKeep && instance) instance->QuitGame();
+                      });
 }
 
 void Gulchward::ReturnToTitle() {

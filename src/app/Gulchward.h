@@ -58,6 +58,7 @@ class Gulchward : public engine::Component {
   bool m_fHandledMenuKeysThisFrame = false;
   float m_dTAccum = 0;     // Dialog-clock seconds not yet added to the time played
   float m_dTLastSave = 0;  // real seconds since the last save
+  bool m_fToldSaveFailed = false;  // the player was told once that saving failed
 
   static inline bool s_fQuitting = false;
   static inline bool s_fInOnQuit = false;

@@ -61,6 +61,8 @@ void SavedGame::LogRelease(const std::string& text) { engine::Log::Info(text); }
 
 void SavedGame::Reset() {
   s_strSavePath.clear();
+  s_cChanges = 0;
+  s_cFailedSaves = 0;
 }
 
 namespace {
@@ -130,6 +132,7 @@ bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) 
       (void)fs.Remove(tNew);
       return false;
     }
+    ++s_cChanges;
     return true;
   }
   // 3. Otherwise the temporary takes the target's place in one step, and the displaced version
@@ -146,6 +149,7 @@ bool SavedGame::FTryWriteFile(const std::string& path, const std::string& text) 
     (void)fs.Remove(tNew);
     return false;
   }
+  ++s_cChanges;
   return true;
 }
 
@@ -165,6 +169,7 @@ bool SavedGame::FTryDeleteFile(const std::string& path) {
     LogError("Failed to delete file [" + path + "]: " + removed.error);
     return false;
   }
+  ++s_cChanges;
   return true;
 }
 
@@ -174,6 +179,7 @@ bool SavedGame::FTryMoveFile(const std::string& from, const std::string& to) {
     LogError("Failed to move file [" + from + "] to [" + to + "]: " + moved.error);
     return false;
   }
+  ++s_cChanges;
   return true;
 }
 
@@ -183,6 +189,7 @@ bool SavedGame::FTryCopyFile(const std::string& from, const std::string& to) {
     LogError("Failed to copy file [" + from + "] to [" + to + "]: " + copied.error);
     return false;
   }
+  ++s_cChanges;
   return true;
 }
 
@@ -571,12 +578,16 @@ std::optional<std::string> SavedGame::SaveInternal(const std::optional<std::stri
 
   if (!FTryWriteFile(path, text)) {
     LogError("Failed while saving [" + player.name() + "] to file [" + path + "]");
+    ++s_cFailedSaves;
     return std::nullopt;
   }
   // Later saves of this character replace the same file.
   player.SetString(SAVE_ID_KEY, id);
   Permaflags().SetString(LAST_SAVED_NAME_KEY, id);
-  if (!SavePermaflags()) return std::nullopt;
+  if (!SavePermaflags()) {
+    ++s_cFailedSaves;
+    return std::nullopt;
+  }
   return id;
 }
 

@@ -32,6 +32,8 @@ class SavedGame {
 
   // The save folder, without a trailing separator; empty until settled.
   static std::string s_strSavePath;
+  static inline int64_t s_cChanges = 0;
+  static inline int s_cFailedSaves = 0;
 
   // Sets the folder to the user data folder when it is not yet set.
   static void EnsureProperSavePath();
@@ -66,6 +68,12 @@ class SavedGame {
   static std::optional<std::vector<std::string>> AstrGetSaveFileList();
   static std::optional<std::vector<std::string>> AstrGetFileList(const std::string& mask, FileListStyle style);
   static std::optional<std::string> StrLastSaved();
+  // Grows by one with every file of the data folder this game writes, deletes, moves or copies:
+  // a reader of the saves on disk (the title's poster) looks again only when it changed.
+  static int64_t changeCount() { return s_cChanges; }
+  // Saves of the player's game that did not reach the disk in this run; a run with any ends with
+  // a failing exit status.
+  static int failedSaves() { return s_cFailedSaves; }
   static void SetLastSaved(const std::optional<std::string>& id);
   static std::optional<std::string> StrFindSaveForCharacter(const std::string& name);
   static std::string StrGenerateCharacterSaveFile(const std::string& name);

@@ -19,6 +19,27 @@ namespace engine {
 
 Engine* Engine::instance = nullptr;
 
+namespace {
+// The name the OpenGL library gives its renderer, for an SDL renderer that draws through OpenGL
+// (its context is current once the renderer exists); empty otherwise.
+std::string GlRendererName(const SDL_RendererInfo& info) {
+  if (!info.name || std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+  const unsigned char* name = glGetString ? glGetString(GL_RENDERER_NAME) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+}  // namespace
+
+bool Engine::FIsSoftwareRasterizer(std::string_view glRenderer) {
+  for (std::string_view known : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader", "swrast"})
+    if (glRenderer.find(known) != std::string_view::npos) return true;
+  return false;
+}
+
+std::string Engine::rasterizerName() const { return m_impl->rasterizer; }
+
 Engine::Engine() : m_impl(std::make_unique<Impl>()) {}
 
 Engine::~Engine() { Shutdown(); }
@@ -68,6 +89,9 @@ bool Engine::Init(const EngineConfig& config) {
     if (m_impl->renderer) {
       SDL_RendererInfo info;
       m_impl->vsync = SDL_GetRendererInfo(m_impl->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+      m_impl->rasterizer = GlRendererName(info);
+      if (FIsSoftwareRasterizer(m_impl->rasterizer))
+        Log::Info("Drawing on the processor through [" + m_impl->rasterizer + "]: frames are paced at 30 a second.");
     } else {
       Log::Warning(std::string("No accelerated renderer, using software: ") + SDL_GetError());
     }
@@ -104,6 +128,7 @@ void Engine::Shutdown() {
   if (m_impl->window) SDL_DestroyWindow(m_impl->window);
   m_impl->renderer = nullptr;
   m_impl->window = nullptr;
+  m_impl->rasterizer.clear();
   if (m_impl->sdlStarted) SDL_Quit();
   m_impl->sdlStarted = false;
   if (instance == this) instance = nullptr;
@@ -135,13 +160,14 @@ void Engine::Frame(double dt) {
   RunStage(FrameStage::Animation);
   graph.RunLateUpdate();
   RunStage(FrameStage::PostLateUpdate);
-  if (running) {
+  const bool draws = running && m_fDraws;
+  if (draws) {
     SDL_SetRenderTarget(m_impl->renderer, nullptr);
     SDL_SetRenderDrawColor(m_impl->renderer, 0xf4, 0xe9, 0xd2, 0xff);
     SDL_RenderClear(m_impl->renderer);
   }
   RunStage(FrameStage::Render);
-  if (running) SDL_RenderPresent(m_impl->renderer);
+  if (draws) SDL_RenderPresent(m_impl->renderer);
   graph.RunEndOfFrameRoutines();
   RunStage(FrameStage::EndOfFrame);
   graph.FlushDestroyed();
@@ -157,7 +183,8 @@ void Engine::Pace(double fps) {
     m_impl->lastPace = SDL_GetPerformanceCounter();
     return;
   }
-  if (isRunning() && m_impl->vsync) return;
+  // A refresh-synchronised present paces the loop at the screen's rate; below it, sleep too.
+  if (isRunning() && m_impl->vsync && fps >= 59.0) return;
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 frame = static_cast<Uint64>(static_cast<double>(freq) / fps);
   Uint64 now = SDL_GetPerformanceCounter();

@@ -54,8 +54,18 @@ class Engine {
 
   // One frame (see above). dt is the unscaled frame time in seconds.
   void Frame(double dt);
-  // Sleeps out the rest of a 1/fps frame when nothing else paces the loop (no vsync).
+  // Sleeps out the rest of a 1/fps frame when nothing else paces the loop (no vsync, or a rate
+  // below the screen's).
   void Pace(double fps = 60.0);
+  // The frame rate the loop runs at: 60, or 30 where the accelerated renderer is a graphics
+  // library drawing on the processor (a machine or virtual machine without a graphics card),
+  // where each frame costs several cores.
+  double frameRate() const { return FrameRateFor(m_impl ? rasterizerName() : std::string()); }
+  static double FrameRateFor(std::string_view rasterizer) { return FIsSoftwareRasterizer(rasterizer) ? 30.0 : 60.0; }
+  // Whether an OpenGL renderer name is one of the libraries that draw on the processor.
+  static bool FIsSoftwareRasterizer(std::string_view glRenderer);
+  // The OpenGL renderer's name behind the accelerated renderer; empty for others.
+  std::string rasterizerName() const;
   // The next Pace returns at once: for work that only waits for the next frame to go on.
   void SkipNextPace() { m_fSkipPace = true; }
   // Whether presenting a frame waits for the screen's refresh (then Pace does not sleep).
@@ -73,6 +83,12 @@ class Engine {
   long long frameCount() const { return m_cFrames; }
   bool usesSoftwareRenderer() const;
   std::string videoDriver() const;
+
+  // Whether frames put pixels on the screen and into render textures. Off, a frame still runs
+  // every stage (layout, cameras, the frame's composition) but the renderer draws nothing and
+  // nothing is presented: for runs that look at only some of their frames. On by default.
+  void SetDrawsFrames(bool draws) { m_fDraws = draws; }
+  bool drawsFrames() const { return m_fDraws; }
 
   // Seconds since SDL started, from the high-resolution counter.
   double Seconds() const;
@@ -107,6 +123,7 @@ class Engine {
   bool m_fFocused = true;
   long long m_cFrames = 0;
   bool m_fSkipPace = false;
+  bool m_fDraws = true;
 };
 
 // Steps frames with given unscaled time steps and a global time scale, for tests and tools that

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct Engine::Impl {
   bool software = false;
   bool vsync = false;
   bool sdlStarted = false;
+  std::string rasterizer;  // GL_RENDERER of an OpenGL renderer
   std::vector<std::pair<int, internal::EventListener>> listeners;
   int nextListener = 1;
   std::vector<internal::StageHandler> stages;  // sorted by stage, then order, then handle

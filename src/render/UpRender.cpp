@@ -190,6 +190,9 @@ void UpRender::ComposeFrame(engine::Renderer& renderer, bool present) {
     cam->targetTexture = m_rtWorld;
     cam->Render(renderer);
     ++m_cWorldRender;
+    // A frame that is not drawn leaves the world's texture as it was: the next drawn frame draws
+    // the world again even while the World clock stands still.
+    if (engine::Engine::instance && !engine::Engine::instance->drawsFrames()) m_fRenderWorldOnce = true;
   }
   PostProcessEffect::PostProcess(renderer, *m_pool, m_rtWorld, m_rt);
   renderer.SetRenderTarget(m_rt);

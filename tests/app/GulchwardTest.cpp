@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/FaultyFileSystem.h"
+#include "engine/platform/FileSystem.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -327,6 +330,28 @@ TEST_F(GulchwardTest, QuitSavesOnceAndNeverAgain) {
   Gulchward::OnQuit();    // the engine's quit callback after a quit request
   main->MaybeSave();      // and a pause notice while quitting
   EXPECT_EQ(SavedGame::saveCount(), 0);
+}
+
+// A data folder that takes no writes: the first failed save tells the player, in the game, where
+// the game tried to save; later ones do not ask again; playing goes on, and the run counts them.
+TEST_F(GulchwardTest, AFailedSaveIsToldOnceAndCounted) {
+  NamePlayer();
+  Stack({"gameplay"});
+  engine::DiskFileSystem disk;
+  engine::FaultyFileSystem faulty{disk};
+  faulty.FailOn(engine::FileOp::Write);
+  engine::FileSystem::SetInstance(&faulty);
+  main->MaybeSave();
+  main->MaybeSave();
+  engine::FileSystem::SetInstance(nullptr);
+  EXPECT_EQ(SavedGame::failedSaves(), 2);
+  ASSERT_EQ(dialogs.confirms.size(), 1u) << "told once";
+  EXPECT_EQ(dialogs.confirms[0].title, "Saving failed");
+  EXPECT_NE(dialogs.confirms[0].message.find(SavedGame::strSavePath()), std::string::npos) << dialogs.confirms[0].message;
+  EXPECT_EQ(dialogs.confirms[0].yes, "Keep playing");
+  dialogs.Answer(true);
+  EXPECT_EQ(sm().state()->name, "gameplay");
+  EXPECT_FALSE(Gulchward::s_fQuitting);
 }
 
 TEST_F(GulchwardTest, AQuitRequestWhileQuittingDoesNotSaveTwice) {

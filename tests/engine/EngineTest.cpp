@@ -9,6 +9,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 TEST(Engine, RunsTenHeadlessFramesAndShutsDown) {
   engine::Engine engine;
@@ -34,6 +36,85 @@ TEST(Engine, CanStartAgainAfterShutdown) {
   ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
   engine::FrameDriver(engine).Step(0.016);
   EXPECT_EQ(engine.frameCount(), 1);
+}
+
+// Frames that are not drawn still run their Render stage, but neither the screen nor a render
+// texture changes; turned back on, the next frame draws as before.
+TEST(Engine, FramesThatAreNotDrawnRunEveryStageButLeaveThePixels) {
+  engine::Engine engine;
+  ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
+  engine::Renderer renderer(engine);
+  std::shared_ptr<engine::Texture> target = renderer.CreateRenderTexture(8, 8, "target");
+  ASSERT_TRUE(target);
+  engine::Color fill{1, 0, 0, 1};
+  int renders = 0;
+  engine.AddStageHandler(engine::FrameStage::Render, [&] {
+    ++renders;
+    renderer.SetRenderTarget(target);
+    renderer.Clear(fill);
+    renderer.SetRenderTarget(nullptr);
+    renderer.FillRect({0, 0, 16, 16}, fill, engine::BlendMode::None);
+  });
+  auto screen = [&] { return renderer.ReadPixel(4, 4); };
+  auto inTarget = [&] {
+    renderer.SetRenderTarget(target);
+    engine::Pixel p = renderer.ReadPixel(4, 4);
+    renderer.SetRenderTarget(nullptr);
+    return p;
+  };
+  engine::FrameDriver driver(engine);
+  driver.Step(1.0 / 60);  // red everywhere
+  ASSERT_EQ(screen().r, 255);
+  ASSERT_EQ(inTarget().r, 255);
+
+  struct Step {
+    const char* what;
+    bool draws;
+    engine::Color fill;
+    int red;  // what the screen and the texture hold after the frame
+  };
+  const Step steps[] = {
+      {"an undrawn frame keeps the last picture", false, {0, 0, 1, 1}, 255},
+      {"another undrawn frame, too", false, {0, 1, 0, 1}, 255},
+      {"drawing again paints at once", true, {0, 0, 1, 1}, 0},
+  };
+  for (const Step& step : steps) {
+    fill = step.fill;
+    engine.SetDrawsFrames(step.draws);
+    const int before = renders;
+    driver.Step(1.0 / 60);
+    EXPECT_EQ(renders, before + 1) << step.what;
+    EXPECT_EQ(screen().r, step.red) << step.what;
+    EXPECT_EQ(inTarget().r, step.red) << step.what;
+  }
+  EXPECT_TRUE(engine.drawsFrames());
+}
+
+// An OpenGL library that draws on the processor costs several cores at 60 frames a second: the
+// loop is paced at 30 there, and at 60 on a graphics card or SDL's own software renderer.
+TEST(Engine, FramesArePacedAt30WhereOpenGlDrawsOnTheProcessor) {
+  struct Case {
+    const char* glRenderer;
+    double fps;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 30},
+      {"softpipe", 30},
+      {"Software Rasterizer", 30},
+      {"Google SwiftShader", 30},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 60},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 60},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", 60},
+      {"", 60},  // not an OpenGL renderer
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::Engine::FrameRateFor(c.glRenderer), c.fps) << c.glRenderer;
+    EXPECT_EQ(engine::Engine::FIsSoftwareRasterizer(c.glRenderer), c.fps == 30) << c.glRenderer;
+  }
+  engine::Engine headless;
+  ASSERT_TRUE(headless.Init(engine::EngineConfig{}));
+  EXPECT_EQ(headless.rasterizerName(), "") << "SDL's software renderer draws without OpenGL";
+  EXPECT_EQ(headless.frameRate(), 60);
 }
 
 TEST(Engine, OnlyAHeadlessDriverThatNobodyAskedForMeansNoDisplay) {

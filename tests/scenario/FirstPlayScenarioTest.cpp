@@ -13,6 +13,10 @@
 #include "ScenarioFixture.h"
 #include "app/options/Options.h"
 #include "data/MPlayer.h"
+#include "data/ModelManager.h"
+#include "script/MEvalContext.h"
+#include "script/MScript.h"
+#include "script/ScriptContext.h"
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
@@ -68,6 +72,30 @@ class FirstPlay : public GameScenario {
   void Answer(std::initializer_list<const char*> keys) {
     Frames(120);
     for (const char* k : keys) Key(k, 3);
+  }
+  // Options, then its way back to the title, as a player leaves a game.
+  void BackToTheTitle() {
+    Key("O");
+    ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Stack();
+    Frames(30);
+    auto* options = engine::SceneGraph::instance().FindObjectOfType<Options>();
+    ASSERT_NE(options, nullptr);
+    engine::GameObject* back = options->titleButton.get();
+    ASSERT_TRUE(back && back->activeInHierarchy()) << "the options over the game offer the way back to the title";
+    ClickRect(*back->GetComponent<engine::RectTransform>());
+    ReachTitle();
+    EXPECT_EQ(Stack().find("gameplay"), std::string::npos) << Stack();
+  }
+  float CameraX() { return RenderServices::Instance().WorldCamera()->transform().position().x; }
+  // Every sign of the title shows inside the window.
+  void ExpectSignsOnScreen(const char* when) {
+    for (const char* name : {"new_game", "continue", "load", "options", "quit"}) {
+      SignSwing* sign = Sign(name);
+      ASSERT_NE(sign, nullptr) << name;
+      const engine::Vec2 at = WindowPoint(sign->transform().position());
+      EXPECT_TRUE(at.x > 0 && at.x < kWidth && at.y > 0 && at.y < kHeight)
+          << when << ": " << name << " at " << at.x << "," << at.y;
+    }
   }
   nlohmann::json SavedJson() {
     const std::string text = SaveText();
@@ -176,20 +204,116 @@ TEST_F(FirstPlay, QuitDuringAnAreaLoadKeepsTheSavedCharacter) {
 TEST_F(FirstPlay, BackToTheTitleFromTheOptionsThenContinueByAShot) {
   NewCharacterInTown();
   if (HasFatalFailure()) return;
-  Key("O");
-  ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Stack();
-  Frames(30);
-  auto* options = engine::SceneGraph::instance().FindObjectOfType<Options>();
-  ASSERT_NE(options, nullptr);
-  engine::GameObject* back = options->titleButton.get();
-  ASSERT_TRUE(back && back->activeInHierarchy()) << "the options over the game offer the way back to the title";
-  ClickRect(*back->GetComponent<engine::RectTransform>());
-  ReachTitle();
-  EXPECT_EQ(Stack().find("gameplay"), std::string::npos) << Stack();
+  BackToTheTitle();
+  if (HasFatalFailure()) return;
   ShootSign("continue");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats"); }, 1200))
       << Stack() << " " << WaaServices::Instance().Waaid();
   EXPECT_EQ(MPlayer::instance().GetStr("name"), name);
+}
+
+// A click on a door walks the player to it and through it, from wherever the player stands: at
+// the start, out of the store in front of the door itself, and beyond the crate (whose trigger
+// lies on the way back). Nothing else the walk touches runs instead.
+TEST_F(FirstPlay, AClickOnTheStoreDoorGoesInFromAnywhere) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* from;
+    std::function<void()> place;
+  };
+  const Case cases[] = {
+      {"the start", [] {}},
+      {"the store's own door, just out of it", [] {}},
+      {"beyond the crate",
+       [&] {
+         Walk({"Down"}, [&] { return PlayerPos().z <= 60; }, 300);
+         Walk({"Right"}, [&] { return PlayerPos().x >= 1060; }, 300);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    ASSERT_TRUE(AreaReady("cinder_flats")) << WaaServices::Instance().Waaid();
+    c.place();
+    Frames(10);
+    Element* door = Area() ? Area()->ElementForId("store_door") : nullptr;
+    ASSERT_NE(door, nullptr);
+    Shootable* area = door->GetComponentInChildren<Shootable>();
+    ASSERT_NE(area, nullptr) << "the door has a click area";
+    Shoot(*area);
+    bool fDialog = false;
+    EXPECT_TRUE(RunUntil([&] {
+      fDialog = fDialog || DialogOpen();
+      return WaaServices::Instance().Waaid() == "cinder_store";
+    }, 900)) << "from " << c.from << " the player stopped at " << PlayerPos().x << "," << PlayerPos().z;
+    EXPECT_FALSE(fDialog) << "something on the way ran its script";
+    if (WaaServices::Instance().Waaid() != "cinder_store") return;
+    ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_store"); }, 600));
+    ASSERT_TRUE(WalkInto("exit", [&] { return WaaServices::Instance().Waaid() == "cinder_flats"; }));
+    ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_flats"); }, 600));
+    Frames(30);
+  }
+}
+
+// Every state of every script of the demo, run through the real runner in the town with the
+// game's own dialog windows and world: none reports an error (a wrong argument count, an unknown
+// name, a bad expression), which the player would never hear of.
+TEST_F(FirstPlay, EveryDemoScriptRunsWithoutAScriptError) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  std::vector<std::string> errors;
+  std::string running;
+  MEvalContext::s_errorObserver = [&](const std::string& text) { errors.push_back(running + ": " + text); };
+  std::vector<std::pair<std::string, std::string>> states;
+  for (const auto& [id, script] : ModelManager::Instance().scripts)
+    for (const auto& [state, unused] : script->states) states.emplace_back(id, state);
+  ASSERT_GT(states.size(), 20u);
+  MWaa* waa = Area() ? Area()->waa() : nullptr;
+  ASSERT_NE(waa, nullptr);
+  for (const auto& [id, state] : states) {
+    running = id + "/" + state;
+    // An element's script runs from that element, as walking into it does.
+    MData* object = nullptr;
+    for (const auto& element : waa->elements)
+      if (element->GetStr("script") == id) object = element.get();
+    {
+      ScriptContext ctx(id, state, &MPlayer::instance(), waa, object, false);
+      ctx.RunState(state);
+    }
+    // A question it asked (a prompt, the dials) is left unanswered.
+    while (Gulchward::instance->state_machine().state() && Top() != "gameplay")
+      Gulchward::instance->state_machine().PopUnsafe();
+  }
+  MEvalContext::s_errorObserver = nullptr;
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+// The crate's conversation comes from the command queue: its one option still takes its digit.
+TEST_F(FirstPlay, AQueuedOptionTakesItsDigit) {
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WalkInto("crate", [&] { return DialogOpen(); }));
+  Frames(400);  // the deputy walks over, waves and speaks
+  ASSERT_TRUE(DialogOpen());
+  Key("1", 3);
+  EXPECT_TRUE(RunUntil([&] { return !DialogOpen(); }, 120)) << "the digit did not pick the queued option";
+}
+
+// Leaving from the far side of a town: the title comes up framed on its signs, as at the start.
+TEST_F(FirstPlay, BackToTheTitleFromTheFarSideOfTheTownFramesTheSigns) {
+  ReachTitle();
+  const float xTitle = CameraX();
+  ExpectSignsOnScreen("the first title");
+  NewCharacterInTown();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Walk({"Right"}, [&] { return PlayerPos().x >= 1200; }, 900)) << PlayerPos().x;
+  Frames(60);
+  BackToTheTitle();
+  if (HasFatalFailure()) return;
+  EXPECT_NEAR(CameraX(), xTitle, 1.0f);
+  ExpectSignsOnScreen("back from the town");
+  Frames(120);
+  EXPECT_NEAR(CameraX(), xTitle, 1.0f) << "the camera stays on the signs";
 }
 
 TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {

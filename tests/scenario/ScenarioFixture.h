@@ -2,7 +2,8 @@
 // The whole game as a player starts it, headless: a real (dummy driver) window, the game's own
 // services and start-up, input pushed through the platform's keyboard and mouse. A restart keeps
 // only the data folder, as a new process would. Each step can leave a PNG picture in the build
-// folder (scenario/NN_step.png) for a person to look at.
+// folder (scenario/NN_step.png) for a person to look at. Frames run whole but are drawn only
+// where a step looks at the picture, which is most of a software renderer's time saved.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ class GameScenario : public ::testing::Test {
     ASSERT_TRUE(boot.Start(home, kWidth, kHeight)) << boot.error();
     engine = &boot.engine();
     driver = &boot.driver();
+    engine->SetDrawsFrames(false);
   }
   // The player quits the game the way the window's close does, and starts it again.
   void QuitAndStartAgain() {
@@ -148,10 +150,16 @@ class GameScenario : public ::testing::Test {
   // --- What a person looks at -------------------------------------------------------------------
   void Picture(const std::string& name) {
     if (!fPictures) return;
-    Frames(1);
+    DrawFrame();
     engine::Renderer* renderer = engine::RenderPipeline::renderer();
     ASSERT_NE(renderer, nullptr);
     EXPECT_TRUE(renderer->SavePng(pictures + "/" + name + ".png")) << name;
+  }
+  // One frame drawn in full, for a step that looks at the screen.
+  void DrawFrame() {
+    engine->SetDrawsFrames(true);
+    Frames(1);
+    engine->SetDrawsFrames(false);
   }
 
   // --- The save on disk -------------------------------------------------------------------------

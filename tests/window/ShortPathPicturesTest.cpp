@@ -1,8 +1,9 @@
 // The short path from the title into the class choice, headless, at the game's own window size and
 // through the platform's mouse and keyboard: title, a shot at the "new_game" sign, the gallery once
 // its camera has slid over, a shot at a look, the question after "play", and the class choice
-// after a yes by the confirm key, then town after the first class and its yes, the inventory
-// opened by its key over it, and town again after Escape. Each
+// after a yes by the confirm key; then the first class into the town, the inventory opened by its
+// key over it and closed by Escape, a click on the store's door, which walks the player in, and the
+// options' way back to the title, which comes up framed on its signs. Each
 // step leaves a small picture and its region colours in a folder, with the window points that were
 // clicked, for tests/RealWindow.sh to play the same path in a real window and compare with.
 // The folder is $GULCH_WINDOW_PICTURES, or window_pictures/ beside the test binary.
@@ -28,9 +29,15 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 #include "render/RenderServices.h"
+#include "app/options/Options.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Canvas.h"
 #include "ui/DialogServices.h"
 #include "ui/confirm/ConfirmState.h"
 #include "world/WaaServices.h"
+#include "world/areas/Waa.h"
+#include "world/elements/Element.h"
 
 namespace {
 
@@ -53,6 +60,7 @@ class ShortPathPictures : public gametest::GameWindowOf<kWidth, kHeight> {
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     GameWindowOf::SetUp();
+    engine().SetDrawsFrames(false);  // only the pictures' frames are drawn
   }
 
   // A left click at a window point through the platform's mouse; the point is kept for the real window.
@@ -64,6 +72,9 @@ class ShortPathPictures : public gametest::GameWindowOf<kWidth, kHeight> {
   // Samples the window, writes <step>.ppm and <step>.regions ("col row r g b" per region) and
   // returns the region averages.
   std::vector<Rgb> Picture(const std::string& step) {
+    engine().SetDrawsFrames(true);
+    driver->Step(DT);
+    engine().SetDrawsFrames(false);
     engine::Renderer* renderer = engine::RenderPipeline::renderer();
     const int w = kWidth / kStep, h = kHeight / kStep;
     std::vector<engine::Pixel> px(static_cast<size_t>(w * h));
@@ -146,23 +157,24 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   driver->Run(120, DT);
   shots.emplace_back("5_class", Picture("5_class"));
 
-  // Into town: the first class, then yes to its question; then the inventory by its key, and
-  // Escape closes it again.
+  // The first class, and yes to it once its window has faded in.
   auto key = [&](const char* name) {
     engine::SdlInputTesting::PushKey(name, true);
     driver->Run(12, DT);
     engine::SdlInputTesting::PushKey(name, false);
     driver->Run(2, DT);
   };
+  auto dialogOpen = [] { return DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); };
   key("Return");
+  ASSERT_TRUE(RunUntil(dialogOpen, 120)) << "the class asks to be confirmed";
   driver->Run(180, DT);
   key("Return");
-  ASSERT_TRUE(RunUntil([&] {
-    return Top() == "gameplay" && FAreaReady("cinder_flats") &&
-           !DialogServices::Instance().FIsTriggered(DialogServices::Window::Main);
-  }, 1200)) << Top();
-  driver->Run(120, DT);
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("cinder_flats") && !dialogOpen(); }, 1200))
+      << Top() << " " << WaaServices::Instance().Waaid();
+  driver->Run(600, DT);  // the area's name card has come and gone
   shots.emplace_back("6_town", Picture("6_town"));
+
+  // The inventory by its key, and Escape closes it again.
   key("I");
   ASSERT_TRUE(RunUntil([&] { return Top() == "inventory"; }, 60)) << Top();
   driver->Run(60, DT);
@@ -171,6 +183,30 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 60)) << Top();
   driver->Run(30, DT);
   EXPECT_GE(RegionsChanged(shots.back().second, Picture("8_town_again")), 200) << "the inventory's panel is gone";
+
+  engine::GameObject* areaObject = WaaServices::Instance().AreaObject();
+  Waa* area = areaObject ? areaObject->GetComponentInChildren<Waa>() : nullptr;
+  Element* door = area ? area->ElementForId("store_door") : nullptr;
+  ASSERT_NE(door, nullptr);
+  Shootable* doorArea = door->GetComponentInChildren<Shootable>();
+  ASSERT_NE(doorArea, nullptr);
+  Click("store_door", WindowPointOf(*doorArea));
+  ASSERT_TRUE(RunUntil([&] { return FAreaReady("cinder_store"); }, 1200)) << WaaServices::Instance().Waaid();
+  driver->Run(600, DT);  // the area's name card has come and gone
+  shots.emplace_back("9_store", Picture("9_store"));
+
+  key("O");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Top();
+  driver->Run(60, DT);
+  auto* options = engine::SceneGraph::instance().FindObjectOfType<Options>();
+  ASSERT_TRUE(options && options->titleButton.get());
+  engine::Vec3 c[4];
+  options->titleButton.get()->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+  const engine::Vec2 canvas = engine::Canvas::renderSize();
+  Click("title", {(c[0].x + c[2].x) * 0.5f * kWidth / canvas.x, (canvas.y - (c[0].y + c[2].y) * 0.5f) * kHeight / canvas.y});
+  ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && FAreaReady("title_screen"); }, 1200)) << Top();
+  driver->Run(120, DT);
+  shots.emplace_back("10_title_again", Picture("10_title_again"));
 
   std::ofstream(out + "/targets") << targets.str();
   // Each change of state changes the picture in far more regions than the real window may miss

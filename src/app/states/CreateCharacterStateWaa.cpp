@@ -53,8 +53,8 @@ void CreateCharacterStateWaa::OnConfirmStartGame(bool fYes) {
     DialogServices::Instance().PushConfirm(
         "Something went wrong!",
         "We tried to write save file data to your computer, but were not able to!  We can\u2019t let you keep "
-        "playing, because you\u2019d never be able to save your progress.\n\nIf you'd like help with this problem, "
-        "please visit our discussions on Steam.",
+        "playing, because you\u2019d never be able to save your progress.\n\nThe game saves in the folder " +
+            SavedGame::strSavePath() + ": check that it exists and that you may write to it, then try again.",
         "Let me try again", "Quit the game", [this](bool fYes) { OnConfirmFailedNewGameCreation(fYes); });
     return;
   }

@@ -39,7 +39,7 @@ bool TitleStateWaa::FTryGetWaareq(WaaRequest& waareq) {
 
 void TitleStateWaa::OnPush() {
   engine::Transform* root = ScreenServices::Instance().UIRoot();
-  m_gobjUI = PrefabLoader::Instantiate("prefabs/ui/title_screen", root);
+  m_gobjUI = PrefabLoader::Instantiate(TITLE_SCREEN_TEMPLATE, root);
   m_gobjReticle = PrefabLoader::Instantiate("prefabs/ui/shootable_reticle", root);
   SetState(State::Ready);
 }

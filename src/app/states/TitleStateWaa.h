@@ -18,6 +18,7 @@ class TitleStateWaa : public GameState {
   static constexpr const char* NAME = "title_waa";
   static constexpr float SIGN_BUTTON_DELAY = 0.5f;
   static constexpr const char* TITLE_WAA = "title_screen";
+  static constexpr const char* TITLE_SCREEN_TEMPLATE = "prefabs/ui/title_screen";
 
   enum class State : int32_t { Nil = 0, Ready = 1, Popped = 2 };
 

@@ -9,12 +9,17 @@
 #include "engine/ui/Text.h"
 
 void PlayerWantedPoster::Start() { Refresh(); }
-void PlayerWantedPoster::Update() { Refresh(); }
+// Looking the last save up lists the data folder and may write the permanent flags: done again
+// only when a file there changed, not on every frame.
+void PlayerWantedPoster::Update() {
+  if (SavedGame::changeCount() != m_cChangesSeen) Refresh();
+}
 
 void PlayerWantedPoster::Refresh() {
   std::string save;
   const bool fAllowed = !Gulchward::SHOWFLOORDEMO && (!Gulchward::instance || Gulchward::instance->allowContinueOnTitleScreen);
   if (fAllowed) save = SavedGame::StrLastSaved().value_or("");
+  m_cChangesSeen = SavedGame::changeCount();
   if (save == m_strSave) return;
   m_strSave = save;
   const bool fShow = !save.empty() && SavedGame::LoadFileNoTeleport(save);

@@ -1,7 +1,9 @@
 #pragma once
 // On the title screen: the last saved character as a wanted poster (portrait and names), shown
-// only while there is one. It reloads only when the last saved game changes.
+// only while there is one. It looks at the data folder when it starts and again only after a
+// file there changed, and reloads only when the last saved game changes.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -31,4 +33,5 @@ class PlayerWantedPoster : public engine::Component {
   void Refresh();
 
   std::string m_strSave = "INVALID_BAD_AND_WRONG";
+  int64_t m_cChangesSeen = -1;
 };

@@ -22,6 +22,8 @@ struct RendererToken {
     if (!engine) return true;
     return Engine::instance == engine && internal::NativeRenderer(*engine) == renderer;
   }
+  // False while the engine runs its frames without drawing them.
+  bool Draws() const { return !engine || Engine::instance != engine || engine->drawsFrames(); }
 };
 
 struct Texture::Native {

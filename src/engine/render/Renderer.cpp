@@ -255,7 +255,7 @@ int Renderer::outputHeight() const {
 }
 
 void Renderer::Clear(Color color) {
-  if (!isValid()) return;
+  if (!isValid() || !m_token->Draws()) return;
   SDL_SetRenderDrawColor(m_native->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
   SDL_RenderClear(m_native->renderer);
 }
@@ -281,7 +281,7 @@ bool Renderer::SavePng(const std::string& path) {
 }
 
 void Renderer::Present() {
-  if (isValid()) SDL_RenderPresent(m_native->renderer);
+  if (isValid() && m_token->Draws()) SDL_RenderPresent(m_native->renderer);
 }
 
 void Renderer::DrawTexture(Texture& texture, Rect src, Rect dst, Color tint, BlendMode blend) {
@@ -368,7 +368,7 @@ void Renderer::DrawTriangles(Texture* texture, const std::vector<ScreenVertex>& 
 
 void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& vertices,
                             const std::vector<int>& indices, BlendMode blend) {
-  if (!isValid() || vertices.empty()) return;
+  if (!isValid() || vertices.empty() || !m_token->Draws()) return;
   // Untextured triangles are drawn with a white texture, so that every blend mode goes through
   // the same textured path on every renderer.
   bool solid = texture == nullptr;

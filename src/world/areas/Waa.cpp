@@ -468,6 +468,7 @@ void Waa::PlacePlayerAndCamera(const WaaRequest& req) {
     }
   }
   WaaPlayer* player = WaaPlayer::instance();
+  if (player && player->FGoing()) player = nullptr;
   if (player) {
     if (pos) player->SetPosition(*pos);
     player->OnWaaLoaded(m_waa.get());

@@ -19,6 +19,9 @@ class WaaPlayer {
   virtual void SetPosition(const engine::Vec3& pos) = 0;
   // The area has finished loading (waa may be none when no area record is loaded).
   virtual void OnWaaLoaded(MWaa* waa) = 0;
+  // True once the player is destroyed and goes at the end of this frame (gameplay has ended): an
+  // area loading then places neither the player nor the camera by it.
+  virtual bool FGoing() const { return false; }
   // A touch on the floor or the back wall: walk there.
   virtual void RequestMoveToPoint(const engine::Vec3& pos) = 0;
   // The player's body, which the "player" element animates and decorates; none without one.

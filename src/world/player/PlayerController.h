@@ -87,6 +87,7 @@ class PlayerController : public engine::Component,
   engine::Vec3 Position() override;
   void SetPosition(const engine::Vec3& pos) override;
   void OnWaaLoaded(MWaa* waa) override;
+  bool FGoing() const override { return isMarkedForDestroy(); }
   void RequestMoveToPoint(const engine::Vec3& pos) override;
   BodyBuilder* Body() override;
 

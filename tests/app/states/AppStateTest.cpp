@@ -307,8 +307,9 @@ TEST_F(AppStateTest, ANewGameThatCannotBeWrittenOffersToTryAgainOrQuit) {
   EXPECT_EQ(dialogs.confirms[0].title, "Something went wrong!");
   EXPECT_EQ(dialogs.confirms[0].message,
             "We tried to write save file data to your computer, but were not able to!  We can\u2019t let you keep "
-            "playing, because you\u2019d never be able to save your progress.\n\nIf you'd like help with this "
-            "problem, please visit our discussions on Steam.");
+            "playing, because you\u2019d never be able to save your progress.\n\nThe game saves in the folder " +
+                dir + "/blocker/saves: check that it exists and that you may write to it, then try again.");
+  EXPECT_GT(SavedGame::failedSaves(), 0) << "a run with this failure does not end as a success";
   EXPECT_EQ(dialogs.confirms[0].yes, "Let me try again");
   EXPECT_EQ(dialogs.confirms[0].no, "Quit the game");
   dialogs.Answer(true);

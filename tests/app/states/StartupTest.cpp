@@ -1,8 +1,11 @@
 // Start-up on the demo content, frame by frame: every step in order, one per frame except where
 // a step waits, the splash bounded to a second, the hand-over to the title; and the bootstrap's
-// failure without a main scene.
+// failure without a main scene, and without a core pack that can show the title.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/AppStateFakes.h"
 #include "app/assets/AssetBundleManager.h"
@@ -102,6 +105,39 @@ TEST_F(StartupTest, WithoutTheMainSceneTheBootstrapReportsItAndQuits) {
   EXPECT_EQ(Gulchward::instance, nullptr);
   EXPECT_EQ(engine::GameObject::Find("Waa"), nullptr);
 }
+
+// The packs as built, but the core pack missing or cut short: start-up says that the title cannot
+// be shown and why, and ends with a failing status instead of a blank window.
+struct CorePackCase {
+  const char* what;
+  long keep;  // bytes of the core pack kept; -1 none at all
+};
+class StartupWithoutCore : public StartupTest, public ::testing::WithParamInterface<CorePackCase> {};
+
+TEST_P(StartupWithoutCore, SaysWhatIsMissingAndQuits) {
+  const CorePackCase& c = GetParam();
+  const std::string packs = dir + "/packs";
+  std::filesystem::create_directories(packs);
+  for (const char* pack : {"house", "main_scene", "rumbles"})
+    std::filesystem::copy_file(std::string(GULCH_RUNTIME_DIR) + "/packs/" + pack, packs + "/" + pack);
+  if (c.keep >= 0) {
+    std::ifstream in(std::string(GULCH_RUNTIME_DIR) + "/packs/core", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(packs + "/core", std::ios::binary) << bytes.substr(0, static_cast<size_t>(c.keep));
+  }
+  AssetBundleManager::SetPackFolder(packs);
+  ASSERT_TRUE(Bootstraps::LoadFirstScene());
+  RunStartup();
+  EXPECT_TRUE(Logged("Start-up failed: the title screen [prefabs/ui/title_screen] is not in the asset packs")) << c.what;
+  EXPECT_FALSE(Logged("Start-up complete")) << c.what;
+  EXPECT_TRUE(driver.engine().quitRequested()) << c.what;
+  EXPECT_EQ(driver.engine().exitStatus(), 1) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(CorePacks, StartupWithoutCore,
+                         ::testing::Values(CorePackCase{"missing", -1}, CorePackCase{"empty", 0},
+                                           CorePackCase{"cut in half", 60000}),
+                         [](const auto& info) { return std::string(info.param.keep < 0 ? "Missing" : info.param.keep == 0 ? "Empty" : "CutInHalf"); });
 
 TEST_F(StartupTest, ASplashThatNeverArrivesHoldsEachStepAtMostASecond) {
   ASSERT_TRUE(Bootstraps::LoadFirstScene());

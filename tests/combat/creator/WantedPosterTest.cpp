@@ -1,5 +1,7 @@
 // The wanted poster on the title shows the last saved character, hides with no save or a save
-// that does not load, and reloads only when the last saved game changes.
+// that does not load, and reloads only when the last saved game changes. It looks at the data
+// folder when it starts and after the game changed a file there, not on every frame: an
+// unwritable folder is reported once, not on every frame.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,29 @@ TEST_F(WantedPoster, FollowsTheLastSave) {
   Write(std::filesystem::path(SavedGame::StrSavePathFromSaveid(*cy)).filename().string(), "{broken");
   driver.Step(0.02);
   EXPECT_FALSE(root->activeSelf());
+}
+
+TEST_F(WantedPoster, LooksAtTheFolderOnlyWhenAFileThereChanged) {
+  // No save and a folder that takes no writes: the permanent flags cannot be written.
+  faulty.FailOn(engine::FileOp::Write);
+  PlayerWantedPoster& poster = Poster();
+  const size_t logged = log.size();
+  const int tries = faulty.changes();
+  EXPECT_GE(logged, 1u) << "the failing write is reported";
+  for (int i = 0; i < 120; ++i) driver.Step(0.02);
+  EXPECT_EQ(log.size(), logged) << "two seconds of the title add no log lines";
+  EXPECT_EQ(faulty.changes(), tries) << "and try no writes";
+  EXPECT_EQ(poster.shownSave(), "");
+
+  // Writable again, a new save shows on the next frame.
+  faulty.Clear();
+  ASSERT_TRUE(SavedGame::NewGame("Ann", "Oakley", "Ann Oakley", true, 0, ""));
+  driver.Step(0.02);
+  EXPECT_TRUE(root->activeSelf());
+  EXPECT_EQ(first->text(), "Ann");
+  const int after = faulty.changes();
+  for (int i = 0; i < 60; ++i) driver.Step(0.02);
+  EXPECT_EQ(faulty.changes(), after);
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST_F(DialogPage, APictureOfTheFirstPageShowsItsTextAndOptions) {
     ++lines;
     EXPECT_GT(inkIn(*t->gameObject().GetComponent<engine::RectTransform>()), 100) << t->text();
   }
-  EXPECT_EQ(lines, 2) << "the deputy's speech and the paragraph";
+  EXPECT_EQ(lines, 3) << "the deputy's speech, the paragraph and the new place on the map";
   ASSERT_EQ(dialog->buttons().size(), 3u);
   for (const auto& b : dialog->buttons()) {
     // A greyed label's ink is half transparent.
