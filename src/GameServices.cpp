@@ -22,8 +22,7 @@
 #include "world/areas/WaaAreaServices.h"
 
 // Interfaces whose subsystem is not built yet keep their null service until it is:
-// MenuServices. The combat service answers "no fight" until fights are built, and shakes the
-// camera.
+// MenuServices.
 
 namespace GameServices {
 
@@ -62,6 +61,7 @@ void Install() {
   CombatServices::Set(&s_combat);
   CreatorServices::Set(&s_creator);
   DialogServices::Set(&s_dialogs);
+  RegisterCombatScreens();
   // Sprites named in templates are found through the game's sprite loader from the first template on.
   SpriteLoader::InstallSpriteAssets();
 }

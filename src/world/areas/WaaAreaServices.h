@@ -26,6 +26,15 @@ class WaaAreaServices : public WaaServices {
   engine::Subscription SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) override;
   bool FConfigurePortrait(engine::GameObject& portrait, MData* record, bool fPlayer, bool fFaceLeft) override;
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override;
+  engine::Subscription SubscribeWaaReloading(std::function<void()> handler) override;
+  void RunAfterNextTransition(const std::optional<std::string>& script, const std::optional<std::string>& state) override;
+  engine::GameObject* ElementObject(const std::string& id) override;
+  engine::GameObject* GridTileObject(engine::GameObject& object) override;
+  bool FHasCombatActor(engine::GameObject& object) override;
+  void BindCombatActor(engine::GameObject& body, MActor* actor) override;
+  void PlaceCombatBody(engine::GameObject& body, engine::GameObject* tileObject) override;
+  void EnsureElementsDepthSorting(engine::GameObject& object) override;
+  void AddBodyBuilder(engine::GameObject& object) override;
 };
 
 // Registers the area's component types with the template reader.
