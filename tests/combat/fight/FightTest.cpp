@@ -288,6 +288,49 @@ TEST_F(Fight, AScriptedFightLoadsTheAreaAndPlacesEachActorOnItsTile) {
   EXPECT_EQ(ScriptServices::Instance().Evaluate("actor:11.maxhp"), 10);
 }
 
+TEST_F(Fight, APictureOfThePlacedFightShowsActorsOnBothGridsWithTheirBars) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  ASSERT_TRUE(RunUntil([&] { return !RenderServices::Instance().FIsFading(); }, 300));
+  RunUntil([] { return false; }, 10);
+  engine::Renderer* renderer = engine::RenderPipeline::renderer();
+  ASSERT_NE(renderer, nullptr);
+  const std::string pictures = std::string(GULCH_RUNTIME_DIR) + "/../scenario";
+  std::filesystem::create_directories(pictures);
+  EXPECT_TRUE(renderer->SavePng(pictures + "/fight_placed.png"));
+  engine::Camera* camera = RenderServices::Instance().WorldCamera();
+  ASSERT_NE(camera, nullptr);
+  auto window = [&](engine::Vec3 world) {
+    engine::Vec3 screen = camera->WorldToScreenPoint(world);
+    return std::pair<int, int>{static_cast<int>(screen.x * kWidth / UpRender::renderWidth()),
+                               static_cast<int>((UpRender::renderHeight() - screen.y) * kHeight / UpRender::renderHeight())};
+  };
+  // Pixels of a box around a window point that match a test.
+  auto count = [&](std::pair<int, int> at, int half, const std::function<bool(engine::Pixel)>& match) {
+    int n = 0;
+    for (int y = at.second - half; y <= at.second + half; ++y)
+      for (int x = at.first - half; x <= at.first + half; ++x)
+        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight && match(renderer->ReadPixel(x, y))) ++n;
+    return n;
+  };
+  auto dark = [](engine::Pixel p) { return p.r < 90 && p.g < 90 && p.b < 90; };
+  auto red = [](engine::Pixel p) { return p.r > 150 && p.g < 90 && p.b < 90; };
+  for (int cell : {5, 11, 12, 14}) {
+    SCOPED_TRACE(cell);
+    engine::GameObject* body = Body(cell);
+    ASSERT_NE(body, nullptr);
+    // The line art of the body, a little above its feet.
+    EXPECT_GT(count(window(body->transform().position() + engine::Vec3{0, 40, 0}), 12, dark), 3);
+    auto* bar = body->GetComponentInChildren<HPBar>(true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->gameObject().activeInHierarchy());
+    ASSERT_NE(bar->fillTransform.get(), nullptr);
+    EXPECT_GT(count(window(bar->fillTransform->position()), 3, red), 10) << "the bar's fill";
+  }
+  // Between the grids, at body height, no actor is drawn.
+  const engine::Vec3 mid = (Body(5)->transform().position() + Body(14)->transform().position()) * 0.5f;
+  EXPECT_EQ(count(window(mid + engine::Vec3{0, 200, 0}), 3, red), 0);
+}
+
 TEST_F(Fight, EmptySpaceFindsTheHintedCellThenItsNeighboursAndAnOccupantIsReplacedEntirely) {
   EXPECT_EQ(CombatManager::EmptySpace("front", "top"), 0) << "outside a fight";
   ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
