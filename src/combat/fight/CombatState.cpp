@@ -16,7 +16,6 @@
 #include "script/MCommand.h"
 #include "script/ScriptQueue.h"
 #include "ui/ScreenServices.h"
-#include "world/WaaRequest.h"
 #include "world/WaaServices.h"
 
 namespace {

@@ -15,11 +15,13 @@
 #include "app/states/GameStateMachine.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/fight/CombatState.h"
+#include "combat/fight/PackName.h"
 #include "combat/overlays/CombatActorDisplay.h"
 #include "combat/overlays/HPBar.h"
 #include "combat/overlays/StatusIndicators.h"
 #include "data/MActor.h"
 #include "data/MPlayer.h"
+#include "data/MWaa.h"
 #include "data/ModelLoader.h"
 #include "data/ModelManager.h"
 #include "data/SavedGame.h"
@@ -34,6 +36,7 @@
 #include "render/UpRender.h"
 #include "script/MCommand.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptLanguage.h"
 #include "script/ScriptServices.h"
 #include "ui/DialogServices.h"
 #include "support/GameBoot.h"
@@ -139,12 +142,54 @@ class Fight : public ::testing::Test {
 // The demo game's data, without a running game.
 class FightDescription : public ::testing::Test {
  protected:
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
   void SetUp() override {
     for (const char* file : {"static_data", "data", "house"})
       ASSERT_TRUE(ModelLoader::FTryLoadFile(std::string(GULCH_CONTENT_DIR) + "/resources/game/" + file + ".json", false));
     ModelManager::Instance().IncrementLoadCount();
   }
 };
+
+TEST_F(FightDescription, TheDemoFightAreasAndActorsNameWhatExists) {
+  for (const char* id : {"c_desert", "bonebrush_canyon"}) {
+    MWaa* waa = ModelManager::GetWaa(id);
+    ASSERT_NE(waa, nullptr) << id;
+    for (int cell = 1; cell <= 18; ++cell) {
+      const std::string key = "grid_" + std::to_string(cell);
+      MWaa::MElement* element = waa->ElementForId(key);
+      ASSERT_NE(element, nullptr) << id << " " << key;
+      EXPECT_EQ(element->GetStr("prefab"), cell < 10 ? "grid_tile_left" : "grid_tile_right") << id << " " << key;
+    }
+  }
+  const std::filesystem::path prefabs =
+      std::filesystem::path(GULCH_CONTENT_DIR) / "packs/core/assets/assetbundleassets/prefabs";
+  for (const char* id : {"player", "gravel_boy", "coyote", "pardner_dusty_0", "pardner_dusty_1"}) {
+    MActor* actor = ModelManager::GetActor(id);
+    ASSERT_NE(actor, nullptr) << id;
+    const std::string prefab = actor->GetStr("prefab");
+    if (!prefab.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(prefabs / (prefab + ".prefab"))) << id;
+    }
+    const std::string init = actor->GetStr("initscript");
+    if (!init.empty()) {
+      EXPECT_NE(ModelManager::GetScript(init), nullptr) << id;
+    }
+  }
+}
+
+TEST(PackNames, OnlyNamesInsideThePacksAreTaken) {
+  struct Row {
+    const char* name;
+    bool fTaken;
+  };
+  const Row rows[] = {
+      {"actor_coyote", true},   {"ui/combat_manager", true}, {"", false},          {"../secret", false},
+      {"a/../../b", false},     {"/etc/passwd", false},      {"c:/x", false},      {"a\\b", false},
+      {"a//b", false},          {"./a", false},              {"a/", false},        {"a\nb", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(PackName::FCheck(r.name, "test"), r.fTaken) << r.name;
+}
 
 TEST(CombatCells, NumberingFacesAndValidity) {
   struct Row {
@@ -377,6 +422,10 @@ TEST_F(Fight, EmptySpaceFindsTheHintedCellThenItsNeighboursAndAnOccupantIsReplac
   // An unknown actor leaves its cell empty.
   cm.PlaceActorAt(11, "no_such_actor", {});
   EXPECT_EQ(At(11), nullptr);
+  // A body name from data that climbs out of the packs is refused: the generic body stands in.
+  cm.PlaceActorAt(16, "coyote", {{"prefab", std::string("../../outside")}});
+  ASSERT_NE(Body(16), nullptr);
+  EXPECT_TRUE(boot.Logged("does not name a file inside the asset packs; refused"));
   // A full side has no empty cell.
   for (int cell = 10; cell <= 18; ++cell)
     if (cm.FIsSpaceEmpty(cell)) cm.PlaceActorAt(cell, "coyote", {});
