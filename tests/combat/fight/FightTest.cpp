@@ -333,6 +333,23 @@ TEST_F(Fight, AScriptedFightLoadsTheAreaAndPlacesEachActorOnItsTile) {
   EXPECT_EQ(ScriptServices::Instance().Evaluate("actor:11.maxhp"), 10);
 }
 
+TEST_F(Fight, TheCoyoteBehindTheCanyonSignIsFoughtInTheCanyon) {
+  Run("canyon_sign", "coyote");
+  DialogServices& dialogs = DialogServices::Instance();
+  ASSERT_TRUE(RunUntil([&] {
+    if (dialogs.FIsTriggered(DialogServices::Window::Main)) dialogs.ForceUntrigger(DialogServices::Window::Main);
+    return CombatManager::instance && CombatManager::instance->state() == CombatManager::State::OnStartFight &&
+           Ready("bonebrush_canyon");
+  }, 1500)) << Stack();
+  ASSERT_NE(At(14), nullptr);
+  EXPECT_EQ(At(14)->id, "coyote");
+  EXPECT_EQ(At(14)->GetInt("scared"), 1) << "its initscript ran";
+  ASSERT_NE(Body(14), nullptr);
+  ASSERT_NE(CombatManager::instance->GridTileObject(14), nullptr);
+  EXPECT_NEAR(Body(14)->transform().position().x, CombatManager::instance->GridTileObject(14)->transform().position().x, 0.01);
+  EXPECT_EQ(CombatManager::winscript(), "canyon_sign");
+}
+
 TEST_F(Fight, APictureOfThePlacedFightShowsActorsOnBothGridsWithTheirBars) {
   ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
   ASSERT_TRUE(RunUntil([&] { return !RenderServices::Instance().FIsFading(); }, 300));
