@@ -65,6 +65,7 @@ void Install() {
   DialogServices::Set(&s_dialogs);
   MenuServices::Set(&s_menus);
   RegisterMenuScreens();
+  RegisterCombatScreens();
   // Sprites named in templates are found through the game's sprite loader from the first template on.
   SpriteLoader::InstallSpriteAssets();
 }

@@ -7,6 +7,13 @@
 #include "combat/creator/CharacterCreatorShootingGallery.h"
 #include "combat/creator/PlayerWantedPoster.h"
 #include "combat/creator/ShootingGalleryTargetRail.h"
+#include "combat/fight/CombatManager.h"
+#include "combat/fight/CombatState.h"
+#include "combat/overlays/CombatActorDisplay.h"
+#include "combat/overlays/HPBar.h"
+#include "combat/overlays/StatusIndicator.h"
+#include "combat/overlays/StatusIndicators.h"
+#include "app/states/ScreenStates.h"
 #include "combat/shooting/NamedShootable.h"
 #include "combat/shooting/RectShootable.h"
 #include "combat/shooting/Shootable.h"
@@ -26,4 +33,13 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<CharacterCreatorShootingGallery>("CharacterCreatorShootingGallery");
   engine::ComponentRegistry::Register<ShootingGalleryTargetRail>("ShootingGalleryTargetRail");
   engine::ComponentRegistry::Register<PlayerWantedPoster>("PlayerWantedPoster");
+  engine::ComponentRegistry::Register<CombatManager>("CombatManager");
+  engine::ComponentRegistry::Register<CombatActorDisplay>("CombatActorDisplay");
+  engine::ComponentRegistry::Register<HPBar>("HPBar");
+  engine::ComponentRegistry::Register<StatusIndicators>("StatusIndicators");
+  engine::ComponentRegistry::Register<StatusIndicator>("StatusIndicator");
+}
+
+void RegisterCombatScreens() {
+  ScreenStates::Register(CombatState::NAME, {[] { return std::make_shared<CombatState>(); }, nullptr});
 }

@@ -1,5 +1,9 @@
 #include "combat/GameCombatServices.h"
 
+#include "combat/fight/CombatManager.h"
+#include "combat/fight/CombatState.h"
+#include "data/MActor.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -97,3 +101,34 @@ bool GameCombatServices::FFakeShoot(engine::GameObject& object) {
   s->FakeOnShoot();
   return true;
 }
+
+bool GameCombatServices::FHasFight() { return CombatManager::instance != nullptr; }
+MData* GameCombatServices::ActorAtGridPosition(int32_t cell) {
+  return CombatManager::instance ? CombatManager::instance->ActorAtGridPosition(cell) : nullptr;
+}
+int32_t GameCombatServices::EmptySpace(const std::string& column, const std::string& row) {
+  return CombatManager::EmptySpace(column, row);
+}
+void GameCombatServices::InitFight(const std::string& waa) { CombatManager::InitFight(waa); }
+void GameCombatServices::SetWinScript(const std::string& script, const std::optional<std::string>& state) {
+  CombatManager::SetWinScript(script, state);
+}
+void GameCombatServices::SetLoseScript(const std::string& script, const std::optional<std::string>& state) {
+  CombatManager::SetLoseScript(script, state);
+}
+void GameCombatServices::SetRunawayScript(const std::string& script, const std::optional<std::string>& state) {
+  CombatManager::SetRunawayScript(script, state);
+}
+void GameCombatServices::SetWinSound(const std::string& sound) { CombatManager::SetWinSound(sound); }
+void GameCombatServices::SetLoseSound(const std::string& sound) { CombatManager::SetLoseSound(sound); }
+void GameCombatServices::AddCombatant(const std::string& actor, int32_t cell) { CombatManager::AddCombatant(actor, cell); }
+void GameCombatServices::AddCombatantProperty(int32_t cell, const std::string& key, const std::string& value) {
+  CombatManager::AddCombatantProperty(cell, key, value);
+}
+void GameCombatServices::RemoveCombatantProperty(int32_t cell, const std::string& key) {
+  CombatManager::RemoveCombatantProperty(cell, key);
+}
+void GameCombatServices::RemoveCombatant(const std::string& actor) { CombatManager::RemoveCombatant(actor); }
+void GameCombatServices::StartFight() { CombatManager::StartFight(); }
+bool GameCombatServices::FIsCombatStateActive() { return CombatState::isActive(); }
+void GameCombatServices::ForceSurrender() { CombatState::ForceSurrender(); }

@@ -1,39 +1,28 @@
 #pragma once
-// Combat's answer to CombatServices for the parts of combat that exist: the camera shake and the
-// shootable shapes of elements. The
-// fight itself is not built here, so every fight question keeps the null service's answer
-// ("no fight").
+// Combat's answer to CombatServices: the fight description and the running fight's grid, the
+// combat state, the camera shake and the shootable shapes of elements.
 
 #include "combat/CombatServices.h"
 
 class GameCombatServices : public CombatServices {
  public:
-  bool FHasFight() override { return Null().FHasFight(); }
-  MData* ActorAtGridPosition(int32_t cell) override { return Null().ActorAtGridPosition(cell); }
-  int32_t EmptySpace(const std::string& column, const std::string& row) override {
-    return Null().EmptySpace(column, row);
-  }
-  void InitFight(const std::string& waa) override { Null().InitFight(waa); }
-  void SetWinScript(const std::string& script, const std::optional<std::string>& state) override {
-    Null().SetWinScript(script, state);
-  }
-  void SetLoseScript(const std::string& script, const std::optional<std::string>& state) override {
-    Null().SetLoseScript(script, state);
-  }
-  void SetRunawayScript(const std::string& script, const std::optional<std::string>& state) override {
-    Null().SetRunawayScript(script, state);
-  }
-  void SetWinSound(const std::string& sound) override { Null().SetWinSound(sound); }
-  void SetLoseSound(const std::string& sound) override { Null().SetLoseSound(sound); }
-  void AddCombatant(const std::string& actor, int32_t cell) override { Null().AddCombatant(actor, cell); }
-  void AddCombatantProperty(int32_t cell, const std::string& key, const std::string& value) override {
-    Null().AddCombatantProperty(cell, key, value);
-  }
-  void RemoveCombatantProperty(int32_t cell, const std::string& key) override {
-    Null().RemoveCombatantProperty(cell, key);
-  }
-  void RemoveCombatant(const std::string& actor) override { Null().RemoveCombatant(actor); }
-  void StartFight() override { Null().StartFight(); }
+  // The fight: CombatManager's description API and running grid, CombatState's registration.
+  bool FHasFight() override;
+  MData* ActorAtGridPosition(int32_t cell) override;
+  int32_t EmptySpace(const std::string& column, const std::string& row) override;
+  void InitFight(const std::string& waa) override;
+  void SetWinScript(const std::string& script, const std::optional<std::string>& state) override;
+  void SetLoseScript(const std::string& script, const std::optional<std::string>& state) override;
+  void SetRunawayScript(const std::string& script, const std::optional<std::string>& state) override;
+  void SetWinSound(const std::string& sound) override;
+  void SetLoseSound(const std::string& sound) override;
+  void AddCombatant(const std::string& actor, int32_t cell) override;
+  void AddCombatantProperty(int32_t cell, const std::string& key, const std::string& value) override;
+  void RemoveCombatantProperty(int32_t cell, const std::string& key) override;
+  void RemoveCombatant(const std::string& actor) override;
+  void StartFight() override;
+  // The fight's own commands and the action buttons' descriptions are not built yet: the null
+  // service's answers.
   bool HandleCommand(MEvalContext& ctx, MCommand& cmd) override { return Null().HandleCommand(ctx, cmd); }
   bool HandleCommandButtonDescription(MEvalContext& ctx, MCommand& cmd) override {
     return Null().HandleCommandButtonDescription(ctx, cmd);
@@ -41,8 +30,8 @@ class GameCombatServices : public CombatServices {
   bool HandleCommandActionButtonDescription(MEvalContext& ctx, MCommand& cmd) override {
     return Null().HandleCommandActionButtonDescription(ctx, cmd);
   }
-  bool FIsCombatStateActive() override { return Null().FIsCombatStateActive(); }
-  void ForceSurrender() override { Null().ForceSurrender(); }
+  bool FIsCombatStateActive() override;
+  void ForceSurrender() override;
 
   // CameraShake::instance->Shake, when a camera that shakes exists.
   void Shake(float scale, float duration, int32_t direction) override;

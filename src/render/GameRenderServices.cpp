@@ -83,6 +83,7 @@ void GameRenderServices::PopBlur() { Blur::Pop(); }
 void GameRenderServices::HideUIImmediately() { fades().uiFader->HideImmediately(); }
 void GameRenderServices::HideWorldImmediately() { fades().worldFader->HideImmediately(); }
 void GameRenderServices::PushFadeUI() { fades().uiFader->Push(); }
+void GameRenderServices::FadeUIForTicks(int ticks) { fades().uiFader->FadeForTicks(ticks); }
 void GameRenderServices::PushFadeWorld() { fades().worldFader->Push(); }
 void GameRenderServices::PopFadeUI() { fades().uiFader->Pop(); }
 void GameRenderServices::PopFadeWorld() { fades().worldFader->Pop(); }

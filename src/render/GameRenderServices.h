@@ -24,6 +24,7 @@ class GameRenderServices : public RenderServices {
   void HideUIImmediately() override;
   void HideWorldImmediately() override;
   void PushFadeUI() override;
+  void FadeUIForTicks(int ticks) override;
   void PushFadeWorld() override;
   void PopFadeUI() override;
   void PopFadeWorld() override;

@@ -36,6 +36,8 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   virtual void PushFadeWorld() = 0;
   virtual void PopFadeUI() = 0;
   virtual void PopFadeWorld() = 0;
+  // FadeState.FadeUIForTicks: the interface cover stays on for that many more frames. Null: nothing.
+  virtual void FadeUIForTicks(int ticks) { (void)ticks; }
   virtual bool FIsFading() = 0;
   // FadeState: the interface fader's cover is settled fully on.
   virtual bool FIsUIFaderOn() = 0;

@@ -5,6 +5,7 @@
 #include "data/MPlayer.h"
 #include "engine/core/Reflect.h"
 #include "ui/GulText.h"
+#include "ui/GulTextMesh.h"
 
 NLOHMANN_JSON_SERIALIZE_ENUM(GulFont, {{GulFont::Nil, "Nil"}, {GulFont::Main, "Main"}, {GulFont::Alternate, "Alternate"}, {GulFont::Arial, "Arial"}})
 
@@ -32,6 +33,21 @@ void FontSwitcher::SetFont(GulFont mode) {
   std::vector<GulText*> texts = s_aryText;
   for (GulText* t : texts)
     if (std::find(s_aryText.begin(), s_aryText.end(), t) != s_aryText.end()) t->SetFont(font, adjustment);
+  std::vector<GulTextMesh*> meshes = s_aryTextMesh;
+  for (GulTextMesh* m : meshes)
+    if (std::find(s_aryTextMesh.begin(), s_aryTextMesh.end(), m) != s_aryTextMesh.end()) m->SetFont(font, adjustment);
+}
+
+void FontSwitcher::AddTextMesh(GulTextMesh* mesh) {
+  s_aryTextMesh.push_back(mesh);
+  std::string font;
+  int adjustment = 0;
+  if (instance && instance->FontOf(instance->m_gulfont, font, adjustment)) mesh->SetFont(font, adjustment);
+}
+
+void FontSwitcher::RemoveTextMesh(GulTextMesh* mesh) {
+  auto it = std::find(s_aryTextMesh.begin(), s_aryTextMesh.end(), mesh);
+  if (it != s_aryTextMesh.end()) s_aryTextMesh.erase(it);
 }
 
 void FontSwitcher::AddText(GulText* text) {

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 
 class GulText;
+class GulTextMesh;
 
 enum class GulFont { Nil = -1, Main = 0, Alternate = 1, Arial = 2 };
 
@@ -32,6 +33,9 @@ class FontSwitcher : public engine::Component {
   static void SetFont(GulFont mode);
   static void AddText(GulText* text);
   static void RemoveText(GulText* text);
+  static void AddTextMesh(GulTextMesh* mesh);
+  static void RemoveTextMesh(GulTextMesh* mesh);
+  static const std::vector<GulTextMesh*>& textMeshes() { return s_aryTextMesh; }
   static std::string StrFont();
   static void AdvanceToNext();
   static const std::vector<GulText*>& texts() { return s_aryText; }
@@ -46,4 +50,5 @@ class FontSwitcher : public engine::Component {
   bool FontOf(GulFont mode, std::string& font, int& adjustment) const;
   GulFont m_gulfont = GulFont::Nil;
   static inline std::vector<GulText*> s_aryText;
+  static inline std::vector<GulTextMesh*> s_aryTextMesh;
 };

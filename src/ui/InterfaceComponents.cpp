@@ -3,6 +3,7 @@
 #include "engine/core/Reflect.h"
 #include "ui/FontSwitcher.h"
 #include "ui/GulText.h"
+#include "ui/GulTextMesh.h"
 #include "ui/TiledImage.h"
 #include "ui/UI.h"
 #include "ui/confirm/ConfirmDialog.h"
@@ -40,6 +41,7 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<Dial>("Dial");
   ComponentRegistry::Register<FontSwitcher>("FontSwitcher");
   ComponentRegistry::Register<GulText>("GulText");
+  ComponentRegistry::Register<GulTextMesh>("GulTextMesh");
   ComponentRegistry::Register<Link>("Link");
   ComponentRegistry::Register<Tooltip>("Tooltip");
   ComponentRegistry::Register<DigitSprites>("DigitSprites");

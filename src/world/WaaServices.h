@@ -24,6 +24,7 @@ class MCommand;
 class MEvalContext;
 class MData;
 class MWaa;
+class MActor;
 
 class WaaServices : public engine::ServiceSlot<WaaServices> {
  public:
@@ -88,6 +89,49 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
     (void)cmd;
     return false;
   }
+
+  // Waa::onWaaReloading: the handler runs when the loaded area is about to load again after a
+  // data reload, for as long as the returned subscription lives; an empty one without a world.
+  virtual engine::Subscription SubscribeWaaReloading(std::function<void()> handler) {
+    (void)handler;
+    return {};
+  }
+  // Waa::RunAfterNextTransition: the script (at that state) runs once after the next area load.
+  virtual void RunAfterNextTransition(const std::optional<std::string>& script, const std::optional<std::string>& state) {
+    (void)script;
+    (void)state;
+  }
+  // The object of the loaded area's element with that id; none without an area or element.
+  virtual engine::GameObject* ElementObject(const std::string& id) {
+    (void)id;
+    return nullptr;
+  }
+  // The object of the combat grid tile (GridTile) on the object or below it; none without one.
+  virtual engine::GameObject* GridTileObject(engine::GameObject& object) {
+    (void)object;
+    return nullptr;
+  }
+  // Whether the object carries a combat body (Actor).
+  virtual bool FHasCombatActor(engine::GameObject& object) {
+    (void)object;
+    return false;
+  }
+  // Gives the object's combat body its actor record (none unbinds it).
+  virtual void BindCombatActor(engine::GameObject& body, MActor* actor) {
+    (void)body;
+    (void)actor;
+  }
+  // Puts a combat body into the loaded area (under its element parent, local values kept); on a
+  // grid tile's object it stands at the tile's stand position with the tile as its home. Then
+  // the body is set up.
+  virtual void PlaceCombatBody(engine::GameObject& body, engine::GameObject* tileObject) {
+    (void)body;
+    (void)tileObject;
+  }
+  // Gives a sprite body its body builder (BodyBuilder).
+  virtual void AddBodyBuilder(engine::GameObject& object) { (void)object; }
+  // Gives the object a depth-sorting element in the group Elements when it has none.
+  virtual void EnsureElementsDepthSorting(engine::GameObject& object) { (void)object; }
 
   // Dresses a portrait made from a portrait template (its portrait builder): from the player's
   // gear when fPlayer, else from the record (none: the template's defaults), facing left or

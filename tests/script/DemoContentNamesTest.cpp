@@ -89,10 +89,14 @@ TEST_F(DemoContentNamesTest, RecordsTheCodeAsksForByName) {
   for (const char* bucket : {"commandsounds", "uisounds", "enchantments", "itemtypes", "pardners", "horses",
                              "keymappings2", "options", "statuseffects", "rumbles", "rumblesbysound", "commandtext"})
     EXPECT_FALSE(Bucket(bucket).empty()) << "bucket " << bucket;
-  for (const std::string& pardner : Bucket("pardners")) EXPECT_TRUE(data["actors"].contains(pardner)) << pardner;
+  // A pardner's fight record is "pardner_" + its id + "_" + its level, from level 0.
+  for (const std::string& pardner : Bucket("pardners"))
+    EXPECT_TRUE(data["actors"].contains("pardner_" + pardner + "_0")) << pardner;
   for (const char* prefab : {"waa", "player", "ui/title_screen", "ui/shootable_reticle", "ui/load_menu",
                              "ui/load_menu_switch", "ui/delete_saves", "ui/overlay_buttons_switch", "ui/effects_tray",
-                             "ui/character_class_select_switch", "ui/confirm_dialog", "ui/confirm_dialog_switch"}) {
+                             "ui/character_class_select_switch", "ui/confirm_dialog", "ui/confirm_dialog_switch",
+                             "ui/combat_manager", "ui/combat_actor_info", "ui/combat_status_icon", "actor_root",
+                             "actor_generic"}) {
     fs::path path = kCore / "prefabs" / (std::string(prefab) + ".prefab");
     ASSERT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(json::accept(ReadText(path))) << path;

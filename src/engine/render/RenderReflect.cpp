@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/text/TextMesh.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ std::shared_ptr<Sprite> SpriteAssets::Find(const std::string& name) {
 void RegisterRenderComponents() {
   ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
   ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+  ComponentRegistry::Register<TextMesh>("TextMesh");
   ComponentRegistry::Register<Camera>("Camera");
 }
 

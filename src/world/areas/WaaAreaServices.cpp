@@ -9,7 +9,11 @@
 #include "engine/core/GameObject.h"
 #include "world/player/PortraitBuilder.h"
 #include "engine/core/Reflect.h"
+#include "world/DepthSortingElement.h"
+#include "world/actors/Actor.h"
+#include "world/actors/GridTile.h"
 #include "world/areas/Waa.h"
+#include "world/bodies/BodyBuilder.h"
 #include "world/areas/WaaPlayer.h"
 #include "world/areas/WaaToucher.h"
 #include "world/commands/WorldCommands.h"
@@ -49,6 +53,54 @@ void WaaAreaServices::RunPostTransitionScript() { Waa::RunPostTransitionScript()
 void WaaAreaServices::UpdateElementsAfterScript() {
   if (Waa::instance) Waa::instance->UpdateElementsAfterScript();
 }
+engine::Subscription WaaAreaServices::SubscribeWaaReloading(std::function<void()> handler) {
+  return engine::Subscribe(Waa::onWaaReloading, [handler = std::move(handler)](Waa&) { handler(); });
+}
+
+void WaaAreaServices::RunAfterNextTransition(const std::optional<std::string>& script,
+                                             const std::optional<std::string>& state) {
+  Waa::RunAfterNextTransition(script, state);
+}
+
+engine::GameObject* WaaAreaServices::ElementObject(const std::string& id) {
+  if (!Waa::instance || !Waa::instance->isLoaded()) return nullptr;
+  Element* element = Waa::instance->ElementForId(id);
+  return element ? &element->gameObject() : nullptr;
+}
+
+engine::GameObject* WaaAreaServices::GridTileObject(engine::GameObject& object) {
+  GridTile* tile = object.GetComponentInChildren<GridTile>(true);
+  return tile ? &tile->gameObject() : nullptr;
+}
+
+bool WaaAreaServices::FHasCombatActor(engine::GameObject& object) { return object.GetComponent<Actor>() != nullptr; }
+
+void WaaAreaServices::BindCombatActor(engine::GameObject& body, MActor* actor) {
+  if (Actor* a = body.GetComponent<Actor>()) a->actor = actor;
+}
+
+void WaaAreaServices::PlaceCombatBody(engine::GameObject& body, engine::GameObject* tileObject) {
+  Actor* actor = body.GetComponent<Actor>();
+  if (Waa::instance && Waa::instance->isLoaded()) {
+    if (engine::GameObject* parent = Waa::instance->elementParent.get()) body.transform().SetParent(&parent->transform());
+    GridTile* tile = tileObject ? tileObject->GetComponent<GridTile>() : nullptr;
+    if (tile) {
+      body.transform().SetPosition(tile->standPosition());
+      if (actor) actor->gridtile(tile);
+    }
+  }
+  if (actor) actor->Setup();
+}
+
+void WaaAreaServices::EnsureElementsDepthSorting(engine::GameObject& object) {
+  if (object.GetComponent<DepthSortingElement>()) return;
+  object.AddComponent<DepthSortingElement>()->depthGroup = DepthSortingElement::DepthGroup::Elements;
+}
+
+void WaaAreaServices::AddBodyBuilder(engine::GameObject& object) {
+  if (!object.GetComponent<BodyBuilder>()) object.AddComponent<BodyBuilder>();
+}
+
 MWaa* WaaAreaServices::LoadedWaa() { return Waa::instance ? Waa::instance->waa() : nullptr; }
 WaaServices::ShadowPrefabs WaaAreaServices::AreaShadowPrefabs() {
   if (!Waa::instance) return {};

@@ -33,6 +33,15 @@ class WaaAreaServices : public WaaServices {
   void AddDepthSortingElement(engine::GameObject& object) override;
   void ForceDepthSortOnce() override;
   bool FSetSelfDepthSorter(engine::GameObject& object, engine::RenderComponent* parent, int32_t orderOffset) override;
+  engine::Subscription SubscribeWaaReloading(std::function<void()> handler) override;
+  void RunAfterNextTransition(const std::optional<std::string>& script, const std::optional<std::string>& state) override;
+  engine::GameObject* ElementObject(const std::string& id) override;
+  engine::GameObject* GridTileObject(engine::GameObject& object) override;
+  bool FHasCombatActor(engine::GameObject& object) override;
+  void BindCombatActor(engine::GameObject& body, MActor* actor) override;
+  void PlaceCombatBody(engine::GameObject& body, engine::GameObject* tileObject) override;
+  void EnsureElementsDepthSorting(engine::GameObject& object) override;
+  void AddBodyBuilder(engine::GameObject& object) override;
 };
 
 // Registers the area's component types with the template reader.

@@ -1,0 +1,33 @@
+#pragma once
+// One status icon with a number, driven by its properties (a template or the editor): the
+// effect's sprite and the value as a text in the world.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class SpriteRenderer;
+class TextMesh;
+}  // namespace engine
+
+class StatusIndicator : public engine::Component {
+ public:
+  engine::Ref<engine::SpriteRenderer> iconRenderer;
+  engine::Ref<engine::TextMesh> valueText;
+
+  const std::string& statusEffect() const { return m_strEffect; }
+  // A different id (ignoring case) is stored and shows its effect's sprite when the effect is known.
+  void statusEffect(const std::string& effect);
+  int32_t statusValue() const { return m_nValue; }
+  void statusValue(int32_t n);
+
+  // Template fields: "iconRenderer", "valueText".
+  void Reflect(engine::Reflector& r) override;
+
+ private:
+  std::string m_strEffect;
+  int32_t m_nValue = 0;
+};

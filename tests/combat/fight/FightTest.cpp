@@ -1,0 +1,502 @@
+// A fight set up from a script in the running game: the description, the combat state on real
+// frames and clocks, the grid and placement in the fight's area, the overlays, and a picture.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "app/ClockState.h"
+#include "app/Gulchward.h"
+#include "app/sound/SoundPlayer.h"
+#include "app/states/GameStateMachine.h"
+#include "combat/fight/CombatManager.h"
+#include "combat/fight/CombatState.h"
+#include "combat/fight/PackName.h"
+#include "combat/overlays/CombatActorDisplay.h"
+#include "combat/overlays/HPBar.h"
+#include "combat/overlays/StatusIndicators.h"
+#include "data/MActor.h"
+#include "data/MPlayer.h"
+#include "data/MWaa.h"
+#include "data/ModelLoader.h"
+#include "data/ModelManager.h"
+#include "data/SavedGame.h"
+#include "engine/Random.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/text/TextMesh.h"
+#include "render/RenderServices.h"
+#include "render/UpRender.h"
+#include "script/MCommand.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptLanguage.h"
+#include "script/ScriptServices.h"
+#include "ui/DialogServices.h"
+#include "support/GameBoot.h"
+#include "world/WaaServices.h"
+#include "world/areas/Waa.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+constexpr double kDt = 1.0 / 60;
+
+class Fight : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = MakeTempFolder("gulch_fight_");
+    ASSERT_TRUE(boot.Start(home, kWidth, kHeight)) << boot.error();
+    ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && Ready("title_screen"); })) << Stack();
+    std::optional<std::string> id = SavedGame::NewGame("Tess", "Tumble", "Tess Tumble", true, 0, "");
+    ASSERT_TRUE(id && !id->empty());
+    Gulchward::instance->StartGameplay(*id);
+    // A new character chooses a class first; here it takes the first and rides into town.
+    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 1500)) << Stack();
+    Gulchward::instance->state_machine().Pop("choose_class");
+    MPlayer::instance().SetString("class", "gunslinger");
+    WaaServices::Instance().TeleportWithPoint("cinder_flats", {300, 0, 150}, false);
+    ASSERT_TRUE(RunUntil([&] { return WaaServices::Instance().Waaid() == "cinder_flats" && !WaaServices::Instance().FIsLoadingOrGoingToLoad(); }, 900)) << Stack();
+    Settle();
+    ASSERT_TRUE(RunUntil([&] { return Ready("cinder_flats"); }, 600)) << Stack();
+  }
+  // Back to plain gameplay: the class chooser and any dialog of the arrival closed.
+  void Settle() {
+    if (Top() == "choose_class") Gulchward::instance->state_machine().Pop("choose_class");
+    DialogServices& dialogs = DialogServices::Instance();
+    for (auto window : {DialogServices::Window::Main, DialogServices::Window::Popup})
+      if (dialogs.FIsTriggered(window)) dialogs.ForceUntrigger(window);
+    RunUntil([] { return false; }, 5);
+    ASSERT_EQ(Top(), "gameplay") << Stack();
+  }
+  void TearDown() override {
+    boot.Stop();
+    std::filesystem::remove_all(home);
+  }
+
+  bool RunUntil(const std::function<bool()>& done, int limit = 900) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      boot.driver().Step(kDt);
+    }
+    return done();
+  }
+  std::string Top() const {
+    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
+    return top ? top->name : "";
+  }
+  std::string Stack() const {
+    std::string out;
+    if (!Gulchward::instance) return out;
+    for (const auto& s : Gulchward::instance->state_machine().states()) out += (out.empty() ? "" : " ") + s->name;
+    return out;
+  }
+  bool Ready(const std::string& waaid) const {
+    WaaServices& waa = WaaServices::Instance();
+    return waa.FExists() && !waa.FIsLoadingOrGoingToLoad() && waa.Waaid() == waaid &&
+           !RenderServices::Instance().FIsFading();
+  }
+  // Runs a state of a content script as the game does.
+  void Run(const std::string& script, const std::string& state) {
+    ScriptContext ctx(script, state, &MPlayer::instance(), nullptr, nullptr, false);
+    ASSERT_FALSE(ctx.isError);
+    ctx.RunState(state);
+  }
+  // The Gravel Boys' own fight, with a coyote and overrides added before it starts.
+  void StartGravelBoysFight() {
+    Run("gravel_boys", "fight");
+    // The script's STARTFIGHT pushed the state behind its delay; the description can still grow
+    // until the area has loaded.
+    CombatManager::AddCombatant("coyote", 14);
+    CombatManager::AddCombatantProperty(14, "maxhp", "20");
+    CombatManager::AddCombatantProperty(14, "hp", "3");
+    CombatManager::AddCombatantProperty(14, "maxap", "5");
+    CombatManager::AddCombatantProperty(12, "initscript", "");
+    ASSERT_TRUE(RunUntil([&] {
+      return CombatManager::instance && CombatManager::instance->state() == CombatManager::State::OnStartFight &&
+             Ready("c_desert");
+    }, 1500)) << Stack();
+  }
+  // How fast the World clock runs against the Dialog clock over a few real frames.
+  double WorldOverDialog() {
+    const double w0 = ClockState::T(ClockState::Clock::World), d0 = ClockState::T(ClockState::Clock::Dialog);
+    RunUntil([] { return false; }, 20);
+    return (ClockState::T(ClockState::Clock::World) - w0) / (ClockState::T(ClockState::Clock::Dialog) - d0);
+  }
+  MActor* At(int cell) { return CombatManager::instance ? CombatManager::instance->ActorAtGridPosition(cell) : nullptr; }
+  engine::GameObject* Body(int cell) {
+    MActor* a = At(cell);
+    return a ? CombatManager::instance->ActorBody(a->GetStr(MActor::ACTORID_KEY)) : nullptr;
+  }
+
+  gametest::GameBoot boot;
+  std::string home;
+};
+
+// The demo game's data, without a running game.
+class FightDescription : public ::testing::Test {
+ protected:
+  ScriptLanguage language;
+  engine::ServiceScope<ScriptServices> scriptScope{&language};
+  void SetUp() override {
+    for (const char* file : {"static_data", "data", "house"})
+      ASSERT_TRUE(ModelLoader::FTryLoadFile(std::string(GULCH_CONTENT_DIR) + "/resources/game/" + file + ".json", false));
+    ModelManager::Instance().IncrementLoadCount();
+  }
+};
+
+TEST_F(FightDescription, TheDemoFightAreasAndActorsNameWhatExists) {
+  for (const char* id : {"c_desert", "bonebrush_canyon"}) {
+    MWaa* waa = ModelManager::GetWaa(id);
+    ASSERT_NE(waa, nullptr) << id;
+    for (int cell = 1; cell <= 18; ++cell) {
+      const std::string key = "grid_" + std::to_string(cell);
+      MWaa::MElement* element = waa->ElementForId(key);
+      ASSERT_NE(element, nullptr) << id << " " << key;
+      EXPECT_EQ(element->GetStr("prefab"), cell < 10 ? "grid_tile_left" : "grid_tile_right") << id << " " << key;
+    }
+  }
+  const std::filesystem::path prefabs =
+      std::filesystem::path(GULCH_CONTENT_DIR) / "packs/core/assets/assetbundleassets/prefabs";
+  for (const char* id : {"player", "gravel_boy", "coyote", "pardner_dusty_0", "pardner_dusty_1"}) {
+    MActor* actor = ModelManager::GetActor(id);
+    ASSERT_NE(actor, nullptr) << id;
+    const std::string prefab = actor->GetStr("prefab");
+    if (!prefab.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(prefabs / (prefab + ".prefab"))) << id;
+    }
+    const std::string init = actor->GetStr("initscript");
+    if (!init.empty()) {
+      EXPECT_NE(ModelManager::GetScript(init), nullptr) << id;
+    }
+  }
+}
+
+TEST(PackNames, OnlyNamesInsideThePacksAreTaken) {
+  struct Row {
+    const char* name;
+    bool fTaken;
+  };
+  const Row rows[] = {
+      {"actor_coyote", true},   {"ui/combat_manager", true}, {"", false},          {"../secret", false},
+      {"a/../../b", false},     {"/etc/passwd", false},      {"c:/x", false},      {"a\\b", false},
+      {"a//b", false},          {"./a", false},              {"a/", false},        {"a\nb", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(PackName::FCheck(r.name, "test"), r.fTaken) << r.name;
+}
+
+TEST(CombatCells, NumberingFacesAndValidity) {
+  struct Row {
+    bool fPlayer;
+    int col, row, cell;
+  };
+  const Row rows[] = {
+      {true, 0, 0, 1},   {true, 1, 0, 2},   {true, 2, 0, 3},   {false, 2, 0, 10}, {false, 1, 0, 11}, {false, 0, 0, 12},
+      {true, 0, 1, 4},   {true, 1, 1, 5},   {true, 2, 1, 6},   {false, 2, 1, 13}, {false, 1, 1, 14}, {false, 0, 1, 15},
+      {true, 0, 2, 7},   {true, 1, 2, 8},   {true, 2, 2, 9},   {false, 2, 2, 16}, {false, 1, 2, 17}, {false, 0, 2, 18},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(CombatManager::GridposFor(r.fPlayer, r.col, r.row), r.cell) << r.fPlayer << " c" << r.col << " r" << r.row;
+  // The player's front cells face the enemy's front cells on the same row: 3-10, 6-13, 9-16.
+  const std::pair<int, int> faces[] = {{3, 10}, {6, 13}, {9, 16}};
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(CombatManager::GridposFor(true, 2, row), faces[row].first);
+    EXPECT_EQ(CombatManager::GridposFor(false, 2, row), faces[row].second);
+  }
+  for (int cell : {0, -1, 19, 100}) EXPECT_FALSE(CombatManager::FIsValidGridpos(cell)) << cell;
+  for (int cell : {1, 9, 10, 18}) EXPECT_TRUE(CombatManager::FIsValidGridpos(cell)) << cell;
+}
+
+TEST_F(FightDescription, IsBuiltByTheFightCommandsWithItsEdges) {
+  CombatManager::InitFight(std::nullopt);
+  ASSERT_NE(CombatManager::combatdesc(), nullptr);
+  EXPECT_EQ(CombatManager::waaid(), "c_desert");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::pair<int, std::string>> want;  // cell, actor in description order
+  };
+  const Step steps[] = {
+      {"the player is described at 5", [] {}, {{5, "player"}}},
+      {"cell 5 is the player's", [] { CombatManager::AddCombatant("coyote", 5); }, {{5, "player"}}},
+      {"cells outside 1..18 are ignored", [] { CombatManager::AddCombatant("coyote", 19); CombatManager::AddCombatant("coyote", 0); }, {{5, "player"}}},
+      {"a cell keeps its first combatant", [] { CombatManager::AddCombatant("coyote", 12); CombatManager::AddCombatant("gravel_boy", 12); },
+       {{5, "player"}, {12, "coyote"}}},
+      {"an id described twice loses its first entry", [] { CombatManager::AddCombatant("coyote", 13); CombatManager::RemoveCombatant("coyote"); },
+       {{5, "player"}, {13, "coyote"}}},
+      {"no pardner: removing the pardner does nothing", [] { CombatManager::RemoveCombatant("pardner"); }, {{5, "player"}, {13, "coyote"}}},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    std::vector<std::pair<int, std::string>> got;
+    for (const auto& cd : CombatManager::combatdesc()->combatants) got.emplace_back(cd.gridpos, cd.strActor);
+    EXPECT_EQ(got, s.want) << s.what;
+  }
+  // Properties go to the first combatant of the cell; a cell without one drops them.
+  CombatManager::AddCombatantProperty(13, "maxhp", "9");
+  CombatManager::RemoveCombatantProperty(13, "initscript");
+  CombatManager::AddCombatantProperty(7, "maxhp", "9");
+  const auto& coyote = CombatManager::combatdesc()->combatants[1];
+  ASSERT_TRUE(coyote.properties);
+  ASSERT_EQ(coyote.properties->size(), 2u);
+  EXPECT_EQ((*coyote.properties)[1].val, std::nullopt);
+  EXPECT_FALSE(CombatManager::combatdesc()->combatants[0].properties);
+}
+
+TEST_F(FightDescription, APardnerIsDescribedOnlyOnAFreeCellAndOnlyThePardnerIsMarked) {
+  MPlayer& player = MPlayer::instance();
+  player.SetInt(MPlayer::KEY_PARDNER_INDEX, 1);
+  EXPECT_EQ(CombatManager::StrActorPardner(), "pardner_dusty_0");
+  struct Row {
+    int position;
+    bool fDescribed;
+  };
+  for (const Row& r : {Row{1, true}, Row{5, false}, Row{19, false}}) {
+    player.SetInt(MPlayer::KEY_PARDNER_POSITION, r.position);
+    CombatManager::InitFight("c_desert");
+    int marked = 0;
+    bool described = false;
+    for (const auto& cd : CombatManager::combatdesc()->combatants) {
+      if (cd.strActor == "pardner_dusty_0") described = true;
+      if (cd.properties)
+        for (const auto& cp : *cd.properties)
+          if (cp.key == CombatManager::KEY_ISPARDNER) {
+            ++marked;
+            EXPECT_EQ(cd.strActor, "pardner_dusty_0") << r.position;
+          }
+    }
+    EXPECT_EQ(described, r.fDescribed) << r.position;
+    EXPECT_EQ(marked, r.fDescribed ? 1 : 0) << r.position;
+  }
+  CombatManager::RemoveCombatant("pardner");
+  for (const auto& cd : CombatManager::combatdesc()->combatants) EXPECT_NE(cd.strActor, "pardner_dusty_0");
+}
+
+TEST_F(Fight, AScriptedFightLoadsTheAreaAndPlacesEachActorOnItsTile) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  EXPECT_TRUE(CombatState::isActive());
+  EXPECT_EQ(Stack(), "gameplay combat");
+  CombatManager& cm = *CombatManager::instance;
+
+  struct Row {
+    int cell;
+    const char* id;
+    int hp, ap;
+  };
+  // 14: maxhp 20 sets the starting hp over the "hp" override; a "maxap" override leaves "ap" at
+  // the record's own.
+  for (const Row& r : {Row{5, "player", -1, -1}, Row{11, "gravel_boy", 10, 2}, Row{12, "gravel_boy", 10, 2},
+                       Row{14, "coyote", 20, 2}}) {
+    MActor* a = At(r.cell);
+    ASSERT_NE(a, nullptr) << r.cell;
+    EXPECT_EQ(a->id, r.id) << r.cell;
+    EXPECT_EQ(a->GetInt(CombatManager::KEY_GRID_POSITION), r.cell);
+    if (r.hp >= 0) { EXPECT_EQ(a->hp(), r.hp) << r.cell; }
+    if (r.ap >= 0) { EXPECT_EQ(a->ap(), r.ap) << r.cell; }
+    engine::GameObject* body = Body(r.cell);
+    ASSERT_NE(body, nullptr) << r.cell;
+    engine::GameObject* tile = cm.GridTileObject(r.cell);
+    ASSERT_NE(tile, nullptr) << r.cell;
+    EXPECT_NEAR(body->transform().position().x, tile->transform().position().x, 0.01) << r.cell;
+    EXPECT_NEAR(body->transform().position().z, tile->transform().position().z, 0.01) << r.cell;
+    auto* display = body->GetComponentInChildren<CombatActorDisplay>(true);
+    ASSERT_NE(display, nullptr) << r.cell;
+    EXPECT_EQ(display->actor(), a);
+  }
+  EXPECT_EQ(At(14)->maxap(), 5);
+  EXPECT_TRUE(At(5)->isPlayer);
+  EXPECT_EQ(cm.actorPlayer(), At(5));
+  EXPECT_EQ(At(5)->GetStr("name"), MPlayer::instance().name());
+  // Copies: the data's records are untouched.
+  EXPECT_EQ(cm.aryActorPlayerSide().size(), 1u);
+  EXPECT_EQ(cm.aryActorEnemySide().size(), 3u);
+  for (int cell = 1; cell <= 18; ++cell) EXPECT_NE(cm.GridTileObject(cell), nullptr) << cell;
+
+  // The initscript ran on 11 (its status count), and the emptied one on 12 did not.
+  EXPECT_EQ(At(11)->GetInt("dusty"), 1);
+  EXPECT_EQ(At(12)->GetInt("dusty"), 0);
+  ASSERT_TRUE(RunUntil([&] { return !Body(11)->GetComponentInChildren<StatusIndicators>(true)->icons().empty(); }, 10));
+  const auto& icons = Body(11)->GetComponentInChildren<StatusIndicators>(true)->icons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].effectid, "dusty");
+  ASSERT_NE(icons[0].text.get(), nullptr);
+  EXPECT_EQ(icons[0].text->text(), "1");
+
+  // Scripts see the placed actors by cell.
+  EXPECT_EQ(ScriptServices::Instance().Evaluate("actor:14.hp"), 20);
+  EXPECT_EQ(ScriptServices::Instance().Evaluate("actor:11.maxhp"), 10);
+}
+
+TEST_F(Fight, TheCoyoteBehindTheCanyonSignIsFoughtInTheCanyon) {
+  Run("canyon_sign", "coyote");
+  DialogServices& dialogs = DialogServices::Instance();
+  ASSERT_TRUE(RunUntil([&] {
+    if (dialogs.FIsTriggered(DialogServices::Window::Main)) dialogs.ForceUntrigger(DialogServices::Window::Main);
+    return CombatManager::instance && CombatManager::instance->state() == CombatManager::State::OnStartFight &&
+           Ready("bonebrush_canyon");
+  }, 1500)) << Stack();
+  ASSERT_NE(At(14), nullptr);
+  EXPECT_EQ(At(14)->id, "coyote");
+  EXPECT_EQ(At(14)->GetInt("scared"), 1) << "its initscript ran";
+  ASSERT_NE(Body(14), nullptr);
+  ASSERT_NE(CombatManager::instance->GridTileObject(14), nullptr);
+  EXPECT_NEAR(Body(14)->transform().position().x, CombatManager::instance->GridTileObject(14)->transform().position().x, 0.01);
+  EXPECT_EQ(CombatManager::winscript(), "canyon_sign");
+}
+
+TEST_F(Fight, APictureOfThePlacedFightShowsActorsOnBothGridsWithTheirBars) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  ASSERT_TRUE(RunUntil([&] { return !RenderServices::Instance().FIsFading(); }, 300));
+  RunUntil([] { return false; }, 10);
+  engine::Renderer* renderer = engine::RenderPipeline::renderer();
+  ASSERT_NE(renderer, nullptr);
+  const std::string pictures = std::string(GULCH_RUNTIME_DIR) + "/../scenario";
+  std::filesystem::create_directories(pictures);
+  EXPECT_TRUE(renderer->SavePng(pictures + "/fight_placed.png"));
+  engine::Camera* camera = RenderServices::Instance().WorldCamera();
+  ASSERT_NE(camera, nullptr);
+  auto window = [&](engine::Vec3 world) {
+    engine::Vec3 screen = camera->WorldToScreenPoint(world);
+    return std::pair<int, int>{static_cast<int>(screen.x * kWidth / UpRender::renderWidth()),
+                               static_cast<int>((UpRender::renderHeight() - screen.y) * kHeight / UpRender::renderHeight())};
+  };
+  // Pixels of a box around a window point that match a test.
+  auto count = [&](std::pair<int, int> at, int half, const std::function<bool(engine::Pixel)>& match) {
+    int n = 0;
+    for (int y = at.second - half; y <= at.second + half; ++y)
+      for (int x = at.first - half; x <= at.first + half; ++x)
+        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight && match(renderer->ReadPixel(x, y))) ++n;
+    return n;
+  };
+  auto dark = [](engine::Pixel p) { return p.r < 90 && p.g < 90 && p.b < 90; };
+  auto red = [](engine::Pixel p) { return p.r > 150 && p.g < 90 && p.b < 90; };
+  for (int cell : {5, 11, 12, 14}) {
+    SCOPED_TRACE(cell);
+    engine::GameObject* body = Body(cell);
+    ASSERT_NE(body, nullptr);
+    // The line art of the body, a little above its feet.
+    EXPECT_GT(count(window(body->transform().position() + engine::Vec3{0, 40, 0}), 12, dark), 3);
+    auto* bar = body->GetComponentInChildren<HPBar>(true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->gameObject().activeInHierarchy());
+    ASSERT_NE(bar->fillTransform.get(), nullptr);
+    EXPECT_GT(count(window(bar->fillTransform->position()), 3, red), 10) << "the bar's fill";
+  }
+  // Between the grids, at body height, no actor is drawn.
+  const engine::Vec3 mid = (Body(5)->transform().position() + Body(14)->transform().position()) * 0.5f;
+  EXPECT_EQ(count(window(mid + engine::Vec3{0, 200, 0}), 3, red), 0);
+}
+
+TEST_F(Fight, EmptySpaceFindsTheHintedCellThenItsNeighboursAndAnOccupantIsReplacedEntirely) {
+  EXPECT_EQ(CombatManager::EmptySpace("front", "top"), 0) << "outside a fight";
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager& cm = *CombatManager::instance;
+  struct Row {
+    bool fPlayer;
+    const char* col;
+    const char* row;
+    std::vector<int> allowed;
+  };
+  const Row rows[] = {
+      {true, "front", "top", {3}},
+      {true, "back", "bottom", {7}},
+      {true, "middle", "middle", {2, 4, 6, 8}},  // 5 is the player's: one step out, wrapping
+      {false, "front", "top", {10}},
+      {false, "middle", "top", {10, 17}},  // 11, 12 and 14 are taken
+      {false, "anything", "else", {13, 15, 17}},
+  };
+  for (int seed = 0; seed < 8; ++seed) {
+    engine::Random::InitState(static_cast<uint64_t>(seed));
+    for (const Row& r : rows) {
+      const int cell = cm.EmptySpaceOnSide(r.fPlayer, r.col, r.row);
+      EXPECT_NE(std::find(r.allowed.begin(), r.allowed.end(), cell), r.allowed.end())
+          << r.fPlayer << " " << r.col << " " << r.row << " gave " << cell;
+      EXPECT_TRUE(cm.FIsSpaceEmpty(cell));
+    }
+  }
+  MActor* before = At(11);
+  engine::Ref<engine::GameObject> oldBody = Body(11);
+  cm.PlaceActorAt(11, "coyote", {});
+  boot.driver().Step(kDt);
+  ASSERT_NE(At(11), nullptr);
+  EXPECT_NE(At(11), before);
+  EXPECT_EQ(At(11)->id, "coyote");
+  EXPECT_EQ(oldBody.get(), nullptr) << "the previous body is gone";
+  EXPECT_EQ(cm.aryActorEnemySide().size(), 3u) << "no ghost left in the side's list";
+  for (const auto& a : cm.aryActorEnemySide()) EXPECT_NE(a.get(), before);
+  // Removing with an actor that no longer stands there does nothing.
+  cm.RemoveActorAt(11, before);
+  EXPECT_NE(At(11), nullptr);
+  cm.RemoveActorAt(11, At(11));
+  EXPECT_EQ(At(11), nullptr);
+  EXPECT_EQ(cm.aryActorEnemySide().size(), 2u);
+  // An unknown actor leaves its cell empty.
+  cm.PlaceActorAt(11, "no_such_actor", {});
+  EXPECT_EQ(At(11), nullptr);
+  // A body name from data that climbs out of the packs is refused: the generic body stands in.
+  cm.PlaceActorAt(16, "coyote", {{"prefab", std::string("../../outside")}});
+  ASSERT_NE(Body(16), nullptr);
+  EXPECT_TRUE(boot.Logged("does not name a file inside the asset packs; refused"));
+  // A full side has no empty cell.
+  for (int cell = 10; cell <= 18; ++cell)
+    if (cm.FIsSpaceEmpty(cell)) cm.PlaceActorAt(cell, "coyote", {});
+  EXPECT_EQ(cm.EmptySpaceOnSide(false, "front", "top"), -1);
+}
+
+TEST_F(Fight, TheCombatStateRunsAtCombatSpeedAndRunsTheLabelAfterTheReturn) {
+  MPlayer::instance().combatSpeed(2.0f);
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatState* state = CombatState::s_combatstate;
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->state(), CombatState::State::Started);
+  EXPECT_TRUE(MCommand::isCombatGoingOn);
+  EXPECT_NEAR(WorldOverDialog(), 2.0, 0.01);
+  ASSERT_NE(SoundPlayer::instance(), nullptr);
+  EXPECT_FLOAT_EQ(SoundPlayer::instance()->audioRate(), 2.0f);
+
+  // The fight is won: inactive at once, popped after the zero delay, the label after the return.
+  ASSERT_FALSE(MPlayer::instance().HasKey("beat_gravel_boys"));
+  CombatManager::instance->onCompleteCombat.Invoke(CombatResult::Won);
+  EXPECT_EQ(state->state(), CombatState::State::Ended);
+  EXPECT_FALSE(CombatState::isActive());
+  ASSERT_TRUE(RunUntil([&] { return Ready("cinder_flats") && !CombatState::s_combatstate; }, 1500)) << Stack();
+  EXPECT_EQ(CombatManager::instance, nullptr);
+  EXPECT_FALSE(MCommand::isCombatGoingOn);
+  EXPECT_NEAR(WorldOverDialog(), 1.0, 0.01);
+  EXPECT_FLOAT_EQ(SoundPlayer::instance()->audioRate(), 1.0f);
+  EXPECT_TRUE(RunUntil([&] { return MPlayer::instance().HasKey("beat_gravel_boys"); }, 120));
+}
+
+TEST_F(Fight, SurrenderLosesAndCloseEndsWithoutALabel) {
+  struct Row {
+    const char* what;
+    std::function<void()> end;
+    bool fLoseLabel;
+  };
+  const Row rows[] = {
+      {"surrender", [] { CombatState::ForceSurrender(); }, true},
+      {"close", [] { Gulchward::instance->PushStateByName("close:combat"); }, false},
+  };
+  for (const Row& r : rows) {
+    ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight()) << r.what;
+    r.end();
+    RunUntil([] { return false; }, 3);
+    EXPECT_EQ(Waa::scriptRunAfterTransition.value_or(""), r.fLoseLabel ? "gravel_boys" : "") << r.what;
+    EXPECT_EQ(Waa::scriptStateRunAfterTransition.value_or(""), r.fLoseLabel ? "lose" : "") << r.what;
+    // The area takes the label up once it is back.
+    ASSERT_TRUE(RunUntil([&] { return Ready("cinder_flats") && !CombatState::s_combatstate; }, 1500)) << r.what << Stack();
+    EXPECT_EQ(Waa::scriptRunAfterTransition, std::nullopt) << r.what;
+    EXPECT_EQ(CombatManager::instance, nullptr) << r.what;
+    DialogServices& dialogs = DialogServices::Instance();
+    if (dialogs.FIsTriggered(DialogServices::Window::Main)) dialogs.ForceUntrigger(DialogServices::Window::Main);
+    RunUntil([] { return false; }, 10);
+  }
+}
+
+}  // namespace
