@@ -85,12 +85,13 @@ int WorldProjector::AddCameraTriangle(const CamVertex tri[3], std::vector<Screen
     CamVertex v;
     v.p = tri[0].p + (tri[1].p - tri[0].p) * a + (tri[2].p - tri[0].p) * b;
     v.uv = tri[0].uv + (tri[1].uv - tri[0].uv) * a + (tri[2].uv - tri[0].uv) * b;
-    // Colour: the barycentric mix of the three corners.
-    float w0 = 1 - a - b;
-    v.color = {tri[0].color.r * w0 + tri[1].color.r * a + tri[2].color.r * b,
-               tri[0].color.g * w0 + tri[1].color.g * a + tri[2].color.g * b,
-               tri[0].color.b * w0 + tri[1].color.b * a + tri[2].color.b * b,
-               tri[0].color.a * w0 + tri[1].color.a * a + tri[2].color.a * b};
+    // Colour: the barycentric mix of the three corners, written from the first corner so that
+    // corners of one colour give exactly that colour (an opaque one stays exactly opaque).
+    const Color& c0 = tri[0].color;
+    const Color& c1 = tri[1].color;
+    const Color& c2 = tri[2].color;
+    v.color = {c0.r + (c1.r - c0.r) * a + (c2.r - c0.r) * b, c0.g + (c1.g - c0.g) * a + (c2.g - c0.g) * b,
+               c0.b + (c1.b - c0.b) * a + (c2.b - c0.b) * b, c0.a + (c1.a - c0.a) * a + (c2.a - c0.a) * b};
     return v;
   };
   int added = 0;
