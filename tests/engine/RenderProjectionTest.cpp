@@ -184,3 +184,32 @@ TEST(RenderProjection, CutPiecesKeepACornerColourSharedByAllCornersExactly) {
     EXPECT_EQ(off, 0) << c.what << ": vertices whose colour drifted from the corners' one";
   }
 }
+
+TEST(RenderProjection, FlatUprightQuadsStayWholeUnderATiltedCamera) {
+  CameraView camera;
+  camera.SetPixelSize(1920, 1080);
+  camera.fieldOfView = 40;
+  camera.SetPose({512, 300, -700}, {12, 0, 0});
+  WorldProjector projector(camera);
+  struct Case {
+    const char* what;
+    Vec3 corners[4];
+    bool whole;
+  };
+  const Case cases[] = {
+      {"wide ground band", {{-2000, -100, 0}, {3400, -100, 0}, {3400, -50, 0}, {-2000, -50, 0}}, true},
+      {"tile standing further back", {{0, 0, 400}, {512, 0, 400}, {512, 512, 400}, {0, 512, 400}}, true},
+      {"floor running away", {{0, -50, 0}, {1024, -50, 0}, {1024, -50, 800}, {0, -50, 800}}, false},
+  };
+  for (const Case& c : cases) {
+    WorldVertex quad[4];
+    for (int k = 0; k < 4; ++k) quad[k] = {c.corners[k], {k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f}};
+    std::vector<ScreenVertex> out;
+    int n = projector.AddQuad(quad, out);
+    if (c.whole) {
+      EXPECT_EQ(n, 2) << c.what;
+    } else {
+      EXPECT_GT(n, 2) << c.what;
+    }
+  }
+}

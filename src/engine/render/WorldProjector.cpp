@@ -57,7 +57,11 @@ int WorldProjector::AddTriangles(const WorldVertex* vertices, std::size_t vertex
       const WorldVertex& w = vertices[index];
       tri[k] = {m_camera.WorldToCameraPoint(w.position), w.uv, w.color};
     }
-    if (ok) added += AddCameraTriangle(tri, out);
+    if (ok) {
+      const float z = vertices[indices[i]].position.z;
+      const bool upright = vertices[indices[i + 1]].position.z == z && vertices[indices[i + 2]].position.z == z;
+      added += AddCameraTriangle(tri, upright, out);
+    }
   }
   return added;
 }
@@ -67,7 +71,7 @@ int WorldProjector::AddQuad(const WorldVertex corners[4], std::vector<ScreenVert
   return AddTriangles(corners, 4, quad, 6, out);
 }
 
-int WorldProjector::AddCameraTriangle(const CamVertex tri[3], std::vector<ScreenVertex>& out) const {
+int WorldProjector::AddCameraTriangle(const CamVertex tri[3], bool upright, std::vector<ScreenVertex>& out) const {
   const float nearZ = m_camera.nearClipPlane, farZ = m_camera.farClipPlane;
   // Wholly behind the near plane or beyond the far plane: nothing to draw.
   if (tri[0].p.z < nearZ && tri[1].p.z < nearZ && tri[2].p.z < nearZ) return 0;
@@ -76,7 +80,7 @@ int WorldProjector::AddCameraTriangle(const CamVertex tri[3], std::vector<Screen
     if (!Finite(tri[k].p.x) || !Finite(tri[k].p.y) || !Finite(tri[k].p.z)) return 0;
 
   Vec3 cam[3] = {tri[0].p, tri[1].p, tri[2].p};
-  int n = SubdivisionsFor(cam);
+  int n = upright ? 1 : SubdivisionsFor(cam);
   if (n <= 1) return EmitClipped(tri, out);
 
   // A barycentric grid: point (i, j) is tri[0] + (tri[1]-tri[0]) i/n + (tri[2]-tri[0]) j/n.
