@@ -2,9 +2,9 @@
 // software renderer, the game's services, the composition scene and the first scene), taken from
 // the title into the town on a new character, the player walking back and forth along the street,
 // and everything the player sees drawn (world, post effects, interface, composition). "town" is
-// that frame; "dialog" is the same frame with the deputy's conversation open over it (the blur at
-// its full level behind the window; the world's pause lifted so that the player walks on beneath
-// it). Each runs at the game's 1920x1080 render size in a 1280x720 window ("scaled") and in a
+// that frame; "dialog" is the same frame with the deputy's conversation open over it, as the game
+// has it: the world paused behind the window and the blur at its full level ("dialog_walking"
+// lifts the world's pause, so that the world is drawn again under the blur every frame). Each runs at the game's 1920x1080 render size in a 1280x720 window ("scaled") and in a
 // window of the render size ("native").
 //
 // Counters: "frame_ms" the mean frame (thread processor time), "of_budget" that over the 16.7 ms
@@ -158,8 +158,8 @@ class RealGame {
 
   void Step() { m_driver->Step(kFrame); }
 
-  // The deputy's conversation in the main window, faded in, with the world's pause lifted.
-  bool OpenConversation() {
+  // The deputy's conversation in the main window, faded in; the world's pause lifted when walking.
+  bool OpenConversation(bool walking) {
     if (!Dialog::instance || !Waa::instance) return false;
     Element* deputy = Waa::instance->ElementForId("deputy");
     {
@@ -168,7 +168,7 @@ class RealGame {
       ctx.Run();
     }
     m_driver->Run(45, kFrame);
-    LiftPauses();
+    if (walking) LiftPauses();
     return Dialog::instance->isTriggered();
   }
   // Closes the main window and lets the blur fade out.
@@ -221,7 +221,7 @@ class RealGame {
   bool m_right = true;
 };
 
-void RealFrame(benchmark::State& state, int width, int height) {
+void RealFrame(benchmark::State& state, int width, int height, bool walking) {
   RealGame game(width, height);
   if (!game.ok()) {
     state.SkipWithError(game.error().c_str());
@@ -240,7 +240,7 @@ void RealFrame(benchmark::State& state, int width, int height) {
   for (auto _ : state) {
     for (int i = 0; i < kFramesPerTurn; ++i) measured(town, worstTown);
     state.PauseTiming();
-    const bool open = game.OpenConversation();
+    const bool open = game.OpenConversation(walking);
     state.ResumeTiming();
     if (!open) {
       state.SkipWithError("the deputy's conversation did not open");
@@ -272,5 +272,6 @@ void RealFrame(benchmark::State& state, int width, int height) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(RealFrame, scaled, 1280, 720)->Iterations(6)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RealFrame, native, 1920, 1080)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RealFrame, scaled, 1280, 720, false)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RealFrame, native, 1920, 1080, false)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RealFrame, scaled_dialog_walking, 1280, 720, true)->Iterations(6)->Unit(benchmark::kMillisecond);

@@ -70,9 +70,33 @@ void Blur::LateUpdate() { StepLevel(ClockState::Dt(ClockState::Clock::Dialog)); 
 
 void Blur::Run(engine::Renderer& renderer, engine::RenderTexturePool& pool, const TexturePtr& source,
                const TexturePtr& destination) {
+  if (m_uCur <= 0 || !destination) {
+    CopyTexture(renderer, *source, destination);
+    return;
+  }
+  const bool same = m_cache && !engine::IsTextureLost(*m_cache) && m_cache->width() == destination->width() &&
+                    m_cache->height() == destination->height() && m_cacheSource.lock() == source &&
+                    m_cacheVersion == source->drawVersion() && m_cacheLevel == m_uCur &&
+                    m_cacheIterations == blurIterations;
+  if (same) {
+    CopyTexture(renderer, *m_cache, destination);
+    return;
+  }
   CopyTexture(renderer, *source, destination);
-  if (m_uCur <= 0) return;
   Step(renderer, pool, std::max(0, blurIterations), source, destination);
+  if (m_cache && (engine::IsTextureLost(*m_cache) || m_cache->width() != destination->width() ||
+                  m_cache->height() != destination->height())) {
+    pool.Release(m_cache);
+    m_cache = nullptr;
+  }
+  if (!m_cache) m_cache = pool.Get(destination->width(), destination->height());
+  m_cacheSource.reset();
+  if (!m_cache) return;
+  CopyTexture(renderer, *destination, m_cache);
+  m_cacheSource = source;
+  m_cacheVersion = source->drawVersion();
+  m_cacheLevel = m_uCur;
+  m_cacheIterations = blurIterations;
 }
 
 void Blur::Step(engine::Renderer& renderer, engine::RenderTexturePool& pool, int k, const TexturePtr& source,

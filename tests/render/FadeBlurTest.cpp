@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/ClockState.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
@@ -233,6 +235,53 @@ TEST_F(FadeBlur, TheBlurOfASharpEdgeIsASmoothRampNotBlocks) {
     EXPECT_GT(ramp, lastRamp) << "depth " << depth;
     EXPECT_LT(equal * 4, ramp) << "depth " << depth << ": neighbours alike across the ramp";
     lastRamp = ramp;
+  }
+}
+
+// Frames that reuse the last blurred picture still show what the source and the level hold now:
+// a source drawn again, a level that moved, another depth or another source each give a fresh one.
+TEST_F(FadeBlur, ARepeatedBlurFollowsItsSourceLevelAndDepth) {
+  constexpr int W = 64, H = 32;
+  auto renderer = engine::Renderer::CreateOffscreen(W, H);
+  ASSERT_TRUE(renderer && renderer->isValid());
+  engine::RenderTexturePool pool(*renderer);
+  auto* blur = engine::GameObject::Create("blur")->AddComponent<Blur>();
+  Blur::Push();
+  blur->StepLevel(1.0f);
+  auto paint = [&](const TexturePtr& t, engine::Color c) {
+    renderer->SetRenderTarget(t);
+    renderer->FillRect({0, 0, float(W), float(H)}, c, engine::BlendMode::None);
+  };
+  auto first = renderer->CreateRenderTexture(W, H, "first");
+  auto second = renderer->CreateRenderTexture(W, H, "second");
+  auto destination = renderer->CreateRenderTexture(W, H, "blurred");
+  ASSERT_TRUE(first && second && destination);
+  auto shown = [&](const TexturePtr& source) {
+    blur->Run(*renderer, pool, source, destination);
+    renderer->SetRenderTarget(destination);
+    return renderer->ReadPixel(W / 2, H / 2);
+  };
+  struct Case {
+    const char* what;
+    std::function<TexturePtr()> change;  // returns the source of the frame
+    engine::Pixel expected;
+  };
+  paint(first, {1, 0, 0, 1});
+  paint(second, {0, 0, 1, 1});
+  const Case cases[] = {
+      {"the first frame", [&] { return first; }, {255, 0, 0, 255}},
+      {"nothing changed", [&] { return first; }, {255, 0, 0, 255}},
+      {"the source drawn again", [&] { paint(first, {0, 1, 0, 1}); return first; }, {0, 255, 0, 255}},
+      {"another depth", [&] { blur->blurIterations = 1; return first; }, {0, 255, 0, 255}},
+      {"another source", [&] { return second; }, {0, 0, 255, 255}},
+      {"the level falling", [&] { Blur::Pop(); blur->StepLevel(0.25f); return second; }, {0, 0, 255, 255}},
+      {"back to the first", [&] { return first; }, {0, 255, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    const engine::Pixel p = shown(c.change());
+    EXPECT_NEAR(p.r, c.expected.r, 3) << c.what;
+    EXPECT_NEAR(p.g, c.expected.g, 3) << c.what;
+    EXPECT_NEAR(p.b, c.expected.b, 3) << c.what;
   }
 }
 

@@ -232,6 +232,7 @@ bool Renderer::SetRenderTarget(std::shared_ptr<Texture> target) {
       return false;
     }
     t = target->m_native->texture;
+    ++target->m_drawVersion;
   }
   if (SDL_SetRenderTarget(m_native->renderer, t) != 0) {
     Log::Error(std::string("Could not change the render target: ") + SDL_GetError());
