@@ -3,7 +3,11 @@
 // level fades toward 1 while a request is out and toward 0 otherwise over fadeTime seconds of
 // the Dialog clock, and the effect runs in the chain while the level is above zero. The picture
 // is reduced through chained half-size targets drawn with linear filtering (each pixel the mean
-// of four), and the reduced picture is laid back over the sharp one by the level.
+// of four), and the reduced picture is laid back over the sharp one by the level. A frame whose
+// source picture and level are those of the last one reuses the last result.
+
+#include <cstdint>
+#include <memory>
 
 #include "render/PostProcessEffect.h"
 
@@ -35,4 +39,11 @@ class Blur : public PostProcessEffect {
 
   static inline int s_nPush = 0;
   float m_uCur = 0;
+  // The last blurred picture and what it was made from: a frame whose source was not drawn into
+  // again (the world behind a dialog is paused) at the same level copies it instead.
+  TexturePtr m_cache;
+  std::weak_ptr<engine::Texture> m_cacheSource;
+  std::uint64_t m_cacheVersion = 0;
+  float m_cacheLevel = -1;
+  int m_cacheIterations = -1;
 };

@@ -155,3 +155,61 @@ TEST(RenderProjection, FacingQuadsStayWholeAndTiltedOnesAreCut) {
   camera.projection = CameraView::Projection::Orthographic;
   EXPECT_EQ(WorldProjector(camera).SubdivisionsFor(floor), 1);
 }
+
+TEST(RenderProjection, CutPiecesKeepACornerColourSharedByAllCornersExactly) {
+  CameraView camera;
+  camera.SetPixelSize(1280, 720);
+  camera.SetPose({0, 5, -20}, {10, 0, 0});
+  WorldProjector projector(camera);
+  struct Case {
+    const char* what;
+    engine::Color color;
+  };
+  const Case cases[] = {
+      {"opaque white", {1, 1, 1, 1}},
+      {"opaque tint", {0.3f, 0.7f, 0.11f, 1}},
+      {"translucent tint", {0.9f, 0.2f, 0.6f, 0.35f}},
+  };
+  for (const Case& c : cases) {
+    // A floor running away from the camera: cut into many pieces.
+    WorldVertex floor[4] = {{{-50, -5, 2}, {0, 0}, c.color},
+                            {{50, -5, 2}, {1, 0}, c.color},
+                            {{50, -5, 100}, {1, 1}, c.color},
+                            {{-50, -5, 100}, {0, 1}, c.color}};
+    std::vector<ScreenVertex> out;
+    ASSERT_GT(projector.AddQuad(floor, out), 8) << c.what;
+    int off = 0;
+    for (const ScreenVertex& v : out)
+      if (v.color.r != c.color.r || v.color.g != c.color.g || v.color.b != c.color.b || v.color.a != c.color.a) ++off;
+    EXPECT_EQ(off, 0) << c.what << ": vertices whose colour drifted from the corners' one";
+  }
+}
+
+TEST(RenderProjection, FlatUprightQuadsStayWholeUnderATiltedCamera) {
+  CameraView camera;
+  camera.SetPixelSize(1920, 1080);
+  camera.fieldOfView = 40;
+  camera.SetPose({512, 300, -700}, {12, 0, 0});
+  WorldProjector projector(camera);
+  struct Case {
+    const char* what;
+    Vec3 corners[4];
+    bool whole;
+  };
+  const Case cases[] = {
+      {"wide ground band", {{-2000, -100, 0}, {3400, -100, 0}, {3400, -50, 0}, {-2000, -50, 0}}, true},
+      {"tile standing further back", {{0, 0, 400}, {512, 0, 400}, {512, 512, 400}, {0, 512, 400}}, true},
+      {"floor running away", {{0, -50, 0}, {1024, -50, 0}, {1024, -50, 800}, {0, -50, 800}}, false},
+  };
+  for (const Case& c : cases) {
+    WorldVertex quad[4];
+    for (int k = 0; k < 4; ++k) quad[k] = {c.corners[k], {k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f}};
+    std::vector<ScreenVertex> out;
+    int n = projector.AddQuad(quad, out);
+    if (c.whole) {
+      EXPECT_EQ(n, 2) << c.what;
+    } else {
+      EXPECT_GT(n, 2) << c.what;
+    }
+  }
+}

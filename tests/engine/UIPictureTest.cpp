@@ -8,6 +8,7 @@
 #include "engine/PixelChecks.h"
 #include "engine/UITestScene.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -102,6 +103,40 @@ TEST_F(UIPicture, SlicedFrameKeepsItsCornersAndMaskClips) {
   EXPECT_TRUE(Near(At(*renderer, 200, 250), {255, 255, 0, 255}));
   EXPECT_TRUE(Near(At(*renderer, 175, 250), {0, 0, 0, 255})) << Show(At(*renderer, 175, 250));
   EXPECT_TRUE(Near(At(*renderer, 200, 275), {0, 0, 0, 255})) << Show(At(*renderer, 200, 275));
+}
+
+// A graphic nothing of which would show is not drawn at all, whichever of its tree opacity, its
+// tint or its colour makes it clear; it still catches the pointer.
+TEST_F(UIPicture, ClearGraphicsAreNotDrawnButStillCatchThePointer) {
+  auto renderer = Renderer::CreateOffscreen(W, H);
+  ASSERT_TRUE(renderer && renderer->isValid());
+  struct Case {
+    const char* what;
+    const char* color;
+    float tintAlpha, groupAlpha;
+    int drawn;
+  };
+  const Case cases[] = {
+      {"seen", "#ff0000ff", 1, 1, 1},
+      {"clear colour", "#ff000000", 1, 1, 0},
+      {"clear tint", "#ff0000ff", 0, 1, 0},
+      {"clear group", "#ff0000ff", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    Build(std::string(R"([{"name": "catcher", "components": [{"type": "RectTransform", "sizeDelta": [200, 100]},
+        {"type": "CanvasGroup", "alpha": )") + std::to_string(c.groupAlpha) + R"(, "blocksRaycasts": true},
+        {"type": "Image", "color": ")" + c.color + R"("}]}])");
+    Get<Image>("catcher")->SetTint({1, 1, 1, c.tintAlpha});
+    renderer->Clear({0, 0, 0, 1});
+    UISystem::Render(*renderer);
+    EXPECT_EQ(UISystem::lastStats().graphics, c.drawn) << c.what;
+    EXPECT_EQ(UISystem::lastStats().triangles, 2 * c.drawn) << c.what;
+    if (c.groupAlpha > 0) {
+      EXPECT_EQ(EventSystem::Raycast({W / 2.0f, H / 2.0f}), Get<Image>("catcher")) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -27,15 +27,15 @@ int MaxTextureSize() {
   return m > 0 ? m : 16384;
 }
 
-std::shared_ptr<Texture> RenderTexturePool::Get(int width, int height) {
+std::shared_ptr<Texture> RenderTexturePool::Get(int width, int height, bool opaque) {
   for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-    if ((*it)->width() == width && (*it)->height() == height && !IsTextureLost(**it)) {
+    if ((*it)->width() == width && (*it)->height() == height && (*it)->isOpaque() == opaque && !IsTextureLost(**it)) {
       std::shared_ptr<Texture> t = *it;
       m_free.erase(it);
       return t;
     }
   }
-  std::shared_ptr<Texture> t = m_renderer.CreateRenderTexture(width, height, "pooled");
+  std::shared_ptr<Texture> t = m_renderer.CreateRenderTexture(width, height, "pooled", opaque);
   if (t) {
     SetLinearFiltering(*t, true);
     ++m_created;

@@ -24,7 +24,8 @@ class RenderTexturePool {
  public:
   explicit RenderTexturePool(Renderer& renderer) : m_renderer(renderer) {}
   // A target of that size, reused when one is free; linear filtering; none when none can be made.
-  std::shared_ptr<Texture> Get(int width, int height);
+  // An opaque one keeps no alpha (see Renderer::CreateRenderTexture).
+  std::shared_ptr<Texture> Get(int width, int height, bool opaque = false);
   void Release(const std::shared_ptr<Texture>& texture);
   void Clear() { m_free.clear(); }
   int created() const { return m_created; }

@@ -197,10 +197,10 @@ bool Renderer::isSoftware() const {
   return (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, const std::string& name) {
+std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, const std::string& name, bool opaque) {
   if (!isValid() || width <= 0 || height <= 0) return nullptr;
-  SDL_Texture* t =
-      SDL_CreateTexture(m_native->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  SDL_Texture* t = SDL_CreateTexture(m_native->renderer, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_TARGET, width, height);
   if (!t) {
     Log::Error("Could not create render texture [" + name + "]: " + SDL_GetError());
     return nullptr;
@@ -212,6 +212,7 @@ std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, co
   texture->m_width = width;
   texture->m_height = height;
   texture->m_fTarget = true;
+  texture->m_fOpaque = opaque;
   texture->m_name = name;
   // Start transparent, then go back to what was drawn into before.
   SDL_Texture* previous = SDL_GetRenderTarget(m_native->renderer);
@@ -231,6 +232,7 @@ bool Renderer::SetRenderTarget(std::shared_ptr<Texture> target) {
       return false;
     }
     t = target->m_native->texture;
+    ++target->m_drawVersion;
   }
   if (SDL_SetRenderTarget(m_native->renderer, t) != 0) {
     Log::Error(std::string("Could not change the render target: ") + SDL_GetError());

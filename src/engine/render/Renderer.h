@@ -51,7 +51,9 @@ class Renderer {
 
   // --- Targets -------------------------------------------------------------------------------
   // A render target of the given pixel size, cleared to transparent; none when it cannot be made.
-  std::shared_ptr<Texture> CreateRenderTexture(int width, int height, const std::string& name);
+  // An opaque target keeps no alpha (every pixel counts as fully opaque, cleared to black): the
+  // software renderer blends such a picture at an opacity several times faster.
+  std::shared_ptr<Texture> CreateRenderTexture(int width, int height, const std::string& name, bool opaque = false);
   // Draw into the target from now on; none means the screen (or the offscreen picture).
   bool SetRenderTarget(std::shared_ptr<Texture> target);
   const std::shared_ptr<Texture>& renderTarget() const { return m_target; }

@@ -3,6 +3,7 @@
 // renderer on first use, or a render target that lives on the renderer only.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,11 @@ class Texture {
   const std::string& name() const { return m_name; }
   void setName(std::string name) { m_name = std::move(name); }
   bool isRenderTarget() const { return m_fTarget; }
-  // Every pixel of the decoded picture is fully opaque (never true for render targets).
+  // Every pixel of the decoded picture is fully opaque (for render targets: one made opaque).
   bool isOpaque() const { return m_fOpaque; }
+  // How many times a render target was made the renderer's target: a target whose count has not
+  // moved still holds the picture it held.
+  std::uint64_t drawVersion() const { return m_drawVersion; }
 
   // A pixel of the decoded picture (x from the left, y from the top); transparent outside it and
   // for render targets, whose pictures live on the renderer (read them with Renderer::ReadPixel).
@@ -55,6 +59,7 @@ class Texture {
   int m_height = 0;
   bool m_fTarget = false;
   bool m_fOpaque = false;
+  std::uint64_t m_drawVersion = 0;
   std::string m_name;
 };
 

@@ -57,7 +57,11 @@ int WorldProjector::AddTriangles(const WorldVertex* vertices, std::size_t vertex
       const WorldVertex& w = vertices[index];
       tri[k] = {m_camera.WorldToCameraPoint(w.position), w.uv, w.color};
     }
-    if (ok) added += AddCameraTriangle(tri, out);
+    if (ok) {
+      const float z = vertices[indices[i]].position.z;
+      const bool upright = vertices[indices[i + 1]].position.z == z && vertices[indices[i + 2]].position.z == z;
+      added += AddCameraTriangle(tri, upright, out);
+    }
   }
   return added;
 }
@@ -67,7 +71,7 @@ int WorldProjector::AddQuad(const WorldVertex corners[4], std::vector<ScreenVert
   return AddTriangles(corners, 4, quad, 6, out);
 }
 
-int WorldProjector::AddCameraTriangle(const CamVertex tri[3], std::vector<ScreenVertex>& out) const {
+int WorldProjector::AddCameraTriangle(const CamVertex tri[3], bool upright, std::vector<ScreenVertex>& out) const {
   const float nearZ = m_camera.nearClipPlane, farZ = m_camera.farClipPlane;
   // Wholly behind the near plane or beyond the far plane: nothing to draw.
   if (tri[0].p.z < nearZ && tri[1].p.z < nearZ && tri[2].p.z < nearZ) return 0;
@@ -76,7 +80,7 @@ int WorldProjector::AddCameraTriangle(const CamVertex tri[3], std::vector<Screen
     if (!Finite(tri[k].p.x) || !Finite(tri[k].p.y) || !Finite(tri[k].p.z)) return 0;
 
   Vec3 cam[3] = {tri[0].p, tri[1].p, tri[2].p};
-  int n = SubdivisionsFor(cam);
+  int n = upright ? 1 : SubdivisionsFor(cam);
   if (n <= 1) return EmitClipped(tri, out);
 
   // A barycentric grid: point (i, j) is tri[0] + (tri[1]-tri[0]) i/n + (tri[2]-tri[0]) j/n.
@@ -85,12 +89,13 @@ int WorldProjector::AddCameraTriangle(const CamVertex tri[3], std::vector<Screen
     CamVertex v;
     v.p = tri[0].p + (tri[1].p - tri[0].p) * a + (tri[2].p - tri[0].p) * b;
     v.uv = tri[0].uv + (tri[1].uv - tri[0].uv) * a + (tri[2].uv - tri[0].uv) * b;
-    // Colour: the barycentric mix of the three corners.
-    float w0 = 1 - a - b;
-    v.color = {tri[0].color.r * w0 + tri[1].color.r * a + tri[2].color.r * b,
-               tri[0].color.g * w0 + tri[1].color.g * a + tri[2].color.g * b,
-               tri[0].color.b * w0 + tri[1].color.b * a + tri[2].color.b * b,
-               tri[0].color.a * w0 + tri[1].color.a * a + tri[2].color.a * b};
+    // Colour: the barycentric mix of the three corners, written from the first corner so that
+    // corners of one colour give exactly that colour (an opaque one stays exactly opaque).
+    const Color& c0 = tri[0].color;
+    const Color& c1 = tri[1].color;
+    const Color& c2 = tri[2].color;
+    v.color = {c0.r + (c1.r - c0.r) * a + (c2.r - c0.r) * b, c0.g + (c1.g - c0.g) * a + (c2.g - c0.g) * b,
+               c0.b + (c1.b - c0.b) * a + (c2.b - c0.b) * b, c0.a + (c1.a - c0.a) * a + (c2.a - c0.a) * b};
     return v;
   };
   int added = 0;

@@ -2,7 +2,9 @@
 // Projects world triangles through a camera onto its picture, on the CPU: clipped at the near
 // plane (what lies behind the camera is dropped), cut into smaller triangles where their depth
 // varies so that the renderer's affine texture mapping stays within a pixel of the true
-// perspective, and dropped when edge-on, beyond the far plane or off the picture.
+// perspective, and dropped when edge-on, beyond the far plane or off the picture. Flat upright
+// triangles (one world depth at every corner, as the area's tiles and sprites are) stay whole: the
+// camera's small tilt leaves their depth nearly even, and cutting them costs far more than it shows.
 
 #include <cstddef>
 #include <vector>
@@ -47,7 +49,7 @@ class WorldProjector {
     Vec2 uv;
     Color color;
   };
-  int AddCameraTriangle(const CamVertex tri[3], std::vector<ScreenVertex>& out) const;
+  int AddCameraTriangle(const CamVertex tri[3], bool upright, std::vector<ScreenVertex>& out) const;
   int EmitClipped(const CamVertex tri[3], std::vector<ScreenVertex>& out) const;
 
   const CameraView& m_camera;

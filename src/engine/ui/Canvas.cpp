@@ -190,6 +190,15 @@ struct WalkState {
   Canvas* canvas = nullptr;
 };
 
+// Whether nothing of the graphic would show: its opacity in the tree, its tint or every one of its
+// vertex colours is fully transparent. Such a graphic (a click-catcher, say) needs its hit area,
+// not a draw.
+bool Invisible(const UIDrawItem& item) {
+  const VertexHelper& mesh = item.graphic->mesh();
+  if (mesh.indices().empty() || item.alpha <= 0.0f || item.graphic->tint().a <= 0.0f) return true;
+  return std::all_of(mesh.verts().begin(), mesh.verts().end(), [](const UIVertex& v) { return v.color.a <= 0.0f; });
+}
+
 Rect Intersect(Rect a, Rect b) {
   float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
@@ -264,8 +273,8 @@ std::vector<UIDrawItem> UISystem::BuildDrawList() { return DrawListOf(false, 0);
 void UISystem::SubmitWorldCanvases(Renderer& renderer, unsigned layerMask) {
   LayoutRebuilder::RebuildMarked();
   for (const UIDrawItem& item : DrawListOf(true, layerMask)) {
+    if (Invisible(item)) continue;
     const VertexHelper& mesh = item.graphic->mesh();
-    if (mesh.indices().empty() || item.alpha <= 0.0f) continue;
     Renderer::WorldItem w;
     w.texture = item.graphic->mainTexture();
     w.blend = item.graphic->blendMode();
@@ -352,8 +361,8 @@ void UISystem::Render(Renderer& renderer) {
   Batch batch;
   std::vector<ScreenVertex> poly;
   for (const UIDrawItem& item : list) {
+    if (Invisible(item)) continue;
     const VertexHelper& mesh = item.graphic->mesh();
-    if (mesh.indices().empty() || item.alpha <= 0.0f) continue;
     if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
     std::shared_ptr<Texture> tex = item.graphic->mainTexture();
     const BlendMode blend = item.graphic->blendMode();
