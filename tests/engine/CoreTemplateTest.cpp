@@ -91,6 +91,10 @@ EnumNaming ReflectEnumNames(Mood) {
   return {names, 3, true};
 }
 
+// An enumeration with a JSON form of its own: read through it.
+enum class Weather { Dry, Wet };
+NLOHMANN_JSON_SERIALIZE_ENUM(Weather, {{Weather::Dry, "dry"}, {Weather::Wet, "wet"}})
+
 // A value type with its own JSON form, read where the JSON reader is included.
 struct Pair {
   int a = 0;
@@ -125,6 +129,7 @@ class TestKinds : public Component {
   Mood mood = Mood::Calm;
   std::optional<Shade> maybeShade;
   std::vector<Shade> shades;
+  Weather weather = Weather::Dry;
   Pair pair;
   LayoutPad pad;
   std::vector<LayoutPad> pads;
@@ -150,6 +155,7 @@ class TestKinds : public Component {
     r.Field("mood", mood);
     r.Field("maybeShade", maybeShade);
     r.Field("shades", shades);
+    r.Field("weather", weather);
     r.Field("pair", pair);
     r.Struct("pad", pad, [](Reflector& r, LayoutPad& p) {
       r.Field("left", p.left);
@@ -412,6 +418,8 @@ TEST_F(TemplateTest, EveryFieldKindReadsFromAFileAndCopies) {
        },
        nullptr},
       {R"("maybeShade": null)", [](const TestKinds& k) { return !k.maybeShade; }, nullptr},
+      {R"("weather": "wet")", [](const TestKinds& k) { return k.weather == Weather::Wet; }, nullptr},
+      {R"("weather": 1)", [](const TestKinds& k) { return k.weather == Weather::Dry; }, nullptr},
       {R"("pair": [4, 5])", [](const TestKinds& k) { return k.pair == Pair{4, 5}; }, nullptr},
       {R"("pair": [4])", [](const TestKinds& k) { return k.pair == Pair{}; }, "field [pair]"},
       {R"("pad": {"left": 2, "top": 3}, "pads": [{"left": 1}, 5, {"left": 9}])",

@@ -125,6 +125,12 @@ template <typename T>
 concept NamedEnum = std::is_enum_v<T> && requires(T v) {
   { ReflectEnumNames(v) } -> std::same_as<EnumNaming>;
 };
+// A type with a from_json of its own declared where it is read (by a file that includes the JSON
+// reader): such a field is read through it, an enumeration included.
+template <typename T>
+concept OwnJsonForm = requires(const nlohmann::json& j, T& v) { from_json(j, v); };
+template <typename T>
+concept ReflectedEnum = std::is_enum_v<T> && !OwnJsonForm<T>;
 
 namespace internal {
 struct InstantiateContext;
@@ -277,15 +283,13 @@ class Reflector {
   void Field(std::string_view name, std::vector<Color>& value);
 
   // Enumerations: by number, or by name when the enumeration names its values.
-  template <typename T>
-    requires std::is_enum_v<T>
+  template <ReflectedEnum T>
   void Field(std::string_view name, T& value) {
     if (Copy(name, value)) return;
     long long n = 0;
     if (ReadEnum(name, n, NamingOf<T>(), false) == internal::Found::Value) value = EnumOf<T>(n);
   }
-  template <typename T>
-    requires std::is_enum_v<T>
+  template <ReflectedEnum T>
   void Field(std::string_view name, std::optional<T>& value) {
     if (Copy(name, value)) return;
     long long n = 0;
@@ -295,8 +299,7 @@ class Reflector {
       case internal::Found::Value: value = EnumOf<T>(n); return;
     }
   }
-  template <typename T>
-    requires std::is_enum_v<T>
+  template <ReflectedEnum T>
   void Field(std::string_view name, std::vector<T>& values) {
     if (Copy(name, values)) return;
     std::vector<long long> n;
@@ -308,7 +311,7 @@ class Reflector {
   // A value of another type, read by its own from_json: only in a file that includes the JSON
   // reader (nlohmann/json.hpp) itself.
   template <typename T, typename Json = nlohmann::json>
-    requires(!std::is_enum_v<T>)
+    requires(!ReflectedEnum<T>)
   void Field(std::string_view name, T& value) {
     if (Copy(name, value)) return;
     const Json* j = Take(name);
