@@ -1,13 +1,21 @@
 #include "ui/FontSwitcher.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "data/MPlayer.h"
 #include "engine/core/Reflect.h"
 #include "ui/GulText.h"
 #include "ui/GulTextMesh.h"
 
-NLOHMANN_JSON_SERIALIZE_ENUM(GulFont, {{GulFont::Nil, "Nil"}, {GulFont::Main, "Main"}, {GulFont::Alternate, "Alternate"}, {GulFont::Arial, "Arial"}})
+// Fonts by name in files; any other value reads as Nil.
+static engine::EnumNaming ReflectEnumNames(GulFont) {
+  static const engine::EnumName names[] = {{"Nil", static_cast<long long>(GulFont::Nil)},
+                                           {"Main", static_cast<long long>(GulFont::Main)},
+                                           {"Alternate", static_cast<long long>(GulFont::Alternate)},
+                                           {"Arial", static_cast<long long>(GulFont::Arial)}};
+  return {names, std::size(names), true};
+}
 
 GulFont FontSwitcher::fontRequested() const {
   if (MPlayer::instance().bestFontMode()) return GulFont::Arial;

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -18,6 +24,12 @@
 using namespace engine;
 
 namespace {
+
+struct LayoutPad {
+  int left = 0;
+  int top = 0;
+  bool operator==(const LayoutPad&) const = default;
+};
 
 class TestCounter : public Component {
  public:
@@ -66,6 +78,94 @@ class TestButton : public Component {
   }
 };
 
+// Enumerations of the kinds test: one by number, one by index or name, one whose unknown
+// values read as its first.
+enum class Plain : uint8_t { Zero, One, Two };
+enum class Shade { Light, Dark };
+enum class Mood { Unknown = -1, Calm = 3, Cross = 7 };
+EnumNaming ReflectEnumNames(Shade) {
+  static const EnumName names[] = {{"Light", 0}, {"Dark", 1}};
+  return {names, 2, false};
+}
+EnumNaming ReflectEnumNames(Mood) {
+  static const EnumName names[] = {{"Unknown", -1}, {"Calm", 3}, {"Cross", 7}};
+  return {names, 3, true};
+}
+
+// An enumeration with a JSON form of its own: read through it.
+enum class Weather { Dry, Wet };
+NLOHMANN_JSON_SERIALIZE_ENUM(Weather, {{Weather::Dry, "dry"}, {Weather::Wet, "wet"}})
+
+// A value type with its own JSON form, read where the JSON reader is included.
+struct Pair {
+  int a = 0;
+  int b = 0;
+  bool operator==(const Pair&) const = default;
+};
+void from_json(const nlohmann::json& j, Pair& p) {
+  p.a = j.at(0).get<int>();
+  p.b = j.at(1).get<int>();
+}
+
+class TestKinds : public Component {
+ public:
+  bool flag = false;
+  uint8_t small = 0;
+  int64_t big = 0;
+  unsigned count = 0;
+  float ratio = 0;
+  double precise = 0;
+  std::string text;
+  std::optional<std::string> maybeText;
+  std::optional<int> maybeNumber;
+  Vec2 at2;
+  Vec3 at3;
+  Quat turn;
+  Color tint;
+  std::vector<std::string> words;
+  std::vector<int> numbers;
+  std::vector<Vec2> points;
+  Plain plain = Plain::Zero;
+  Shade shade = Shade::Light;
+  Mood mood = Mood::Calm;
+  std::optional<Shade> maybeShade;
+  std::vector<Shade> shades;
+  Weather weather = Weather::Dry;
+  Pair pair;
+  LayoutPad pad;
+  std::vector<LayoutPad> pads;
+  void Reflect(Reflector& r) override {
+    r.Field("flag", flag);
+    r.Field("small", small);
+    r.Field("big", big);
+    r.Field("count", count);
+    r.Field("ratio", ratio);
+    r.Field("precise", precise);
+    r.Field("text", text);
+    r.Field("maybeText", maybeText);
+    r.Field("maybeNumber", maybeNumber);
+    r.Field("at2", at2);
+    r.Field("at3", at3);
+    r.Field("turn", turn);
+    r.Field("tint", tint);
+    r.Field("words", words);
+    r.Field("numbers", numbers);
+    r.Field("points", points);
+    r.Field("plain", plain);
+    r.Field("shade", shade);
+    r.Field("mood", mood);
+    r.Field("maybeShade", maybeShade);
+    r.Field("shades", shades);
+    r.Field("weather", weather);
+    r.Field("pair", pair);
+    r.Struct("pad", pad, [](Reflector& r, LayoutPad& p) {
+      r.Field("left", p.left);
+      r.Field("top", p.top);
+    });
+    r.List("pads", pads, [](Reflector& r, LayoutPad& p) { r.Field("left", p.left); });
+  }
+};
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream ss;
@@ -78,6 +178,7 @@ class TemplateTest : public ::testing::Test {
   void SetUp() override {
     ComponentRegistry::Register<TestCounter>("TestCounter");
     ComponentRegistry::Register<TestButton>("TestButton");
+    ComponentRegistry::Register<TestKinds>("TestKinds");
     previous = Log::SetSink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
   }
   void TearDown() override {
@@ -268,4 +369,86 @@ TEST_F(TemplateTest, CopiesOfLiveObjectsCopyFieldsAndPointReferencesIntoTheCopy)
   EXPECT_EQ(buttonCopy->slots[1].art.get(), outside);   // outside: kept
   EXPECT_TRUE(buttonCopy->onClick.empty());             // subscriptions are not copied
   EXPECT_FALSE(copy->transform().Find("body/hidden")->gameObject().activeSelf());
+}
+
+// Each kind of field a Reflect may name: read from a file (or left as it was, with a line
+// naming the field, when the value does not suit it), then copied onto a live copy.
+TEST_F(TemplateTest, EveryFieldKindReadsFromAFileAndCopies) {
+  struct Case {
+    const char* fields;  // members of the component's entry
+    std::function<bool(const TestKinds&)> check;
+    const char* warning;  // a part of the line logged, or none
+  };
+  const Case cases[] = {
+      {R"("flag": true)", [](const TestKinds& k) { return k.flag; }, nullptr},
+      {R"("small": 200, "big": -5000000000, "count": 7.9)",
+       [](const TestKinds& k) { return k.small == 200 && k.big == -5000000000LL && k.count == 7u; }, nullptr},
+      {R"("small": 300.5)", [](const TestKinds& k) { return k.small == 0; }, "field [small]: the number is out"},
+      {R"("ratio": 0.25, "precise": 1e-9)",
+       [](const TestKinds& k) { return k.ratio == 0.25f && k.precise == 1e-9; }, nullptr},
+      {R"("text": "howdy", "maybeText": "yes", "maybeNumber": 4)",
+       [](const TestKinds& k) { return k.text == "howdy" && k.maybeText == "yes" && k.maybeNumber == 4; }, nullptr},
+      {R"("maybeText": null, "maybeNumber": null)",
+       [](const TestKinds& k) { return !k.maybeText && !k.maybeNumber; }, nullptr},
+      {R"("text": 12)", [](const TestKinds& k) { return k.text.empty(); }, "field [text]"},
+      {R"("at2": [1, 2], "at3": [3, 4, 5], "turn": [0, 0, 0, 1], "tint": "#ff000080")",
+       [](const TestKinds& k) {
+         return k.at2 == Vec2{1, 2} && k.at3 == Vec3{3, 4, 5} && k.turn.w == 1 && k.tint.r == 1 && k.tint.g == 0 &&
+                std::abs(k.tint.a - 128 / 255.0f) < 1e-6f;
+       },
+       nullptr},
+      {R"("at3": {"x": 1})", [](const TestKinds& k) { return k.at3 == Vec3{}; }, "field [at3]"},
+      {R"("words": ["a", "b"], "numbers": [1, 2, 3], "points": [[1, 1], [2, 2]])",
+       [](const TestKinds& k) {
+         return k.words == std::vector<std::string>{"a", "b"} && k.numbers == std::vector<int>{1, 2, 3} &&
+                k.points.size() == 2 && k.points[1] == Vec2{2, 2};
+       },
+       nullptr},
+      {R"("numbers": [1, "two"])", [](const TestKinds& k) { return k.numbers.empty(); }, "field [numbers]"},
+      {R"("plain": 2, "shade": "Dark", "mood": "Cross")",
+       [](const TestKinds& k) { return k.plain == Plain::Two && k.shade == Shade::Dark && k.mood == Mood::Cross; },
+       nullptr},
+      {R"("shade": 1, "mood": 3)",  // an index names a value; a number is no name of the last kind
+       [](const TestKinds& k) { return k.shade == Shade::Dark && k.mood == Mood::Unknown; }, nullptr},
+      {R"("shade": "Dusk")", [](const TestKinds& k) { return k.shade == Shade::Light; }, "no value [Dusk]"},
+      {R"("shade": 2)", [](const TestKinds& k) { return k.shade == Shade::Light; }, "no value 2"},
+      {R"("plain": "One")", [](const TestKinds& k) { return k.plain == Plain::Zero; }, "field [plain]"},
+      {R"("maybeShade": "Dark", "shades": ["Dark", 0])",
+       [](const TestKinds& k) {
+         return k.maybeShade == Shade::Dark && k.shades == std::vector<Shade>{Shade::Dark, Shade::Light};
+       },
+       nullptr},
+      {R"("maybeShade": null)", [](const TestKinds& k) { return !k.maybeShade; }, nullptr},
+      {R"("weather": "wet")", [](const TestKinds& k) { return k.weather == Weather::Wet; }, nullptr},
+      {R"("weather": 1)", [](const TestKinds& k) { return k.weather == Weather::Dry; }, nullptr},
+      {R"("pair": [4, 5])", [](const TestKinds& k) { return k.pair == Pair{4, 5}; }, nullptr},
+      {R"("pair": [4])", [](const TestKinds& k) { return k.pair == Pair{}; }, "field [pair]"},
+      {R"("pad": {"left": 2, "top": 3}, "pads": [{"left": 1}, 5, {"left": 9}])",
+       [](const TestKinds& k) {
+         return k.pad == LayoutPad{2, 3} && k.pads == std::vector<LayoutPad>{{1, 0}, {0, 0}, {9, 0}};
+       },
+       nullptr},
+      {R"("pad": [2], "pads": {})",
+       [](const TestKinds& k) { return k.pad == LayoutPad{} && k.pads.empty(); }, "a record is a JSON object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    lines.clear();
+    auto tmpl = Template::Parse(std::string(R"({"components": [{"type": "TestKinds", )") + c.fields + "}]}", "kinds");
+    ASSERT_TRUE(tmpl);
+    GameObject* go = Instantiate(*tmpl);
+    ASSERT_NE(go, nullptr);
+    auto* kinds = go->GetComponent<TestKinds>();
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_TRUE(c.check(*kinds));
+    if (c.warning) {
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const auto& l) { return l.find(c.warning) != std::string::npos; }));
+    } else {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+    }
+    GameObject* copy = Instantiate(*go);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(c.check(*copy->GetComponent<TestKinds>()));
+  }
 }

@@ -1,6 +1,7 @@
 // The demo's interface root in the main scene, its fonts and tooltip, and the digit templates.
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "InterfaceTestScene.h"

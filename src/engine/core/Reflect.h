@@ -22,13 +22,20 @@
 // a list of {"target": path, "handler": name} with optional "component" (type name) and "arg"
 // (a fixed argument: text, number or truth value); without "arg" the event's own arguments are
 // passed on. Handlers take no argument, or arguments of type bool, int, float, double or text.
+//
+// An enumeration is read as its number, unless a function `engine::EnumNaming
+// ReflectEnumNames(TheEnum)` beside it names its values (see engine/ui/UIEnumJson.h).
+//
+// Only Reflect.cpp and Template.cpp read the JSON itself; this header declares the JSON types
+// without defining them, and the field kinds above are functions of Reflect.cpp.
 
-#include <cmath>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <exception>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -101,6 +108,30 @@ class ComponentRegistry {
 // other calls by name use it.
 HandlerInvoker FindHandlerByName(GameObject& go, std::string_view handler, std::string_view componentType = {});
 
+// The names of an enumeration's values in files, returned by a ReflectEnumNames(TheEnum)
+// declared beside the enumeration (found by argument-dependent lookup).
+struct EnumName {
+  const char* name;
+  long long value;
+};
+struct EnumNaming {
+  const EnumName* names = nullptr;
+  size_t count = 0;
+  // false: a value is a name or the index of one (anything else is reported); true: a value that
+  // is not one of the names, numbers included, reads as the first entry.
+  bool unknownIsFirst = false;
+};
+template <typename T>
+concept NamedEnum = std::is_enum_v<T> && requires(T v) {
+  { ReflectEnumNames(v) } -> std::same_as<EnumNaming>;
+};
+// A type with a from_json of its own declared where it is read (by a file that includes the JSON
+// reader): such a field is read through it, an enumeration included.
+template <typename T>
+concept OwnJsonForm = requires(const nlohmann::json& j, T& v) { from_json(j, v); };
+template <typename T>
+concept ReflectedEnum = std::is_enum_v<T> && !OwnJsonForm<T>;
+
 namespace internal {
 struct InstantiateContext;
 
@@ -132,11 +163,27 @@ void Defer(InstantiateContext& ctx, std::function<void()> fn);
 void ReflectWarning(InstantiateContext& ctx, const std::string& text);
 // Finds the handler of that name on the object (of the given component type, when not empty).
 HandlerInvoker FindHandler(GameObject& go, std::string_view componentType, std::string_view handler);
+// A decimal as a handler's text argument (as the file writes it).
+std::string NumberText(double d);
+
+// One binding of an event field: the handler of that name on the object at target.
+struct EventBinding {
+  std::string target;
+  std::string component;
+  std::string handler;
+  std::optional<HandlerValue> arg;
+};
+// A field read from a file: absent (or unusable), null, or a value.
+enum class Found { None, Null, Value };
 
 template <typename T>
 struct IsOptional : std::false_type {};
 template <typename U>
 struct IsOptional<std::optional<U>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename U, typename A>
+struct IsVector<std::vector<U, A>> : std::true_type {};
 
 template <typename T>
 HandlerValue ToHandlerValue(const T& v) {
@@ -159,7 +206,7 @@ T FromHandlerValue(const HandlerValue& v) {
     if (auto* s = std::get_if<std::string>(&v)) return *s;
     if (auto* b = std::get_if<bool>(&v)) return *b ? "True" : "False";
     if (auto* i = std::get_if<long long>(&v)) return std::to_string(*i);
-    if (auto* d = std::get_if<double>(&v)) return nlohmann::json(*d).dump();
+    if (auto* d = std::get_if<double>(&v)) return NumberText(*d);
     return {};
   } else {
     static_assert(std::is_arithmetic_v<T>, "handlers take bool, numbers or text");
@@ -191,56 +238,102 @@ class Reflector {
   const std::set<std::string, std::less<>>& namesSeen() const { return m_seen; }
   HandlerInvoker TakeHandler() { return std::move(m_found); }
 
-  template <typename T>
+  // Plain values. A number read into an integer field must fit it; a decimal is truncated.
+  void Field(std::string_view name, bool& value);
+  void Field(std::string_view name, char& value);
+  void Field(std::string_view name, signed char& value);
+  void Field(std::string_view name, unsigned char& value);
+  void Field(std::string_view name, short& value);
+  void Field(std::string_view name, unsigned short& value);
+  void Field(std::string_view name, int& value);
+  void Field(std::string_view name, unsigned& value);
+  void Field(std::string_view name, long& value);
+  void Field(std::string_view name, unsigned long& value);
+  void Field(std::string_view name, long long& value);
+  void Field(std::string_view name, unsigned long long& value);
+  void Field(std::string_view name, float& value);
+  void Field(std::string_view name, double& value);
+  void Field(std::string_view name, std::string& value);
+  void Field(std::string_view name, Vec2& value);
+  void Field(std::string_view name, Vec3& value);
+  void Field(std::string_view name, Quat& value);
+  void Field(std::string_view name, Color& value);
+  // Optional values: null in the file clears them.
+  void Field(std::string_view name, std::optional<bool>& value);
+  void Field(std::string_view name, std::optional<int>& value);
+  void Field(std::string_view name, std::optional<unsigned>& value);
+  void Field(std::string_view name, std::optional<long long>& value);
+  void Field(std::string_view name, std::optional<float>& value);
+  void Field(std::string_view name, std::optional<double>& value);
+  void Field(std::string_view name, std::optional<std::string>& value);
+  void Field(std::string_view name, std::optional<Vec2>& value);
+  void Field(std::string_view name, std::optional<Vec3>& value);
+  void Field(std::string_view name, std::optional<Color>& value);
+  // Lists of values (JSON arrays); one unusable entry leaves the field as it was.
+  void Field(std::string_view name, std::vector<bool>& value);
+  void Field(std::string_view name, std::vector<int>& value);
+  void Field(std::string_view name, std::vector<unsigned>& value);
+  void Field(std::string_view name, std::vector<long long>& value);
+  void Field(std::string_view name, std::vector<float>& value);
+  void Field(std::string_view name, std::vector<double>& value);
+  void Field(std::string_view name, std::vector<std::string>& value);
+  void Field(std::string_view name, std::vector<Vec2>& value);
+  void Field(std::string_view name, std::vector<Vec3>& value);
+  void Field(std::string_view name, std::vector<Quat>& value);
+  void Field(std::string_view name, std::vector<Color>& value);
+
+  // Enumerations: by number, or by name when the enumeration names its values.
+  template <ReflectedEnum T>
   void Field(std::string_view name, T& value) {
     if (Copy(name, value)) return;
-    const nlohmann::json* j = Take(name);
+    long long n = 0;
+    if (ReadEnum(name, n, NamingOf<T>(), false) == internal::Found::Value) value = EnumOf<T>(n);
+  }
+  template <ReflectedEnum T>
+  void Field(std::string_view name, std::optional<T>& value) {
+    if (Copy(name, value)) return;
+    long long n = 0;
+    switch (ReadEnum(name, n, NamingOf<T>(), true)) {
+      case internal::Found::None: return;
+      case internal::Found::Null: value = std::nullopt; return;
+      case internal::Found::Value: value = EnumOf<T>(n); return;
+    }
+  }
+  template <ReflectedEnum T>
+  void Field(std::string_view name, std::vector<T>& values) {
+    if (Copy(name, values)) return;
+    std::vector<long long> n;
+    if (!ReadEnumList(name, n, NamingOf<T>())) return;
+    values.clear();
+    for (long long v : n) values.push_back(EnumOf<T>(v));
+  }
+
+  // A value of another type, read by its own from_json: only in a file that includes the JSON
+  // reader (nlohmann/json.hpp) itself.
+  template <typename T, typename Json = nlohmann::json>
+    requires(!ReflectedEnum<T>)
+  void Field(std::string_view name, T& value) {
+    if (Copy(name, value)) return;
+    const Json* j = Take(name);
     if (!j) return;
     try {
-      if constexpr (internal::IsOptional<T>::value) {
-        if (j->is_null())
-          value = std::nullopt;
-        else if (FitsInteger<typename T::value_type>(name, *j))
-          value = j->get<typename T::value_type>();
-      } else if (FitsInteger<T>(name, *j)) {
-        value = j->get<T>();
-      }
+      value = j->template get<T>();
     } catch (const std::exception& e) {
       Warn(name, e.what());
     }
   }
 
-  // Whether a number read into an integer field fits it; a decimal beyond the field's range is
-  // reported, as converting it would be undefined.
-  template <typename T>
-  bool FitsInteger(std::string_view name, const nlohmann::json& j) {
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-      if (j.is_number_float()) {
-        const double d = j.get<double>();
-        const double bound = std::ldexp(1.0, std::numeric_limits<T>::digits);
-        if (!(d >= (std::is_signed_v<T> ? -bound : 0.0) && d < bound)) {
-          Warn(name, "the number is out of the field's range");
-          return false;
-        }
-      }
-    }
-    return true;
-  }
-
   template <typename T>
   void Asset(std::string_view name, T& value) {
     if (Copy(name, value)) return;
-    const nlohmann::json* j = Take(name);
-    if (!j) return;
-    if (j->is_null()) {
-      value = T{};
-      return;
+    std::string asset;
+    switch (ReadText(name, asset, "an asset is named by a text")) {
+      case internal::Found::None: return;
+      case internal::Found::Null: value = T{}; return;
+      case internal::Found::Value:
+        if (!AssetLoader<T>::Load(asset, value)) Warn(name, "asset [" + asset + "] not found");
+        return;
     }
-    if (!j->is_string()) {
-      Warn(name, "an asset is named by a text");
-      return;
-    }
-    if (!AssetLoader<T>::Load(j->get<std::string>(), value)) Warn(name, "asset [" + j->get<std::string>() + "] not found");
   }
 
   template <typename T>
@@ -255,17 +348,12 @@ class Reflector {
       }
       return;
     }
-    const nlohmann::json* j = Take(name);
-    if (!j) return;
-    if (j->is_null()) {
-      ref = nullptr;
-      return;
+    std::string path;
+    switch (ReadText(name, path, "a reference is a path")) {
+      case internal::Found::None: return;
+      case internal::Found::Null: ref = nullptr; return;
+      case internal::Found::Value: break;
     }
-    if (!j->is_string()) {
-      Warn(name, "a reference is a path");
-      return;
-    }
-    std::string path = j->get<std::string>();
     std::string field(name);
     internal::InstantiateContext* ctx = m_ctx;
     engine::Ref<T>* slot = &ref;
@@ -287,18 +375,14 @@ class Reflector {
       }
       return;
     }
-    const nlohmann::json* j = Take(name);
-    if (!j) return;
-    if (!j->is_array()) {
-      Warn(name, "a list of references is an array of paths");
-      return;
-    }
-    refs.assign(j->size(), engine::Ref<T>());
+    std::vector<std::optional<std::string>> paths;
+    if (!ReadPaths(name, paths)) return;
+    refs.assign(paths.size(), engine::Ref<T>());
     std::string field(name);
     internal::InstantiateContext* ctx = m_ctx;
-    for (size_t i = 0; i < j->size(); ++i) {
-      if (!(*j)[i].is_string()) continue;
-      std::string path = (*j)[i].get<std::string>();
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (!paths[i]) continue;
+      std::string path = std::move(*paths[i]);
       auto* vec = &refs;
       internal::Defer(*ctx, [ctx, vec, i, path, field] {
         if (i < vec->size()) (*vec)[i] = Lookup<T>(*ctx, path, field);
@@ -308,15 +392,7 @@ class Reflector {
 
   template <typename... A>
   void Event(std::string_view name, engine::Event<A...>& event) {
-    const nlohmann::json* j = Take(name);
-    if (!j) return;
-    if (j->is_object()) {
-      Bind(name, event, *j);
-    } else if (j->is_array()) {
-      for (const auto& b : *j) Bind(name, event, b);
-    } else {
-      Warn(name, "an event binding is an object or a list of them");
-    }
+    ReadBindings(name, [&](internal::EventBinding&& b) { Bind(name, event, std::move(b)); });
   }
 
   // A value record of the file (a JSON object) whose members are named by reflect(r, value);
@@ -332,14 +408,7 @@ class Reflector {
       }
       return;
     }
-    const nlohmann::json* j = Take(name);
-    if (!j) return;
-    if (!j->is_object()) {
-      Warn(name, "a record is a JSON object");
-      return;
-    }
-    Reflector child(m_target, *j, *m_ctx);
-    reflect(child, value);
+    ReadStruct(name, [&](Reflector& child) { reflect(child, value); });
   }
   // A list of value records, each read as by Struct.
   template <typename S, typename Fn>
@@ -353,18 +422,9 @@ class Reflector {
       }
       return;
     }
-    const nlohmann::json* j = Take(name);
-    if (!j) return;
-    if (!j->is_array()) {
-      Warn(name, "a list of records is a JSON array");
-      return;
-    }
-    values.assign(j->size(), S{});  // sized once: deferred references point into it
-    for (size_t i = 0; i < j->size(); ++i) {
-      if (!(*j)[i].is_object()) continue;
-      Reflector child(m_target, (*j)[i], *m_ctx);
-      reflect(child, values[i]);
-    }
+    // sized once: deferred references point into it
+    ReadList(name, [&](size_t count) { values.assign(count, S{}); },
+             [&](Reflector& child, size_t i) { reflect(child, values[i]); });
   }
 
   template <typename C, typename... A>
@@ -379,11 +439,43 @@ class Reflector {
     };
   }
 
+  // The reading steps behind the templates above, for the Read mode (they do nothing in the
+  // others). Each marks the name as seen and reports an unusable value.
+  // A text (an asset name or a path): None when absent or not a text (reported as notText).
+  internal::Found ReadText(std::string_view name, std::string& out, const char* notText);
+  // A list of paths; an entry that is not a text is none. False when absent or not a list.
+  bool ReadPaths(std::string_view name, std::vector<std::optional<std::string>>& out);
+  // An enumeration's value, by number or by its naming; None when absent or unusable, Null only
+  // when nullable.
+  internal::Found ReadEnum(std::string_view name, long long& out, const EnumNaming& naming, bool nullable);
+  bool ReadEnumList(std::string_view name, std::vector<long long>& out, const EnumNaming& naming);
+  // An event's bindings (one object or a list of them), each passed to bind in turn; unusable
+  // ones are reported and skipped.
+  void ReadBindings(std::string_view name, const std::function<void(internal::EventBinding&&)>& bind);
+  // A record: calls reflect with a reflector over its members.
+  void ReadStruct(std::string_view name, const std::function<void(Reflector&)>& reflect);
+  // A list of records: calls resize with the list's length, then reflect for each entry that is
+  // a record.
+  void ReadList(std::string_view name, const std::function<void(size_t)>& resize,
+                const std::function<void(Reflector&, size_t)>& reflect);
+
  private:
   template <typename C, typename... A, size_t... I>
   static void Call(C* c, void (C::*fn)(A...), const std::vector<HandlerValue>& args, std::index_sequence<I...>) {
     static const HandlerValue none;
     (c->*fn)(internal::FromHandlerValue<std::decay_t<A>>(I < args.size() ? args[I] : none)...);
+  }
+
+  template <typename T>
+  static T EnumOf(long long n) {
+    return static_cast<T>(static_cast<std::underlying_type_t<T>>(n));
+  }
+  template <typename T>
+  static EnumNaming NamingOf() {
+    if constexpr (NamedEnum<T>)
+      return ReflectEnumNames(T{});
+    else
+      return {};
   }
 
   // In the copy modes: records the original field or assigns it to the copy; true when handled.
@@ -401,35 +493,20 @@ class Reflector {
     }
     return true;
   }
+  // Copies, or reads a plain value from the file (Reflect.cpp).
+  template <typename T>
+  void Plain(std::string_view name, T& value);
 
   template <typename T>
   static engine::Ref<T> Lookup(internal::InstantiateContext& ctx, const std::string& path, std::string_view field);
 
   template <typename... A>
-  void Bind(std::string_view name, engine::Event<A...>& event, const nlohmann::json& b) {
-    if (!b.is_object() || !b.contains("handler") || !b["handler"].is_string()) {
-      Warn(name, "an event binding needs a handler name");
-      return;
-    }
-    std::string target = b.value("target", std::string());
-    std::string component = b.contains("component") && b["component"].is_string() ? b["component"].get<std::string>() : "";
-    std::string handler = b["handler"].get<std::string>();
-    std::optional<HandlerValue> arg;
-    if (b.contains("arg")) {
-      const auto& a = b["arg"];
-      if (a.is_boolean())
-        arg = a.get<bool>();
-      else if (a.is_number_integer())
-        arg = a.get<long long>();
-      else if (a.is_number())
-        arg = a.get<double>();
-      else if (a.is_string())
-        arg = a.get<std::string>();
-    }
+  void Bind(std::string_view name, engine::Event<A...>& event, internal::EventBinding b) {
     std::string field(name);
     internal::InstantiateContext* ctx = m_ctx;
     auto* ev = &event;
-    internal::Defer(*ctx, [ctx, ev, target, component, handler, arg, field] {
+    internal::Defer(*ctx, [ctx, ev, target = std::move(b.target), component = std::move(b.component),
+                           handler = std::move(b.handler), arg = std::move(b.arg), field] {
       GameObject* go = internal::ResolvePath(*ctx, target, field);
       if (!go) return;
       HandlerInvoker invoke = internal::FindHandler(*go, component, handler);
@@ -446,15 +523,8 @@ class Reflector {
     });
   }
 
-  const nlohmann::json* Take(std::string_view name) {
-    if (m_mode != Mode::Read) return nullptr;
-    m_seen.emplace(name);
-    auto it = m_fields->find(name);
-    return it == m_fields->end() ? nullptr : &*it;
-  }
-  void Warn(std::string_view field, const std::string& text) {
-    if (m_ctx) internal::ReflectWarning(*m_ctx, "field [" + std::string(field) + "]: " + text);
-  }
+  const nlohmann::json* Take(std::string_view name);
+  void Warn(std::string_view field, const std::string& text);
 
   Mode m_mode;
   Component& m_target;

@@ -1,5 +1,7 @@
 #include "engine/core/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 #include <typeindex>
@@ -96,19 +98,24 @@ Template::Loader& TemplateLoader() {
 }
 }  // namespace
 
+Template::Template() : m_root(std::make_unique<nlohmann::json>()) {}
+Template::~Template() = default;
+
+bool Template::isScene() const { return m_root->contains("objects"); }
+
 std::shared_ptr<const Template> Template::Parse(std::string_view text, std::string name) {
   auto t = std::make_shared<Template>();
   t->m_name = std::move(name);
   JsonText::Problem problem;
-  if (!JsonText::Parse(text, t->m_root, problem)) {
+  if (!JsonText::Parse(text, *t->m_root, problem)) {
     Log::Error("Template [" + t->m_name + "] is not valid JSON " + problem.Describe());
     return nullptr;
   }
-  if (!t->m_root.is_object()) {
+  if (!t->m_root->is_object()) {
     Log::Error("Template [" + t->m_name + "] is not a JSON object");
     return nullptr;
   }
-  if (NodeDepth(t->m_root) > MAX_NODE_DEPTH) {
+  if (NodeDepth(*t->m_root) > MAX_NODE_DEPTH) {
     Log::Error("Template [" + t->m_name + "] nests objects deeper than " + std::to_string(MAX_NODE_DEPTH) +
                " levels; it is not loaded");
     return nullptr;

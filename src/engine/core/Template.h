@@ -19,7 +19,7 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +35,9 @@ class Transform;
 
 class Template {
  public:
+  Template();
+  ~Template();
+
   // The deepest nesting of object nodes a file may have: building and destroying a tree recurse.
   static constexpr int MAX_NODE_DEPTH = 100;
 
@@ -46,8 +49,8 @@ class Template {
   static int NodeDepth(const nlohmann::json& root);
 
   const std::string& name() const { return m_name; }
-  const nlohmann::json& root() const { return m_root; }
-  bool isScene() const { return m_root.contains("objects"); }
+  const nlohmann::json& root() const { return *m_root; }
+  bool isScene() const;
 
   // Templates named in asset fields are loaded through this (the game installs its loader).
   using Loader = std::function<std::shared_ptr<const Template>(std::string_view name)>;
@@ -56,7 +59,7 @@ class Template {
 
  private:
   std::string m_name;
-  nlohmann::json m_root;
+  std::unique_ptr<nlohmann::json> m_root;  // the parsed file, held here so users need no JSON reader
 };
 
 

@@ -2,10 +2,11 @@
 // The toolkit's enumerations in template files: by name ("MiddleCenter", "PreferredSize") or by
 // number. Included by the files whose Reflect reads them.
 
+#include <array>
+#include <cstddef>
 #include <iterator>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <string>
+
+#include "engine/core/Reflect.h"
 
 #include "engine/text/TextGenerator.h"
 #include "engine/ui/Canvas.h"
@@ -18,24 +19,15 @@
 #include "engine/ui/Text.h"
 
 #define GULCH_UI_ENUM_JSON(Type, ...)                                                          \
-  inline void from_json(const nlohmann::json& j, Type& v) {                                   \
+  inline EnumNaming ReflectEnumNames(Type) {                                                   \
     static const char* const names[] = {__VA_ARGS__};                                         \
-    if (j.is_number_integer()) {                                                               \
-      int n = j.get<int>();                                                                    \
-      if (n < 0 || n >= static_cast<int>(std::size(names)))                                    \
-        throw std::invalid_argument("no value " + std::to_string(n));                          \
-      v = static_cast<Type>(n);                                                                \
-      return;                                                                                  \
-    }                                                                                          \
-    std::string s = j.get<std::string>();                                                      \
-    for (size_t i = 0; i < std::size(names); ++i)                                              \
-      if (s == names[i]) {                                                                     \
-        v = static_cast<Type>(i);                                                              \
-        return;                                                                                \
-      }                                                                                        \
-    throw std::invalid_argument("no value [" + s + "]");                                       \
-  }                                                                                            \
-  inline void to_json(nlohmann::json& j, const Type& v) { j = static_cast<int>(v); }
+    static const auto table = [] {                                                             \
+      std::array<EnumName, std::size(names)> t{};                                              \
+      for (size_t i = 0; i < t.size(); ++i) t[i] = {names[i], static_cast<long long>(i)};      \
+      return t;                                                                                \
+    }();                                                                                       \
+    return {table.data(), table.size(), false};                                                \
+  }
 
 namespace engine {
 GULCH_UI_ENUM_JSON(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "world/paths/PathFindMap.h"
 

@@ -7,6 +7,7 @@
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 
 void ConditionalPrefabGender::Awake() {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/core/TemplateHandle.h"
 
 class ConditionalPrefabGender : public engine::Component {
  public:

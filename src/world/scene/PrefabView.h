@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
+#include "engine/core/TemplateHandle.h"
 
 namespace engine {
 class Camera;
