@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/MPlayer.h"
+#include "data/SaveJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
