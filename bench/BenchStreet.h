@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "app/states/GameState.h"
-#include "data/MWaa.h"
+#include "data/records/MWaa.h"
 #include "engine/Engine.h"
 #include "script/ScriptLanguage.h"
 #include "world/areas/Waa.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 
 namespace bench {
 
@@ -57,7 +57,7 @@ class StreetGame {
 
  private:
   ScriptLanguage m_language;
-  WaaAreaServices m_area;
+  GameWaaServices m_area;
   bool m_ok = false;
 };
 

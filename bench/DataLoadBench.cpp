@@ -7,7 +7,7 @@
 #include <simdjson.h>
 
 #include "BenchRatio.h"
-#include "data/ModelManager.h"
+#include "data/store/ModelManager.h"
 #include "script/ScriptLanguage.h"
 
 namespace {

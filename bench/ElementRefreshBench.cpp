@@ -14,7 +14,7 @@
 
 #include "BenchRatio.h"
 #include "BenchStreet.h"
-#include "data/MWaa.h"
+#include "data/records/MWaa.h"
 #include "script/MExpression.h"
 #include "world/areas/Waa.h"
 #include "world/elements/Element.h"

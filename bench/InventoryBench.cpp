@@ -17,10 +17,10 @@
 #include "app/assets/AssetBundleManager.h"
 #include "app/assets/PrefabLoader.h"
 #include "app/input/ControlComponents.h"
-#include "data/MPlayer.h"
-#include "data/ModelLoader.h"
-#include "data/ModelManager.h"
-#include "data/TFN.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelLoader.h"
+#include "data/store/ModelManager.h"
+#include "data/util/TFN.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
@@ -52,7 +52,7 @@ struct InventoryGame {
   std::unique_ptr<Renderer> renderer = Renderer::CreateOffscreen(W, H);
   FrameDriver driver;
   ScriptLanguage language;
-  RootScreenServices screens;
+  GameScreenServices screens;
   bool ok = false;
 
   InventoryGame() {

@@ -21,7 +21,7 @@
 #include "BenchRatio.h"
 #include "BenchStreet.h"
 #include "app/ClockState.h"
-#include "data/ModelManager.h"
+#include "data/store/ModelManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"

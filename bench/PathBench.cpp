@@ -10,9 +10,9 @@
 #include <queue>
 #include <random>
 
-#include "data/MMap.h"
+#include "data/records/MMap.h"
 #include "engine/core/GameObject.h"
-#include "data/WorldConstants.h"
+#include "data/constants/WorldConstants.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"

@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/MData.h"
+#include "data/records/MData.h"
 
 static void BM_RecordGetInt(benchmark::State& state) {
   MData record(MData::ITEM, "hat");

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "BenchRatio.h"
-#include "data/MPlayer.h"
-#include "data/SaveJson.h"
-#include "data/SavedGame.h"
+#include "data/player/MPlayer.h"
+#include "data/saves/SaveJson.h"
+#include "data/saves/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/platform/UserDataFolder.h"
 #include "world/WaaServices.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/MBucket.h"
-#include "data/MData.h"
+#include "data/records/MBucket.h"
+#include "data/records/MData.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"

@@ -13,8 +13,8 @@
 
 #include "BenchRatio.h"
 
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelManager.h"
 #include "script/MEvalContext.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptLanguage.h"

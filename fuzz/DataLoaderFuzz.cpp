@@ -3,7 +3,7 @@
 // other exception is a finding.
 
 #include "FuzzSetup.h"
-#include "data/DataJson.h"
+#include "data/store/DataJson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Init();

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
-#include "data/SavedGame.h"
-#include "data/Store.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelManager.h"
+#include "data/saves/SavedGame.h"
+#include "data/player/Store.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/platform/UserDataFolder.h"

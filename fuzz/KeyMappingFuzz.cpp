@@ -2,7 +2,7 @@
 // mapping in the permanent flags beside the data's.
 
 #include "ModelData.h"
-#include "data/MKeyMapping.h"
+#include "data/keys/MKeyMapping.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::LoadModel();

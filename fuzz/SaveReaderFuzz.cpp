@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "FuzzSetup.h"
-#include "data/SaveJson.h"
+#include "data/saves/SaveJson.h"
 #include "engine/platform/FileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include "render/RenderComponents.h"
 #include "ui/InterfaceComponents.h"
 #include "world/DepthSortingComponents.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 #include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
 
@@ -20,7 +20,7 @@
 #include "script/ScriptLanguage.h"
 #include "ui/UI.h"
 #include "ui/dialog/GameDialogServices.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 
 // The combat service answers "no fight" until fights are built, and shakes the camera.
 
@@ -44,8 +44,8 @@ namespace {
 
 ScriptLanguage s_scriptLanguage;
 GameAppServices s_app;
-WaaAreaServices s_waa;
-RootScreenServices s_screens;
+GameWaaServices s_waa;
+GameScreenServices s_screens;
 GameRenderServices s_render;
 GameCombatServices s_combat;
 GameCreatorServices s_creator;

@@ -6,7 +6,7 @@
 #include "GameServices.h"
 #include "app/Bootstraps.h"
 #include "app/CommandLine.h"
-#include "data/SavedGame.h"
+#include "data/saves/SavedGame.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"

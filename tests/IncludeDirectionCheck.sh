@@ -51,7 +51,7 @@ done <<'CASES'
 put|src/render/signs/Bad.h|combat/shooting/Shootable.h|src/render/signs/Bad.h includes combat/shooting/Shootable.h, which lies in the sibling folder combat/
 put|src/app/Bad.cpp|ui/title/TitleScreenUI.h|src/app/Bad.cpp includes ui/title/TitleScreenUI.h, which lies above it
 put|src/world/Impl.cpp|ui/dialog/GameDialogServices.h|src/world/Impl.cpp includes ui/dialog/GameDialogServices.h, which lies in the sibling folder ui/
-put|src/app/Impl.h|world/areas/WaaAreaServices.h|src/app/Impl.h includes world/areas/WaaAreaServices.h, which lies above it
+put|src/app/Impl.h|world/areas/GameWaaServices.h|src/app/Impl.h includes world/areas/GameWaaServices.h, which lies above it
 put|src/world/Root.cpp|GameServices.h|src/world/Root.cpp includes GameServices.h, which lies at the root of src/
 put|src/engine/Root.h|GameServices.h|src/engine/Root.h includes GameServices.h, which lies at the root of src/
 put|src/GameLibrary.cpp|GameServices.h|src/GameLibrary.cpp includes GameServices.h, which lies at the root of src/

@@ -4,7 +4,7 @@
 #include "app/Gulchward.h"
 #include "app/assets/PrefabLoader.h"
 #include "app/states/TitleStateWaa.h"
-#include "data/ModelManager.h"
+#include "data/store/ModelManager.h"
 #include "app/StartupComponents.h"
 #include "app/states/StartupState.h"
 #include "engine/Engine.h"
@@ -14,7 +14,7 @@
 #include "engine/render/RenderReflect.h"
 #include "engine/ui/UIReflect.h"
 #include "app/DebugOverlay.h"
-#include "data/ModelLog.h"
+#include "data/log/ModelLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/states/GameStateMachine.h"
-#include "data/Key.h"
+#include "data/keys/Key.h"
 #include "engine/core/Component.h"
 #include "engine/core/TemplateHandle.h"
 

@@ -5,7 +5,6 @@
 #include "combat/aiming/TouchDetectors.h"
 #include "combat/camera/CameraCombat.h"
 #include "combat/creator/CharacterCreatorShootingGallery.h"
-#include "combat/creator/PlayerWantedPoster.h"
 #include "combat/creator/ShootingGalleryTargetRail.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/fight/CombatState.h"
@@ -32,7 +31,6 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<CameraCombat>("CameraCombat");
   engine::ComponentRegistry::Register<CharacterCreatorShootingGallery>("CharacterCreatorShootingGallery");
   engine::ComponentRegistry::Register<ShootingGalleryTargetRail>("ShootingGalleryTargetRail");
-  engine::ComponentRegistry::Register<PlayerWantedPoster>("PlayerWantedPoster");
   engine::ComponentRegistry::Register<CombatManager>("CombatManager");
   engine::ComponentRegistry::Register<CombatActorDisplay>("CombatActorDisplay");
   engine::ComponentRegistry::Register<HPBar>("HPBar");

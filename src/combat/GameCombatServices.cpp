@@ -2,7 +2,7 @@
 
 #include "combat/fight/CombatManager.h"
 #include "combat/fight/CombatState.h"
-#include "data/MActor.h"
+#include "data/records/MActor.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "menus/MenuServices.h"
 
-#include "data/MWaa.h"
-#include "data/ModelManager.h"
+#include "data/records/MWaa.h"
+#include "data/store/ModelManager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "render/GameRenderServices.h"
 
-#include "data/ModelManager.h"
+#include "data/store/ModelManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"

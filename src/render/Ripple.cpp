@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/ClockState.h"
-#include "data/MRipple.h"
+#include "data/records/MRipple.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"

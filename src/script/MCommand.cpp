@@ -6,8 +6,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "data/MData.h"
-#include "data/NumberText.h"
+#include "data/records/MData.h"
+#include "data/text/NumberText.h"
 #include "script/MEvalContext.h"
 #include "script/ScriptText.h"
 

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
-#include "data/CommaSplit.h"
-#include "data/MData.h"
-#include "data/NumberText.h"
+#include "data/text/CommaSplit.h"
+#include "data/records/MData.h"
+#include "data/text/NumberText.h"
 #include "engine/Random.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"

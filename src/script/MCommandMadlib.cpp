@@ -1,7 +1,7 @@
 // Text substitution: bucket, property, state and pass-through tokens with their modifiers.
 
-#include "data/MBucket.h"
-#include "data/MData.h"
+#include "data/records/MBucket.h"
+#include "data/records/MData.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"

@@ -1,6 +1,6 @@
 #include "script/MCommandText.h"
 
-#include "data/MBucket.h"
+#include "data/records/MBucket.h"
 #include "script/ScriptModel.h"
 #include "script/ScriptText.h"
 #include "engine/core/Resets.h"

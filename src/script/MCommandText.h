@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "data/OrderedMap.h"
+#include "data/util/OrderedMap.h"
 
 class MCommandText {
  public:

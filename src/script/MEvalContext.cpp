@@ -2,8 +2,8 @@
 
 #include "app/AppServices.h"
 #include "combat/CombatServices.h"
-#include "data/MData.h"
-#include "data/NumberText.h"
+#include "data/records/MData.h"
+#include "data/text/NumberText.h"
 #include "engine/Log.h"
 #include "script/MCommand.h"
 #include "script/ScriptContext.h"

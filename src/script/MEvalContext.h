@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/OrderedMap.h"
+#include "data/util/OrderedMap.h"
 #include "script/MScript.h"
 
 class MData;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "combat/CombatServices.h"
-#include "data/MData.h"
+#include "data/records/MData.h"
 #include "engine/Random.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"

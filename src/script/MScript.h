@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data/MData.h"
-#include "data/OrderedMap.h"
+#include "data/records/MData.h"
+#include "data/util/OrderedMap.h"
 #include "script/MCommand.h"
 
 class MScript : public MData {

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "app/AppServices.h"
-#include "data/MData.h"
-#include "data/ModelManager.h"
+#include "data/records/MData.h"
+#include "data/store/ModelManager.h"
 #include "engine/Log.h"
 #include "script/MScript.h"
 #include "script/ScriptModel.h"

@@ -2,9 +2,9 @@
 
 #include <simdjson.h>
 
-#include "data/MItem.h"
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
+#include "data/records/MItem.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelManager.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"

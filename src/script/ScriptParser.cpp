@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "data/NumberText.h"
+#include "data/text/NumberText.h"
 #include "engine/Log.h"
 
 namespace {

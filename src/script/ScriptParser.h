@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "data/JsonFwd.h"
+#include "data/store/JsonFwd.h"
 
 #include "script/MScript.h"
 

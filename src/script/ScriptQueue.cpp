@@ -6,7 +6,7 @@
 #include "app/AppServices.h"
 #include "script/MCommand.h"
 #include "script/ScriptContext.h"
-#include "data/NumberText.h"
+#include "data/text/NumberText.h"
 #include "engine/Log.h"
 #include "world/WaaServices.h"
 #include "engine/core/GameObject.h"

@@ -2,8 +2,8 @@
 
 #include <simdjson.h>
 
-#include "data/CommaSplit.h"
-#include "data/NumberText.h"
+#include "data/text/CommaSplit.h"
+#include "data/text/NumberText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
-#include "data/NumberText.h"
+#include "data/text/NumberText.h"
 
 namespace ScriptText {
 

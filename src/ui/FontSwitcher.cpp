@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/core/Reflect.h"
 #include "ui/GulText.h"
 #include "ui/GulTextMesh.h"

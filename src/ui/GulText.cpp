@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/ModelManager.h"
-#include "data/MBucket.h"
-#include "data/TextExtensions.h"
+#include "data/store/ModelManager.h"
+#include "data/records/MBucket.h"
+#include "data/text/TextExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Canvas.h"

@@ -13,7 +13,8 @@
 #include "ui/Widgets.h"
 #include "ui/creator/CharacterCreator.h"
 #include "ui/creator/ChooseClass.h"
-#include "ui/creator/TitleCard.h"
+#include "ui/title/PlayerWantedPoster.h"
+#include "ui/title/TitleCard.h"
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/OptionButton.h"
 #include "ui/dialog/OptionImage.h"
@@ -76,6 +77,7 @@ void RegisterInterfaceComponents() {
   ComponentRegistry::Register<LoadMenuItem>("LoadMenuItem");
   ComponentRegistry::Register<LastSavedGameNameText>("LastSavedGameNameText");
   ComponentRegistry::Register<ChooseClass>("ChooseClass");
+  ComponentRegistry::Register<PlayerWantedPoster>("PlayerWantedPoster");
   ComponentRegistry::Register<TitleCard>("TitleCard");
   ComponentRegistry::Register<CharacterCreator>("CharacterCreator");
 }

@@ -2,7 +2,7 @@
 // What the application states ask of the interface screens that the dialog subsystem builds: the
 // interface root and its parents, the title screen, the saved-game list, the class chooser and
 // the yes/no box. The states instantiate the screens' templates themselves and hand the objects
-// here. RootScreenServices implements it through UI, TitleScreenUI, LoadMenu, ChooseClass and
+// here. GameScreenServices implements it through UI, TitleScreenUI, LoadMenu, ChooseClass and
 // ConfirmDialog (named per method); until the composition root installs it, the null service
 // places screens at the top of the scene, binds nothing and reports no controller press.
 

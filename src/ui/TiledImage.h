@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "data/Rando.h"
+#include "data/util/Rando.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"

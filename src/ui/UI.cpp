@@ -31,28 +31,28 @@ void UI::Reflect(engine::Reflector& r) {
   r.Ref("dialog", dialog);
 }
 
-engine::Transform* RootScreenServices::UIRoot() { return UI::uiParent(); }
-engine::Transform* RootScreenServices::DialogParent() { return UI::dialogParent(); }
-engine::Transform* RootScreenServices::WorldTrayParent() { return UI::worldTrayParent(); }
-bool RootScreenServices::FTitleActingOnGamepadPress(engine::GameObject& titleScreen) {
+engine::Transform* GameScreenServices::UIRoot() { return UI::uiParent(); }
+engine::Transform* GameScreenServices::DialogParent() { return UI::dialogParent(); }
+engine::Transform* GameScreenServices::WorldTrayParent() { return UI::worldTrayParent(); }
+bool GameScreenServices::FTitleActingOnGamepadPress(engine::GameObject& titleScreen) {
   auto* title = titleScreen.GetComponentInChildren<TitleScreenUI>(true);
   return title && title->isActingOnGamepadPress;
 }
-void RootScreenServices::LoadMenuTrySelectSaveFile(engine::GameObject& loadMenu, const std::optional<std::string>& id) {
+void GameScreenServices::LoadMenuTrySelectSaveFile(engine::GameObject& loadMenu, const std::optional<std::string>& id) {
   if (auto* menu = loadMenu.GetComponent<LoadMenu>()) menu->TrySelectSaveFile(id);
 }
-void RootScreenServices::LoadMenuOnButton(engine::GameObject& loadMenu, std::function<void(const std::string&)> handler) {
+void GameScreenServices::LoadMenuOnButton(engine::GameObject& loadMenu, std::function<void(const std::string&)> handler) {
   if (auto* menu = loadMenu.GetComponent<LoadMenu>()) menu->onButton.Subscribe(std::move(handler));
 }
-bool RootScreenServices::FLoadMenuHasEntries(engine::GameObject& loadMenu) {
+bool GameScreenServices::FLoadMenuHasEntries(engine::GameObject& loadMenu) {
   auto* menu = loadMenu.GetComponent<LoadMenu>();
   return !menu || !menu->items().empty();
 }
-void RootScreenServices::ChooseClassOnChose(engine::GameObject& chooser, std::function<void()> handler) {
+void GameScreenServices::ChooseClassOnChose(engine::GameObject& chooser, std::function<void()> handler) {
   if (auto* cc = chooser.GetComponentInChildren<ChooseClass>(true)) cc->onChose.Subscribe(std::move(handler));
 }
 // The box reads keys while the state that shows it, found by name from the top, is on top.
-void RootScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::string& title,
+void GameScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::string& title,
                                            const std::string& message, const std::string& yes, const std::string& no,
                                            const std::string& stateName, bool alwaysGetInput,
                                            std::function<void(bool)> onConfirm) {
@@ -72,7 +72,7 @@ void RootScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::s
   if (onConfirm) dialog->onConfirm.Subscribe(std::move(onConfirm));
 }
 
-void RootScreenServices::ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) {
+void GameScreenServices::ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) {
   ConfirmDialog* dialog = box.GetComponentInChildren<ConfirmDialog>(true);
   if (dialog && dialog->messageText.get()) dialog->messageText.get()->SetText(message);
 }

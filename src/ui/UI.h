@@ -35,7 +35,7 @@ class UI : public engine::Component {
 
 // Placement under the interface root (none while no root lives: the top of the scene); the
 // screens' own behaviour belongs to their components.
-class RootScreenServices final : public ScreenServices {
+class GameScreenServices final : public ScreenServices {
  public:
   engine::Transform* UIRoot() override;
   engine::Transform* DialogParent() override;

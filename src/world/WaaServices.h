@@ -2,7 +2,7 @@
 // What the application states ask of the loaded area: whether it is loading, hides the player,
 // which area it is, the object it lives on, and the pending teleport request with the calls
 // that change it, the player position a save records and the saved-area teleport of a load.
-// WaaAreaServices implements it through Waa (the area loader, with its player controller and
+// GameWaaServices implements it through Waa (the area loader, with its player controller and
 // elements); until the composition root installs it, the null service has no area and keeps the
 // pending teleport request itself.
 

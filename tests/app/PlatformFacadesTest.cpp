@@ -9,7 +9,7 @@
 #include "app/SocialOverlay.h"
 #include "app/options/Options.h"
 #include "app/Tracking.h"
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "app/UserInfo.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"

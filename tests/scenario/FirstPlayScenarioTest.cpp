@@ -12,8 +12,8 @@
 
 #include "ScenarioFixture.h"
 #include "app/options/Options.h"
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelManager.h"
 #include "script/MEvalContext.h"
 #include "script/MScript.h"
 #include "script/ScriptContext.h"

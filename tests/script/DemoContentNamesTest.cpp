@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "app/input/Controls.h"
-#include "data/MKeyMapping.h"
+#include "data/keys/MKeyMapping.h"
 #include "script/RunnerTestFixture.h"
 #include "script/ScriptQueue.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 
 namespace {
 
@@ -258,11 +258,11 @@ TEST_F(DemoMenuScriptTest, PlayerStatsShowOnlyWhatThePlayerHas) {
 namespace {
 
 // The real world-side command set, noting every command that neither the window nor it took.
-class WorldCommandsSeen final : public WaaAreaServices {
+class WorldCommandsSeen final : public GameWaaServices {
  public:
   std::vector<std::string> untaken;
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override {
-    bool taken = WaaAreaServices::FPerformWorldCommand(ctx, cmd);
+    bool taken = GameWaaServices::FPerformWorldCommand(ctx, cmd);
     if (!taken && !FFightOp(cmd.op)) untaken.push_back(cmd.ToString());
     return taken;
   }

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/MItem.h"
-#include "data/SavedGame.h"
-#include "data/Store.h"
+#include "data/records/MItem.h"
+#include "data/saves/SavedGame.h"
+#include "data/player/Store.h"
 #include "script/RunnerTestFixture.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string ReadText(const std::string& path) {
 // way a player clicks through it, with the game's world-side commands.
 class DemoScriptTest : public RunnerTest {
  protected:
-  WaaAreaServices world;
+  GameWaaServices world;
   engine::ServiceScope<WaaServices> worldScope{&world};
   void SetUp() override {
     RunnerTest::SetUp();

@@ -3,10 +3,10 @@
 #include <climits>
 
 #include "app/Tracking.h"
-#include "data/MItem.h"
+#include "data/records/MItem.h"
 #include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
-#include "data/Store.h"
+#include "data/player/Store.h"
 #include "script/RunnerTestFixture.h"
 
 namespace {

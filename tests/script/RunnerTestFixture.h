@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
-#include "data/Store.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelManager.h"
+#include "data/player/Store.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "script/MCommandText.h"

@@ -4,7 +4,7 @@
 
 #include "script/MCommand.h"
 #include "data/FakeServices.h"
-#include "data/SavedGame.h"
+#include "data/saves/SavedGame.h"
 #include "script/ScriptQueue.h"
 #include "script/RunnerTestFixture.h"
 

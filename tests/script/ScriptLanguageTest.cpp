@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "data/MPlayer.h"
-#include "data/MWaa.h"
-#include "data/ModelManager.h"
+#include "data/player/MPlayer.h"
+#include "data/records/MWaa.h"
+#include "data/store/ModelManager.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/MExpression.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/ModelManager.h"
+#include "data/store/ModelManager.h"
 #include "script/fakes/FakeCombatServices.h"
 #include "script/fakes/FakeDialogServices.h"
 #include "script/fakes/FakeMenuServices.h"

@@ -2,8 +2,8 @@
 // The interface tests' scene: the toolkit's test canvas with the game's interface components
 // registered, frames stepped by hand, and the font switcher's and tooltip's statics left clean.
 
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelManager.h"
 #include "engine/UITestScene.h"
 #include "engine/core/Time.h"
 #include "ui/FontSwitcher.h"

@@ -56,7 +56,7 @@ class ScreenStateFixture : public apptest::AppFixture {
     Frames();
   }
 
-  RootScreenServices rootScreens;
+  GameScreenServices rootScreens;
   ScriptLanguage language;
 };
 

@@ -12,7 +12,7 @@ namespace {
 using Widgets = InterfaceScene;
 
 TEST_F(Widgets, ScreensGoUnderTheLiveRootAndItsParents) {
-  RootScreenServices screens;
+  GameScreenServices screens;
   engine::ServiceScope<ScreenServices> scope(&screens);
   EXPECT_EQ(ScreenServices::Instance().UIRoot(), nullptr) << "no root yet";
   Build(R"([{"name": "ui", "components": [{"type": "RectTransform"},

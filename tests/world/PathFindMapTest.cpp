@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "data/MMap.h"
+#include "data/records/MMap.h"
 #include "engine/Log.h"
 #include "world/paths/PathFindMap.h"
 

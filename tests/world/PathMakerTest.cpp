@@ -10,7 +10,7 @@
 
 #include "app/ClockState.h"
 #include "app/sound/SoundPlayer.h"
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"

@@ -10,7 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
-#include "data/WorldConstants.h"
+#include "data/constants/WorldConstants.h"
 #include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Transform.h"

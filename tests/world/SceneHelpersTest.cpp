@@ -9,7 +9,7 @@
 
 #include "app/ClockState.h"
 #include "app/input/Controls.h"
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"
@@ -35,8 +35,8 @@
 #include "app/Gulchward.h"
 #include "app/assets/SpriteLoader.h"
 #include "app/FixturePacks.h"
-#include "data/MBucket.h"
-#include "data/ModelManager.h"
+#include "data/records/MBucket.h"
+#include "data/store/ModelManager.h"
 #include "engine/ui/Image.h"
 #include "script/MEvalContext.h"
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/MWaa.h"
-#include "data/WorldConstants.h"
+#include "data/records/MWaa.h"
+#include "data/constants/WorldConstants.h"
 #include "engine/render/SpriteRenderer.h"
 #include "world/WaaTestFixture.h"
 

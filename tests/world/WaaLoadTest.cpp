@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "data/MWaa.h"
+#include "data/records/MWaa.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"

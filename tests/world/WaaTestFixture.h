@@ -23,11 +23,11 @@
 #include "app/assets/PrefabLoader.h"
 #include "app/sound/SoundPlayer.h"
 #include "app/assets/SpriteLoader.h"
-#include "data/MMap.h"
-#include "data/MPlayer.h"
-#include "data/ModelLoader.h"
-#include "data/ModelManager.h"
-#include "data/SavedGame.h"
+#include "data/records/MMap.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelLoader.h"
+#include "data/store/ModelManager.h"
+#include "data/saves/SavedGame.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
@@ -36,7 +36,7 @@
 #include "engine/render/RenderReflect.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 #include "world/areas/WaaPlayer.h"
 
 namespace waatest {
@@ -93,7 +93,7 @@ class WaaFixture : public ::testing::Test {
  protected:
   ScriptLanguage language;
   engine::ServiceScope<ScriptServices> scriptScope{&language};
-  WaaAreaServices services;
+  GameWaaServices services;
   WaaFades fades;
   void SetUp() override {
     engine::Log::SetSink([this](engine::LogLevel, std::string_view text) { log.emplace_back(text); });

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/OrderedMap.h"
+#include "data/util/OrderedMap.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/TemplateHandle.h"
 

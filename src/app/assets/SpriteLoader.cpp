@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/assets/AssetBundleManager.h"
-#include "data/CommaSplit.h"
-#include "data/NumberText.h"
+#include "data/text/CommaSplit.h"
+#include "data/text/NumberText.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/RenderReflect.h"

@@ -6,8 +6,8 @@
 
 #include "app/ClockState.h"
 #include "app/input/GlyphTextures.h"
-#include "data/MKeyMapping.h"
-#include "data/MPlayer.h"
+#include "data/keys/MKeyMapping.h"
+#include "data/player/MPlayer.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Key.h"
-#include "data/KeyMapping.h"
+#include "data/keys/Key.h"
+#include "data/keys/KeyMapping.h"
 #include "engine/KeyCode.h"
 #include "engine/core/Component.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/options/Options.h"
 
-#include "data/MPlayer.h"
-#include "data/MData.h"
+#include "data/player/MPlayer.h"
+#include "data/records/MData.h"
 #include "engine/core/Resets.h"
 
 namespace {

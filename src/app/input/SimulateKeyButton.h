@@ -2,7 +2,7 @@
 // A button that acts like pressing a menu key: a click hands its key to the main component's key
 // handler (Gulchward::HandleKey), as if the key had been pressed on the keyboard.
 
-#include "data/Key.h"
+#include "data/keys/Key.h"
 #include "engine/core/Component.h"
 
 class SimulateKeyButton : public engine::Component {

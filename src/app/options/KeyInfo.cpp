@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "data/KeyExtensions.h"
+#include "data/keys/KeyExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Text.h"

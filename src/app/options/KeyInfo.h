@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/Key.h"
+#include "data/keys/Key.h"
 #include "engine/KeyCode.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

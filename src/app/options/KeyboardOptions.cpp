@@ -7,10 +7,10 @@
 #include "app/options/SettingsKeys.h"
 #include "app/options/TopmostSelectable.h"
 #include "app/states/GameStateMachine.h"
-#include "data/MKeyMapping.h"
-#include "data/MPlayer.h"
-#include "data/SavedGame.h"
-#include "data/SelectableExtensionMethods.h"
+#include "data/keys/MKeyMapping.h"
+#include "data/player/MPlayer.h"
+#include "data/saves/SavedGame.h"
+#include "engine/ui/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
@@ -18,7 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 
-namespace SEM = SelectableExtensionMethods;
+namespace SEM = engine::SelectableExtensionMethods;
 
 void KeyboardOptions::Start() {
   m_ctrlgrp = ControlLegend::activeGroup();

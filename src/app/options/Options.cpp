@@ -13,10 +13,10 @@
 #include "app/options/VideoOptionsState.h"
 #include "app/sound/SoundPlayer.h"
 #include "app/states/GameStateMachine.h"
-#include "data/MOptions.h"
-#include "data/MPlayer.h"
-#include "data/NumberText.h"
-#include "data/SelectableExtensionMethods.h"
+#include "data/records/MOptions.h"
+#include "data/player/MPlayer.h"
+#include "data/text/NumberText.h"
+#include "engine/ui/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resets.h"
@@ -27,7 +27,7 @@
 #include "engine/ui/Text.h"
 #include "ui/DialogServices.h"
 
-namespace SEM = SelectableExtensionMethods;
+namespace SEM = engine::SelectableExtensionMethods;
 
 namespace {
 

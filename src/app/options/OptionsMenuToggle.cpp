@@ -2,7 +2,7 @@
 
 #include "app/options/Options.h"
 #include "app/sound/SoundPlayer.h"
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Canvas.h"

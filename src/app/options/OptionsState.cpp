@@ -8,7 +8,7 @@
 #include "app/states/DelayState.h"
 #include "app/states/GameStateMachine.h"
 #include "combat/CombatServices.h"
-#include "data/SavedGame.h"
+#include "data/saves/SavedGame.h"
 #include "engine/core/GameObject.h"
 #include "render/RenderServices.h"
 #include "ui/DialogServices.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/options/KeyInfo.h"
-#include "data/KeyMapping.h"
+#include "data/keys/KeyMapping.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/GameObject.h"

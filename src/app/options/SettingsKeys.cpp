@@ -7,7 +7,7 @@
 namespace SettingsKeys {
 
 engine::Selectable* Arrowed(const Controls::InputProxy& ui, engine::Selectable* sel, engine::GameObject* root,
-                            const SelectableExtensionMethods::IgnoreList& ignore, Neighbour up, Neighbour down) {
+                            const engine::SelectableExtensionMethods::IgnoreList& ignore, Neighbour up, Neighbour down) {
   if (ui.GetKeyDown(Key::UI_Up)) return up(sel, root, &ignore);
   if (ui.GetKeyDown(Key::UI_Down)) return down(sel, root, &ignore);
   return nullptr;

@@ -4,19 +4,19 @@
 // selected control, and the screen's key hint follows the selection.
 
 #include "app/input/Controls.h"
-#include "data/SelectableExtensionMethods.h"
+#include "engine/ui/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Selectable.h"
 
 namespace SettingsKeys {
 
 using Neighbour = engine::Selectable* (*)(engine::Selectable*, engine::GameObject*,
-                                          const SelectableExtensionMethods::IgnoreList*);
+                                          const engine::SelectableExtensionMethods::IgnoreList*);
 
 // The control the up or down key asks for from sel within root, or none (no such key this
 // frame, or no neighbour that way).
 engine::Selectable* Arrowed(const Controls::InputProxy& ui, engine::Selectable* sel, engine::GameObject* root,
-                            const SelectableExtensionMethods::IgnoreList& ignore, Neighbour up, Neighbour down);
+                            const engine::SelectableExtensionMethods::IgnoreList& ignore, Neighbour up, Neighbour down);
 // The confirm key on the selected control: a dropdown opens, a button is pressed, a toggle flips.
 void Confirm(engine::Selectable& sel);
 // Puts the hint under the selected control, so that it follows the control as layouts move it

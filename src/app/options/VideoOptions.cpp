@@ -8,8 +8,8 @@
 #include "app/ClockState.h"
 #include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
-#include "data/MPlayer.h"
-#include "data/SelectableExtensionMethods.h"
+#include "data/player/MPlayer.h"
+#include "engine/ui/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
@@ -20,7 +20,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-namespace SEM = SelectableExtensionMethods;
+namespace SEM = engine::SelectableExtensionMethods;
 
 namespace {
 

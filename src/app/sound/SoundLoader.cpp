@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/sound/SoundSources.h"
-#include "data/NumberText.h"
+#include "data/text/NumberText.h"
 #include "engine/core/Resets.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "app/Gulchward.h"
 #include "app/states/StartGameplayState.h"
 #include "combat/CreatorServices.h"
-#include "data/SavedGame.h"
+#include "data/saves/SavedGame.h"
 #include "engine/Log.h"
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"

@@ -1,6 +1,6 @@
 #include "app/states/DeleteSavesUI.h"
 
-#include "data/SavedGame.h"
+#include "data/saves/SavedGame.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/Gulchward.h"
 #include "app/assets/PrefabLoader.h"
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
-#include "data/SavedGame.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelManager.h"
+#include "data/saves/SavedGame.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "ui/DialogServices.h"

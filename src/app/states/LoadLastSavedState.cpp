@@ -1,7 +1,7 @@
 #include "app/states/LoadLastSavedState.h"
 
 #include "app/Gulchward.h"
-#include "data/SavedGame.h"
+#include "data/saves/SavedGame.h"
 #include "render/RenderServices.h"
 
 void LoadLastSavedState::OnUpdate() {

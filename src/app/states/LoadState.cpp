@@ -1,7 +1,7 @@
 #include "app/states/LoadState.h"
 
 #include "app/assets/PrefabLoader.h"
-#include "data/SavedGame.h"
+#include "data/saves/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "ui/ScreenServices.h"

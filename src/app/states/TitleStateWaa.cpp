@@ -14,7 +14,7 @@
 #include "app/states/ScreenStates.h"
 #include "app/sound/SoundPlayer.h"
 #include "combat/CreatorServices.h"
-#include "data/SavedGame.h"
+#include "data/saves/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "render/RenderServices.h"

@@ -9,7 +9,7 @@
 #include "app/states/GameStateMachine.h"
 #include "app/Gulchward.h"
 #include "combat/shooting/NamedShootable.h"
-#include "data/NumberText.h"
+#include "data/text/NumberText.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"

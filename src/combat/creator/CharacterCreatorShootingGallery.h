@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "combat/creator/ShootingGalleryTargetRail.h"
-#include "data/Gender.h"
+#include "data/player/Gender.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"

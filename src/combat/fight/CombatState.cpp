@@ -8,7 +8,7 @@
 #include "app/states/DelayState.h"
 #include "app/states/GameStateMachine.h"
 #include "combat/fight/CombatManager.h"
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"

@@ -2,7 +2,7 @@
 
 #include "combat/overlays/HPBar.h"
 #include "combat/overlays/StatusIndicators.h"
-#include "data/MActor.h"
+#include "data/records/MActor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/MActor.h"
+#include "data/records/MActor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 

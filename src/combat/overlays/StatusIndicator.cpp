@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "app/assets/SpriteLoader.h"
-#include "data/NumberText.h"
-#include "data/StatusEffects.h"
+#include "data/text/NumberText.h"
+#include "data/records/StatusEffects.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/text/TextMesh.h"

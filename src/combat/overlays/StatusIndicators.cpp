@@ -4,9 +4,9 @@
 
 #include "app/assets/PrefabLoader.h"
 #include "app/assets/SpriteLoader.h"
-#include "data/MActor.h"
-#include "data/NumberText.h"
-#include "data/StatusEffects.h"
+#include "data/records/MActor.h"
+#include "data/text/NumberText.h"
+#include "data/records/StatusEffects.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Template.h"

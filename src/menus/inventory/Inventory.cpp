@@ -5,9 +5,9 @@
 
 #include "app/Gulchward.h"
 #include "app/sound/SoundPlayer.h"
-#include "data/MItem.h"
-#include "data/MPlayer.h"
-#include "data/MWaa.h"
+#include "data/records/MItem.h"
+#include "data/player/MPlayer.h"
+#include "data/records/MWaa.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/assets/SpriteLoader.h"
-#include "data/MBucket.h"
-#include "data/MItem.h"
-#include "data/ModelManager.h"
+#include "data/records/MBucket.h"
+#include "data/records/MItem.h"
+#include "data/store/ModelManager.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/ClockState.h"
 #include "app/sound/SoundPlayer.h"
-#include "data/MItem.h"
+#include "data/records/MItem.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

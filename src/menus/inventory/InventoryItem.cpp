@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/ClockState.h"
-#include "data/MItem.h"
+#include "data/records/MItem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorParameter.h"
 #include "engine/core/GameObject.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Rando.h"
+#include "data/util/Rando.h"
 #include "engine/core/Component.h"
 #include "render/RenderServices.h"
 

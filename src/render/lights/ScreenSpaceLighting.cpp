@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/MWaa.h"
+#include "data/records/MWaa.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"

@@ -5,7 +5,7 @@
 
 #include "app/ClockState.h"
 #include "app/assets/SpriteLoader.h"
-#include "data/MParticleSystem.h"
+#include "data/records/MParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -1,9 +1,9 @@
 #include "ui/dialog/OptionsContentBlock.h"
 
 #include "app/assets/SpriteLoader.h"
-#include "data/MPlayer.h"
-#include "data/MWaa.h"
-#include "data/ModelManager.h"
+#include "data/player/MPlayer.h"
+#include "data/records/MWaa.h"
+#include "data/store/ModelManager.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -1,7 +1,7 @@
 #include "ui/loadmenu/LastSavedGameNameText.h"
 
-#include "data/MData.h"
-#include "data/SavedGame.h"
+#include "data/records/MData.h"
+#include "data/saves/SavedGame.h"
 #include "engine/core/Reflect.h"
 
 std::optional<std::string> LastSavedGameNameText::StrNameFromSaveid(const std::string& id) {

@@ -1,8 +1,8 @@
 #include "ui/prompt/DialInputState.h"
 
 #include "app/assets/PrefabLoader.h"
-#include "data/MBucket.h"
-#include "data/ModelManager.h"
+#include "data/records/MBucket.h"
+#include "data/store/ModelManager.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"

@@ -4,10 +4,10 @@
 
 #include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
-#include "data/MBucket.h"
-#include "data/ModelManager.h"
-#include "data/NumberText.h"
-#include "data/SelectableExtensionMethods.h"
+#include "data/records/MBucket.h"
+#include "data/store/ModelManager.h"
+#include "data/text/NumberText.h"
+#include "engine/ui/SelectableExtensionMethods.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/text/Utf8.h"
@@ -146,7 +146,7 @@ void DialogPrompt::Update() {
   }
   if (!m_selFocused.get()) SetFocus(inputSel);
 
-  using namespace SelectableExtensionMethods;
+  using namespace engine::SelectableExtensionMethods;
   engine::Selectable* from = m_selFocused.get();
   engine::Selectable* to = nullptr;
   if (keys.GetKeyDown(Key::UI_Up)) to = SelNavUp(from);

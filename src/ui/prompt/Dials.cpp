@@ -4,7 +4,7 @@
 
 #include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
-#include "data/TextExtensions.h"
+#include "data/text/TextExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Template.h"

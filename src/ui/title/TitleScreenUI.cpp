@@ -11,7 +11,7 @@
 #include "app/states/ScreenStates.h"
 #include "app/WorldTrackers.h"
 #include "combat/CombatServices.h"
-#include "data/Key.h"
+#include "data/keys/Key.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"

@@ -4,7 +4,7 @@
 
 #include "app/ClockState.h"
 #include "world/actors/GridTile.h"
-#include "data/MActor.h"
+#include "data/records/MActor.h"
 #include "engine/anim/SpriteRig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -1,6 +1,6 @@
 #include "world/actors/GridTile.h"
 
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/SpriteRenderer.h"
 

@@ -21,7 +21,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Math.h"
-#include "data/OrderedMap.h"
+#include "data/util/OrderedMap.h"
 #include "world/WaaRequest.h"
 
 class Element;

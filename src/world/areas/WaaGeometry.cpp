@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "app/assets/SpriteLoader.h"
-#include "data/CommaSplit.h"
-#include "data/MWaa.h"
-#include "data/NumberText.h"
-#include "data/WorldConstants.h"
+#include "data/text/CommaSplit.h"
+#include "data/records/MWaa.h"
+#include "data/text/NumberText.h"
+#include "data/constants/WorldConstants.h"
 #include "app/ClockState.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"

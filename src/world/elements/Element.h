@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "data/MWaa.h"
+#include "data/records/MWaa.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

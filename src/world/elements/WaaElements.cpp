@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "combat/CombatServices.h"
-#include "data/MPlayer.h"
-#include "data/MWaa.h"
+#include "data/player/MPlayer.h"
+#include "data/records/MWaa.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "script/ScriptContext.h"

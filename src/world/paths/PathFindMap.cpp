@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/MMap.h"
+#include "data/records/MMap.h"
 #include "engine/Log.h"
 #include "engine/core/Resets.h"
 

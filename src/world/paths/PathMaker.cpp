@@ -6,7 +6,7 @@
 
 #include "app/ClockState.h"
 #include "app/input/Controls.h"
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/KeyCode.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/sound/SoundPlayer.h"
-#include "data/Rando.h"
+#include "data/util/Rando.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/ClockState.h"
-#include "data/WorldConstants.h"
+#include "data/constants/WorldConstants.h"
 #include "engine/core/Reflect.h"
 #include "world/paths/PathQueries.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/WorldConstants.h"
+#include "data/constants/WorldConstants.h"
 #include "engine/physics/Collider.h"
 #include "world/areas/Waa.h"
 #include "world/player/PlayerController.h"

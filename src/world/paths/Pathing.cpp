@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/WorldConstants.h"
+#include "data/constants/WorldConstants.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -2,9 +2,9 @@
 
 #include "app/ClockState.h"
 #include "app/assets/SpriteLoader.h"
-#include "data/MActor.h"
-#include "data/MItem.h"
-#include "data/MPlayer.h"
+#include "data/records/MActor.h"
+#include "data/records/MItem.h"
+#include "data/player/MPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Template.h"

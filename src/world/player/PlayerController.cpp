@@ -5,8 +5,8 @@
 
 #include "app/ClockState.h"
 #include "app/input/Controls.h"
-#include "data/MPlayer.h"
-#include "data/MWaa.h"
+#include "data/player/MPlayer.h"
+#include "data/records/MWaa.h"
 #include "engine/anim/SpriteRig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"

@@ -1,8 +1,8 @@
 #include "world/player/PlayerLook.h"
 
 #include "app/assets/SpriteLoader.h"
-#include "data/MData.h"
-#include "data/MPlayer.h"
+#include "data/records/MData.h"
+#include "data/player/MPlayer.h"
 
 Gender PlayerGender() { return static_cast<Gender>(MPlayer::instance().gender()); }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "data/Gender.h"
+#include "data/player/Gender.h"
 
 namespace engine {
 class GameObject;

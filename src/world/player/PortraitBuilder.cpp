@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/assets/SpriteLoader.h"
-#include "data/MItem.h"
-#include "data/MPlayer.h"
+#include "data/records/MItem.h"
+#include "data/player/MPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Sprite.h"

@@ -2,8 +2,8 @@
 
 #include "app/Gulchward.h"
 #include "app/assets/PrefabLoader.h"
-#include "data/MPlayer.h"
-#include "data/SavedGame.h"
+#include "data/player/MPlayer.h"
+#include "data/saves/SavedGame.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -1,6 +1,6 @@
 #include "world/scene/FlagConditionHider.h"
 
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/KeyMapping.h"
+#include "data/keys/KeyMapping.h"
 
 using engine::KeyCode;
 

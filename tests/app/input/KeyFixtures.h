@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "data/KeyMapping.h"
+#include "data/keys/KeyMapping.h"
 
 inline void UseTestMapping(std::initializer_list<std::pair<Key, engine::KeyCode>> keys) {
   KeyMapping mapping;

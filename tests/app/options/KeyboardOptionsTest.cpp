@@ -5,7 +5,7 @@
 
 #include "app/AppStateFakes.h"
 #include "app/options/KeyboardOptions.h"
-#include "data/MKeyMapping.h"
+#include "data/keys/MKeyMapping.h"
 
 using namespace apptest;
 using engine::KeyCode;

@@ -31,7 +31,7 @@
 #include "render/RenderComponents.h"
 #include "ui/InterfaceComponents.h"
 #include "world/DepthSortingComponents.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 #include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
 #include "world/WaaServices.h"

@@ -5,7 +5,7 @@
 
 #include "app/options/Options.h"
 #include "app/options/OptionsMenuToggle.h"
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"

@@ -16,7 +16,7 @@
 #include "engine/platform/FakeDisplay.h"
 #include "engine/ui/UIReflect.h"
 #include "app/sound/SoundPlayer.h"
-#include "data/MOptions.h"
+#include "data/records/MOptions.h"
 #include "script/fakes/FakeCombatServices.h"
 
 using namespace apptest;

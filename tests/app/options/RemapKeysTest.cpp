@@ -11,7 +11,7 @@
 #include "app/options/OptionsComponents.h"
 #include "app/options/RemapKeys.h"
 #include "app/options/RemapKeysState.h"
-#include "data/MKeyMapping.h"
+#include "data/keys/MKeyMapping.h"
 #include "engine/ui/UIReflect.h"
 
 using namespace apptest;

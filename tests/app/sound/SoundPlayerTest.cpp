@@ -9,7 +9,7 @@
 #include "SoundTestFixture.h"
 #include "app/Gulchward.h"
 #include "engine/assets/Assets.h"
-#include "data/MPlayer.h"
+#include "data/player/MPlayer.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "render/GameRenderServices.h"
 #include "render/particles/SpriteParticle.h"
 #include "script/fakes/FakeRenderServices.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 #include "world/scene/WorldInteraction.h"
 
 using engine::GameObject;
@@ -168,7 +168,7 @@ class TouchPlanes : public AimingTest {
   std::vector<Report> reports;
   CameraRender render;
   engine::ServiceScope<RenderServices> cameraScope{&render};
-  WaaAreaServices waa;
+  GameWaaServices waa;
   engine::ServiceScope<WaaServices> waaScope{&waa};
   GameCreatorServices creator;
   engine::Camera* camera = nullptr;

@@ -22,7 +22,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "script/fakes/FakeRenderServices.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 #include "world/scene/WorldInteraction.h"
 
 using engine::GameObject;
@@ -298,7 +298,7 @@ TEST_F(ShootableTest, ASubscriberThatDestroysShapesDoesNotDisturbTheShot) {
 }
 
 TEST_F(ShootableTest, OnePressMakesOneShotThroughTheWorldCamera) {
-  WaaAreaServices waa;
+  GameWaaServices waa;
   engine::ServiceScope<WaaServices> waaScope(&waa);
   CameraRender render;
   engine::ServiceScope<RenderServices> renderScope(&render);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/MBucket.h"
-#include "data/ModelManager.h"
+#include "data/records/MBucket.h"
+#include "data/store/ModelManager.h"
 #include "menus/inventory/InventoryFilter.h"
 
 using InventoryDefs::FilterDesc;

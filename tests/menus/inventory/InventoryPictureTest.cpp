@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/GameWindowScene.h"
-#include "data/MPlayer.h"
-#include "data/TFN.h"
+#include "data/player/MPlayer.h"
+#include "data/util/TFN.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "data/MPlayer.h"
-#include "data/SaveJson.h"
+#include "data/player/MPlayer.h"
+#include "data/saves/SaveJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"

@@ -39,7 +39,7 @@
 #include "render/particles/SpriteParticle.h"
 #include "world/DepthSortingComponents.h"
 #include "world/SelfDepthSorter.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -108,7 +108,7 @@ class AmbientProps : public ::testing::Test {
   GameCombatServices combat;
   engine::ServiceScope<CombatServices> combatScope{&combat};
   // Depth sorters and element tests answer as the real area does (here without an area).
-  WaaAreaServices area;
+  GameWaaServices area;
   engine::ServiceScope<WaaServices> areaScope{&area};
   std::vector<std::string> log;
   engine::Log::Sink previousSink;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "data/MWaa.h"
+#include "data/records/MWaa.h"
 #include "world/WaaServices.h"
 
 namespace lighttest {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/ClockState.h"
-#include "data/MWaa.h"
+#include "data/records/MWaa.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"

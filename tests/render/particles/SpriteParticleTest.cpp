@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/ClockState.h"
-#include "data/MParticleSystem.h"
+#include "data/records/MParticleSystem.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
@@ -25,7 +25,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "data/ModelManager.h"
+#include "data/store/ModelManager.h"
 #include "render/GameRenderServices.h"
 #include "render/particles/DestroyParticleSystemWhenEnded.h"
 #include "render/particles/Particle2D.h"

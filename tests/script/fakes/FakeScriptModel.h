@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "data/MBucket.h"
-#include "data/MData.h"
+#include "data/records/MBucket.h"
+#include "data/records/MData.h"
 #include "script/ScriptModel.h"
 
 // An item whose "enchantments." keys land in its enchantment set.

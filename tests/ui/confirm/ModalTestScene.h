@@ -99,7 +99,7 @@ class ModalScene : public ::testing::Test {
   Gulchward* main = nullptr;
   UI* ui = nullptr;
   GameDialogServices dialogs;
-  RootScreenServices screens;
+  GameScreenServices screens;
   std::vector<std::string> errors;
 };
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/ClockState.h"
-#include "data/ModelManager.h"
+#include "data/store/ModelManager.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"

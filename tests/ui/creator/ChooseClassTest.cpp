@@ -17,7 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIReflect.h"
-#include "data/ModelLoader.h"
+#include "data/store/ModelLoader.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptLanguage.h"
 #include "ui/InterfaceComponents.h"

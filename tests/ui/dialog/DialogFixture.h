@@ -21,9 +21,9 @@
 #include "app/input/ControlLegend.h"
 #include "app/input/Controls.h"
 #include "app/sound/SoundPlayer.h"
-#include "data/MPlayer.h"
-#include "data/ModelLoader.h"
-#include "data/ModelManager.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelLoader.h"
+#include "data/store/ModelManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
@@ -46,7 +46,7 @@
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/GameDialogServices.h"
 #include "ui/dialog/OptionButton.h"
-#include "world/areas/WaaAreaServices.h"
+#include "world/areas/GameWaaServices.h"
 #include "world/player/PlayerComponents.h"
 
 namespace dialogtest {
@@ -72,7 +72,7 @@ class DialogFixture : public ::testing::Test {
   GameRenderServices render;
   engine::ServiceScope<RenderServices> renderScope{&render};
   // The world side of the commands a conversation ends in (the store, teleports) runs as in the game.
-  WaaAreaServices area;
+  GameWaaServices area;
   engine::ServiceScope<WaaServices> areaScope{&area};
 
   void SetUp() override {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "data/ModelManager.h"
+#include "data/store/ModelManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "ui/prompt/Dial.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "data/MPlayer.h"
-#include "data/ModelManager.h"
+#include "data/player/MPlayer.h"
+#include "data/store/ModelManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "data/WorldConstants.h"
+#include "data/constants/WorldConstants.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "world/WaaTestFixture.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "combat/GameCombatServices.h"
-#include "data/MWaa.h"
+#include "data/records/MWaa.h"
 #include "world/elements/Element.h"
 #include "world/player/PlayerTestFixture.h"
 

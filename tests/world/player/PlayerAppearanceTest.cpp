@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ClockState.h"
-#include "data/Gender.h"
-#include "data/MActor.h"
-#include "data/MItem.h"
+#include "data/player/Gender.h"
+#include "data/records/MActor.h"
+#include "data/records/MItem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "data/MPlayer.h"
-#include "data/MWaa.h"
+#include "data/player/MPlayer.h"
+#include "data/records/MWaa.h"
 #include "world/player/PlayerTestFixture.h"
 
 using namespace playertest;

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "data/MWaa.h"
-#include "data/ModelLoader.h"
-#include "data/ModelManager.h"
+#include "data/records/MWaa.h"
+#include "data/store/ModelLoader.h"
+#include "data/store/ModelManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "script/fakes/FakeDialogServices.h"
 #include "world/elements/Element.h"
