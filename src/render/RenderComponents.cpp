@@ -11,6 +11,7 @@
 #include "render/ambient/Tumbleweed.h"
 #include "render/PostProcessEffect.h"
 #include "render/UpRenderCanvasScaler.h"
+#include "render/particles/BeamEmitter.h"
 #include "render/particles/DestroyParticleSystemWhenEnded.h"
 #include "render/particles/Particle2D.h"
 #include "render/particles/SpriteParticle.h"
@@ -25,6 +26,8 @@ void RegisterRenderComponents() {
   engine::ComponentRegistry::Register<UpRenderCanvasScaler>("UpRenderCanvasScaler");
   engine::ComponentRegistry::Register<SpriteParticle>("SpriteParticle");
   engine::ComponentRegistry::Register<Particle2D>("Particle2D");
+  engine::ComponentRegistry::Register<BeamEmitter>("BeamEmitter");
+  engine::ComponentRegistry::Register<BeamEmitter2>("BeamEmitter2");
   engine::ComponentRegistry::Register<DestroyParticleSystemWhenEnded>("DestroyParticleSystemWhenEnded");
   engine::ComponentRegistry::Register<CloudSystem>("CloudSystem");
   engine::ComponentRegistry::Register<ClutterSystem>("ClutterSystem");
