@@ -20,6 +20,7 @@
 #include "render/shadows/MeshShadowCaster.h"
 #include "render/shadows/ShadowGroup.h"
 #include "render/shadows/SpriteShadowCaster.h"
+#include "render/particles/BeamEmitter.h"
 #include "render/particles/DestroyParticleSystemWhenEnded.h"
 #include "render/particles/Particle2D.h"
 #include "render/particles/SpriteParticle.h"
@@ -34,6 +35,8 @@ void RegisterRenderComponents() {
   engine::ComponentRegistry::Register<UpRenderCanvasScaler>("UpRenderCanvasScaler");
   engine::ComponentRegistry::Register<SpriteParticle>("SpriteParticle");
   engine::ComponentRegistry::Register<Particle2D>("Particle2D");
+  engine::ComponentRegistry::Register<BeamEmitter>("BeamEmitter");
+  engine::ComponentRegistry::Register<BeamEmitter2>("BeamEmitter2");
   engine::ComponentRegistry::Register<DestroyParticleSystemWhenEnded>("DestroyParticleSystemWhenEnded");
   engine::ComponentRegistry::Register<CloudSystem>("CloudSystem");
   engine::ComponentRegistry::Register<ClutterSystem>("ClutterSystem");
