@@ -4,6 +4,8 @@
 
 #include "app/states/ScreenStates.h"
 #include "engine/core/Reflect.h"
+#include "menus/charsheet/CharacterSheet.h"
+#include "menus/charsheet/SkillListing.h"
 #include "menus/inventory/Inventory.h"
 #include "menus/inventory/InventoryButtons.h"
 #include "menus/inventory/InventoryGear.h"
@@ -31,6 +33,11 @@ void RegisterMenuComponents() {
   ComponentRegistry::Register<InventoryFilterButtonSwitch>("InventoryFilterButtonSwitch");
   ComponentRegistry::Register<InventoryUseItemButton>("InventoryUseItemButton");
   ComponentRegistry::Register<InventoryEquipUnequipButton>("InventoryEquipUnequipButton");
+  ComponentRegistry::Register<SkillListing>("SkillListing");
+  ComponentRegistry::Register<SkillListingLine>("SkillListingLine");
+  ComponentRegistry::Register<CharacterSheet>("CharacterSheet");
+  ComponentRegistry::Register<CharacterSheetSwitch>("CharacterSheetSwitch");
+  ComponentRegistry::Register<CharacterSheetFilterSwitch>("CharacterSheetFilterSwitch");
 }
 
 void RegisterMenuScreens() {
