@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ClockState.h"
+#include "app/input/ControlComponents.h"
 #include "app/assets/PrefabLoader.h"
 #include "data/MPlayer.h"
 #include "engine/core/GameObject.h"
@@ -33,6 +34,7 @@ class HudTray : public menutest::MenuScreenFixture {
  protected:
   void SetUp() override {
     MenuScreenFixture::SetUp();
+    RegisterControlComponents();
     ModelManager::Instance().Parse(R"({
       "buckets": {"options": ["fast_travel,Fast travel"]},
       "scripts": {
@@ -145,6 +147,14 @@ TEST_F(HudTray, TheKeyTogglesAndAnnouncesTheButtonOnlyToggles) {
   Frames(60);
   EXPECT_FLOAT_EQ(Pos().x, m_xOpen);
   OverlayButtonPanel::onToggleOpen().Unsubscribe(token);
+}
+
+TEST_F(HudTray, ItsButtonsPressTheirMenuKeys) {
+  ASSERT_NE(MakeTray(), nullptr);
+  Frames(60);
+  Child("inventory")->GetComponent<engine::Button>()->onClick.Invoke();
+  Frames(4);
+  EXPECT_EQ(Top(), "inventory");
 }
 
 TEST_F(HudTray, NewMarksFollowTheItemsAndUnseenOptions) {
