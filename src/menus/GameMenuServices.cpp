@@ -6,10 +6,13 @@
 #include "engine/core/Reflect.h"
 #include "menus/charsheet/CharacterSheet.h"
 #include "menus/charsheet/SkillListing.h"
+#include "engine/core/SceneGraph.h"
+#include "menus/hud/OverlayButtonPanel.h"
 #include "menus/inventory/Inventory.h"
 #include "menus/inventory/InventoryButtons.h"
 #include "menus/inventory/InventoryGear.h"
 #include "menus/inventory/InventoryItem.h"
+#include "menus/journal/Journal.h"
 #include "menus/states/CharacterSheetState.h"
 #include "menus/states/InventoryState.h"
 #include "menus/states/JournalState.h"
@@ -21,6 +24,7 @@ bool GameMenuServices::FIsMapAvailable() { return MapState::isMapAvailable(); }
 std::string GameMenuServices::StrRootWaa(const std::string& waa) { return MenuServices::Null().StrRootWaa(waa); }
 
 bool GameMenuServices::JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) {
+  if (Journal* journal = engine::SceneGraph::instance().FindObjectOfType<Journal>()) return journal->HandleCommand(ctx, cmd);
   return MenuServices::Null().JournalHandleCommand(ctx, cmd);
 }
 
@@ -38,6 +42,9 @@ void RegisterMenuComponents() {
   ComponentRegistry::Register<CharacterSheet>("CharacterSheet");
   ComponentRegistry::Register<CharacterSheetSwitch>("CharacterSheetSwitch");
   ComponentRegistry::Register<CharacterSheetFilterSwitch>("CharacterSheetFilterSwitch");
+  ComponentRegistry::Register<OverlayButtonPanel>("OverlayButtonPanel");
+  ComponentRegistry::Register<MeatDisplay>("MeatDisplay");
+  ComponentRegistry::Register<Journal>("Journal");
 }
 
 void RegisterMenuScreens() {

@@ -1,9 +1,13 @@
 #pragma once
-// The journal's game state: holds a world pause and the world blur from push to pop; closes by
-// the menu keys or a "close:" request. The journal screen is not built yet: an empty overlay
-// stands in.
+// The journal's game state: holds a world pause and the world blur from push to pop, makes the
+// journal screen under the interface root when pushed and destroys it when popped; closes by the
+// screen's close button, the menu keys or a "close:" request.
 
 #include "app/states/MenuOverlayState.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+class Journal;
 
 class JournalState : public MenuOverlayState {
  public:
@@ -14,4 +18,11 @@ class JournalState : public MenuOverlayState {
   void OnPush() override;
   void OnPop() override;
   void OnClose() override { PopSelf(); }
+
+  Journal* journal() const { return m_journal.get(); }
+
+ private:
+  engine::Ref<engine::GameObject> m_goScreen;
+  engine::Ref<Journal> m_journal;
+  int m_closeToken = 0;
 };
