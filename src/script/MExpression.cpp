@@ -426,7 +426,7 @@ int32_t MExpression::Evaluate() {
 
 class MExpression::Prepared {
  public:
-  enum class Kind : uint8_t { Boolean, Comparator, Arithmetic, Number, Property };
+  enum class Kind : uint8_t { Boolean, Comparator, Arithmetic, Number, Property, Group };
   struct Node {
     Kind kind = Kind::Number;
     OPERATOR op = None;
@@ -444,7 +444,62 @@ class MExpression::Prepared {
   // The substituted, trimmed text, evaluated as it stands when it holds a parenthesis.
   std::string flat;
   bool fTree = false;
-  std::vector<Node> nodes;  // the root is the first
+  std::vector<Node> nodes;
+  uint32_t root = 0;
+  // The parenthesised groups, innermost and leftmost first, as the text's evaluation takes them;
+  // a Group node stands for the value of one. Each group's text is replaced by a stand-in number
+  // while the rest is split, which splits it as the group's value splits it when that is not
+  // negative (a negative value's sign can join the text around it: the text is evaluated then).
+  std::vector<uint32_t> groupRoots;
+  static constexpr int32_t GROUP_MARK = 2000000000;
+
+  static bool FIsOperatorChar(char c) { return std::string_view("&|<>=+-*/%").find(c) != std::string_view::npos; }
+
+  // Splits a text with plain parenthesised groups; false (nothing kept) for anything else: a
+  // function call, an unmatched ')', a group touching a name or a number.
+  bool FBuildGrouped(std::string buf) {
+    if (buf.find("200000000") != std::string::npos) return false;
+    for (char c : buf)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (true) {
+      size_t open = std::string::npos, close = std::string::npos;
+      for (size_t i = 0; i < buf.size(); ++i) {
+        if (buf[i] == '(') {
+          open = i;
+        } else if (buf[i] == ')') {
+          close = i;
+          break;
+        }
+      }
+      if (close == std::string::npos) break;
+      if (open == std::string::npos) return false;
+      size_t j = open;
+      while (j > 0 && white(buf[j - 1])) --j;
+      if (j > 0 && buf[j - 1] != '(' && !FIsOperatorChar(buf[j - 1])) return false;
+      size_t k = close + 1;
+      while (k < buf.size() && white(buf[k])) ++k;
+      if (k < buf.size() && buf[k] != ')' && !FIsOperatorChar(buf[k]) &&
+          !(buf[k] == '!' && k + 1 < buf.size() && buf[k + 1] == '='))
+        return false;
+      groupRoots.push_back(Build(std::string_view(buf).substr(open + 1, close - open - 1)));
+      buf.replace(open, close + 1 - open, std::to_string(GROUP_MARK + static_cast<int32_t>(groupRoots.size() - 1)));
+    }
+    root = Build(buf);
+    // Every stand-in must have come out as a number of its own, once.
+    std::vector<int> seen(groupRoots.size(), 0);
+    for (Node& node : nodes) {
+      if (node.kind != Kind::Number || node.value < GROUP_MARK) continue;
+      int32_t g = node.value - GROUP_MARK;
+      if (static_cast<size_t>(g) >= groupRoots.size()) return false;
+      ++seen[static_cast<size_t>(g)];
+      node.kind = Kind::Group;
+      node.value = g;
+    }
+    for (int n : seen)
+      if (n != 1) return false;
+    return true;
+  }
 
   // The splits of a flat text without ')', in the order EvaluateInternalOperations tries them.
   uint32_t Build(std::string_view text) {
@@ -484,11 +539,13 @@ class MExpression::Prepared {
     return index;
   }
 
-  int32_t Eval(uint32_t index) const {
+  int32_t Eval(uint32_t index, const int32_t* groups = nullptr) const {
     const Node& node = nodes[index];
     switch (node.kind) {
       case Kind::Number:
         return node.value;
+      case Kind::Group:
+        return groups[node.value];
       case Kind::Property: {
         int32_t value = MEvalContext::GetInt(node.name, 0, false);
         if (node.fNot) value = value == 0 ? 1 : 0;
@@ -496,13 +553,13 @@ class MExpression::Prepared {
         return value;
       }
       case Kind::Boolean: {
-        bool a = Eval(node.left) != 0;
-        bool b = Eval(node.right) != 0;
+        bool a = Eval(node.left, groups) != 0;
+        bool b = Eval(node.right, groups) != 0;
         return (node.op == Or ? (a || b) : (a && b)) ? 1 : 0;
       }
       case Kind::Comparator: {
-        int32_t a = Eval(node.left);
-        int32_t b = Eval(node.right);
+        int32_t a = Eval(node.left, groups);
+        int32_t b = Eval(node.right, groups);
         switch (node.op) {
           case NotEqual: return a != b;
           case Equal: return a == b;
@@ -514,8 +571,8 @@ class MExpression::Prepared {
         }
       }
       case Kind::Arithmetic: {
-        int32_t a = Eval(node.left);
-        int32_t b = Eval(node.right);
+        int32_t a = Eval(node.left, groups);
+        int32_t b = Eval(node.right, groups);
         switch (node.op) {
           case Add: return AddWrap(a, b);
           case Subtract: return SubWrap(a, b);
@@ -541,7 +598,12 @@ std::shared_ptr<const MExpression::Prepared> MExpression::Prepare(const std::str
   prepared->flat = std::string(ScriptText::Trim(*substituted));
   if (prepared->flat.find(')') == std::string::npos) {
     prepared->fTree = true;
-    prepared->Build(prepared->flat);
+    prepared->root = prepared->Build(prepared->flat);
+  } else if (prepared->FBuildGrouped(prepared->flat)) {
+    prepared->fTree = true;
+  } else {
+    prepared->nodes.clear();
+    prepared->groupRoots.clear();
   }
   return prepared;
 }
@@ -550,7 +612,24 @@ int32_t MExpression::Evaluate(const Prepared& prepared) {
   // A substitution nested too deeply gives its error text in place of the text: the full path.
   if (MCommand::FMadlibNestingFull()) return Evaluate(prepared.original);
   if (prepared.unmatched) MCommand::LogUnmatchedDelimiters(*prepared.unmatched);
-  if (prepared.fTree) return prepared.Eval(0);
+  if (prepared.fTree && prepared.groupRoots.empty()) return prepared.Eval(prepared.root);
+  if (prepared.fTree) {
+    // Reading flags has no side effects, so a group found negative can be read again below.
+    constexpr size_t SMALL = 8;
+    int32_t small[SMALL];
+    std::vector<int32_t> large;
+    int32_t* values = small;
+    if (prepared.groupRoots.size() > SMALL) {
+      large.resize(prepared.groupRoots.size());
+      values = large.data();
+    }
+    bool fNegative = false;
+    for (size_t g = 0; g < prepared.groupRoots.size() && !fNegative; ++g) {
+      values[g] = prepared.Eval(prepared.groupRoots[g], values);
+      fNegative = values[g] < 0;
+    }
+    if (!fNegative) return prepared.Eval(prepared.root, values);
+  }
   MExpression& shared = s_exprStatic();
   shared.original = prepared.original;
   return shared.EvaluateInternalParensFirst(prepared.flat);

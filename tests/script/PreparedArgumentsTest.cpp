@@ -34,6 +34,9 @@ TEST_F(PreparedArgumentsTest, PreparedExpressionsEvaluateAsTheTextDoesInEverySta
       "x",         "!x",        "-x",         "x = 3",       "x >= 3 && y < 2", "x || y", "x<>y",
       "x !< 2",    "x + 1 % 4", "((x))",      "hasflag(x)",  "rand(1)",      "x&&",       "&& x",
       "a.b",       "dailyflags.d + x", "item:hat.value", "  x  \\t", "x\\n+1", "<pct>x",    "x * -1",
+      "(x + 1) % 12", "(x - 5) * 2", "-(x)",   "!(x)",        "(x)y",         "2 * (x + (y - 1))", "(x) != 3",
+      "(1)(2)",    ")x(",       "(x",         "x)",          "( x ) <= (y)", "(x)*(y-1)+(d)", "1 - (x - 9)",
+      "(x)-1",     "(x)!=(y)",  "y(x)",       "(x).b",       "((x + 1) * (y + 2)) % 7",
   };
   struct State {
     int32_t x, y, d;

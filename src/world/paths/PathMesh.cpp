@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
 
 #include "app/ClockState.h"
 #include "data/constants/WorldConstants.h"
@@ -159,23 +159,172 @@ bool PathMesh::FIntersectSegments(Vec2 pos0, Vec2 pos1, Vec2 pos2, Vec2 pos3, fl
   return uHit >= lo && uHit <= hi && vHit >= lo && vHit <= hi;
 }
 
+namespace {
+
+// Cell coverage along one axis of the grid, with the cells no box covers reported by range.
+class CoverTree {
+ public:
+  explicit CoverTree(int cells) : m_n(std::max(cells, 1)), m_cnt(static_cast<size_t>(4 * m_n), 0),
+                                  m_full(static_cast<size_t>(4 * m_n), 0), m_empty(static_cast<size_t>(4 * m_n), 1) {}
+  void Add(int l, int r, int delta) { Add(1, 0, m_n, l, r, delta); }
+  // Appends the uncovered runs of [l, r) as (start, end) pairs, in order.
+  void Uncovered(int l, int r, std::vector<std::pair<int, int>>& out) const { Uncovered(1, 0, m_n, l, r, out); }
+
+ private:
+  void Pull(size_t node, int nl, int nr) {
+    bool leaf = nr - nl == 1;
+    m_full[node] = m_cnt[node] > 0 || (!leaf && m_full[2 * node] && m_full[2 * node + 1]);
+    m_empty[node] = m_cnt[node] == 0 && (leaf || (m_empty[2 * node] && m_empty[2 * node + 1]));
+  }
+  void Add(size_t node, int nl, int nr, int l, int r, int delta) {
+    if (r <= nl || nr <= l) return;
+    if (l <= nl && nr <= r) {
+      m_cnt[node] += delta;
+    } else {
+      int mid = (nl + nr) / 2;
+      Add(2 * node, nl, mid, l, r, delta);
+      Add(2 * node + 1, mid, nr, l, r, delta);
+    }
+    Pull(node, nl, nr);
+  }
+  void Uncovered(size_t node, int nl, int nr, int l, int r, std::vector<std::pair<int, int>>& out) const {
+    if (r <= nl || nr <= l || m_full[node]) return;
+    if (m_empty[node] && l <= nl && nr <= r) {
+      if (!out.empty() && out.back().second == nl)
+        out.back().second = nr;
+      else
+        out.push_back({nl, nr});
+      return;
+    }
+    if (m_empty[node]) {
+      int a = std::max(l, nl), b = std::min(r, nr);
+      if (!out.empty() && out.back().second == a)
+        out.back().second = b;
+      else
+        out.push_back({a, b});
+      return;
+    }
+    int mid = (nl + nr) / 2;
+    Uncovered(2 * node, nl, mid, l, r, out);
+    Uncovered(2 * node + 1, mid, nr, l, r, out);
+  }
+  int m_n;
+  std::vector<int> m_cnt;
+  std::vector<uint8_t> m_full;
+  std::vector<uint8_t> m_empty;
+};
+
+// A box of grid cells [u0, u1) x [v0, v1).
+struct CellBox {
+  int u0, v0, u1, v1;
+};
+
+// Sorts runs and joins those that overlap or touch.
+void JoinRuns(std::vector<std::pair<int, int>>& runs) {
+  std::sort(runs.begin(), runs.end());
+  size_t k = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (k > 0 && runs[i].first <= runs[k - 1].second)
+      runs[k - 1].second = std::max(runs[k - 1].second, runs[i].second);
+    else
+      runs[k++] = runs[i];
+  }
+  runs.resize(k);
+}
+
+// Sweeps the lines v = 0..nv across boxes of cells (u from -1 to nu, v from -1 to nv): at each
+// line, the runs of u whose cells are covered below it and uncovered above (fUp false: the
+// cells above become free) or uncovered below and covered above (fUp true). Each run is whole.
+template <typename Emit>
+void SweepCoverChanges(const std::vector<CellBox>& boxes, int nu, int nv, Emit emit) {
+  const int lines = nv + 3;  // v from -1 to nv + 1
+  std::vector<std::vector<std::pair<int, int>>> starts(static_cast<size_t>(lines)), ends(static_cast<size_t>(lines));
+  for (const CellBox& b : boxes) {
+    starts[static_cast<size_t>(b.v0 + 1)].push_back({b.u0 + 1, b.u1 + 1});
+    ends[static_cast<size_t>(b.v1 + 1)].push_back({b.u0 + 1, b.u1 + 1});
+  }
+  CoverTree tree(nu + 2);
+  std::vector<std::pair<int, int>> freed, filled;
+  for (int line = 0; line < lines; ++line) {
+    const auto& st = starts[static_cast<size_t>(line)];
+    const auto& en = ends[static_cast<size_t>(line)];
+    bool report = line >= 1 && line <= nv + 1;
+    filled.clear();
+    freed.clear();
+    if (report)
+      for (const auto& [a, b] : st) tree.Uncovered(a, b, filled);
+    for (const auto& [a, b] : en) tree.Add(a, b, -1);
+    for (const auto& [a, b] : st) tree.Add(a, b, 1);
+    if (!report) continue;
+    for (const auto& [a, b] : en) tree.Uncovered(a, b, freed);
+    JoinRuns(filled);
+    JoinRuns(freed);
+    for (const auto& [a, b] : freed) emit(line - 1, a - 1, b - 1, false);
+    for (const auto& [a, b] : filled) emit(line - 1, a - 1, b - 1, true);
+  }
+}
+
+// Boxes that lie inside another are dropped, as a pass from the last box to the first that moves
+// the last box into each dropped one's place: a box goes when some box strictly larger holds it,
+// and of identical boxes only the first stays. Candidates come from a sweep along x.
+void DropContainedBoxes(std::vector<PathMesh::Obstacle>& obs) {
+  const size_t n = obs.size();
+  if (n < 2) return;
+  std::vector<size_t> order(n);
+  // By left side, then the larger first on each other side, then by place in the list: every box
+  // that holds a box comes before it, and of identical boxes the first comes first. A box with an
+  // undefined side holds nothing and is held by nothing.
+  size_t m = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const PathMesh::Mm& b = obs[i].mm;
+    if (!std::isnan(b.min.x) && !std::isnan(b.min.y) && !std::isnan(b.max.x) && !std::isnan(b.max.y)) order[m++] = i;
+  }
+  order.resize(m);
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const PathMesh::Mm &ma = obs[a].mm, &mb = obs[b].mm;
+    if (ma.min.x != mb.min.x) return ma.min.x < mb.min.x;
+    if (ma.max.x != mb.max.x) return ma.max.x > mb.max.x;
+    if (ma.min.y != mb.min.y) return ma.min.y < mb.min.y;
+    if (ma.max.y != mb.max.y) return ma.max.y > mb.max.y;
+    return a < b;
+  });
+  std::vector<uint8_t> drop(n, 0);
+  std::vector<size_t> open;  // boxes whose right side may still reach the boxes to come
+  for (size_t i : order) {
+    const PathMesh::Mm& m = obs[i].mm;
+    size_t k = 0;
+    for (size_t j : open) {
+      const PathMesh::Mm& o = obs[j].mm;
+      if (!(o.max.x >= m.min.x)) continue;  // ends before this box and every later one begins
+      open[k++] = j;
+      if (drop[i] || !o.FContains(m)) continue;
+      bool same = o.min.x == m.min.x && o.min.y == m.min.y && o.max.x == m.max.x && o.max.y == m.max.y;
+      if (!same || j < i) drop[i] = 1;
+    }
+    open.resize(k);
+    open.push_back(i);
+  }
+  for (size_t i = n; i-- > 0;) {
+    if (!drop[i]) continue;
+    obs[i] = obs.back();
+    obs.pop_back();
+  }
+}
+
+}  // namespace
+
 // The ground is cut into the cells of the grid spanned by every box side; a cell is walkable when
 // it lies in the world box and outside every obstacle. The boundary is every cell side between a
-// walkable and a blocked cell, directed with the walkable cell on its left, linked into loops and
-// merged along straight runs. This gives the exact union of the boxes in any order, and no corner
-// where two boxes meet along a straight wall.
+// walkable and a blocked cell, directed with the walkable cell on its left, linked into loops whose
+// corners are kept. Two sweeps over the grid lines, one along each axis, find the straight runs of
+// boundary where the coverage changes across a line, so that the work grows with the boxes and the
+// outline rather than with the cells. This gives the exact union of the boxes in any order, and no
+// corner where two boxes meet along a straight wall. Loops come in the order of their lowest cell
+// (row, then column), each starting at its first corner from that cell's lowest side; segsOut gets
+// the straight runs.
 std::vector<PathMesh::Region> PathMesh::RegionsFromBoxes(const Mm& mmWorld, std::vector<Obstacle>& obs,
                                                          std::vector<ChainSeg>* segsOut) {
-  // Boxes that lie inside another are dropped.
-  for (size_t i = obs.size(); i-- > 0;) {
-    for (size_t j = obs.size(); j-- > 0;) {
-      if (j != i && obs[j].mm.FContains(obs[i].mm)) {
-        obs[i] = obs.back();
-        obs.pop_back();
-        break;
-      }
-    }
-  }
+  DropContainedBoxes(obs);
   std::vector<Region> regions;
   if (segsOut) segsOut->clear();
   if (!(mmWorld.max.x > mmWorld.min.x && mmWorld.max.y > mmWorld.min.y)) return regions;
@@ -197,81 +346,97 @@ std::vector<PathMesh::Region> PathMesh::RegionsFromBoxes(const Mm& mmWorld, std:
     auto it = std::upper_bound(v.begin(), v.end(), c);
     return std::max(static_cast<int>(it - v.begin()) - 1, 0);
   };
-  std::vector<uint8_t> blocked(static_cast<size_t>(nx * nz), 0);
+  // The blocked cells as boxes of cells, with a frame one cell wide around the world.
+  std::vector<CellBox> byRow{{-1, -1, nx + 1, 0}, {-1, nz, nx + 1, nz + 1}, {-1, -1, 0, nz + 1}, {nx, -1, nx + 1, nz + 1}};
   for (const Obstacle& o : obs) {
     if (!o.mm.FTouches(mmWorld)) continue;
     int x0 = line(xs, std::clamp(o.mm.min.x, mmWorld.min.x, mmWorld.max.x));
     int x1 = line(xs, std::clamp(o.mm.max.x, mmWorld.min.x, mmWorld.max.x));
     int z0 = line(zs, std::clamp(o.mm.min.y, mmWorld.min.y, mmWorld.max.y));
     int z1 = line(zs, std::clamp(o.mm.max.y, mmWorld.min.y, mmWorld.max.y));
-    for (int j = z0; j < z1; ++j)
-      for (int i = x0; i < x1; ++i) blocked[static_cast<size_t>(j * nx + i)] = 1;
+    if (x0 < x1 && z0 < z1) byRow.push_back({x0, z0, x1, z1});
   }
-  auto walkable = [&](int i, int j) {
-    return i >= 0 && j >= 0 && i < nx && j < nz && !blocked[static_cast<size_t>(j * nx + i)];
-  };
+  std::vector<CellBox> byColumn;
+  byColumn.reserve(byRow.size());
+  for (const CellBox& b : byRow) byColumn.push_back({b.v0, b.u0, b.v1, b.u1});
 
-  // Unit boundary edges between grid vertices, keyed by their start vertex.
-  struct Edge {
+  // Straight boundary runs between grid vertices. key orders a run's lowest unit side as the
+  // cell scan does (row, column, then bottom, right, top, left); fFirst: that side is the run's
+  // first, so the loop's first corner is the run's start (otherwise its end).
+  struct Run {
     int x0, z0, x1, z1;
-    bool used = false;
+    long long key;
+    bool fFirst;
   };
-  std::vector<Edge> edges;
-  for (int j = 0; j < nz; ++j) {
-    for (int i = 0; i < nx; ++i) {
-      if (!walkable(i, j)) continue;
-      if (!walkable(i, j - 1)) edges.push_back({i, j, i + 1, j});
-      if (!walkable(i + 1, j)) edges.push_back({i + 1, j, i + 1, j + 1});
-      if (!walkable(i, j + 1)) edges.push_back({i + 1, j + 1, i, j + 1});
-      if (!walkable(i - 1, j)) edges.push_back({i, j + 1, i, j});
-    }
-  }
-  std::multimap<long long, size_t> from;
-  auto key = [](int x, int z) { return static_cast<long long>(x) * 1000003LL + z; };
-  for (size_t e = 0; e < edges.size(); ++e) from.emplace(key(edges[e].x0, edges[e].z0), e);
+  std::vector<Run> runs;
+  const long long rowStride = 4LL * (nx + 2);
+  auto cellKey = [&](int i, int j, int side) { return j * rowStride + i * 4LL + side; };
+  SweepCoverChanges(byRow, nx, nz, [&](int z, int a, int b, bool fUp) {
+    if (!fUp)  // bottoms of walkable cells, rightwards
+      runs.push_back({a, z, b, z, cellKey(a, z, 0), true});
+    else  // tops of walkable cells, leftwards
+      runs.push_back({b, z, a, z, cellKey(a, z - 1, 2), b - a == 1});
+  });
+  SweepCoverChanges(byColumn, nz, nx, [&](int x, int a, int b, bool fUp) {
+    if (!fUp)  // left sides of walkable cells, downwards
+      runs.push_back({x, b, x, a, cellKey(x, a, 3), b - a == 1});
+    else  // right sides of walkable cells, upwards
+      runs.push_back({x, a, x, b, cellKey(x - 1, a, 1), true});
+  });
+
   auto pt = [&](int x, int z) { return Vec2{xs[static_cast<size_t>(x)], zs[static_cast<size_t>(z)]}; };
   if (segsOut)
-    for (const Edge& e : edges) segsOut->push_back({pt(e.x0, e.z0), pt(e.x1, e.z1)});
+    for (const Run& r : runs) segsOut->push_back({pt(r.x0, r.z0), pt(r.x1, r.z1)});
 
-  for (size_t start = 0; start < edges.size(); ++start) {
-    if (edges[start].used) continue;
-    // The loop as grid vertices, one per unit edge.
-    std::vector<std::pair<int, int>> loop;
-    size_t e = start;
-    while (!edges[e].used) {
-      edges[e].used = true;
-      loop.push_back({edges[e].x0, edges[e].z0});
-      int dx = edges[e].x1 - edges[e].x0, dz = edges[e].z1 - edges[e].z0;
-      // Where two loops pinch at a vertex, take the left turn so that the walkable cell on the
-      // left stays on the left.
-      size_t next = edges.size();
-      int bestTurn = -2;
-      auto range = from.equal_range(key(edges[e].x1, edges[e].z1));
-      for (auto it = range.first; it != range.second; ++it) {
-        const Edge& c = edges[it->second];
-        if (c.used && it->second != start) continue;
-        int cx = c.x1 - c.x0, cz = c.z1 - c.z0;
-        int cross = dx * cz - dz * cx;  // 1 left, 0 straight, -1 right
-        int turn = cross;
-        if (cross == 0 && dx * cx + dz * cz < 0) turn = -2;  // never back along the same line
-        if (turn > bestTurn) {
-          bestTurn = turn;
-          next = it->second;
-        }
+  // Runs by start vertex; a vertex starts one run, or two where two loops pinch.
+  auto vertexKey = [&](int x, int z) { return static_cast<long long>(x) * (nz + 1) + z; };
+  std::vector<std::pair<long long, size_t>> from;
+  from.reserve(runs.size());
+  for (size_t r = 0; r < runs.size(); ++r) from.push_back({vertexKey(runs[r].x0, runs[r].z0), r});
+  std::sort(from.begin(), from.end());
+  auto next = [&](size_t r) {
+    const Run& e = runs[r];
+    int dx = e.x1 - e.x0, dz = e.z1 - e.z0;
+    auto it = std::lower_bound(from.begin(), from.end(), std::pair{vertexKey(e.x1, e.z1), size_t{0}});
+    size_t best = runs.size();
+    for (; it != from.end() && it->first == vertexKey(e.x1, e.z1); ++it) {
+      const Run& c = runs[it->second];
+      long long cross = static_cast<long long>(dx) * (c.z1 - c.z0) - static_cast<long long>(dz) * (c.x1 - c.x0);
+      // Where two loops pinch, the left turn keeps the walkable cell on the left.
+      if (best == runs.size() || cross > 0) best = it->second;
+    }
+    return best;
+  };
+
+  struct Loop {
+    long long key;
+    std::vector<size_t> runs;
+  };
+  std::vector<Loop> loops;
+  std::vector<uint8_t> used(runs.size(), 0);
+  for (size_t start = 0; start < runs.size(); ++start) {
+    if (used[start]) continue;
+    Loop loop{runs[start].key, {}};
+    size_t lowest = 0;
+    for (size_t r = start; r < runs.size() && !used[r]; r = next(r)) {
+      used[r] = 1;
+      if (runs[r].key < loop.key || loop.runs.empty()) {
+        loop.key = runs[r].key;
+        lowest = loop.runs.size();
       }
-      if (next == edges.size()) break;
-      e = next;
+      loop.runs.push_back(r);
     }
-    // Merge straight runs: keep only the vertices where the direction changes.
+    if (!runs[loop.runs[lowest]].fFirst) lowest = (lowest + 1) % loop.runs.size();
+    std::rotate(loop.runs.begin(), loop.runs.begin() + static_cast<std::ptrdiff_t>(lowest), loop.runs.end());
+    loops.push_back(std::move(loop));
+  }
+  std::sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) { return a.key < b.key; });
+
+  for (const Loop& loop : loops) {
+    if (loop.runs.size() < 4) continue;
     Region reg = Region::New();
-    size_t n = loop.size();
-    for (size_t k = 0; k < n; ++k) {
-      auto p = loop[(k + n - 1) % n], c = loop[k], q = loop[(k + 1) % n];
-      int ax = c.first - p.first, az = c.second - p.second, bx = q.first - c.first, bz = q.second - c.second;
-      if (ax * bz - az * bx == 0 && ax * bx + az * bz > 0) continue;
-      reg.points.push_back(pt(c.first, c.second));
-    }
-    if (reg.points.size() < 4) continue;
+    reg.points.reserve(loop.runs.size());
+    for (size_t r : loop.runs) reg.points.push_back(pt(runs[r].x0, runs[r].z0));
     reg.Rectangularize();
     reg.UpdateMinMax();
     regions.push_back(std::move(reg));
