@@ -15,6 +15,16 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 
+// g++ names an address-sanitizer build by a macro, clang by a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GULCH_HAS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef GULCH_HAS_ADDRESS_SANITIZER
+#define GULCH_HAS_ADDRESS_SANITIZER 0
+#endif
+
 namespace engine {
 
 Engine* Engine::instance = nullptr;
@@ -62,7 +72,7 @@ bool Engine::Init(const EngineConfig& config) {
     return false;
   }
   bool headless = driver && FIsHeadlessDriver(driver);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || GULCH_HAS_ADDRESS_SANITIZER
   // The leak checker blames a graphics driver's allocations on it once SDL has unloaded it, too
   // late to name (and suppress) it: sanitizer builds draw in software, which loads no driver.
   constexpr bool kNoGraphicsDriver = true;
