@@ -119,7 +119,7 @@ class Fight : public ::testing::Test {
     CombatManager::AddCombatantProperty(14, "maxap", "5");
     CombatManager::AddCombatantProperty(12, "initscript", "");
     ASSERT_TRUE(RunUntil([&] {
-      return CombatManager::instance && CombatManager::instance->state() == CombatManager::State::OnStartFight &&
+      return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::OnStartFight &&
              Ready("c_desert");
     }, 1500)) << Stack();
   }
@@ -338,7 +338,7 @@ TEST_F(Fight, TheCoyoteBehindTheCanyonSignIsFoughtInTheCanyon) {
   DialogServices& dialogs = DialogServices::Instance();
   ASSERT_TRUE(RunUntil([&] {
     if (dialogs.FIsTriggered(DialogServices::Window::Main)) dialogs.ForceUntrigger(DialogServices::Window::Main);
-    return CombatManager::instance && CombatManager::instance->state() == CombatManager::State::OnStartFight &&
+    return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::OnStartFight &&
            Ready("bonebrush_canyon");
   }, 1500)) << Stack();
   ASSERT_NE(At(14), nullptr);
@@ -487,6 +487,13 @@ TEST_F(Fight, SurrenderLosesAndCloseEndsWithoutALabel) {
     ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight()) << r.what;
     r.end();
     RunUntil([] { return false; }, 3);
+    // A result shows the end panel, which holds until its button is pressed.
+    if (r.fLoseLabel) {
+      ASSERT_NE(CombatManager::instance, nullptr) << r.what;
+      EXPECT_EQ(CombatManager::instance->state(), CombatManager::State::Done) << r.what;
+      EXPECT_EQ(CombatManager::instance->combatresult(), CombatResult::Lost) << r.what;
+      CombatManager::instance->OnEndCombatButton();
+    }
     EXPECT_EQ(Waa::scriptRunAfterTransition.value_or(""), r.fLoseLabel ? "gravel_boys" : "") << r.what;
     EXPECT_EQ(Waa::scriptStateRunAfterTransition.value_or(""), r.fLoseLabel ? "lose" : "") << r.what;
     // The area takes the label up once it is back.
@@ -500,3 +507,128 @@ TEST_F(Fight, SurrenderLosesAndCloseEndsWithoutALabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Gravel Boys against the coyote and a pardner, nobody under the player's hand.
+void DescribeAiFight() {
+  CombatManager::RemoveCombatant("player");
+  CombatManager::AddCombatant("coyote", 3);
+  CombatManager::AddCombatant("pardner_dusty_0", 6);
+}
+
+}  // namespace
+
+TEST_F(Fight, AnAiFightPlaysItselfOutAndTheEndPanelReportsTheResult) {
+  Run("gravel_boys", "fight");
+  DescribeAiFight();
+  ASSERT_TRUE(RunUntil([&] { return CombatManager::instance && Ready("c_desert"); }, 1500)) << Stack();
+  CombatManager* cm = CombatManager::instance;
+  ASSERT_TRUE(RunUntil([&] { return cm->state() == CombatManager::State::Done; }, 6000)) << static_cast<int>(cm->state());
+  const CombatResult result = cm->combatresult();
+  ASSERT_TRUE(result == CombatResult::Won || result == CombatResult::Lost);
+  ASSERT_FALSE(cm->logLines().empty());
+  EXPECT_EQ(cm->logLines().front(), "A fight breaks out!");
+  // Each actor's script says what it does; the losers are corpses.
+  const auto& losers = result == CombatResult::Won ? cm->aryActorEnemySide() : cm->aryActorPlayerSide();
+  EXPECT_TRUE(std::any_of(losers.begin(), losers.end(), [](const auto& a) { return a->isCorpse(); }));
+  EXPECT_TRUE(std::count(cm->logLines().begin(), cm->logLines().end(), "A Gravel Boy swings a fist.") >= 1);
+  // The panel holds the result for at least half a second and until its button.
+  RunUntil([] { return false; }, 60);
+  EXPECT_EQ(cm->state(), CombatManager::State::Done);
+  cm->OnEndCombatButton();
+  EXPECT_EQ(Waa::scriptStateRunAfterTransition.value_or(""), result == CombatResult::Won ? "win" : "lose");
+  ASSERT_TRUE(RunUntil([&] { return Ready("cinder_flats") && !CombatState::s_combatstate; }, 1500)) << Stack();
+  if (result == CombatResult::Won) {
+    EXPECT_TRUE(RunUntil([&] { return MPlayer::instance().HasKey("beat_gravel_boys"); }, 120));
+  }
+}
+
+TEST_F(Fight, ForcedResultsEndTheFightAtTheNextFrameWhateverTheTurn) {
+  struct Row {
+    const char* what;
+    const char* command;
+    CombatResult result;
+  };
+  const Row rows[] = {
+      {"win", "WINFIGHT", CombatResult::Won},
+      {"lose", "LOSEFIGHT", CombatResult::Lost},
+  };
+  for (const Row& r : rows) {
+    ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight()) << r.what;
+    CombatManager* cm = CombatManager::instance;
+    ASSERT_TRUE(RunUntil([&] { return cm->state() >= CombatManager::State::NextTurn; }, 120)) << r.what;
+    MCommand cmd{std::string_view(r.command)};
+    std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(cm->ActorAtGridPosition(12), nullptr);
+    EXPECT_TRUE(cm->HandleCommand(*ectx, cmd)) << r.what;
+    RunUntil([] { return false; }, 1);
+    EXPECT_EQ(cm->state(), CombatManager::State::Done) << r.what;
+    EXPECT_EQ(cm->combatresult(), r.result) << r.what;
+    cm->OnEndCombatButton();
+    ASSERT_TRUE(RunUntil([&] { return Ready("cinder_flats") && !CombatState::s_combatstate; }, 1500)) << r.what << Stack();
+    DialogServices& dialogs = DialogServices::Instance();
+    if (dialogs.FIsTriggered(DialogServices::Window::Main)) dialogs.ForceUntrigger(DialogServices::Window::Main);
+    RunUntil([] { return false; }, 10);
+  }
+}
+
+TEST_F(Fight, AFightNobodyCanEndIsBoundedPerFrameAndGoesOnInTheNext) {
+  Run("gravel_boys", "fight");
+  // Nobody has a script or a status effect: every actor's turn passes at once and no side ever
+  // falls.
+  for (int cell : {11, 12}) {
+    CombatManager::AddCombatantProperty(cell, "ai", "");
+    CombatManager::AddCombatantProperty(cell, "initscript", "");
+  }
+  ASSERT_TRUE(RunUntil([&] { return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::NextTurn; }, 1500)) << Stack();
+  CombatManager* cm = CombatManager::instance;
+  const int32_t t0 = cm->iTurnCur();
+  RunUntil([] { return false; }, 1);
+  const int32_t t1 = cm->iTurnCur();
+  RunUntil([] { return false; }, 5);
+  const int32_t t2 = cm->iTurnCur();
+  EXPECT_GT(t1, t0);
+  EXPECT_GT(t2, t1) << "the turns go on frame after frame";
+  EXPECT_LT(t1 - t0, CombatManager::MAX_STATE_CHANGES_PER_FRAME) << "one frame did a bounded amount of work";
+  EXPECT_NE(cm->state(), CombatManager::State::Done);
+}
+
+TEST_F(Fight, CoverAndTargetScoresFollowTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager* cm = CombatManager::instance;
+  // Player side: 4 back, 5 middle, 6 front of row 1.
+  cm->PlaceActorAt(4, "coyote", {{"initscript", std::nullopt}});
+  cm->PlaceActorAt(6, "coyote", {{"initscript", std::nullopt}});
+  MActor* back = At(4);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(cm->ActorCoverForActor(back), At(6)) << "the front column covers first";
+  EXPECT_EQ(cm->ActorCoverForActor(At(6)), At(6)) << "the front column is never covered";
+  At(6)->isCorpse(true);
+  EXPECT_EQ(cm->ActorCoverForActor(back), At(5)) << "a corpse gives no cover; the player in 5 does";
+  cm->UpdateCover();
+  EXPECT_EQ(back->GetStr(CombatManager::KEY_COVEREDBY), At(5)->name());
+  // Enemy side: 12 (back of row 0) is covered by 11; only the two Gravel Boys stand there.
+  cm->RemoveActorAt(14, At(14));
+  const bool fEnemy = !cm->isCurrentSidePlayer();
+  EXPECT_EQ(cm->ActorCoverForActor(At(12)), At(11));
+
+  struct Row {
+    const char* name;
+    int32_t hp11, hp12;
+    int expect;
+  };
+  const Row rows[] = {
+      {"highesthp", 4, 9, 12}, {"lowesthp", 4, 9, 11}, {"mostdamaged", 4, 9, 11}, {"leastdamaged", 4, 9, 12},
+      {"front", 9, 9, 11},     {"rear", 9, 9, 12},
+  };
+  for (const Row& r : rows) {
+    At(11)->hp(r.hp11);
+    At(12)->hp(r.hp12);
+    At(11)->isCorpse(false);
+    EXPECT_EQ(cm->DataTarget(fEnemy, CombatManager::ScoreFnForName(r.name)), At(r.expect)) << r.name;
+  }
+  // A corpse with the most hit points still scores worse.
+  At(11)->hp(50);
+  At(11)->isCorpse(true);
+  EXPECT_EQ(cm->DataTarget(fEnemy, CombatManager::ScoreFnForName("highesthp")), At(12));
+}
