@@ -632,3 +632,126 @@ TEST_F(Fight, CoverAndTargetScoresFollowTheGrid) {
   At(11)->isCorpse(true);
   EXPECT_EQ(cm->DataTarget(fEnemy, CombatManager::ScoreFnForName("highesthp")), At(12));
 }
+
+namespace {
+
+// Gives a command to the fight as a combat script would, in a context of me and target.
+bool Give(CombatManager& cm, MEvalContext& ectx, MCommand::Op op, const std::string& args) {
+  MCommand cmd(op, args.empty() ? std::vector<std::string>{} : std::vector<std::string>{args});
+  return cm.HandleCommand(ectx, cmd);
+}
+
+// Every actor in a side's list stands on its cell with a body, and every occupied cell is listed.
+void ExpectRosterMatchesTheGrid(CombatManager& cm, const std::string& what) {
+  int listed = 0;
+  for (const auto* side : {&cm.aryActorPlayerSide(), &cm.aryActorEnemySide()})
+    for (const auto& a : *side) {
+      ++listed;
+      const int cell = a->GetInt(CombatManager::KEY_GRID_POSITION, 0);
+      EXPECT_EQ(cm.ActorAtGridPosition(cell), a.get()) << what << " cell " << cell;
+      EXPECT_NE(cm.ActorBody(a->GetStr(MActor::ACTORID_KEY)), nullptr) << what << " cell " << cell;
+    }
+  int occupied = 0;
+  for (int cell = 1; cell <= CombatManager::LAST_GRIDPOS; ++cell) occupied += cm.ActorAtGridPosition(cell) ? 1 : 0;
+  EXPECT_EQ(listed, occupied) << what;
+}
+
+}  // namespace
+
+TEST_F(Fight, DamageGoesToTheTargetOrItsCoverAndOndamageDecidesWhoFalls) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager* cm = CombatManager::instance;
+  MActor* player = At(CombatManager::PLAYER_GRIDPOS);
+  ASSERT_NE(player, nullptr);
+  struct Row {
+    const char* what;
+    MCommand::Op op;
+    const char* args;
+    int target, damaged, hpAfter;
+  };
+  // 12 is the back of the enemies' top row, 11 its middle: 11 covers 12.
+  const Row rows[] = {
+      {"a melee hit lands on the target", MCommand::DAMAGETARGET, "3", 12, 12, 7},
+      {"a ranged hit goes to the cover", MCommand::DAMAGETARGET, "3,physical,ranged", 12, 11, 7},
+      {"a negative amount deals nothing", MCommand::DAMAGETARGET, "-4", 11, 11, 10},
+      {"more than is left goes below zero", MCommand::DAMAGETARGET, "30", 14, 14, -10},
+      {"damage to oneself", MCommand::DAMAGESELF, "2", 11, 5, 10},
+  };
+  for (const Row& r : rows) {
+    for (int cell : {5, 11, 12, 14}) At(cell)->hp(At(cell)->maxhp());
+    std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(player, At(r.target));
+    EXPECT_TRUE(Give(*cm, *ectx, r.op, r.args)) << r.what;
+    EXPECT_EQ(At(r.damaged)->hp(), r.hpAfter) << r.what;
+    for (int cell : {5, 11, 12, 14})
+      if (cell != r.damaged) {
+        EXPECT_EQ(At(cell)->hp(), At(cell)->maxhp()) << r.what << " cell " << cell;
+      }
+  }
+  // The damaged actor's "ondamage" script is queued, and decides that it falls.
+  cm->UpdateEvents();
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(player, At(14));
+  Give(*cm, *ectx, MCommand::DAMAGETARGET, "30");
+  EXPECT_FALSE(At(14)->isCorpse());
+  cm->UpdateEvents();
+  EXPECT_TRUE(At(14)->isCorpse());
+  EXPECT_FALSE(At(11)->isCorpse());
+  EXPECT_EQ(At(12)->GetStr(CombatManager::KEY_COVEREDBY), At(11)->name());
+}
+
+TEST_F(Fight, TargetsSelectTheRowOrTheWholeSideAndTheRosterFollowsTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager* cm = CombatManager::instance;
+  MActor* player = At(CombatManager::PLAYER_GRIDPOS);
+  ASSERT_TRUE(cm->isCurrentSidePlayer()) << "before the first turn the player's side targets the enemies";
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(player, nullptr);
+  auto ids = [&](MData* t) {
+    std::vector<std::string> out;
+    if (!t) return out;
+    if (!t->GetBool(CombatManager::KEY_TARGET_IS_MULTIPLE, false)) return std::vector<std::string>{t->GetStr(MActor::ACTORID_KEY)};
+    return t->GetArray("name");
+  };
+  auto id = [&](int cell) { return At(cell)->GetStr(MActor::ACTORID_KEY); };
+  struct Row {
+    const char* select;
+    std::vector<int> cells;
+    bool fManagerTarget;
+  };
+  const Row rows[] = {
+      {"14", {14}, true},
+      {"targetsrow", {14}, true},  // 13 and 15 are empty: it stays on 14
+      {"12", {12}, true},
+      {"targetsrow", {11, 12}, false},  // front to back of the row
+      {"all", {11, 12, 14}, false},
+      {"5_friendly", {5}, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_TRUE(Give(*cm, *ectx, MCommand::TARGET, r.select)) << r.select;
+    std::vector<std::string> want;
+    for (int cell : r.cells) want.push_back(id(cell));
+    EXPECT_EQ(ids(ectx->GetNamespace("target")), want) << r.select;
+    EXPECT_EQ(cm->dataTarget() != nullptr, r.fManagerTarget) << r.select;
+  }
+  // A target lasts past the frame's refresh, until the next TARGET.
+  Give(*cm, *ectx, MCommand::TARGET, "12");
+  cm->UpdateTargets();
+  EXPECT_EQ(cm->dataTarget(), At(12));
+  EXPECT_TRUE(At(12)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false));
+
+  // The roster: a new actor, one onto a taken cell, a replacement and a departure.
+  EXPECT_TRUE(Give(*cm, *ectx, MCommand::ADDACTOR, "13,coyote"));
+  ASSERT_NE(At(13), nullptr);
+  EXPECT_EQ(At(13)->id, "coyote");
+  ExpectRosterMatchesTheGrid(*cm, "added");
+  EXPECT_TRUE(Give(*cm, *ectx, MCommand::ADDACTOR, "11,coyote"));
+  EXPECT_EQ(At(11)->id, "coyote");
+  ExpectRosterMatchesTheGrid(*cm, "added onto a taken cell");
+  std::shared_ptr<MEvalContext> mine = cm->EctxPrepare(At(12), nullptr);
+  EXPECT_TRUE(Give(*cm, *mine, MCommand::REPLACEME, "coyote"));
+  EXPECT_EQ(At(12)->id, "coyote");
+  EXPECT_EQ(mine->GetNamespace("me"), At(12)) << "the rest of the script acts for the newcomer";
+  ExpectRosterMatchesTheGrid(*cm, "replaced");
+  EXPECT_TRUE(Give(*cm, *mine, MCommand::REPLACEME, ""));
+  EXPECT_EQ(At(12), nullptr);
+  EXPECT_EQ(mine->GetNamespace("me"), nullptr);
+  ExpectRosterMatchesTheGrid(*cm, "left");
+}
