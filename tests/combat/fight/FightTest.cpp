@@ -755,3 +755,30 @@ TEST_F(Fight, TargetsSelectTheRowOrTheWholeSideAndTheRosterFollowsTheGrid) {
   EXPECT_EQ(mine->GetNamespace("me"), nullptr);
   ExpectRosterMatchesTheGrid(*cm, "left");
 }
+
+TEST_F(Fight, FlowCommandsSetTheTurnFlagTheEndSoundsAndTheLog) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager* cm = CombatManager::instance;
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), nullptr);
+  struct Row {
+    const char* what;
+    MCommand::Op op;
+    const char* args;
+    std::function<bool()> holds;
+  };
+  const Row rows[] = {
+      {"continue the turn", MCommand::CONTINUETURN, "", [&] { return cm->fReadyForAction(); }},
+      {"end the turn", MCommand::ENDTURN, "", [&] { return !cm->fReadyForAction(); }},
+      {"win sound", MCommand::WINSOUND, "yeehaw", [&] { return cm->strWinSound() == "yeehaw"; }},
+      {"lose sound", MCommand::LOSESOUND, "wahwah", [&] { return cm->strLoseSound() == "wahwah"; }},
+      {"a sound needs its name", MCommand::WINSOUND, "", [&] { return cm->strWinSound() == "yeehaw"; }},
+      {"say writes the log", MCommand::SAY, "Howdy.", [&] { return cm->logLines().back() == "Howdy."; }},
+      {"a command the fight does not take", MCommand::ADDFLAG, "x", [&] { return true; }},
+  };
+  for (const Row& r : rows) {
+    const bool taken = Give(*cm, *ectx, r.op, r.args);
+    EXPECT_EQ(taken, r.op != MCommand::ADDFLAG) << r.what;
+    EXPECT_TRUE(r.holds()) << r.what;
+  }
+  EXPECT_EQ(cm->logLines().front(), "A fight breaks out!") << "the title line comes first";
+}
