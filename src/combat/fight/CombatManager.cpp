@@ -156,7 +156,10 @@ CombatManager::~CombatManager() {
 }
 
 void CombatManager::OnDestroy() {
+  // Leaving the last state undoes what it did (the blur of the end panel).
+  if (m_state != State::Nil) ExitState(m_state, State::Nil);
   m_state = State::Nil;
+  m_queueQs.clear();
   // The bodies live in the area, not under the manager: they go with it, and no body keeps a
   // record that is about to go.
   WaaServices& waa = WaaServices::Instance();
@@ -176,47 +179,6 @@ void CombatManager::Reflect(engine::Reflector& r) {
   r.Field("startDelay", startDelay);
   r.Field("defaultWinSound", defaultWinSound);
   r.Field("defaultLoseSound", defaultLoseSound);
-}
-
-void CombatManager::StartCombat() { SetState(State::ReadyToStart); }
-
-void CombatManager::SetState(State state) {
-  const State prev = m_state;
-  if (prev == State::ReadyToStart && state != State::ReadyToStart) PlaceActors();
-  m_state = state;
-  switch (state) {
-    case State::ReadyToStart:
-      SetupGridShootables();
-      break;
-    case State::Done:
-      if (m_combatresult == CombatResult::Nil) m_combatresult = m_combatresultForce;
-      break;
-    case State::Exit:
-      onCompleteCombat.Invoke(m_combatresult);
-      break;
-    default:
-      break;
-  }
-}
-
-void CombatManager::OnUpdate() {
-  switch (m_state) {
-    case State::ReadyToStart:
-      SetState(State::OnStartFight);
-      break;
-    case State::Done:
-      SetState(State::Exit);
-      return;
-    case State::Nil:
-    case State::Exit:
-      return;
-    default:
-      break;
-  }
-  if (m_combatresultForce != CombatResult::Nil && m_state != State::Done && m_state != State::Exit) {
-    m_combatresult = m_combatresultForce;
-    SetState(State::Done);
-  }
 }
 
 // ---- The grid ----------------------------------------------------------------------------------
@@ -297,13 +259,9 @@ void CombatManager::RunScript(const std::string& strScript, MActor& actor) {
     ScriptError("Combat script [" + strScript + "] wasn't found");
     return;
   }
-  ScriptContext ctx(strScript, &MPlayer::instance(), nullptr, nullptr, false);
-  if (ctx.isError || !ctx.evalContext()) return;
-  ctx.evalContext()->AddNamespace("actor", &actor);
-  ctx.evalContext()->AddNamespace("me", &actor);
-  ctx.evalContext()->AddNamespace("combat", m_dataCombatNamespace);
-  ctx.Run();
-  m_fTargetDirty = true;
+  std::shared_ptr<MEvalContext> ectx = EctxPrepare(&actor, nullptr);
+  ectx->AddNamespace("actor", &actor);
+  RunScript(strScript, ectx);
 }
 
 void CombatManager::CreateActorPrefab(MActor& actor, int32_t gridpos) {

@@ -8,6 +8,7 @@
 // CombatManager::instance.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "data/StatusEffects.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 class MActor;
+class MCommand;
 class MData;
+class MEvalContext;
 
 namespace engine {
 class GameObject;
@@ -57,8 +61,9 @@ class CombatManager : public engine::Component {
     std::vector<CombatantDescription> combatants;
   };
 
-  // The turn states; this manager runs ReadyToStart (the grid and placement) and the end of a
-  // fight; the turns between are the turn machine's.
+  // The turn states. Each combat turn visits both sides and, on each, every cell in ascending
+  // order; each living actor wakes, handles its status effects, acts (again while a script asks
+  // for it) and sleeps. Scripts are queued, never run from inside a state change.
   enum class State : int32_t {
     Nil = 0, ReadyToStart, OnStartFight, StartDelay, PrefightScript, NextTurn, NextSide, NextActor, Wake,
     NextEffect, HandleEffect, NextAction, AI, PlayerInput, PlayerAction, Sleep, EndActor, Done, Exit
@@ -116,12 +121,79 @@ class CombatManager : public engine::Component {
   void OnDestroy() override;
   void Reflect(engine::Reflector& r) override;
 
+  // The most state changes one frame makes; a fight that would change state for ever (nobody
+  // with a script, nobody to defeat) goes on in the next frame where it stopped.
+  static constexpr int MAX_STATE_CHANGES_PER_FRAME = 256;
+  static constexpr const char* PREFIGHT_SCRIPT = "c_prefight";
+  static constexpr const char* KEY_FIGHT_COUNTER = "__internal_fight_counter";
+  static constexpr const char* KEY_IS_CURRENT_ACTOR = "__is_current_actor";
+  static constexpr const char* KEY_IS_TARGET_ACTOR = "__is_target_actor";
+  static constexpr const char* KEY_COVEREDBY = "coveredby";
+  static constexpr const char* KEY_TARGET_IS_MULTIPLE = "multiple";
+  static constexpr const char* KEY_DAMAGE_ELEMENT = "dialog_state.damageelement";
+  static constexpr const char* KEY_DAMAGE_RANGE = "dialog_state.damagerange";
+  static constexpr const char* KEY_DAMAGE_AMOUNT = "dialog_state.damageamount";
+  static constexpr int32_t MAX_LEGITIMATE_SCORE = 1000;
+  static constexpr int32_t UNDESIRABLE_TARGET_SCORE_OFFSET = 2000;
+
+  using NScoreTarget = std::function<int32_t(MActor&)>;
+
   void StartCombat();
   void OnUpdate();
   void ForceSurrender() { m_combatresultForce = CombatResult::Lost; }
   void SetState(State state);
   State state() const { return m_state; }
   void RefreshOptions() {}
+  CombatResult combatresult() const { return m_combatresult; }
+  int32_t iTurnCur() const { return m_iTurnCur; }
+  int32_t iActorCur() const { return m_iActorCur; }
+  bool fPlayerSideFirst() const { return m_fPlayerSideFirst; }
+  bool fShowDoItHelp() const { return m_fShowDoItHelp; }
+  const std::string& strWinSound() const { return m_strWinSound; }
+  const std::string& strLoseSound() const { return m_strLoseSound; }
+  // The lines written to the combat log, oldest first.
+  const std::vector<std::string>& logLines() const { return m_aryLogLine; }
+
+  // ---- The turn machine ------------------------------------------------------------------------
+  void UpdateState();
+  // The end panel's button: leaves Done at once.
+  void OnEndCombatButton();
+  void UpdateEvents();
+  void QueueScript(const std::string& strScript, MActor* actor, MData* dataTarget,
+                   const std::optional<std::string>& strContextExtra = std::nullopt, MData* dataContextExtra = nullptr);
+  void QueueScript(const std::string& strScript, std::shared_ptr<MEvalContext> ectx);
+  void RunScript(const std::string& strScript, MActor* actor, MData* dataTarget,
+                 const std::optional<std::string>& strContextExtra, MData* dataContextExtra);
+  void RunScript(const std::string& strScript, std::shared_ptr<MEvalContext> ectx);
+  std::shared_ptr<MEvalContext> EctxPrepare(MActor* actor, MData* dataTarget,
+                                            std::function<bool(MEvalContext&, MCommand&)> handleCommand = nullptr);
+  bool FIsEventQueueEmpty() const;
+  void LogLine(const std::string& text);
+  bool isPlayerSideDefeated() const;
+  bool isEnemySideDefeated() const;
+  MActor* actorCur() const { return ActorAtGridPosition(m_iActorCur); }
+  bool isCurrentSideEnemy() const { return !isCurrentSidePlayer(); }
+  bool fReadyForAction() const { return m_fReadyForAction; }
+
+  // ---- Commands, targeting and cover -----------------------------------------------------------
+  bool HandleCommand(MEvalContext& ectx, MCommand& cmd);
+  int32_t ApplyDhp(MActor& actor, int32_t dHp);
+  MActor* ActorCoverForActor(MActor* actor) const;
+  void UpdateCover();
+  MData* DataTarget(bool fTargetFriendly, const NScoreTarget& nScoreFn);
+  MActor* ActorDefaultTarget(bool fTargetFriendly);
+  void ClearTargets();
+  void UpdateTargets();
+  MData* dataTarget() const { return m_dataTarget.get(); }
+  // The scoring function of a TARGET selection name; unknown names score at random.
+  static NScoreTarget ScoreFnForName(const std::string& name);
+  const std::string& targetDescription() const { return m_strTargetDescription; }
+  // Texts popped over the cells of actors (the cell is the stacking group), oldest first.
+  struct PopTextEntry {
+    int32_t group = 0;
+    std::string text;
+  };
+  const std::vector<PopTextEntry>& popTexts() const { return m_aryPopText; }
 
   void SetupGridShootables();
   void PlaceActors();
@@ -145,13 +217,47 @@ class CombatManager : public engine::Component {
   // Runs a script at once in a combat context of the actor (the actor as "actor" and "me", the
   // fight's "combat" namespace, the combat commands first).
   void RunScript(const std::string& strScript, MActor& actor);
+  // The actor on the cell of a placed actor's id, or none.
+  MActor* PlacedActor(const std::string& actorid) const;
 
   static void ResetStatics();
 
  private:
   static inline std::unique_ptr<CombatDescription> s_combatdesc;
 
+  struct QueuedScript {
+    std::string script;
+    std::shared_ptr<MData> actor, target, extraData;  // kept alive while queued
+    std::optional<std::string> extraName;
+    std::shared_ptr<MEvalContext> ectx;
+  };
+  void ExitState(State prev, State next);
+  void EnterState(State state);
+  bool FTestDefeat();
+  std::shared_ptr<MData> Keep(MData* data) const;
+  std::vector<std::shared_ptr<MActor>>& SideFor(bool fPlayerSide) { return fPlayerSide ? m_aryActorPlayerSide : m_aryActorEnemySide; }
+  bool FTargetSidePlayer(bool fTargetFriendly) const { return fTargetFriendly == isCurrentSidePlayer(); }
+  void Damage(MEvalContext& ectx, MCommand& cmd, bool fSelf);
+  void Target(MEvalContext& ectx, MCommand& cmd, bool fFriendly);
+  void ReplaceMe(MEvalContext& ectx, MCommand& cmd);
+  void LoopOverTargets(MEvalContext& ectx, MCommand& cmd);
+
   State m_state = State::Nil;
+  double m_tState = 0;
+  int32_t m_iTurnCur = -1;
+  int32_t m_iActorCur = -1;
+  int32_t m_iActorSideMax = 10;
+  std::optional<std::vector<StatusEffectInfo>> m_arySei;
+  int32_t m_iEffectCur = -1;
+  bool m_fReadyForAction = false;
+  bool m_fShowDoItHelp = false;
+  std::string m_strWinSound, m_strLoseSound;
+  std::deque<QueuedScript> m_queueQs;
+  std::vector<std::string> m_aryLogLine;
+  std::shared_ptr<MData> m_dataTarget;
+  std::string m_strTargetDescription;
+  std::vector<PopTextEntry> m_aryPopText;
+  bool m_fBlurPushed = false;
   bool m_fPlayerSideFirst = true;
   int32_t m_iSideCur = -1;
   int32_t m_gridposPlayerTarget = -1;

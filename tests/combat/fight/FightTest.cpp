@@ -119,7 +119,7 @@ class Fight : public ::testing::Test {
     CombatManager::AddCombatantProperty(14, "maxap", "5");
     CombatManager::AddCombatantProperty(12, "initscript", "");
     ASSERT_TRUE(RunUntil([&] {
-      return CombatManager::instance && CombatManager::instance->state() == CombatManager::State::OnStartFight &&
+      return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::OnStartFight &&
              Ready("c_desert");
     }, 1500)) << Stack();
   }
@@ -338,7 +338,7 @@ TEST_F(Fight, TheCoyoteBehindTheCanyonSignIsFoughtInTheCanyon) {
   DialogServices& dialogs = DialogServices::Instance();
   ASSERT_TRUE(RunUntil([&] {
     if (dialogs.FIsTriggered(DialogServices::Window::Main)) dialogs.ForceUntrigger(DialogServices::Window::Main);
-    return CombatManager::instance && CombatManager::instance->state() == CombatManager::State::OnStartFight &&
+    return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::OnStartFight &&
            Ready("bonebrush_canyon");
   }, 1500)) << Stack();
   ASSERT_NE(At(14), nullptr);
@@ -487,6 +487,13 @@ TEST_F(Fight, SurrenderLosesAndCloseEndsWithoutALabel) {
     ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight()) << r.what;
     r.end();
     RunUntil([] { return false; }, 3);
+    // A result shows the end panel, which holds until its button is pressed.
+    if (r.fLoseLabel) {
+      ASSERT_NE(CombatManager::instance, nullptr) << r.what;
+      EXPECT_EQ(CombatManager::instance->state(), CombatManager::State::Done) << r.what;
+      EXPECT_EQ(CombatManager::instance->combatresult(), CombatResult::Lost) << r.what;
+      CombatManager::instance->OnEndCombatButton();
+    }
     EXPECT_EQ(Waa::scriptRunAfterTransition.value_or(""), r.fLoseLabel ? "gravel_boys" : "") << r.what;
     EXPECT_EQ(Waa::scriptStateRunAfterTransition.value_or(""), r.fLoseLabel ? "lose" : "") << r.what;
     // The area takes the label up once it is back.
@@ -500,3 +507,278 @@ TEST_F(Fight, SurrenderLosesAndCloseEndsWithoutALabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Gravel Boys against the coyote and a pardner, nobody under the player's hand.
+void DescribeAiFight() {
+  CombatManager::RemoveCombatant("player");
+  CombatManager::AddCombatant("coyote", 3);
+  CombatManager::AddCombatant("pardner_dusty_0", 6);
+}
+
+}  // namespace
+
+TEST_F(Fight, AnAiFightPlaysItselfOutAndTheEndPanelReportsTheResult) {
+  Run("gravel_boys", "fight");
+  DescribeAiFight();
+  ASSERT_TRUE(RunUntil([&] { return CombatManager::instance && Ready("c_desert"); }, 1500)) << Stack();
+  CombatManager* cm = CombatManager::instance;
+  ASSERT_TRUE(RunUntil([&] { return cm->state() == CombatManager::State::Done; }, 6000)) << static_cast<int>(cm->state());
+  const CombatResult result = cm->combatresult();
+  ASSERT_TRUE(result == CombatResult::Won || result == CombatResult::Lost);
+  ASSERT_FALSE(cm->logLines().empty());
+  EXPECT_EQ(cm->logLines().front(), "A fight breaks out!");
+  // Each actor's script says what it does; the losers are corpses.
+  const auto& losers = result == CombatResult::Won ? cm->aryActorEnemySide() : cm->aryActorPlayerSide();
+  EXPECT_TRUE(std::any_of(losers.begin(), losers.end(), [](const auto& a) { return a->isCorpse(); }));
+  EXPECT_TRUE(std::count(cm->logLines().begin(), cm->logLines().end(), "A Gravel Boy swings a fist.") >= 1);
+  // The panel holds the result for at least half a second and until its button.
+  RunUntil([] { return false; }, 60);
+  EXPECT_EQ(cm->state(), CombatManager::State::Done);
+  cm->OnEndCombatButton();
+  EXPECT_EQ(Waa::scriptStateRunAfterTransition.value_or(""), result == CombatResult::Won ? "win" : "lose");
+  ASSERT_TRUE(RunUntil([&] { return Ready("cinder_flats") && !CombatState::s_combatstate; }, 1500)) << Stack();
+  if (result == CombatResult::Won) {
+    EXPECT_TRUE(RunUntil([&] { return MPlayer::instance().HasKey("beat_gravel_boys"); }, 120));
+  }
+}
+
+TEST_F(Fight, ForcedResultsEndTheFightAtTheNextFrameWhateverTheTurn) {
+  struct Row {
+    const char* what;
+    const char* command;
+    CombatResult result;
+  };
+  const Row rows[] = {
+      {"win", "WINFIGHT", CombatResult::Won},
+      {"lose", "LOSEFIGHT", CombatResult::Lost},
+  };
+  for (const Row& r : rows) {
+    ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight()) << r.what;
+    CombatManager* cm = CombatManager::instance;
+    ASSERT_TRUE(RunUntil([&] { return cm->state() >= CombatManager::State::NextTurn; }, 120)) << r.what;
+    MCommand cmd{std::string_view(r.command)};
+    std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(cm->ActorAtGridPosition(12), nullptr);
+    EXPECT_TRUE(cm->HandleCommand(*ectx, cmd)) << r.what;
+    RunUntil([] { return false; }, 1);
+    EXPECT_EQ(cm->state(), CombatManager::State::Done) << r.what;
+    EXPECT_EQ(cm->combatresult(), r.result) << r.what;
+    cm->OnEndCombatButton();
+    ASSERT_TRUE(RunUntil([&] { return Ready("cinder_flats") && !CombatState::s_combatstate; }, 1500)) << r.what << Stack();
+    DialogServices& dialogs = DialogServices::Instance();
+    if (dialogs.FIsTriggered(DialogServices::Window::Main)) dialogs.ForceUntrigger(DialogServices::Window::Main);
+    RunUntil([] { return false; }, 10);
+  }
+}
+
+TEST_F(Fight, AFightNobodyCanEndIsBoundedPerFrameAndGoesOnInTheNext) {
+  Run("gravel_boys", "fight");
+  // Nobody has a script or a status effect: every actor's turn passes at once and no side ever
+  // falls.
+  for (int cell : {11, 12}) {
+    CombatManager::AddCombatantProperty(cell, "ai", "");
+    CombatManager::AddCombatantProperty(cell, "initscript", "");
+  }
+  ASSERT_TRUE(RunUntil([&] { return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::NextTurn; }, 1500)) << Stack();
+  CombatManager* cm = CombatManager::instance;
+  const int32_t t0 = cm->iTurnCur();
+  RunUntil([] { return false; }, 1);
+  const int32_t t1 = cm->iTurnCur();
+  RunUntil([] { return false; }, 5);
+  const int32_t t2 = cm->iTurnCur();
+  EXPECT_GT(t1, t0);
+  EXPECT_GT(t2, t1) << "the turns go on frame after frame";
+  EXPECT_LT(t1 - t0, CombatManager::MAX_STATE_CHANGES_PER_FRAME) << "one frame did a bounded amount of work";
+  EXPECT_NE(cm->state(), CombatManager::State::Done);
+}
+
+TEST_F(Fight, CoverAndTargetScoresFollowTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager* cm = CombatManager::instance;
+  // Player side: 4 back, 5 middle, 6 front of row 1.
+  cm->PlaceActorAt(4, "coyote", {{"initscript", std::nullopt}});
+  cm->PlaceActorAt(6, "coyote", {{"initscript", std::nullopt}});
+  MActor* back = At(4);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(cm->ActorCoverForActor(back), At(6)) << "the front column covers first";
+  EXPECT_EQ(cm->ActorCoverForActor(At(6)), At(6)) << "the front column is never covered";
+  At(6)->isCorpse(true);
+  EXPECT_EQ(cm->ActorCoverForActor(back), At(5)) << "a corpse gives no cover; the player in 5 does";
+  cm->UpdateCover();
+  EXPECT_EQ(back->GetStr(CombatManager::KEY_COVEREDBY), At(5)->name());
+  // Enemy side: 12 (back of row 0) is covered by 11; only the two Gravel Boys stand there.
+  cm->RemoveActorAt(14, At(14));
+  const bool fEnemy = !cm->isCurrentSidePlayer();
+  EXPECT_EQ(cm->ActorCoverForActor(At(12)), At(11));
+
+  struct Row {
+    const char* name;
+    int32_t hp11, hp12;
+    int expect;
+  };
+  const Row rows[] = {
+      {"highesthp", 4, 9, 12}, {"lowesthp", 4, 9, 11}, {"mostdamaged", 4, 9, 11}, {"leastdamaged", 4, 9, 12},
+      {"front", 9, 9, 11},     {"rear", 9, 9, 12},
+  };
+  for (const Row& r : rows) {
+    At(11)->hp(r.hp11);
+    At(12)->hp(r.hp12);
+    At(11)->isCorpse(false);
+    EXPECT_EQ(cm->DataTarget(fEnemy, CombatManager::ScoreFnForName(r.name)), At(r.expect)) << r.name;
+  }
+  // A corpse with the most hit points still scores worse.
+  At(11)->hp(50);
+  At(11)->isCorpse(true);
+  EXPECT_EQ(cm->DataTarget(fEnemy, CombatManager::ScoreFnForName("highesthp")), At(12));
+}
+
+namespace {
+
+// Gives a command to the fight as a combat script would, in a context of me and target.
+bool Give(CombatManager& cm, MEvalContext& ectx, MCommand::Op op, const std::string& args) {
+  MCommand cmd(op, args.empty() ? std::vector<std::string>{} : std::vector<std::string>{args});
+  return cm.HandleCommand(ectx, cmd);
+}
+
+// Every actor in a side's list stands on its cell with a body, and every occupied cell is listed.
+void ExpectRosterMatchesTheGrid(CombatManager& cm, const std::string& what) {
+  int listed = 0;
+  for (const auto* side : {&cm.aryActorPlayerSide(), &cm.aryActorEnemySide()})
+    for (const auto& a : *side) {
+      ++listed;
+      const int cell = a->GetInt(CombatManager::KEY_GRID_POSITION, 0);
+      EXPECT_EQ(cm.ActorAtGridPosition(cell), a.get()) << what << " cell " << cell;
+      EXPECT_NE(cm.ActorBody(a->GetStr(MActor::ACTORID_KEY)), nullptr) << what << " cell " << cell;
+    }
+  int occupied = 0;
+  for (int cell = 1; cell <= CombatManager::LAST_GRIDPOS; ++cell) occupied += cm.ActorAtGridPosition(cell) ? 1 : 0;
+  EXPECT_EQ(listed, occupied) << what;
+}
+
+}  // namespace
+
+TEST_F(Fight, DamageGoesToTheTargetOrItsCoverAndOndamageDecidesWhoFalls) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager* cm = CombatManager::instance;
+  MActor* player = At(CombatManager::PLAYER_GRIDPOS);
+  ASSERT_NE(player, nullptr);
+  struct Row {
+    const char* what;
+    MCommand::Op op;
+    const char* args;
+    int target, damaged, hpAfter;
+  };
+  // 12 is the back of the enemies' top row, 11 its middle: 11 covers 12.
+  const Row rows[] = {
+      {"a melee hit lands on the target", MCommand::DAMAGETARGET, "3", 12, 12, 7},
+      {"a ranged hit goes to the cover", MCommand::DAMAGETARGET, "3,physical,ranged", 12, 11, 7},
+      {"a negative amount deals nothing", MCommand::DAMAGETARGET, "-4", 11, 11, 10},
+      {"more than is left goes below zero", MCommand::DAMAGETARGET, "30", 14, 14, -10},
+      {"damage to oneself", MCommand::DAMAGESELF, "2", 11, 5, 10},
+  };
+  for (const Row& r : rows) {
+    for (int cell : {5, 11, 12, 14}) At(cell)->hp(At(cell)->maxhp());
+    std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(player, At(r.target));
+    EXPECT_TRUE(Give(*cm, *ectx, r.op, r.args)) << r.what;
+    EXPECT_EQ(At(r.damaged)->hp(), r.hpAfter) << r.what;
+    for (int cell : {5, 11, 12, 14})
+      if (cell != r.damaged) {
+        EXPECT_EQ(At(cell)->hp(), At(cell)->maxhp()) << r.what << " cell " << cell;
+      }
+  }
+  // The damaged actor's "ondamage" script is queued, and decides that it falls.
+  cm->UpdateEvents();
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(player, At(14));
+  Give(*cm, *ectx, MCommand::DAMAGETARGET, "30");
+  EXPECT_FALSE(At(14)->isCorpse());
+  cm->UpdateEvents();
+  EXPECT_TRUE(At(14)->isCorpse());
+  EXPECT_FALSE(At(11)->isCorpse());
+  EXPECT_EQ(At(12)->GetStr(CombatManager::KEY_COVEREDBY), At(11)->name());
+}
+
+TEST_F(Fight, TargetsSelectTheRowOrTheWholeSideAndTheRosterFollowsTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager* cm = CombatManager::instance;
+  MActor* player = At(CombatManager::PLAYER_GRIDPOS);
+  ASSERT_TRUE(cm->isCurrentSidePlayer()) << "before the first turn the player's side targets the enemies";
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(player, nullptr);
+  auto ids = [&](MData* t) {
+    std::vector<std::string> out;
+    if (!t) return out;
+    if (!t->GetBool(CombatManager::KEY_TARGET_IS_MULTIPLE, false)) return std::vector<std::string>{t->GetStr(MActor::ACTORID_KEY)};
+    return t->GetArray("name");
+  };
+  auto id = [&](int cell) { return At(cell)->GetStr(MActor::ACTORID_KEY); };
+  struct Row {
+    const char* select;
+    std::vector<int> cells;
+    bool fManagerTarget;
+  };
+  const Row rows[] = {
+      {"14", {14}, true},
+      {"targetsrow", {14}, true},  // 13 and 15 are empty: it stays on 14
+      {"12", {12}, true},
+      {"targetsrow", {11, 12}, false},  // front to back of the row
+      {"all", {11, 12, 14}, false},
+      {"5_friendly", {5}, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_TRUE(Give(*cm, *ectx, MCommand::TARGET, r.select)) << r.select;
+    std::vector<std::string> want;
+    for (int cell : r.cells) want.push_back(id(cell));
+    EXPECT_EQ(ids(ectx->GetNamespace("target")), want) << r.select;
+    EXPECT_EQ(cm->dataTarget() != nullptr, r.fManagerTarget) << r.select;
+  }
+  // A target lasts past the frame's refresh, until the next TARGET.
+  Give(*cm, *ectx, MCommand::TARGET, "12");
+  cm->UpdateTargets();
+  EXPECT_EQ(cm->dataTarget(), At(12));
+  EXPECT_TRUE(At(12)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false));
+
+  // The roster: a new actor, one onto a taken cell, a replacement and a departure.
+  EXPECT_TRUE(Give(*cm, *ectx, MCommand::ADDACTOR, "13,coyote"));
+  ASSERT_NE(At(13), nullptr);
+  EXPECT_EQ(At(13)->id, "coyote");
+  ExpectRosterMatchesTheGrid(*cm, "added");
+  EXPECT_TRUE(Give(*cm, *ectx, MCommand::ADDACTOR, "11,coyote"));
+  EXPECT_EQ(At(11)->id, "coyote");
+  ExpectRosterMatchesTheGrid(*cm, "added onto a taken cell");
+  std::shared_ptr<MEvalContext> mine = cm->EctxPrepare(At(12), nullptr);
+  EXPECT_TRUE(Give(*cm, *mine, MCommand::REPLACEME, "coyote"));
+  EXPECT_EQ(At(12)->id, "coyote");
+  EXPECT_EQ(mine->GetNamespace("me"), At(12)) << "the rest of the script acts for the newcomer";
+  ExpectRosterMatchesTheGrid(*cm, "replaced");
+  EXPECT_TRUE(Give(*cm, *mine, MCommand::REPLACEME, ""));
+  EXPECT_EQ(At(12), nullptr);
+  EXPECT_EQ(mine->GetNamespace("me"), nullptr);
+  ExpectRosterMatchesTheGrid(*cm, "left");
+}
+
+TEST_F(Fight, FlowCommandsSetTheTurnFlagTheEndSoundsAndTheLog) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight());
+  CombatManager* cm = CombatManager::instance;
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), nullptr);
+  struct Row {
+    const char* what;
+    MCommand::Op op;
+    const char* args;
+    std::function<bool()> holds;
+  };
+  const Row rows[] = {
+      {"continue the turn", MCommand::CONTINUETURN, "", [&] { return cm->fReadyForAction(); }},
+      {"end the turn", MCommand::ENDTURN, "", [&] { return !cm->fReadyForAction(); }},
+      {"win sound", MCommand::WINSOUND, "yeehaw", [&] { return cm->strWinSound() == "yeehaw"; }},
+      {"lose sound", MCommand::LOSESOUND, "wahwah", [&] { return cm->strLoseSound() == "wahwah"; }},
+      {"a sound needs its name", MCommand::WINSOUND, "", [&] { return cm->strWinSound() == "yeehaw"; }},
+      {"say writes the log", MCommand::SAY, "Howdy.", [&] { return cm->logLines().back() == "Howdy."; }},
+      {"a command the fight does not take", MCommand::ADDFLAG, "x", [&] { return true; }},
+  };
+  for (const Row& r : rows) {
+    const bool taken = Give(*cm, *ectx, r.op, r.args);
+    EXPECT_EQ(taken, r.op != MCommand::ADDFLAG) << r.what;
+    EXPECT_TRUE(r.holds()) << r.what;
+  }
+  EXPECT_EQ(cm->logLines().front(), "A fight breaks out!") << "the title line comes first";
+}
