@@ -6,8 +6,8 @@
 #include <charconv>
 
 #include "combat/fight/CombatManager.h"
-#include "data/MActor.h"
-#include "data/NumberText.h"
+#include "data/records/MActor.h"
+#include "data/text/NumberText.h"
 #include "engine/Random.h"
 #include "engine/core/Ref.h"
 #include "script/MCommand.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "data/StatusEffects.h"
+#include "data/records/StatusEffects.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
