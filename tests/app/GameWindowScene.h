@@ -66,15 +66,8 @@ class GameWindowOf : public ::testing::Test {
 
   engine::Engine& engine() { return game.engine(); }
   bool Logged(const std::string& text) const { return game.Logged(text); }
-  std::string Top() const {
-    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
-    return top ? top->name : std::string();
-  }
-  bool FAreaReady(const std::string& waaid) const {
-    WaaServices& waa = WaaServices::Instance();
-    return waa.FExists() && !waa.FIsLoadingOrGoingToLoad() && waa.Waaid() == waaid &&
-           !RenderServices::Instance().FIsFading();
-  }
+  std::string Top() const { return gametest::TopState(); }
+  bool FAreaReady(const std::string& waaid) const { return gametest::FAreaReadyNow(waaid); }
   // Runs frames until the condition holds (at most limit frames); whether it held.
   bool RunUntil(const std::function<bool()>& condition, int limit = 900) {
     for (int i = 0; i < limit; ++i) {

@@ -81,22 +81,10 @@ class GameScenario : public ::testing::Test {
     }
     return done();
   }
-  std::string Top() const {
-    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
-    return top ? top->name : "";
-  }
+  std::string Top() const { return gametest::TopState(); }
   // The state stack, bottom first, joined by spaces.
-  std::string Stack() const {
-    std::string out;
-    if (!Gulchward::instance) return out;
-    for (const auto& s : Gulchward::instance->state_machine().states()) out += (out.empty() ? "" : " ") + s->name;
-    return out;
-  }
-  bool AreaReady(const std::string& waaid) const {
-    WaaServices& waa = WaaServices::Instance();
-    return waa.FExists() && !waa.FIsLoadingOrGoingToLoad() && waa.Waaid() == waaid &&
-           !RenderServices::Instance().FIsFading();
-  }
+  std::string Stack() const { return gametest::StateStack(); }
+  bool AreaReady(const std::string& waaid) const { return gametest::FAreaReadyNow(waaid); }
   void ReachTitle() {
     ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && AreaReady("title_screen"); })) << Stack();
     Frames(30);  // the signs settle

@@ -51,6 +51,7 @@
 #include "world/bodies/BodyComponents.h"
 #include "world/paths/PathComponents.h"
 #include "world/scene/WorldInteraction.h"
+#include "support/GameLookups.h"
 
 namespace {
 
@@ -86,10 +87,7 @@ class NewGameEndToEnd : public ::testing::Test {
     }
     return done();
   }
-  std::string Top() const {
-    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
-    return top ? top->name : "";
-  }
+  std::string Top() const { return gametest::TopState(); }
   // A pointer press and release on the world where the shape's centre shows.
   void Shoot(const Shootable& shape) {
     engine::Camera* camera = RenderServices::Instance().WorldCamera();

@@ -42,6 +42,7 @@
 #include "support/GameBoot.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
+#include "support/GameLookups.h"
 
 namespace {
 
@@ -87,21 +88,9 @@ class Fight : public ::testing::Test {
     }
     return done();
   }
-  std::string Top() const {
-    GameState* top = Gulchward::instance ? Gulchward::instance->state_machine().state() : nullptr;
-    return top ? top->name : "";
-  }
-  std::string Stack() const {
-    std::string out;
-    if (!Gulchward::instance) return out;
-    for (const auto& s : Gulchward::instance->state_machine().states()) out += (out.empty() ? "" : " ") + s->name;
-    return out;
-  }
-  bool Ready(const std::string& waaid) const {
-    WaaServices& waa = WaaServices::Instance();
-    return waa.FExists() && !waa.FIsLoadingOrGoingToLoad() && waa.Waaid() == waaid &&
-           !RenderServices::Instance().FIsFading();
-  }
+  std::string Top() const { return gametest::TopState(); }
+  std::string Stack() const { return gametest::StateStack(); }
+  bool Ready(const std::string& waaid) const { return gametest::FAreaReadyNow(waaid); }
   // Runs a state of a content script as the game does.
   void Run(const std::string& script, const std::string& state) {
     ScriptContext ctx(script, state, &MPlayer::instance(), nullptr, nullptr, false);
