@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "UIDrawRuns.h"
 #include "GameServices.h"
 #include "app/assets/AssetBundleManager.h"
 #include "app/assets/PrefabLoader.h"
@@ -101,37 +102,6 @@ struct InventoryGame {
   }
 };
 
-struct Run {
-  std::shared_ptr<Texture> texture;
-  std::vector<ScreenVertex> verts;
-  std::vector<int> indices;
-};
-
-// The visible triangles of the interface as it was last drawn, in draw order.
-std::vector<Run> CaptureRuns() {
-  std::vector<Run> runs;
-  for (const UIDrawItem& item : UISystem::BuildDrawList()) {
-    const VertexHelper& mesh = item.graphic->mesh();
-    if (mesh.indices().empty()) continue;
-    if (item.clipped) {
-      Vec3 c[4];
-      item.graphic->rectTransform()->GetWorldCorners(c);
-      if (c[2].y < item.clip.y || c[0].y > item.clip.yMax()) continue;
-    }
-    auto tex = item.graphic->mainTexture();
-    if (runs.empty() || runs.back().texture != tex) runs.push_back({tex, {}, {}});
-    Run& run = runs.back();
-    Mat4 m = item.graphic->transform().localToWorldMatrix();
-    int base = static_cast<int>(run.verts.size());
-    for (const UIVertex& v : mesh.verts()) {
-      Vec3 w = m.MultiplyPoint(v.position);
-      run.verts.push_back({w.x, H - w.y, v.color, v.uv.x, v.uv.y});
-    }
-    for (int i : mesh.indices()) run.indices.push_back(base + i);
-  }
-  return runs;
-}
-
 void BM_InventoryOpenAndScroll500(benchmark::State& state) {
   InventoryGame game;
   if (!game.ok) {
@@ -161,14 +131,14 @@ void BM_InventoryOpenAndScroll500(benchmark::State& state) {
       ++n;
     }
     workload.Stop();
-    std::vector<Run> runs = CaptureRuns();
+    std::vector<benchui::Run> runs = benchui::CaptureRuns(H);
     Destroy(go);
     game.driver.Step(DT);
 
     baseline.Start();
     for (int i = 0; i < n; ++i) {
       game.renderer->Clear({0, 0, 0, 1});
-      for (Run& run : runs) game.renderer->DrawGeometry(run.texture.get(), run.verts, run.indices);
+      for (benchui::Run& run : runs) game.renderer->DrawGeometry(run.texture.get(), run.verts, run.indices);
     }
     baseline.Stop();
     frames = n;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "UIDrawRuns.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
@@ -119,34 +120,10 @@ void BM_UIScreenBaselineRawTriangles(benchmark::State& state) {
   Screen s;
   s.Scroll();
   Canvas::ForceUpdateCanvases();
-  struct Run {
-    std::shared_ptr<Texture> texture;
-    std::vector<ScreenVertex> verts;
-    std::vector<int> indices;
-  };
-  std::vector<Run> runs;
-  for (const UIDrawItem& item : UISystem::BuildDrawList()) {
-    const VertexHelper& mesh = item.graphic->mesh();
-    if (mesh.indices().empty()) continue;
-    if (item.clipped) {
-      Vec3 c[4];
-      item.graphic->rectTransform()->GetWorldCorners(c);
-      if (c[2].y < item.clip.y || c[0].y > item.clip.yMax()) continue;
-    }
-    auto tex = item.graphic->mainTexture();
-    if (runs.empty() || runs.back().texture != tex) runs.push_back({tex, {}, {}});
-    Run& run = runs.back();
-    Mat4 m = item.graphic->transform().localToWorldMatrix();
-    int base = static_cast<int>(run.verts.size());
-    for (const UIVertex& v : mesh.verts()) {
-      Vec3 w = m.MultiplyPoint(v.position);
-      run.verts.push_back({w.x, H - w.y, v.color, v.uv.x, v.uv.y});
-    }
-    for (int i : mesh.indices()) run.indices.push_back(base + i);
-  }
+  std::vector<benchui::Run> runs = benchui::CaptureRuns(H);
   for (auto _ : state) {
     s.renderer->Clear({0, 0, 0, 1});
-    for (Run& run : runs) s.renderer->DrawGeometry(run.texture.get(), run.verts, run.indices);
+    for (benchui::Run& run : runs) s.renderer->DrawGeometry(run.texture.get(), run.verts, run.indices);
   }
 }
 BENCHMARK(BM_UIScreenBaselineRawTriangles)->Unit(benchmark::kMillisecond);
