@@ -80,6 +80,20 @@ class GameWindowOf : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && FAreaReady("title_screen"); }));
     driver->Run(settleFrames, kFrame);  // the signs settle
   }
+  // From the title, continue a character saved in the town by a click on the "continue" sign.
+  void ReachTownByContinue(int settleFrames) {
+    ReachTitle();
+    ASSERT_TRUE(SavedGame::NewGame("Amy", "Dunn", "Amy Dunn", true, 0, "").has_value());
+    ASSERT_TRUE(SavedGame::SaveInternal("cinder_flats").has_value());
+    MPlayer::instance().Clear();
+    engine::GameObject* sign = engine::GameObject::Find("continue");
+    ASSERT_NE(sign, nullptr);
+    Shootable* shape = sign->GetComponentInChildren<Shootable>(true);
+    ASSERT_NE(shape, nullptr);
+    Click(WindowPointOf(*shape));
+    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("cinder_flats"); }, 900)) << Top();
+    driver->Run(settleFrames, kFrame);
+  }
 
   engine::Camera* WorldCamera() { return RenderServices::Instance().WorldCamera(); }
   // Where a world point shows in the window (pixels from the top-left).

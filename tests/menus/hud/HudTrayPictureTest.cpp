@@ -18,20 +18,7 @@ namespace {
 
 class HudTrayPicture : public gametest::GameWindowScene {
  protected:
-  void ReachTown() {
-    ReachTitle();
-    ASSERT_TRUE(SavedGame::NewGame("Amy", "Dunn", "Amy Dunn", true, 0, "").has_value());
-    ASSERT_TRUE(SavedGame::SaveInternal("cinder_flats").has_value());
-    MPlayer::instance().Clear();
-    engine::GameObject* sign = engine::GameObject::Find("continue");
-    ASSERT_NE(sign, nullptr);
-    Shootable* shape = sign->GetComponentInChildren<Shootable>(true);
-    ASSERT_NE(shape, nullptr);
-    const engine::Vec2 mid = (shape->posMin() + shape->posMax()) * 0.5f;
-    Click(WindowPointOfWorld(shape->transform().TransformPoint({mid.x, mid.y, 0})));
-    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("cinder_flats"); }, 900)) << Top();
-    driver->Run(60, kFrame);
-  }
+  void ReachTown() { ReachTownByContinue(60); }
   engine::Pixel AtCanvas(engine::Vec2 canvas) {
     const engine::Vec2 size = engine::Canvas::renderSize();
     return PixelAt({canvas.x * kWidth / size.x, (size.y - canvas.y) * kHeight / size.y});

@@ -19,24 +19,8 @@ namespace {
 
 class ElementClick : public gametest::GameWindowScene {
  protected:
-  // From the title, continue a character saved in the town.
-  void ReachTown() {
-    ReachTitle();
-    ASSERT_TRUE(SavedGame::NewGame("Amy", "Dunn", "Amy Dunn", true, 0, "").has_value());
-    ASSERT_TRUE(SavedGame::SaveInternal("cinder_flats").has_value());
-    MPlayer::instance().Clear();
-    engine::GameObject* sign = engine::GameObject::Find("continue");
-    ASSERT_NE(sign, nullptr);
-    Shootable* shape = sign->GetComponentInChildren<Shootable>(true);
-    ASSERT_NE(shape, nullptr);
-    ClickShape(*shape);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("cinder_flats"); }, 900)) << Top();
-    driver->Run(20, 1.0 / 60);
-  }
-  void ClickShape(const Shootable& shape) {
-    const engine::Vec2 mid = (shape.posMin() + shape.posMax()) * 0.5f;
-    Click(WindowPointOfWorld(shape.transform().TransformPoint({mid.x, mid.y, 0})));
-  }
+  void ReachTown() { ReachTownByContinue(20); }
+  void ClickShape(const Shootable& shape) { Click(WindowPointOf(shape)); }
 };
 
 TEST_F(ElementClick, ClickingTheDeputyWalksThePlayerThereAndOpensHisConversation) {
