@@ -12,6 +12,7 @@
 #include "menus/inventory/InventoryButtons.h"
 #include "menus/inventory/InventoryGear.h"
 #include "menus/inventory/InventoryItem.h"
+#include "menus/inventory/InventorySwitch.h"
 #include "menus/journal/Journal.h"
 #include "menus/states/CharacterSheetState.h"
 #include "menus/states/InventoryState.h"
@@ -31,6 +32,7 @@ bool GameMenuServices::JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) {
 void RegisterMenuComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<Inventory>("Inventory");
+  ComponentRegistry::Register<InventorySwitch>("InventorySwitch");
   ComponentRegistry::Register<InventoryItem>("InventoryItem");
   ComponentRegistry::Register<InventoryGear>("InventoryGear");
   ComponentRegistry::Register<InventoryFilterButton>("InventoryFilterButton");

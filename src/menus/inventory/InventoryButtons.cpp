@@ -54,7 +54,8 @@ void InventoryFilterButtonSwitch::SetFilter(const InventoryDefs::FilterDesc& fd)
 
 bool InventoryFilterButtonSwitch::interactable() const { return m_btn.get() && m_btn->interactable; }
 void InventoryFilterButtonSwitch::SetInteractable(bool f) {
-  if (engine::Button* button = m_btn.get()) button->interactable = f;
+  // Through the button's own setter, so that an empty tab also shows its disabled tint.
+  if (engine::Button* button = m_btn.get()) button->SetInteractable(f);
 }
 
 void InventoryFilterButtonSwitch::Select() {

@@ -98,6 +98,17 @@ std::vector<FilterDesc> LoadFilters(const std::vector<std::string>& lines) {
   return filters;
 }
 
+std::vector<FilterDesc> LoadSwitchFilters(const std::vector<std::string>& lines) {
+  FilterDesc fresh;
+  fresh.title = NEW_FILTER_TITLE;
+  fresh.iconName = NEW_FILTER_ICON;
+  fresh.icon = SpriteForIconName(fresh.iconName);
+  std::vector<FilterDesc> filters{fresh};
+  for (FilterDesc& fd : LoadFilters(lines))
+    if (fd.slot) filters.push_back(std::move(fd));
+  return filters;
+}
+
 int IBestFilter(const std::vector<FilterDesc>& filters, const std::optional<std::string>& category,
                 const std::optional<std::string>& slot) {
   int best = -1;

@@ -47,11 +47,16 @@ struct FilterDesc {
 
 constexpr const char* FILTER_BUCKET = "player_inventory_filters";
 constexpr const char* DEFAULT_FILTER_LINE = "any,any,DEFAULT,icon_asterisk";
+constexpr const char* NEW_FILTER_TITLE = "Newest Stuff";
+constexpr const char* NEW_FILTER_ICON = "icon_new";
 
 // The bucket's lines, or the one default line when the game data has no such bucket.
 std::vector<std::string> FilterLines();
 // The filters of the lines of four fields, in order; other lines are skipped. Icons are loaded.
 std::vector<FilterDesc> LoadFilters(const std::vector<std::string>& lines);
+// The controller screen's tabs: the pseudo-filter "Newest Stuff" (any category, any slot) first,
+// then the filters of the lines that name a slot, in order.
+std::vector<FilterDesc> LoadSwitchFilters(const std::vector<std::string>& lines);
 // Index of the first filter with the highest score above 0, or -1.
 int IBestFilter(const std::vector<FilterDesc>& filters, const std::optional<std::string>& category,
                 const std::optional<std::string>& slot);

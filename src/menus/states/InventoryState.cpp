@@ -3,6 +3,7 @@
 #include "app/Gulchward.h"
 #include "app/states/GameStateFlags.h"
 #include "menus/inventory/Inventory.h"
+#include "menus/inventory/InventorySwitch.h"
 #include "menus/states/MenuScreen.h"
 #include "ui/DialogServices.h"
 
@@ -13,13 +14,16 @@ InventoryState::InventoryState()
 
 void InventoryState::OnPush() {
   DialogServices::Instance().ForceUntrigger(DialogServices::Window::Popup);
-  // The controller screen is not built yet: the pointer screen serves both.
-  if (Gulchward::lastMenuKeyWasFromGamepad) MenuScreen::ReportNotBuilt(PREFAB_SWITCH);
-  if (engine::GameObject* go = MenuScreen::Make(PREFAB)) {
+  const bool fGamepad = Gulchward::lastMenuKeyWasFromGamepad;
+  if (engine::GameObject* go = MenuScreen::Make(fGamepad ? PREFAB_SWITCH : PREFAB)) {
     m_goScreen = go;
-    m_inventory = go->GetComponentInChildren<Inventory>(true);
+    if (fGamepad)
+      m_inventorySwitch = go->GetComponentInChildren<InventorySwitch>(true);
+    else
+      m_inventory = go->GetComponentInChildren<Inventory>(true);
   }
   if (Inventory* screen = m_inventory.get()) m_closeToken = screen->onClose.Subscribe([this] { OnClose(); });
+  if (InventorySwitch* screen = m_inventorySwitch.get()) m_closeToken = screen->onClose.Subscribe([this] { OnClose(); });
   MenuScreen::Play(UISound::INVENTORYOPEN);
 }
 
@@ -37,8 +41,13 @@ void InventoryState::OnPop() {
     screen->onClose.Unsubscribe(m_closeToken);
     screen->OnClose();
   }
+  if (InventorySwitch* screen = m_inventorySwitch.get()) {
+    screen->onClose.Unsubscribe(m_closeToken);
+    screen->OnClose();
+  }
   if (engine::GameObject* go = m_goScreen.get()) engine::Destroy(go);
   m_inventory = nullptr;
+  m_inventorySwitch = nullptr;
   m_goScreen = nullptr;
 }
 

@@ -40,7 +40,8 @@ bool Contains(const json& commands, const std::string& op, const std::string& ar
 }
 
 TEST(InventoryContent, TemplatesFilterTableItemsAndTheWaysIn) {
-  for (const char* prefab : {"inventory", "inventory_item", "inventory_gear", "inventory_filter_button", "inventory_use_button"}) {
+  for (const char* prefab : {"inventory", "inventory_item", "inventory_gear", "inventory_filter_button", "inventory_use_button",
+                             "inventory_switch", "inventory_item_switch", "inventory_filter_tab", "inventory_equip_button"}) {
     fs::path path = kCore / "prefabs/ui" / (std::string(prefab) + ".prefab");
     ASSERT_TRUE(fs::exists(path)) << path;
   }
@@ -54,6 +55,10 @@ TEST(InventoryContent, TemplatesFilterTableItemsAndTheWaysIn) {
   for (const json& line : lines) text.push_back(line.get<std::string>());
   auto filters = InventoryDefs::LoadFilters(text);
   EXPECT_EQ(filters.size(), text.size()) << "every line has its four fields";
+  // The controller screen's tabs: "Newest Stuff", then the lines that name a slot.
+  std::string tabs;
+  for (const auto& fd : InventoryDefs::LoadSwitchFilters(text)) tabs += fd.title + ";";
+  EXPECT_EQ(tabs, "Newest Stuff;Hats;Shirts;Pants;Weapons;Pistols;");
   std::set<std::string> keys;
   for (const auto& fd : filters) {
     EXPECT_TRUE(keys.insert(fd.ToString()).second) << "key texts are unique: " << fd.ToString();

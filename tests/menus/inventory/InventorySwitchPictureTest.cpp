@@ -1,0 +1,114 @@
+// The controller inventory as the player sees it, headless through the game's own start-up,
+// templates and data: the paper panel over the dimmed world, the chosen tab and the focused row
+// in the highlight colour, other rows and tabs on light paper, an empty tab greyed, the chosen
+// sort toggle lit, and the focus panel's button in ink.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GameWindowScene.h"
+#include "app/Gulchward.h"
+#include "data/player/MPlayer.h"
+#include "data/util/TFN.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneGraph.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "menus/inventory/InventoryButtons.h"
+#include "menus/inventory/InventoryItem.h"
+#include "menus/inventory/InventorySwitch.h"
+
+namespace {
+
+class InventorySwitchPicture : public gametest::GameWindowScene {
+ protected:
+  void TearDown() override {
+    Gulchward::lastMenuKeyWasFromGamepad = false;
+    gametest::GameWindowScene::TearDown();
+  }
+  engine::Pixel AtCanvas(engine::Vec2 canvas) {
+    const engine::Vec2 size = engine::Canvas::renderSize();
+    return PixelAt({canvas.x * kWidth / size.x, (size.y - canvas.y) * kHeight / size.y});
+  }
+  static engine::Vec2 Inside(engine::Component& c, float fx, float fy) {
+    engine::Vec3 k[4];
+    c.GetComponent<engine::RectTransform>()->GetWorldCorners(k);
+    return {k[0].x + (k[2].x - k[0].x) * fx, k[0].y + (k[2].y - k[0].y) * fy};
+  }
+  static int Brightness(engine::Pixel p) { return p.r + p.g + p.b; }
+  static bool Paperish(engine::Pixel p) { return p.r > 200 && p.g > 180 && p.b > 130 && p.r >= p.g && p.g >= p.b; }
+  static bool Amber(engine::Pixel p) { return p.r > 190 && p.b < 130 && p.r > p.g && p.g > p.b; }
+  static bool Ink(engine::Pixel p) { return Brightness(p) < 150; }
+  static std::string Rgb(engine::Pixel p) { return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b); }
+};
+
+TEST_F(InventorySwitchPicture, TheChosenTabAndFocusedRowAreLitOverTheDimmedWorld) {
+  ReachTitle();
+  const engine::Pixel worldBefore = AtCanvas({20, 20});
+  MPlayer& player = MPlayer::instance();
+  for (const char* slot : {"hat", "shirt", "pants"}) player.gear.Set(slot, 0);
+  player.AddItem("beans", 3, TFN::False);
+  player.AddItem("hat", 1, TFN::False);
+  player.AddItem("dynamite", 1, TFN::False);
+  Gulchward::lastMenuKeyWasFromGamepad = true;
+  Gulchward::instance->PushStateByName("inventory");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "inventory"; }, 30));
+  driver->Run(10, kFrame);
+  DumpPicture(std::string(GULCH_RUNTIME_DIR) + "/../inventory_switch_picture.ppm");
+
+  auto* screen = engine::SceneGraph::instance().FindObjectOfType<InventorySwitch>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(screen->fullyLoaded());
+  ASSERT_EQ(screen->shown().size(), 3u);
+
+  auto* panel = screen->transform().Find("panel");
+  ASSERT_NE(panel, nullptr);
+  const engine::Pixel paper = AtCanvas(Inside(*panel->gameObject().GetComponent<engine::RectTransform>(), 0.5f, 0.99f));
+  EXPECT_TRUE(Paperish(paper)) << Rgb(paper);
+  EXPECT_LT(Brightness(AtCanvas({20, 20})), Brightness(worldBefore)) << "the world outside the panel is dimmed";
+
+  // Tabs: Newest Stuff is chosen; Hats has a row; the demo has no shirt, so Shirts is greyed.
+  InventoryFilterButtonSwitch* chosen = screen->Tab("any,any");
+  InventoryFilterButtonSwitch* hats = screen->Tab("gear,hat");
+  InventoryFilterButtonSwitch* shirts = screen->Tab("gear,shirt");
+  ASSERT_TRUE(chosen && hats && shirts);
+  EXPECT_TRUE(Amber(AtCanvas(Inside(*chosen, 0.97f, 0.5f)))) << "the chosen tab: " << Rgb(AtCanvas(Inside(*chosen, 0.97f, 0.5f)));
+  const engine::Pixel hatTab = AtCanvas(Inside(*hats, 0.97f, 0.5f));
+  const engine::Pixel shirtTab = AtCanvas(Inside(*shirts, 0.97f, 0.5f));
+  EXPECT_TRUE(Paperish(hatTab)) << "a tab with rows: " << Rgb(hatTab);
+  EXPECT_LT(Brightness(shirtTab), Brightness(hatTab) - 60) << "an empty tab is greyed: " << Rgb(shirtTab);
+
+  // Rows: the newest (the dynamite) is focused and lit; the others are light paper.
+  InventoryItem* focused = InventoryItem::selected();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->invid, screen->shown().front().item->invid());
+  EXPECT_TRUE(Amber(AtCanvas(Inside(*focused, 0.6f, 0.5f)))) << "the focused row: " << Rgb(AtCanvas(Inside(*focused, 0.6f, 0.5f)));
+  for (const auto& ir : screen->shown()) {
+    if (ir.ii.get() == focused) continue;
+    const engine::Pixel ground = AtCanvas(Inside(*ir.ii, 0.6f, 0.8f));
+    EXPECT_TRUE(Paperish(ground)) << ir.item->name() << ": " << Rgb(ground);
+  }
+
+  // The sort toggles: Newest is on (amber), A to Z is not.
+  auto* sort = panel->Find("list_area/sort");
+  ASSERT_NE(sort, nullptr);
+  auto* atoz = sort->Find("AtoZ");
+  auto* fresh = sort->Find("New");
+  ASSERT_TRUE(atoz && fresh);
+  EXPECT_TRUE(Amber(AtCanvas(Inside(*fresh->gameObject().GetComponent<engine::RectTransform>(), 0.05f, 0.5f))));
+  EXPECT_TRUE(Paperish(AtCanvas(Inside(*atoz->gameObject().GetComponent<engine::RectTransform>(), 0.05f, 0.5f))));
+
+  // The focus panel's one button (the dynamite has no use script and is no gear: none); focus
+  // the hat's row and its "Put on" button shows in ink.
+  EXPECT_EQ(screen->focusedItemParent->gameObject().GetComponentInChildren<InventoryEquipUnequipButton>(), nullptr);
+  for (const auto& ir : screen->shown())
+    if (ir.item->GetStr("slot") == "hat") ir.ii->HandleClick();
+  driver->Run(3, kFrame);
+  auto* button = screen->focusedItemParent->gameObject().GetComponentInChildren<InventoryEquipUnequipButton>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(Ink(AtCanvas(Inside(*button, 0.03f, 0.5f)))) << Rgb(AtCanvas(Inside(*button, 0.03f, 0.5f)));
+  DumpPicture(std::string(GULCH_RUNTIME_DIR) + "/../inventory_switch_hat_picture.ppm");
+}
+
+}  // namespace
