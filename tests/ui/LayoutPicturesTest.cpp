@@ -5,6 +5,7 @@
 //    names ("Keypad Minus") show whole.
 //  - The gallery: its name plate hides the horizon line behind it.
 //  - The class choice: the player stands wholly inside the window.
+//  - The title with a save: the wanted poster stands clear of the signs, with the name on it.
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,12 @@
 #include "ui/confirm/ConfirmState.h"
 #include "combat/shooting/Shootable.h"
 #include "data/keys/Key.h"
+#include "data/saves/SavedGame.h"
+#include "ui/title/PlayerWantedPoster.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/input/SdlInputTesting.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -186,6 +190,50 @@ TEST_F(LayoutPictures, ThePlayerStandsWhollyInViewAtTheClassChoice) {
     for (float x = low.x - 20; x < low.x + 20; x += 1)
       if (Brightness(At(x, y)) < 200) ++dark;
   EXPECT_GT(dark, 40);
+}
+
+TEST_F(LayoutPictures, TheWantedPosterStandsClearOfTheSignsWithTheName) {
+  ReachTitle();
+  ASSERT_TRUE(SavedGame::NewGame("Bob", "Pickett", "Bob Pickett", true, 0, "").has_value());
+  ASSERT_TRUE(SavedGame::SaveInternal("cinder_flats").has_value());
+  driver->Run(30, kFrame);
+  Dump("title_poster");
+  engine::GameObject* element = engine::GameObject::Find("wanted_poster");
+  ASSERT_NE(element, nullptr);
+  auto* poster = element->GetComponentInChildren<PlayerWantedPoster>(true);
+  auto* sprite = element->GetComponentInChildren<engine::SpriteRenderer>();
+  ASSERT_TRUE(poster && sprite) << "the poster shows with a save";
+  auto box = [&](engine::Vec3 mn, engine::Vec3 mx) {
+    const engine::Vec2 a = WindowPointOfWorld(mn), b = WindowPointOfWorld(mx);
+    return engine::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+  };
+  const engine::Rect paper = box(sprite->boundsMin(), sprite->boundsMax());
+  EXPECT_GT(paper.x, 0);
+  for (const char* name : {"new_game", "continue", "load", "options", "quit"}) {
+    engine::GameObject* sign = engine::GameObject::Find(name);
+    ASSERT_NE(sign, nullptr);
+    auto* board = sign->GetComponentInChildren<engine::SpriteRenderer>();
+    ASSERT_NE(board, nullptr);
+    const engine::Rect r = box(board->boundsMin(), board->boundsMax());
+    const bool fApart = r.x >= paper.x + paper.width || paper.x >= r.x + r.width || r.y >= paper.y + paper.height ||
+                        paper.y >= r.y + r.height;
+    EXPECT_TRUE(fApart) << name << " overlaps the poster";
+  }
+  // The poster's paper shows white beside its picture; the name is lettered in its lower band.
+  const engine::Pixel white = At(paper.x + paper.width * 0.2f, paper.y + paper.height * 0.5f);
+  EXPECT_GT(Brightness(white), 700) << Rgb(white);
+  ASSERT_TRUE(poster->firstName.get() && poster->lastName.get()) << "the poster has its name texts";
+  EXPECT_EQ(poster->firstName->text(), "Bob");
+  EXPECT_EQ(poster->lastName->text(), "Pickett");
+  for (engine::Text* text : {poster->firstName.get(), poster->lastName.get()}) {
+    const engine::Rect r = box(text->transform().TransformPoint({-10, -5, 0}), text->transform().TransformPoint({10, 5, 0}));
+    EXPECT_GT(r.y, paper.y + paper.height / 2) << text->text() << " in the poster's lower half";
+    EXPECT_LT(r.y + r.height, paper.y + paper.height);
+    int dark = 0;
+    for (float x = paper.x; x < paper.x + paper.width; x += 1)
+      if (Brightness(At(x, r.y + r.height / 2)) < 300) ++dark;
+    EXPECT_GT(dark, 2) << text->text() << " is lettered on the poster";
+  }
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(OptionsScreen, FastCombatForcesCombatSoundsOffWithoutChangingTheSetting) 
   MPlayer::instance().combatAudioDisabled(false);
   Options& screen = Open();
   EXPECT_FALSE(screen.combatAudioToggle->isOn());
-  screen.combatSpeedSlider->SetValue(1);  // the list's 1.0
+  screen.combatSpeedSlider->SetValue(2);  // the list's 1.0, in the middle of five
   EXPECT_FLOAT_EQ(MPlayer::instance().combatSpeed(), 1);
   EXPECT_TRUE(screen.combatAudioToggle->isOn());
   EXPECT_TRUE(screen.combatAudioToggle->IsInteractable());
