@@ -6,6 +6,7 @@
 //  - The gallery: its name plate hides the horizon line behind it.
 //  - The class choice: the player stands wholly inside the window.
 //  - The title with a save: the wanted poster stands clear of the signs, with the name on it.
+//  - The deputy's ledger: the prompt for a name leaves the paragraph that asks for it in view.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,12 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "world/areas/WaaPlayer.h"
+#include "data/records/MWaa.h"
+#include "script/ScriptContext.h"
+#include "ui/prompt/DialogPrompt.h"
+#include "ui/prompt/PromptState.h"
+#include "ui/ScreenServices.h"
+#include "world/WaaServices.h"
 
 namespace {
 
@@ -234,6 +241,53 @@ TEST_F(LayoutPictures, TheWantedPosterStandsClearOfTheSignsWithTheName) {
       if (Brightness(At(x, r.y + r.height / 2)) < 300) ++dark;
     EXPECT_GT(dark, 2) << text->text() << " is lettered on the poster";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The deputy's ledger in town: the prompt for a name opens over the dialog page that asks for it.
+TEST_F(LayoutPictures, TheLedgerPromptLeavesItsParagraphInView) {
+  ASSERT_NO_FATAL_FAILURE(ReachTownByContinue(30));
+  MWaa* waa = WaaServices::Instance().LoadedWaa();
+  ASSERT_NE(waa, nullptr);
+  MData* deputy = nullptr;
+  for (const auto& element : waa->elements)
+    if (element->GetStr("script") == "deputy_quill") deputy = element.get();
+  ASSERT_NE(deputy, nullptr);
+  {
+    // As a player reaches it: the news page first, then its option to the ledger.
+    ScriptContext ctx("deputy_quill", "news", &MPlayer::instance(), waa, deputy, false);
+    ctx.RunState("news");
+  }
+  driver->Run(120, kFrame);
+  Dump("ledger_news");
+  engine::SdlInputTesting::PushKey("1", true);  // "Can I sign your ledger?"
+  driver->Run(2, kFrame);
+  engine::SdlInputTesting::PushKey("1", false);
+  ASSERT_TRUE(RunUntil([&] { return Top() == PromptState::NAME; }, 120)) << Top();
+  driver->Run(120, kFrame);
+  Dump("ledger");
+  // The paragraph that leads to the question, and the prompt's box.
+  engine::Text* paragraph = nullptr;
+  for (engine::Text* text : ScreenServices::Instance().UIRoot()->gameObject().GetComponentsInChildren<engine::Text>())
+    if (text->text().find("turns the ledger around") != std::string::npos) paragraph = text;
+  ASSERT_NE(paragraph, nullptr);
+  auto* prompt = engine::SceneGraph::instance().FindObjectOfType<DialogPrompt>();
+  ASSERT_NE(prompt, nullptr);
+  ASSERT_NE(prompt->transform().Find("box"), nullptr);
+  const engine::Rect text = Box(*paragraph), box = Box(*prompt->transform().Find("box"));
+  // Both its lines are lettered in the picture: dark pixels in the upper and the lower half of its box.
+  int dark[2] = {0, 0};
+  for (float y = text.y; y < text.y + text.height; y += 1)
+    for (float x = text.x; x < text.x + text.width * 0.8f; x += 1)
+      if (Brightness(At(x, y)) < 200) ++dark[y < text.y + text.height / 2 ? 0 : 1];
+  EXPECT_TRUE(dark[0] > 40 && dark[1] > 40) << dark[0] << " and " << dark[1] << " dark pixels; " << "the paragraph's first line shows; prompt box " << box.y << ".." << box.y + box.height
+                      << ", paragraph " << text.y << ".." << text.y + text.height;
+  EXPECT_TRUE(box.y >= text.y + text.height || box.y + box.height <= text.y)
+      << "the box " << box.y << ".." << box.y + box.height << " is clear of the paragraph " << text.y << ".." << text.y + text.height
+      << " (" << dark[0] << ", " << dark[1] << " dark)";
 }
 
 }  // namespace
