@@ -22,6 +22,7 @@
 #include "menus/inventory/InventoryButtons.h"
 #include "menus/inventory/InventoryItem.h"
 #include "menus/inventory/InventorySwitch.h"
+#include "app/input/ControlLegend.h"
 
 using menutest::MenuScreenFixture;
 using Order = InventoryDefs::Order;
@@ -172,6 +173,17 @@ TEST_F(InventorySwitchScreens, RowsAndTabsWrapTheSortKeyCyclesAndOneSaveAtClose)
   Pad(Action::Down);
   EXPECT_EQ(Selected(), "Flannel Shirt");
   EXPECT_EQ(Tab(), "Shirts");
+  // The two legends follow: the item legend beside the focused row, the tab legend beside the tab.
+  auto middle = [](engine::Component& c) {
+    engine::Vec3 k[4];
+    c.GetComponent<engine::RectTransform>()->GetWorldCorners(k);
+    return (k[0].y + k[2].y) / 2;
+  };
+  ASSERT_TRUE(screen->itemContextControls.get() && screen->filterContextControls.get());
+  EXPECT_NEAR(screen->itemContextControls->transform().position().y, middle(*InventoryItem::selected()), 0.5f);
+  EXPECT_NEAR(screen->filterContextControls->transform().position().y, middle(*InventoryFilterButtonSwitch::selected()), 0.5f);
+  EXPECT_EQ(screen->filterContextControls->transform().GetSiblingIndex(), screen->filterParent->childCount() - 1)
+      << "the tab legend is the tabs' last child";
 
   // The sort key: New is on, so the next toggle is A to Z (wrapping), then Sell value, then New.
   struct Sort {
