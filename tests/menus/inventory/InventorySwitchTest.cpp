@@ -22,6 +22,7 @@
 #include "menus/inventory/InventoryButtons.h"
 #include "menus/inventory/InventoryItem.h"
 #include "menus/inventory/InventorySwitch.h"
+#include "app/ClockState.h"
 #include "app/input/ControlLegend.h"
 
 using menutest::MenuScreenFixture;
@@ -125,6 +126,13 @@ TEST_F(InventorySwitchScreens, DefaultOptionsOpenOnNewestStuffFocusedOnTheNewest
   ASSERT_NE(panel->GetComponentInChildren<InventoryUseItemButton>(), nullptr);
   EXPECT_EQ(panel->GetComponentInChildren<InventoryEquipUnequipButton>(), nullptr);
   EXPECT_EQ(screen->focusedItemName->text(), "Map Scrap");
+  // With the Dialog clock paused (a confirmation box over the screen) no key acts on it.
+  ClockState::PushPause(ClockState::Clock::Dialog);
+  Pad(Action::Down);
+  Pad(Action::StickRDown);
+  EXPECT_EQ(Selected(), "Map Scrap");
+  EXPECT_EQ(Tab(), "Newest Stuff");
+  ClockState::PopPause(ClockState::Clock::Dialog);
   Pad(Action::B);
   EXPECT_EQ(Top(), "gameplay");
   EXPECT_EQ(Switch(), nullptr) << "destroyed when popped";
