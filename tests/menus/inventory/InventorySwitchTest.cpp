@@ -23,6 +23,7 @@
 #include "menus/inventory/InventoryItem.h"
 #include "menus/inventory/InventorySwitch.h"
 #include "app/ClockState.h"
+#include "app/input/ControlComponents.h"
 #include "app/input/ControlLegend.h"
 
 using menutest::MenuScreenFixture;
@@ -37,6 +38,7 @@ class InventorySwitchScreens : public MenuScreenFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MenuScreenFixture::SetUp());
+    RegisterControlComponents();  // the screen's legends
     fake->AddController(kPad);
     Frames(2);
   }
