@@ -1,7 +1,7 @@
 // The controller inventory as the player sees it, headless through the game's own start-up,
 // templates and data: the paper panel over the dimmed world, the chosen tab and the focused row
 // in the highlight colour, other rows and tabs on light paper, an empty tab greyed, the chosen
-// sort toggle lit, and the focus panel's button in ink.
+// sort toggle lit, the player's portrait, and the focus panel's button in ink.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,7 @@ TEST_F(InventorySwitchPicture, TheChosenTabAndFocusedRowAreLitOverTheDimmedWorld
   const engine::Pixel worldBefore = AtCanvas({20, 20});
   MPlayer& player = MPlayer::instance();
   for (const char* slot : {"hat", "shirt", "pants"}) player.gear.Set(slot, 0);
+  player.SetInt("gender", 2);  // a cowgirl, for the portrait
   player.AddItem("beans", 3, TFN::False);
   player.AddItem("hat", 1, TFN::False);
   player.AddItem("dynamite", 1, TFN::False);
@@ -89,6 +90,20 @@ TEST_F(InventorySwitchPicture, TheChosenTabAndFocusedRowAreLitOverTheDimmedWorld
     const engine::Pixel ground = AtCanvas(Inside(*ir.ii, 0.6f, 0.8f));
     EXPECT_TRUE(Paperish(ground)) << ir.item->name() << ": " << Rgb(ground);
   }
+
+  // The portrait: the cowgirl's head in its frame, line art on light ground.
+  auto* portrait = panel->Find("portrait");
+  ASSERT_NE(portrait, nullptr);
+  auto* head = portrait->Find("cowgirl");
+  ASSERT_NE(head, nullptr);
+  EXPECT_TRUE(head->gameObject().activeInHierarchy()) << "the player's own head shows";
+  EXPECT_FALSE(portrait->Find("cowboy")->gameObject().activeInHierarchy());
+  int dark = 0;
+  auto* headRect = head->gameObject().GetComponent<engine::RectTransform>();
+  for (float fx = 0.05f; fx < 1; fx += 0.05f)
+    for (float fy = 0.05f; fy < 1; fy += 0.05f)
+      if (Brightness(AtCanvas(Inside(*headRect, fx, fy))) < 200) ++dark;
+  EXPECT_GT(dark, 5) << "the head's line art shows";
 
   // The sort toggles: Newest is on (amber), A to Z is not.
   auto* sort = panel->Find("list_area/sort");
