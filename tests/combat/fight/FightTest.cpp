@@ -13,7 +13,10 @@
 #include "app/Gulchward.h"
 #include "app/sound/SoundPlayer.h"
 #include "app/states/GameStateMachine.h"
+#include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/fight/CombatManager.h"
+#include "combat/log/CombatLog.h"
+#include "combat/poptext/PopText.h"
 #include "combat/fight/CombatState.h"
 #include "combat/fight/PackName.h"
 #include "combat/overlays/CombatActorDisplay.h"
@@ -32,6 +35,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/text/TextMesh.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "render/RenderServices.h"
 #include "render/UpRender.h"
 #include "script/MCommand.h"
@@ -39,6 +46,7 @@
 #include "script/ScriptLanguage.h"
 #include "script/ScriptServices.h"
 #include "ui/DialogServices.h"
+#include "ui/ScreenServices.h"
 #include "support/GameBoot.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
@@ -98,14 +106,18 @@ class Fight : public ::testing::Test {
     ctx.RunState(state);
   }
   // The Gravel Boys' own fight, with a coyote and overrides added before it starts.
-  void StartGravelBoysFight() {
+  // Quiet: nobody acts on its own (no "ai" scripts), so only the test changes the fight.
+  void StartGravelBoysFight(bool fQuiet = false) {
     Run("gravel_boys", "fight");
+    if (fQuiet)
+      for (int cell : {11, 12}) CombatManager::AddCombatantProperty(cell, "ai", "");
     // The script's STARTFIGHT pushed the state behind its delay; the description can still grow
     // until the area has loaded.
     CombatManager::AddCombatant("coyote", 14);
     CombatManager::AddCombatantProperty(14, "maxhp", "20");
     CombatManager::AddCombatantProperty(14, "hp", "3");
     CombatManager::AddCombatantProperty(14, "maxap", "5");
+    if (fQuiet) CombatManager::AddCombatantProperty(14, "ai", "");
     CombatManager::AddCombatantProperty(12, "initscript", "");
     ASSERT_TRUE(RunUntil([&] {
       return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::OnStartFight &&
@@ -770,4 +782,294 @@ TEST_F(Fight, FlowCommandsSetTheTurnFlagTheEndSoundsAndTheLog) {
     EXPECT_TRUE(r.holds()) << r.what;
   }
   EXPECT_EQ(cm->logLines().front(), "A fight breaks out!") << "the title line comes first";
+}
+
+namespace {
+
+// The script errors given while it lives.
+struct ScriptErrors {
+  std::vector<std::string> seen;
+  ScriptErrors() { MEvalContext::s_errorObserver = [this](const std::string& e) { seen.push_back(e); }; }
+  ~ScriptErrors() { MEvalContext::s_errorObserver = nullptr; }
+  bool Saw(const std::string& text) const {
+    return std::any_of(seen.begin(), seen.end(), [&](const std::string& e) { return e.find(text) != std::string::npos; });
+  }
+};
+
+std::vector<PopText*> LivePopTexts() {
+  std::vector<PopText*> out;
+  if (engine::Transform* root = ScreenServices::Instance().UIRoot())
+    for (PopText* p : root->gameObject().GetComponentsInChildren<PopText>(true))
+      if (!p->isMarkedForDestroy()) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Fight, PopTextsStackPerCellBounceTwiceFadeAndGo) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ASSERT_TRUE(cm->poptextPrefab);
+  for (PopText* p : LivePopTexts()) engine::Destroy(p->gameObject());
+  RunUntil([] { return false; }, 1);
+  // Three texts over the same actor stand one above the other; a text in no group counts for none.
+  cm->PopText(At(11), "<color=#c81e1e>-3</color> hp");
+  cm->PopText(engine::Vec3{0, 0, 0}, "elsewhere", -1);
+  cm->PopText(At(11), "b");
+  cm->PopText(At(11), "c");
+  std::vector<PopText*> texts = LivePopTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  const float h = texts[0]->foreground->gameObject().GetComponent<engine::RectTransform>()->rect().height;
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(texts[0]->text(), "<color=#c81e1e>-3</color> hp");
+  EXPECT_EQ(texts[0]->shadow->text(), "-3 hp");
+  EXPECT_FLOAT_EQ(texts[0]->dYIndex(), 0);
+  EXPECT_FLOAT_EQ(texts[1]->dYIndex(), 0) << "no group";
+  EXPECT_FLOAT_EQ(texts[2]->dYIndex(), h);
+  EXPECT_FLOAT_EQ(texts[3]->dYIndex(), 2 * h);
+  EXPECT_EQ(PopText::CPoptextCur(11), 3);
+  EXPECT_EQ(PopText::CPoptextCur(-1), 0);
+
+  // Bounces on the World clock: the first peak at 60 frames a second is a little under half the
+  // bounce height, the second lower; then it rests, opaque until 0.8 s and gone by 1 s.
+  engine::Ref<PopText> first(texts[0]);
+  const double t0 = ClockState::T(ClockState::Clock::World);
+  float peak1 = 0, peak2 = 0;
+  double tRest = -1;
+  while (first.get() && ClockState::T(ClockState::Clock::World) - t0 < 0.75) {
+    boot.driver().Step(kDt);
+    if (!first.get()) break;
+    (first->cBounce() == 0 ? peak1 : peak2) = std::max(first->cBounce() == 0 ? peak1 : peak2, first->dY());
+    if (tRest < 0 && first->cBounce() == 2) tRest = ClockState::T(ClockState::Clock::World) - t0;
+  }
+  ASSERT_NE(first.get(), nullptr);
+  EXPECT_NEAR(peak1, 13.1, 1.0);
+  EXPECT_GT(peak2, 0);
+  EXPECT_LT(peak2, peak1 * 0.5f);
+  EXPECT_GT(tRest, 0.25);
+  EXPECT_LT(tRest, 0.5);
+  EXPECT_FLOAT_EQ(first->dY(), 0);
+  EXPECT_FLOAT_EQ(first->foreground->color().a, 1) << "opaque before 0.8 s";
+  ASSERT_TRUE(RunUntil([&] { return ClockState::T(ClockState::Clock::World) - t0 > 0.9; }, 120));
+  ASSERT_NE(first.get(), nullptr);
+  EXPECT_LT(first->foreground->color().a, 0.6f) << "fading";
+  ASSERT_TRUE(RunUntil([&] { return !first.get(); }, 20)) << "gone at its lifetime";
+  RunUntil([] { return false; }, 2);
+  EXPECT_EQ(PopText::CPoptextCur(11), 0);
+  // A text after the others have died starts at the bottom again.
+  cm->PopText(At(11), "again");
+  texts = LivePopTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_FLOAT_EQ(texts[0]->dYIndex(), 0);
+
+  // POPTEXT names an actor by namespace; damage without an "ondamage" script pops its loss.
+  ScriptErrors errors;
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(5), At(12));
+  MEvalContextPusher push(ectx);
+  struct Row {
+    const char* args;
+    const char* error;
+    size_t added;
+  };
+  const Row rows[] = {
+      {"target,ouch", nullptr, 1},
+      {"target", "expects an actor and a string, got [target]", 0},
+      {"nobody,ouch", "couldn't find actor [nobody].", 0},
+      {"me,ouch,extra", "expects an actor and a string, got [me,ouch,extra]", 1},
+  };
+  for (const Row& r : rows) {
+    const size_t before = LivePopTexts().size();
+    errors.seen.clear();
+    EXPECT_TRUE(Give(*cm, *ectx, MCommand::POPTEXT, r.args)) << r.args;
+    EXPECT_EQ(LivePopTexts().size(), before + r.added) << r.args;
+    if (r.error) {
+      EXPECT_TRUE(errors.Saw(r.error)) << r.args;
+    } else {
+      EXPECT_TRUE(errors.seen.empty()) << r.args;
+    }
+  }
+  At(12)->RemoveKey("ondamage");
+  const size_t before = LivePopTexts().size();
+  Give(*cm, *ectx, MCommand::DAMAGETARGET, "4");
+  texts = LivePopTexts();
+  ASSERT_EQ(texts.size(), before + 1);
+  EXPECT_EQ(texts.back()->text(), "-4 hp");
+  EXPECT_EQ(texts.back()->nGroup(), 12);
+}
+
+TEST_F(Fight, BubblesShowOverTheirSpeakerForTheirTimeAndGoWithTheFight) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  CombatSpeechBubble::DestroyAll();
+  RunUntil([] { return false; }, 1);
+  ScriptErrors errors;
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), At(5));
+  MEvalContextPusher push(ectx);
+  auto give = [&](MCommand::Op op, std::vector<std::string> chunks) {
+    MCommand cmd(op, chunks);
+    return cm->HandleCommand(*ectx, cmd);
+  };
+  // Say text only: over "me" for 2 seconds.
+  auto newest = [] { return CombatSpeechBubble::all().empty() ? nullptr : CombatSpeechBubble::all().back().get(); };
+  EXPECT_TRUE(give(MCommand::SPEECHBUBBLE, {"Howdy."}));
+  engine::Ref<CombatSpeechBubble> bubble(newest());
+  ASSERT_NE(bubble.get(), nullptr);
+  EXPECT_FLOAT_EQ(bubble->timeout, 2);
+  EXPECT_EQ(bubble->lines(), std::vector<std::string>{"Howdy."});
+  EXPECT_EQ(bubble->transform().parent(), ScreenServices::Instance().SpeechBubbleParent());
+  // A cell as the speaker, an offset and a time; a thought bubble from its own template.
+  EXPECT_TRUE(give(MCommand::THOUGHTBUBBLE, {"12,0,40,0.5", "Hmm."}));
+  engine::Ref<CombatSpeechBubble> thought(newest());
+  ASSERT_NE(thought.get(), bubble.get());
+  EXPECT_FLOAT_EQ(thought->timeout, 0.5f);
+  EXPECT_EQ(thought->gameObject().name().rfind("thought_bubble", 0), 0u) << thought->gameObject().name();
+  // The bubble sits on the side of its anchor's half of the screen: 11 is on the right.
+  EXPECT_TRUE(bubble->fRightSide());
+  EXPECT_EQ(bubble->GetComponent<engine::RectTransform>()->pivot().x, 1);
+  // No say text, or no speaker: nothing.
+  const size_t before = CombatSpeechBubble::all().size();
+  EXPECT_TRUE(give(MCommand::SPEECHBUBBLE, {"me,0,0", ""}));
+  EXPECT_TRUE(errors.Saw("expects at least a message argument, got nothing"));
+  EXPECT_TRUE(give(MCommand::SPEECHBUBBLE, {"7", "Nobody here."}));
+  EXPECT_TRUE(errors.Saw("needs a target combat actor, didn't find one."));
+  EXPECT_EQ(CombatSpeechBubble::all().size(), before);
+  // The short one goes first, the other after its 2 seconds of World clock.
+  ASSERT_TRUE(RunUntil([&] { return !thought.get(); }, 60));
+  EXPECT_NE(bubble.get(), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !bubble.get(); }, 120));
+  // Bubbles still showing when the fight ends go with it.
+  give(MCommand::SPEECHBUBBLE, {"Last word."});
+  EXPECT_FALSE(CombatSpeechBubble::all().empty());
+  cm->SetState(CombatManager::State::Done);
+  cm->OnEndCombatButton();
+  EXPECT_TRUE(CombatSpeechBubble::all().empty());
+}
+
+TEST_F(Fight, TheCombatLogTakesEveryLineShowsInNerdModeAndSlides) {
+  MPlayer::instance().nerdMode(true);
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  CombatLog* log = CombatLog::instance;
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(log->gameObject().activeInHierarchy());
+  auto lines = [&] {
+    std::vector<std::string> out;
+    for (engine::Text* t : log->contentParent->gameObject().GetComponentsInChildren<engine::Text>(true)) out.push_back(t->text());
+    return out;
+  };
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), nullptr);
+  MEvalContextPusher push(ectx);
+  Give(*cm, *ectx, MCommand::SAY, "Howdy, @me.name@.");
+  EXPECT_EQ(lines(), cm->logLines());
+  ASSERT_FALSE(lines().empty());
+  EXPECT_EQ(lines().front(), "A fight breaks out!");
+  EXPECT_EQ(lines().back(), "Howdy, Gravel Boy.");
+  // It starts closed and slides open over a quarter second of World clock.
+  EXPECT_FALSE(log->isOpen());
+  EXPECT_FLOAT_EQ(log->uOpen(), 0);
+  const float yClosed = log->transform().localPosition().y;
+  log->ToggleOpen();
+  RunUntil([] { return false; }, 6);
+  EXPECT_GT(log->uOpen(), 0);
+  EXPECT_LT(log->uOpen(), 1);
+  ASSERT_TRUE(RunUntil([&] { return log->uOpen() >= 1; }, 30));
+  EXPECT_NEAR(log->transform().localPosition().y, yClosed - log->closedOffset(), 0.01);
+  EXPECT_EQ(log->scroll->verticalScrollbar.get(), log->scrollbar.get());
+  log->SetOpen(false);
+  EXPECT_EQ(log->scroll->verticalScrollbar.get(), nullptr);
+  EXPECT_FALSE(log->scrollbar->gameObject().activeSelf());
+  // Without nerd mode the log hides, and still takes lines.
+  MPlayer::instance().nerdMode(false);
+  CombatLog::RefreshVisible();
+  EXPECT_FALSE(log->gameObject().activeSelf());
+  Give(*cm, *ectx, MCommand::SAY, "Unseen.");
+  EXPECT_EQ(lines().back(), "Unseen.");
+}
+
+TEST_F(Fight, TargetMarkersArePooledAndTheDescriptionComesFromItsScript) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ScriptErrors errors;
+  MEvalContextPusher push(cm->EctxPrepare(At(5), nullptr));
+  cm->TargetGridpos(14);
+  engine::GameObject* marker = cm->TargetIndicator(14);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_TRUE(marker->activeSelf());
+  EXPECT_NEAR(marker->transform().position().x, cm->GridTileObject(14)->transform().position().x, 1.0);
+  cm->TargetGridpos(14);
+  EXPECT_EQ(cm->targetIndicatorCells(), std::vector<int32_t>{14}) << "one marker a cell";
+  cm->TargetGridpos(0);
+  EXPECT_TRUE(errors.Saw("can't target invalid grid position [0]!"));
+  // A refresh hides the markers into the pool; the next marker reuses one.
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(5), nullptr);
+  Give(*cm, *ectx, MCommand::TARGET, "12");
+  cm->UpdateTargets();
+  EXPECT_TRUE(cm->targetIndicatorCells().empty()) << "not the player's turn: no markers";
+  EXPECT_EQ(cm->cTargetIndicatorsPooled(), 1u);
+  EXPECT_FALSE(marker->activeSelf());
+  cm->TargetGridpos(11);
+  EXPECT_EQ(cm->TargetIndicator(11), marker);
+  EXPECT_EQ(cm->cTargetIndicatorsPooled(), 0u);
+  // The description: the demo's "ui_desctarget", else the stats; a multi-target says so.
+  EXPECT_TRUE(At(12)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false));
+  EXPECT_EQ(cm->targetDescription(), "Gravel Boy\nhp: 10 of 10");
+  ASSERT_NE(cm->targetDescriptionText.get(), nullptr);
+  EXPECT_EQ(cm->targetDescriptionText->text(), cm->targetDescription());
+  EXPECT_EQ(cm->StrDescribeTarget("no_such_script", At(5), At(12)), "Error running target description script [no_such_script]");
+  Give(*cm, *ectx, MCommand::TARGET, "all");
+  cm->UpdateTargets();
+  EXPECT_EQ(cm->targetDescription(), "Multiple targets");
+  for (int cell : {11, 12, 14}) EXPECT_TRUE(At(cell)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false)) << cell;
+  // The description script's handler collects SAY and refuses the rest.
+  errors.seen.clear();
+  std::shared_ptr<MEvalContext> dctx = cm->EctxPrepare(At(5), At(12));
+  MCommand wait(MCommand::WINFIGHT, {});
+  EXPECT_TRUE(cm->HandleCommandButtonDescription(*dctx, wait));
+  EXPECT_TRUE(errors.Saw("Unhandled script command ["));
+  EXPECT_EQ(cm->state() == CombatManager::State::Done, false);
+}
+
+TEST_F(Fight, ActorPropsGoOnAndOffTheBodyAndBadArgumentsAreReported) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ScriptErrors errors;
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), At(12));
+  ectx->AddNamespace("notactor", std::make_shared<MData>(MData::FLAGS, "x"));
+  MEvalContextPusher push(ectx);
+  auto prop = [&](int cell, const std::string& key) -> engine::GameObject* {
+    for (engine::Transform* t : Body(cell)->GetComponentsInChildren<engine::Transform>(true))
+      if (t->gameObject().name() == key && !t->gameObject().isMarkedForDestroy()) return &t->gameObject();
+    return nullptr;
+  };
+  struct Row {
+    MCommand::Op op;
+    const char* args;
+    const char* error;
+    int cell;
+    const char* key;
+    bool fThere;
+  };
+  const Row rows[] = {
+      {MCommand::ADDACTORPROP, "me,smoke,dust_puff", nullptr, 11, "smoke", true},
+      {MCommand::ADDACTORPROP, "target,feather", nullptr, 12, "feather", false},  // no such prop template
+      {MCommand::ADDACTORPROP, "target,puff,dust_puff", nullptr, 12, "puff", true},
+      {MCommand::ADDACTORPROP, "me", "expects at least an actor name and a prefab name, got [me].", 11, "smoke", true},
+      {MCommand::ADDACTORPROP, "nobody,x", "object [nobody] doesn't exist!", 11, "x", false},
+      {MCommand::ADDACTORPROP, "notactor,x", "object [notactor] is not an actor!", 11, "x", false},
+      {MCommand::REMOVEACTORPROP, "puff,target", nullptr, 12, "puff", false},
+      {MCommand::REMOVEACTORPROP, "", "expects a prop name, got nothing", 11, "smoke", true},
+      {MCommand::REMOVEACTORPROP, "smoke,nobody", "command [REMOVEACTORPROP]: object [nobody] doesn't exist!", 11, "smoke", true},
+      {MCommand::REMOVEACTORPROP, "smoke,me", nullptr, 11, "smoke", false},
+  };
+  for (const Row& r : rows) {
+    errors.seen.clear();
+    EXPECT_TRUE(Give(*cm, *ectx, r.op, r.args)) << r.args;
+    RunUntil([] { return false; }, 1);
+    EXPECT_EQ(prop(r.cell, r.key) != nullptr, r.fThere) << r.args;
+    if (r.error) {
+      EXPECT_TRUE(errors.Saw(r.error)) << r.args;
+    } else {
+      EXPECT_FALSE(errors.Saw("Command [")) << r.args;
+    }
+  }
 }
