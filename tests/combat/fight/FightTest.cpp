@@ -30,6 +30,7 @@
 #include "data/saves/SavedGame.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/SdlInputTesting.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
@@ -1072,4 +1073,118 @@ TEST_F(Fight, ActorPropsGoOnAndOffTheBodyAndBadArgumentsAreReported) {
       EXPECT_FALSE(errors.Saw("Command [")) << r.args;
     }
   }
+}
+
+TEST_F(Fight, ABubbleFlipsSideOnlyPastItsSlackAndMirrors) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  engine::Camera* camera = RenderServices::Instance().WorldCamera();
+  engine::Transform* parent = ScreenServices::Instance().SpeechBubbleParent();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(parent, nullptr);
+  engine::GameObject* anchor = engine::GameObject::Create("anchor");
+  const engine::Vec3 base = Body(11)->transform().position();
+  // Where the anchor stands so that it shows at x in the bubbles' parent (found by halving: the
+  // picture's x grows with the world's).
+  auto placeAt = [&](float x) {
+    float lo = base.x - 3000, hi = base.x + 3000;
+    for (int i = 0; i < 60; ++i) {
+      const float mid = (lo + hi) / 2;
+      engine::Vec3 s = camera->WorldToScreenPoint({mid, base.y, base.z});
+      s.z = 0;
+      (parent->InverseTransformPoint(s).x < x ? lo : hi) = mid;
+    }
+    anchor->transform().SetPosition({(lo + hi) / 2, base.y, base.z});
+  };
+  placeAt(0);
+  CombatSpeechBubble* bubble = CombatSpeechBubble::Spawn(false, anchor->transform(), "Hey.", {0, 0, 0}, 100);
+  ASSERT_NE(bubble, nullptr);
+  auto* rt = bubble->GetComponent<engine::RectTransform>();
+  engine::Transform* background = bubble->background.get();
+  ASSERT_NE(background, nullptr);
+  EXPECT_TRUE(bubble->fRightSide()) << "exactly at 0 on the first placement: the right side";
+  EXPECT_EQ(rt->pivot().x, 1);
+  EXPECT_LT(background->localScale().x, 0) << "mirrored";
+  struct Step {
+    float x;
+    bool fRight;
+  };
+  // From the left side: -25 goes left; -5 and 15 stay left; 25 is past the slack of 20.
+  for (const Step& s : {Step{-25, false}, Step{-5, false}, Step{15, false}, Step{25, true}, Step{-15, true}, Step{-25, false}}) {
+    placeAt(s.x);
+    RunUntil([] { return false; }, 1);
+    EXPECT_EQ(bubble->fRightSide(), s.fRight) << s.x;
+    EXPECT_EQ(rt->pivot().x, s.fRight ? 1 : 0) << s.x;
+    EXPECT_EQ(background->localScale().x < 0, s.fRight) << s.x;
+  }
+  // A bubble whose object is gone stays where it was.
+  const engine::Vec3 at = bubble->transform().localPosition();
+  engine::Destroy(anchor);
+  RunUntil([] { return false; }, 2);
+  EXPECT_NEAR(bubble->transform().localPosition().x, at.x, 0.01);
+}
+
+TEST_F(Fight, TheEndPanelShowsTheResultHidesTheFightsPanelsAndBlurs) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ASSERT_NE(cm->endCombat.get(), nullptr);
+  ASSERT_EQ(cm->endCombatHide.size(), 1u);
+  EXPECT_FALSE(cm->endCombat->activeSelf()) << "hidden while the fight runs";
+  for (const auto& go : cm->endCombatHide) EXPECT_TRUE(go->activeSelf());
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), nullptr);
+  Give(*cm, *ectx, MCommand::LOSEFIGHT, "");
+  RunUntil([] { return false; }, 1);
+  ASSERT_EQ(cm->state(), CombatManager::State::Done);
+  EXPECT_TRUE(cm->endCombat->activeSelf());
+  EXPECT_TRUE(cm->endCombatLose->activeSelf());
+  EXPECT_FALSE(cm->endCombatWin->activeSelf());
+  for (const auto& go : cm->endCombatHide) EXPECT_FALSE(go->activeSelf());
+  EXPECT_EQ(cm->strLoseSound(), "lose_fight") << "the template's default sound";
+  // Leaving the panel for the turns again (as after a data reload) takes it down.
+  cm->SetState(CombatManager::State::NextTurn);
+  EXPECT_FALSE(cm->endCombat->activeSelf());
+  for (const auto& go : cm->endCombatHide) EXPECT_TRUE(go->activeSelf());
+}
+
+TEST_F(Fight, TheTargetKeysMoveTheCursorAndOneInputTakesOneAction) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ASSERT_EQ(cm->gridposPlayerTarget(), 11) << "the first enemy's cell";
+  auto press = [&](std::initializer_list<const char*> keys) {
+    for (const char* k : keys) engine::SdlInputTesting::PushKey(k, true);
+    boot.driver().Step(kDt);
+    for (const char* k : keys) engine::SdlInputTesting::PushKey(k, false);
+  };
+  auto onlyCoyote = [](MActor* a) { return a->id == "coyote"; };
+  struct Step {
+    std::initializer_list<const char*> keys;
+    bool fWithCheck;
+    int32_t want;
+  };
+  const Step steps[] = {
+      {{"L"}, false, 12},       // right: the back column
+      {{"L"}, false, 12},       // the edge
+      {{"K", "J"}, false, 14},  // down and left in the same frame
+      {{"Tab"}, false, 14},     // Next without a selected action does nothing
+      {{"I"}, true, 11},        // up to 11
+      {{"Tab"}, true, 14},      // Next: the first accepted actor after the cell, wrapping
+      {{"J", "Tab"}, true, 14}, // left to 13, then on to the coyote
+  };
+  for (const Step& s : steps) {
+    press(s.keys);
+    cm->UpdateTargetCursor(s.fWithCheck ? std::function<bool(MActor*)>(onlyCoyote) : nullptr);
+    EXPECT_EQ(cm->gridposPlayerTarget(), s.want) << *s.keys.begin();
+    boot.driver().Step(kDt);
+  }
+  // No accepted target: the cursor stays where the arrows put it.
+  EXPECT_EQ(cm->GridposNextAccepted(13, [](MActor*) { return false; }), 13);
+  EXPECT_EQ(cm->GridposNextAccepted(18, [](MActor* a) { return a->id == "gravel_boy"; }), 11);
+
+  // The first action asked for in the player's input is taken; a second in the same stay is not.
+  EXPECT_FALSE(cm->FTakePlayerAction()) << "not the player's input";
+  cm->SetState(CombatManager::State::PlayerInput);
+  EXPECT_TRUE(cm->FTakePlayerAction());
+  EXPECT_FALSE(cm->FTakePlayerAction()) << "a click and a key in one frame act once";
+  cm->SetState(CombatManager::State::PlayerAction);
+  cm->SetState(CombatManager::State::PlayerInput);
+  EXPECT_TRUE(cm->FTakePlayerAction()) << "the next choice";
 }
