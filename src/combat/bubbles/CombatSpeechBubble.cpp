@@ -125,9 +125,12 @@ void CombatSpeechBubble::UpdatePosition(bool fFirstTime) {
   const float slack = static_cast<float>(sideSwitchSlack);
   const float threshold = fFirstTime ? 0 : (m_fRightSide ? -slack : slack);
   const bool fRight = l.x >= threshold;
-  if (fRight != m_fRightSide) SetSide(fRight);
+  const bool fFlip = fRight != m_fRightSide;
+  if (fFlip) SetSide(fRight);
   transform().SetLocalPosition(l + m_dPos);
-  if (auto* rt = GetComponent<engine::RectTransform>()) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
+  // A move alone leaves the layout as it is; a new placement or side lays it out at once.
+  if (fFirstTime || fFlip)
+    if (auto* rt = GetComponent<engine::RectTransform>()) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
 }
 
 void CombatSpeechBubble::SetSide(bool fRight) {

@@ -129,8 +129,9 @@ void PopText::LateUpdate() {
     return;
   }
   const float alpha = std::min(1.0f, 1.0f - 5.0f * (static_cast<float>(age / lifeTime) - 0.8f));
+  // Only a change of alpha touches the texts (a new colour rebuilds their glyphs).
   for (engine::Text* t : {foreground.get(), shadow.get()})
-    if (t) {
+    if (t && t->color().a != alpha) {
       engine::Color c = t->color();
       c.a = alpha;
       t->SetColor(c);
