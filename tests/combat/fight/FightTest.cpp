@@ -535,6 +535,16 @@ TEST_F(Fight, AnAiFightPlaysItselfOutAndTheEndPanelReportsTheResult) {
   const auto& losers = result == CombatResult::Won ? cm->aryActorEnemySide() : cm->aryActorPlayerSide();
   EXPECT_TRUE(std::any_of(losers.begin(), losers.end(), [](const auto& a) { return a->isCorpse(); }));
   EXPECT_TRUE(std::count(cm->logLines().begin(), cm->logLines().end(), "A Gravel Boy swings a fist.") >= 1);
+  // The demo's scripts reach the fight's displays: the fallen are announced in the log, which
+  // holds every line; the end panel shows the result.
+  EXPECT_TRUE(std::any_of(cm->logLines().begin(), cm->logLines().end(),
+                          [](const std::string& l) { return l.ends_with(" is down."); }));
+  ASSERT_NE(CombatLog::instance, nullptr);
+  EXPECT_EQ(CombatLog::instance->contentParent->childCount(), static_cast<int>(cm->logLines().size()));
+  ASSERT_NE(cm->endCombat.get(), nullptr);
+  EXPECT_TRUE(cm->endCombat->activeSelf());
+  EXPECT_EQ(cm->endCombatWin->activeSelf(), result == CombatResult::Won);
+  EXPECT_EQ(cm->endCombatLose->activeSelf(), result == CombatResult::Lost);
   // The panel holds the result for at least half a second and until its button.
   RunUntil([] { return false; }, 60);
   EXPECT_EQ(cm->state(), CombatManager::State::Done);
@@ -985,6 +995,8 @@ TEST_F(Fight, TheCombatLogTakesEveryLineShowsInNerdModeAndSlides) {
   EXPECT_FALSE(log->gameObject().activeSelf());
   Give(*cm, *ectx, MCommand::SAY, "Unseen.");
   EXPECT_EQ(lines().back(), "Unseen.");
+  // The closed offset follows the font mode a log starts with.
+  EXPECT_FLOAT_EQ(log->closedOffset(), log->closedOffsetDefault);
 }
 
 TEST_F(Fight, TargetMarkersArePooledAndTheDescriptionComesFromItsScript) {
@@ -1187,4 +1199,17 @@ TEST_F(Fight, TheTargetKeysMoveTheCursorAndOneInputTakesOneAction) {
   cm->SetState(CombatManager::State::PlayerAction);
   cm->SetState(CombatManager::State::PlayerInput);
   EXPECT_TRUE(cm->FTakePlayerAction()) << "the next choice";
+}
+
+TEST_F(Fight, OutsideAFightTheSameBubbleFollowsAnElement) {
+  WaaServices::Instance().TeleportWithPoint("thirsty_mule", {300, 0, 150}, false);
+  ASSERT_TRUE(RunUntil([&] { return Ready("thirsty_mule"); }, 900)) << Stack();
+  Settle();
+  CombatSpeechBubble::DestroyAll();
+  Run("piano", "start");
+  ASSERT_EQ(CombatSpeechBubble::all().size(), 1u);
+  CombatSpeechBubble* bubble = CombatSpeechBubble::all().back().get();
+  EXPECT_EQ(bubble->lines(), std::vector<std::string>{"Play us a tune!"});
+  EXPECT_FLOAT_EQ(bubble->timeout, 4);
+  EXPECT_EQ(bubble->transform().parent(), ScreenServices::Instance().SpeechBubbleParent());
 }
