@@ -44,6 +44,11 @@ void CombatLog::Update() {
   m_uOpen = std::clamp(m_uOpen + (m_fOpen ? step : -step), 0.0f, 1.0f);
   engine::Vec3 p = transform().localPosition();
   transform().SetLocalPosition({p.x, m_yOpen + m_closedOffset * (1 - m_uOpen), p.z});
+  // A closed log keeps its view on the newest lines, as closing put it (once a frame, with the
+  // lines laid out).
+  if (m_fLineAdded && !m_fOpen)
+    if (engine::ScrollRect* view = scroll.get()) view->SetNormalizedPosition(engine::Vec2{0, 0});
+  m_fLineAdded = false;
 }
 
 void CombatLog::SetOpen(bool fOpen) {
@@ -84,6 +89,7 @@ void CombatLog::AppendLine(const std::string& text) {
   engine::GameObject* line = engine::Instantiate(*linePrefab, parent);
   if (!line) return;
   if (auto* t = line->GetComponentInChildren<engine::Text>(true)) t->SetText(text);
+  m_fLineAdded = true;
 }
 
 void CombatLog::RefreshVisible() {

@@ -55,6 +55,7 @@ class CombatLog : public engine::Component {
 
   bool m_fOpen = false;
   bool m_fActivated = false;
+  bool m_fLineAdded = false;
   float m_yOpen = 0;
   float m_uOpen = 0;
   float m_closedOffset = 0;

@@ -1213,3 +1213,50 @@ TEST_F(Fight, OutsideAFightTheSameBubbleFollowsAnElement) {
   EXPECT_FLOAT_EQ(bubble->timeout, 4);
   EXPECT_EQ(bubble->transform().parent(), ScreenServices::Instance().SpeechBubbleParent());
 }
+
+TEST_F(Fight, APictureOfTheFightShowsTheLogAPopTextAndABubble) {
+  MPlayer::instance().nerdMode(true);
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  ASSERT_TRUE(RunUntil([&] { return !RenderServices::Instance().FIsFading(); }, 300));
+  CombatManager* cm = CombatManager::instance;
+  CombatSpeechBubble::DestroyAll();
+  cm->PopText(At(14), "-3 hp");
+  cm->Bubble(At(12), "This here's our creek.", 5, {0, 0, 0}, false);
+  ASSERT_NE(CombatLog::instance, nullptr);
+  CombatLog::instance->SetOpen(true);
+  RunUntil([] { return false; }, 30);
+  engine::Renderer* renderer = engine::RenderPipeline::renderer();
+  ASSERT_NE(renderer, nullptr);
+  const std::string pictures = std::string(GULCH_RUNTIME_DIR) + "/../scenario";
+  std::filesystem::create_directories(pictures);
+  EXPECT_TRUE(renderer->SavePng(pictures + "/fight_texts.png"));
+  // Render pixels (y up) to window pixels (y down).
+  auto window = [&](float x, float y) {
+    return std::pair<int, int>{static_cast<int>(x * kWidth / UpRender::renderWidth()),
+                               static_cast<int>((UpRender::renderHeight() - y) * kHeight / UpRender::renderHeight())};
+  };
+  auto count = [&](std::pair<int, int> from, std::pair<int, int> to, const std::function<bool(engine::Pixel)>& match) {
+    int n = 0;
+    for (int y = std::max(0, std::min(from.second, to.second)); y <= std::min(kHeight - 1, std::max(from.second, to.second)); ++y)
+      for (int x = std::max(0, std::min(from.first, to.first)); x <= std::min(kWidth - 1, std::max(from.first, to.first)); ++x)
+        if (match(renderer->ReadPixel(x, y))) ++n;
+    return n;
+  };
+  auto red = [](engine::Pixel p) { return p.r > 150 && p.g < 80 && p.b < 80; };
+  auto paper = [](engine::Pixel p) { return p.r > 235 && p.g > 230 && p.b > 215; };
+  auto panel = [](engine::Pixel p) { return p.r < 70 && p.g < 60 && p.b < 50; };
+  // The pop text's red digits just above its point.
+  std::vector<PopText*> texts = LivePopTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  const engine::Vec3 at = texts[0]->transform().position();
+  EXPECT_GT(count(window(at.x - 150, at.y + 300), window(at.x + 150, at.y + 420), red), 10) << "the pop text";
+  // The bubble's pale paper on the side away from the screen's edge.
+  ASSERT_EQ(CombatSpeechBubble::all().size(), 1u);
+  CombatSpeechBubble* bubble = CombatSpeechBubble::all().back().get();
+  const engine::Vec3 b = bubble->transform().position();
+  const float dir = bubble->fRightSide() ? -1.0f : 1.0f;
+  EXPECT_GT(count(window(b.x + dir * 20, b.y + 4), window(b.x + dir * 200, b.y + 30), paper), 50) << "the bubble";
+  // The combat log's dark panel in the top left corner.
+  const float h = static_cast<float>(UpRender::renderHeight());
+  EXPECT_GT(count(window(60, h - 220), window(600, h - 160), panel), 100) << "the combat log";
+}
