@@ -1260,3 +1260,28 @@ TEST_F(Fight, APictureOfTheFightShowsTheLogAPopTextAndABubble) {
   const float h = static_cast<float>(UpRender::renderHeight());
   EXPECT_GT(count(window(60, h - 220), window(600, h - 160), panel), 100) << "the combat log";
 }
+
+TEST_F(Fight, ASecondCombatLogReplacesTheFirstAndNoLogDropsTheLine) {
+  CombatLog::Log("Nobody hears this.");
+  EXPECT_TRUE(boot.Logged("CombatLog.Log was called, but there's no instance available (log string: [Nobody hears this.])"));
+  MPlayer::instance().nerdMode(true);
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatLog* first = CombatLog::instance;
+  ASSERT_NE(first, nullptr);
+  EXPECT_FLOAT_EQ(first->closedOffset(), first->closedOffsetDefault);
+  // A log made after the font mode changed takes the readable font's offset.
+  MPlayer::instance().bestFontMode(true);
+  engine::GameObject* go = engine::GameObject::Create("second_log", nullptr, false);
+  auto* second = go->AddComponent<CombatLog>();
+  second->closedOffsetDefault = 10;
+  second->closedOffsetArial = 20;
+  go->SetActive(true);
+  EXPECT_TRUE(boot.Logged("Two CombatLog instances are present, what happened?"));
+  EXPECT_EQ(CombatLog::instance, second);
+  EXPECT_FLOAT_EQ(second->closedOffset(), 20);
+  EXPECT_FLOAT_EQ(first->closedOffset(), first->closedOffsetDefault) << "a live log keeps its offset";
+  engine::Destroy(go);
+  RunUntil([] { return false; }, 1);
+  EXPECT_EQ(CombatLog::instance, nullptr);
+  MPlayer::instance().bestFontMode(false);
+}
