@@ -1285,3 +1285,30 @@ TEST_F(Fight, ASecondCombatLogReplacesTheFirstAndNoLogDropsTheLine) {
   EXPECT_EQ(CombatLog::instance, nullptr);
   MPlayer::instance().bestFontMode(false);
 }
+
+TEST_F(Fight, OnThePlayersTurnTheCursorCellIsMarkedEvenWhenEmpty) {
+  // The player wakes with a script every turn, so each frame ends with the player as the actor.
+  Run("gravel_boys", "fight");
+  for (int cell : {11, 12}) CombatManager::AddCombatantProperty(cell, "ai", "");
+  CombatManager::AddCombatantProperty(5, "wakeup", "c_prefight");
+  CombatManager::AddCombatantProperty(5, "speed", "9");
+  CombatManager::AddCombatantProperty(5, "playercontrolled", "1");
+  auto playersWake = [&] {
+    CombatManager* cm = CombatManager::instance;
+    return cm && Ready("c_desert") && cm->state() == CombatManager::State::Wake && cm->iActorCur() == 5;
+  };
+  ASSERT_TRUE(RunUntil(playersWake, 1500)) << Stack();
+  CombatManager* cm = CombatManager::instance;
+  EXPECT_EQ(cm->targetIndicatorCells(), std::vector<int32_t>{11}) << "the first enemy's cell";
+  EXPECT_TRUE(At(11)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false));
+  EXPECT_EQ(cm->targetDescription(), "Gravel Boy\nhp: 10 of 10");
+  // The cursor on an empty cell (a TARGET by cell moves it too): its marker shows all the same.
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(5), nullptr);
+  Give(*cm, *ectx, MCommand::TARGET, "14");
+  ASSERT_EQ(cm->gridposPlayerTarget(), 14);
+  ASSERT_EQ(At(14), nullptr);
+  boot.driver().Step(kDt);
+  ASSERT_TRUE(RunUntil(playersWake, 60));
+  EXPECT_EQ(cm->targetIndicatorCells(), std::vector<int32_t>{14});
+  EXPECT_EQ(cm->targetDescription(), "") << "no target outside the player's input";
+}
