@@ -3,15 +3,18 @@
 #include "combat/aiming/ShootableReticle.h"
 #include "combat/aiming/ShotReactiveProps.h"
 #include "combat/aiming/TouchDetectors.h"
+#include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/camera/CameraCombat.h"
 #include "combat/creator/CharacterCreatorShootingGallery.h"
 #include "combat/creator/ShootingGalleryTargetRail.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/fight/CombatState.h"
+#include "combat/log/CombatLog.h"
 #include "combat/overlays/CombatActorDisplay.h"
 #include "combat/overlays/HPBar.h"
 #include "combat/overlays/StatusIndicator.h"
 #include "combat/overlays/StatusIndicators.h"
+#include "combat/poptext/PopText.h"
 #include "app/states/ScreenStates.h"
 #include "combat/shooting/NamedShootable.h"
 #include "combat/shooting/RectShootable.h"
@@ -36,6 +39,9 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<HPBar>("HPBar");
   engine::ComponentRegistry::Register<StatusIndicators>("StatusIndicators");
   engine::ComponentRegistry::Register<StatusIndicator>("StatusIndicator");
+  engine::ComponentRegistry::Register<PopText>("PopText");
+  engine::ComponentRegistry::Register<CombatSpeechBubble>("CombatSpeechBubble");
+  engine::ComponentRegistry::Register<CombatLog>("CombatLog");
 }
 
 void RegisterCombatScreens() {

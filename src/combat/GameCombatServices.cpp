@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/camera/CameraShake.h"
 #include "combat/shooting/Shootable.h"
 #include "engine/core/GameObject.h"
@@ -132,3 +133,8 @@ void GameCombatServices::RemoveCombatant(const std::string& actor) { CombatManag
 void GameCombatServices::StartFight() { CombatManager::StartFight(); }
 bool GameCombatServices::FIsCombatStateActive() { return CombatState::isActive(); }
 void GameCombatServices::ForceSurrender() { CombatState::ForceSurrender(); }
+
+void GameCombatServices::TriggerSpeechBubble(bool fThought, engine::GameObject& target, const std::string& text,
+                                             const engine::Vec3& offset, float timeout) {
+  CombatSpeechBubble::Spawn(fThought, target.transform(), text, offset, timeout);
+}

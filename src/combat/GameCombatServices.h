@@ -49,4 +49,7 @@ class GameCombatServices : public CombatServices {
                                                    std::function<void(const engine::Vec3&)> handler) override;
   bool FHasShootable(engine::GameObject& object) override;
   bool FFakeShoot(engine::GameObject& object) override;
+  // CombatSpeechBubble::Spawn.
+  void TriggerSpeechBubble(bool fThought, engine::GameObject& target, const std::string& text,
+                           const engine::Vec3& offset, float timeout) override;
 };

@@ -24,6 +24,8 @@ class ScreenServices : public engine::ServiceSlot<ScreenServices> {
   virtual engine::Transform* UIRoot() = 0;
   virtual engine::Transform* DialogParent() = 0;
   virtual engine::Transform* WorldTrayParent() = 0;
+  // UI::speechBubbleParent, where speech bubbles go (none: at the top of the scene).
+  virtual engine::Transform* SpeechBubbleParent() { return nullptr; }
 
   // TitleScreenUI::isActingOnGamepadPress of the title screen object.
   virtual bool FTitleActingOnGamepadPress(engine::GameObject& titleScreen) = 0;

@@ -34,6 +34,7 @@ void UI::Reflect(engine::Reflector& r) {
 engine::Transform* GameScreenServices::UIRoot() { return UI::uiParent(); }
 engine::Transform* GameScreenServices::DialogParent() { return UI::dialogParent(); }
 engine::Transform* GameScreenServices::WorldTrayParent() { return UI::worldTrayParent(); }
+engine::Transform* GameScreenServices::SpeechBubbleParent() { return UI::speechBubbleParent(); }
 bool GameScreenServices::FTitleActingOnGamepadPress(engine::GameObject& titleScreen) {
   auto* title = titleScreen.GetComponentInChildren<TitleScreenUI>(true);
   return title && title->isActingOnGamepadPress;

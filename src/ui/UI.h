@@ -40,6 +40,7 @@ class GameScreenServices final : public ScreenServices {
   engine::Transform* UIRoot() override;
   engine::Transform* DialogParent() override;
   engine::Transform* WorldTrayParent() override;
+  engine::Transform* SpeechBubbleParent() override;
   bool FTitleActingOnGamepadPress(engine::GameObject&) override;
   void LoadMenuTrySelectSaveFile(engine::GameObject&, const std::optional<std::string>&) override;
   void LoadMenuOnButton(engine::GameObject&, std::function<void(const std::string&)>) override;

@@ -19,6 +19,7 @@
 namespace engine {
 class GameObject;
 class RenderComponent;
+class Transform;
 }  // namespace engine
 class MCommand;
 class MEvalContext;
@@ -127,6 +128,23 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   virtual void PlaceCombatBody(engine::GameObject& body, engine::GameObject* tileObject) {
     (void)body;
     (void)tileObject;
+  }
+  // The stand position of the combat grid tile (GridTile) on the object; none without one.
+  virtual std::optional<engine::Vec3> GridTileStandPosition(engine::GameObject& tile) {
+    (void)tile;
+    return std::nullopt;
+  }
+  // The loaded area's element parent (Waa::elementParent); none without an area.
+  virtual engine::Transform* ElementParent() { return nullptr; }
+  // Actor::AddProp and Actor::RemoveProp on a combat body; nothing when it carries no Actor.
+  virtual void CombatActorAddProp(engine::GameObject& body, const std::string& key, const std::string& prop) {
+    (void)body;
+    (void)key;
+    (void)prop;
+  }
+  virtual void CombatActorRemoveProp(engine::GameObject& body, const std::string& key) {
+    (void)body;
+    (void)key;
   }
   // Gives a sprite body its body builder (BodyBuilder).
   virtual void AddBodyBuilder(engine::GameObject& object) { (void)object; }

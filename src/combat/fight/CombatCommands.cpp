@@ -117,43 +117,6 @@ MActor* CombatManager::ActorDefaultTarget(bool fTargetFriendly) {
   return dynamic_cast<MActor*>(DataTarget(fTargetFriendly, ScoreFnForName("front")));
 }
 
-// ---- Target display ----------------------------------------------------------------------------
-
-void CombatManager::ClearTargets() {
-  m_dataTarget.reset();
-  for (const auto* side : {&m_aryActorPlayerSide, &m_aryActorEnemySide})
-    for (const std::shared_ptr<MActor>& a : *side) a->RemoveKey(KEY_IS_TARGET_ACTOR);
-}
-
-void CombatManager::UpdateTargets() {
-  // The manager's target lasts until the next TARGET or the end of the turn; the display only
-  // reflects it.
-  for (const auto* side : {&m_aryActorPlayerSide, &m_aryActorEnemySide})
-    for (const std::shared_ptr<MActor>& a : *side) a->RemoveKey(KEY_IS_TARGET_ACTOR);
-  MData* target = m_dataTarget.get();
-  MActor* cur = actorCur();
-  if (m_state == State::PlayerInput && cur && cur->isPlayerControlled()) target = ActorAtGridPosition(m_gridposPlayerTarget);
-  std::string text;
-  if (target && target->GetBool(KEY_TARGET_IS_MULTIPLE, false)) {
-    for (const std::string& id : target->GetArray("name"))
-      if (MActor* a = PlacedActor(id)) a->SetBool(KEY_IS_TARGET_ACTOR, true);
-    text = "Multiple targets";
-  } else if (auto* a = dynamic_cast<MActor*>(target)) {
-    a->SetBool(KEY_IS_TARGET_ACTOR, true);
-    if (a->isCorpse())
-      text = a->name() + " (a corpse)";
-    else if (a->isAnimate())
-      text = a->name() + "\n\nmus: " + NumberText::FormatInt(a->muscle()) + "\nmyst: " + NumberText::FormatInt(a->mysticality()) +
-             "\nmox: " + NumberText::FormatInt(a->moxie()) + "\nhp: " + NumberText::FormatInt(a->hp());
-    else
-      text = a->name() + "\n\n(an object)";
-    text = MCommand::MadlibString(text);
-  } else if (m_state == State::PlayerInput) {
-    text = "No target";
-  }
-  m_strTargetDescription = text;
-}
-
 // ---- The handler -------------------------------------------------------------------------------
 
 bool CombatManager::HandleCommand(MEvalContext& ectx, MCommand& cmd) {
@@ -181,6 +144,11 @@ bool CombatManager::HandleCommand(MEvalContext& ectx, MCommand& cmd) {
     }
     case MCommand::REPLACEME: ReplaceMe(ectx, cmd); break;
     case MCommand::LOOPOVERTARGETS: LoopOverTargets(ectx, cmd); break;
+    case MCommand::POPTEXT: PopTextCommand(ectx, cmd); break;
+    case MCommand::SPEECHBUBBLE: BubbleCommand(ectx, cmd, false); break;
+    case MCommand::THOUGHTBUBBLE: BubbleCommand(ectx, cmd, true); break;
+    case MCommand::ADDACTORPROP: AddActorProp(ectx, cmd); break;
+    case MCommand::REMOVEACTORPROP: RemoveActorProp(ectx, cmd); break;
     case MCommand::WINSOUND:
     case MCommand::LOSESOUND: {
       const int n = cmd.argCount();
@@ -220,7 +188,7 @@ void CombatManager::Damage(MEvalContext& ectx, MCommand& cmd, bool fSelf) {
     }
     QueueScript(*s, dctx);
   } else if (lost >= 1) {
-    m_aryPopText.push_back({Cell(*actor), NumberText::FormatInt(dHp) + " hp"});
+    PopText(actor, NumberText::FormatInt(dHp) + " hp");
   }
 }
 
@@ -304,6 +272,7 @@ void CombatManager::Target(MEvalContext& ectx, MCommand& cmd, bool fFriendly) {
   else
     ectx.RemoveNamespace("target");
   m_dataTarget = dynamic_cast<MActor*>(result.get()) ? result : nullptr;
+  m_dataTargetShown = result;
   m_fTargetDirty = true;
 }
 

@@ -21,6 +21,7 @@
 #include "engine/core/Template.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
 #include "script/MEvalContext.h"
 #include "script/ScriptContext.h"
 #include "world/WaaServices.h"
@@ -157,8 +158,11 @@ CombatManager::~CombatManager() {
 
 void CombatManager::OnDestroy() {
   // Leaving the last state undoes what it did (the blur of the end panel).
-  if (m_state != State::Nil) ExitState(m_state, State::Nil);
-  m_state = State::Nil;
+  if (m_state != State::Nil) {
+    ExitState(m_state, State::Nil);
+    m_state = State::Nil;
+    EnterState(State::Nil);
+  }
   m_queueQs.clear();
   // The bodies live in the area, not under the manager: they go with it, and no body keeps a
   // record that is about to go.
@@ -179,6 +183,13 @@ void CombatManager::Reflect(engine::Reflector& r) {
   r.Field("startDelay", startDelay);
   r.Field("defaultWinSound", defaultWinSound);
   r.Field("defaultLoseSound", defaultLoseSound);
+  r.Asset("poptextPrefab", poptextPrefab);
+  r.Asset("targetIndicatorPrefab", targetIndicatorPrefab);
+  r.Ref("targetDescriptionText", targetDescriptionText);
+  r.Ref("endCombat", endCombat);
+  r.Ref("endCombatWin", endCombatWin);
+  r.Ref("endCombatLose", endCombatLose);
+  r.Ref("endCombatHide", endCombatHide);
 }
 
 // ---- The grid ----------------------------------------------------------------------------------

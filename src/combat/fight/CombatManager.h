@@ -19,7 +19,9 @@
 #include "data/records/StatusEffects.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TemplateHandle.h"
 
 class MActor;
 class MCommand;
@@ -28,7 +30,10 @@ class MEvalContext;
 
 namespace engine {
 class GameObject;
-}
+class Text;
+class Transform;
+}  // namespace engine
+class CombatSpeechBubble;
 
 enum class CombatResult : int32_t { Nil = 0, Won = 1, Lost = 2, RanAway = 3 };
 
@@ -113,6 +118,13 @@ class CombatManager : public engine::Component {
   std::string actorRootPrefab, genericActorPrefab, actorInfoPrefab;
   float startDelay = 0.5f;
   std::string defaultWinSound, defaultLoseSound;
+  // The pop text over actors, the target marker and the target's description.
+  engine::TemplateHandle poptextPrefab;
+  engine::TemplateHandle targetIndicatorPrefab;
+  engine::Ref<engine::Text> targetDescriptionText;
+  // The end panel, its won and lost variants, and what it hides while it shows.
+  engine::Ref<engine::GameObject> endCombat, endCombatWin, endCombatLose;
+  std::vector<engine::Ref<engine::GameObject>> endCombatHide;
 
   engine::Event<CombatResult> onCompleteCombat;
 
@@ -125,6 +137,7 @@ class CombatManager : public engine::Component {
   // with a script, nobody to defeat) goes on in the next frame where it stopped.
   static constexpr int MAX_STATE_CHANGES_PER_FRAME = 256;
   static constexpr const char* PREFIGHT_SCRIPT = "c_prefight";
+  static constexpr const char* DESCRIBE_TARGET_SCRIPT = "ui_desctarget";
   static constexpr const char* KEY_FIGHT_COUNTER = "__internal_fight_counter";
   static constexpr const char* KEY_IS_CURRENT_ACTOR = "__is_current_actor";
   static constexpr const char* KEY_IS_TARGET_ACTOR = "__is_target_actor";
@@ -188,12 +201,35 @@ class CombatManager : public engine::Component {
   // The scoring function of a TARGET selection name; unknown names score at random.
   static NScoreTarget ScoreFnForName(const std::string& name);
   const std::string& targetDescription() const { return m_strTargetDescription; }
-  // Texts popped over the cells of actors (the cell is the stacking group), oldest first.
-  struct PopTextEntry {
-    int32_t group = 0;
-    std::string text;
-  };
-  const std::vector<PopTextEntry>& popTexts() const { return m_aryPopText; }
+  // Cells showing a target marker, in ascending order; markers kept hidden for reuse.
+  std::vector<int32_t> targetIndicatorCells() const;
+  engine::GameObject* TargetIndicator(int32_t gridpos) const;
+  size_t cTargetIndicatorsPooled() const { return m_aryGobjTargetDisplayHidden.size(); }
+  // Shows the marker of a cell (made or taken from the pool at the cell's tile).
+  void TargetGridpos(int32_t gridpos);
+  void TargetActor(MActor& actor);
+  // What a target description script says about a target, in a context of me and the target
+  // whose handler only collects SAY.
+  std::string StrDescribeTarget(const std::string& strScript, MActor* actorMe, MData* dataTarget);
+  bool HandleCommandButtonDescription(MEvalContext& ectx, MCommand& cmd);
+  // The player's target cursor moved by the interface's target keys (in PlayerInput). The
+  // acceptance test of a target for the Next key belongs to the selected action; without one,
+  // Next does nothing.
+  void UpdateTargetCursor(const std::function<bool(MActor*)>& fIsTargetOK = nullptr);
+  // The cell a cursor at a cell reaches with the four target keys (dx, dy of -1, 0 or 1).
+  static int32_t GridposMoved(int32_t gridpos, int32_t dx, int32_t dy);
+  // The first cell after a cell (wrapping from 18 to 1, one full cycle) whose actor the test
+  // accepts; the cell itself when none is.
+  int32_t GridposNextAccepted(int32_t gridpos, const std::function<bool(MActor*)>& fIsTargetOK) const;
+  // One player action per stay in PlayerInput: true for the first ask, false for any later one
+  // (a click and a key in the same frame) and outside PlayerInput.
+  bool FTakePlayerAction();
+
+  // Text over actors: a pop text over an actor's body (else its cell's tile), or at a point,
+  // stacking with the other texts of its group; a bubble over an actor's body.
+  void PopText(MActor* actor, const std::string& strText);
+  void PopText(engine::Vec3 pos, const std::string& strText, int32_t nGroup);
+  void Bubble(MActor* actor, const std::string& strText, float dT, engine::Vec3 dPos, bool fThought);
 
   void SetupGridShootables();
   void PlaceActors();
@@ -241,6 +277,13 @@ class CombatManager : public engine::Component {
   void Target(MEvalContext& ectx, MCommand& cmd, bool fFriendly);
   void ReplaceMe(MEvalContext& ectx, MCommand& cmd);
   void LoopOverTargets(MEvalContext& ectx, MCommand& cmd);
+  void PopTextCommand(MEvalContext& ectx, MCommand& cmd);
+  void BubbleCommand(MEvalContext& ectx, MCommand& cmd, bool fThought);
+  void AddActorProp(MEvalContext& ectx, MCommand& cmd);
+  void RemoveActorProp(MEvalContext& ectx, MCommand& cmd);
+  void ShowEndPanel(bool fShow);
+  // Takes the target flags off every actor and every marker into the pool.
+  void ClearTargetDisplay();
 
   State m_state = State::Nil;
   double m_tState = 0;
@@ -255,8 +298,14 @@ class CombatManager : public engine::Component {
   std::deque<QueuedScript> m_queueQs;
   std::vector<std::string> m_aryLogLine;
   std::shared_ptr<MData> m_dataTarget;
+  // What the last TARGET chose, a multi-target record included: the display shows it until the
+  // next TARGET or the next action.
+  std::shared_ptr<MData> m_dataTargetShown;
   std::string m_strTargetDescription;
-  std::vector<PopTextEntry> m_aryPopText;
+  std::map<int32_t, engine::Ref<engine::GameObject>> m_mpGridposGobjTargetIndicator;
+  std::vector<engine::Ref<engine::GameObject>> m_aryGobjTargetDisplayHidden;
+  std::optional<std::string> m_strbButtonDescription;
+  bool m_fPlayerActionTaken = false;
   bool m_fBlurPushed = false;
   bool m_fPlayerSideFirst = true;
   int32_t m_iSideCur = -1;

@@ -7,10 +7,13 @@
 #include "app/Gulchward.h"
 #include "app/input/Controls.h"
 #include "app/sound/SoundPlayer.h"
+#include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/fight/CombatManager.h"
+#include "combat/log/CombatLog.h"
 #include "data/records/MActor.h"
 #include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "render/RenderServices.h"
 #include "script/MCommand.h"
@@ -121,7 +124,10 @@ void CombatManager::UpdateEvents() {
 
 bool CombatManager::FIsEventQueueEmpty() const { return m_queueQs.empty() && !ScriptQueue::hasQueue(); }
 
-void CombatManager::LogLine(const std::string& text) { m_aryLogLine.push_back(MCommand::MadlibString(text)); }
+void CombatManager::LogLine(const std::string& text) {
+  m_aryLogLine.push_back(MCommand::MadlibString(text));
+  CombatLog::Log(m_aryLogLine.back());
+}
 
 // ---- Defeat ------------------------------------------------------------------------------------
 
@@ -171,6 +177,7 @@ void CombatManager::ExitState(State prev, State next) {
       m_strWinSound = desc && desc->winsound ? *desc->winsound : defaultWinSound;
       m_strLoseSound = desc && desc->losesound ? *desc->losesound : defaultLoseSound;
       m_dataCombatNamespace = std::make_shared<MData>(MData::FLAGS, "combat");
+      if (engine::GameObject* panel = endCombat.get()) panel->SetActive(false);
       break;
     }
     case State::ReadyToStart: {
@@ -196,9 +203,12 @@ void CombatManager::ExitState(State prev, State next) {
       break;
     case State::Done:
     case State::Exit:
-      if (next != State::Done && next != State::Exit && m_fBlurPushed) {
-        m_fBlurPushed = false;
-        RenderServices::Instance().PopBlur();
+      if (next != State::Done && next != State::Exit) {
+        ShowEndPanel(false);
+        if (m_fBlurPushed) {
+          m_fBlurPushed = false;
+          RenderServices::Instance().PopBlur();
+        }
       }
       break;
     default:
@@ -208,6 +218,9 @@ void CombatManager::ExitState(State prev, State next) {
 
 void CombatManager::EnterState(State state) {
   switch (state) {
+    case State::Nil:
+      CombatSpeechBubble::DestroyAll();
+      break;
     case State::ReadyToStart: {
       MPlayer& player = MPlayer::instance();
       const int32_t n = player.GetInt(KEY_FIGHT_COUNTER, 0);
@@ -287,6 +300,7 @@ void CombatManager::EnterState(State state) {
     case State::PlayerInput:
       if (MActor* cur = actorCur()) cur->SetBool(KEY_IS_CURRENT_ACTOR, true);
       m_fReadyForAction = false;
+      m_fPlayerActionTaken = false;
       break;
     case State::Sleep:
       if (MActor* cur = actorCur())
@@ -299,6 +313,7 @@ void CombatManager::EnterState(State state) {
         m_fBlurPushed = true;
         RenderServices::Instance().PushBlur();
       }
+      ShowEndPanel(true);
       const std::string& sound = m_combatresult == CombatResult::Won ? m_strWinSound : m_strLoseSound;
       if (!sound.empty()) {
         if (MWaa* waa = WaaServices::Instance().LoadedWaa()) waa->RemoveKey("music");
@@ -307,6 +322,7 @@ void CombatManager::EnterState(State state) {
       break;
     }
     case State::Exit:
+      CombatSpeechBubble::DestroyAll();
       onCompleteCombat.Invoke(m_combatresult);
       break;
     default:
@@ -413,6 +429,9 @@ void CombatManager::OnUpdate() {
   if (!self.get() || m_state == State::Exit) return;
   UpdateEvents();
   if (!self.get()) return;
+  // The acceptance test of the Next key belongs to the selected action; without one, only the
+  // arrow keys move the cursor.
+  if (m_state == State::PlayerInput) UpdateTargetCursor();
   if (m_fTargetDirty) {
     m_fTargetDirty = false;
     UpdateTargets();

@@ -92,6 +92,26 @@ void GameWaaServices::PlaceCombatBody(engine::GameObject& body, engine::GameObje
   if (actor) actor->Setup();
 }
 
+std::optional<engine::Vec3> GameWaaServices::GridTileStandPosition(engine::GameObject& tile) {
+  GridTile* grid = tile.GetComponent<GridTile>();
+  if (!grid) return std::nullopt;
+  return grid->standPosition();
+}
+
+engine::Transform* GameWaaServices::ElementParent() {
+  if (!Waa::instance || !Waa::instance->isLoaded()) return nullptr;
+  engine::GameObject* parent = Waa::instance->elementParent.get();
+  return parent ? &parent->transform() : nullptr;
+}
+
+void GameWaaServices::CombatActorAddProp(engine::GameObject& body, const std::string& key, const std::string& prop) {
+  if (Actor* a = body.GetComponent<Actor>()) a->AddProp(key, prop);
+}
+
+void GameWaaServices::CombatActorRemoveProp(engine::GameObject& body, const std::string& key) {
+  if (Actor* a = body.GetComponent<Actor>()) a->RemoveProp(key);
+}
+
 void GameWaaServices::EnsureElementsDepthSorting(engine::GameObject& object) {
   if (object.GetComponent<DepthSortingElement>()) return;
   object.AddComponent<DepthSortingElement>()->depthGroup = DepthSortingElement::DepthGroup::Elements;

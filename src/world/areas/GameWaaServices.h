@@ -40,6 +40,10 @@ class GameWaaServices : public WaaServices {
   bool FHasCombatActor(engine::GameObject& object) override;
   void BindCombatActor(engine::GameObject& body, MActor* actor) override;
   void PlaceCombatBody(engine::GameObject& body, engine::GameObject* tileObject) override;
+  std::optional<engine::Vec3> GridTileStandPosition(engine::GameObject& tile) override;
+  engine::Transform* ElementParent() override;
+  void CombatActorAddProp(engine::GameObject& body, const std::string& key, const std::string& prop) override;
+  void CombatActorRemoveProp(engine::GameObject& body, const std::string& key) override;
   void EnsureElementsDepthSorting(engine::GameObject& object) override;
   void AddBodyBuilder(engine::GameObject& object) override;
 };

@@ -13,7 +13,10 @@
 #include "app/Gulchward.h"
 #include "app/sound/SoundPlayer.h"
 #include "app/states/GameStateMachine.h"
+#include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/fight/CombatManager.h"
+#include "combat/log/CombatLog.h"
+#include "combat/poptext/PopText.h"
 #include "combat/fight/CombatState.h"
 #include "combat/fight/PackName.h"
 #include "combat/overlays/CombatActorDisplay.h"
@@ -27,11 +30,16 @@
 #include "data/saves/SavedGame.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/SdlInputTesting.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/text/TextMesh.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "render/RenderServices.h"
 #include "render/UpRender.h"
 #include "script/MCommand.h"
@@ -39,6 +47,7 @@
 #include "script/ScriptLanguage.h"
 #include "script/ScriptServices.h"
 #include "ui/DialogServices.h"
+#include "ui/ScreenServices.h"
 #include "support/GameBoot.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
@@ -98,14 +107,18 @@ class Fight : public ::testing::Test {
     ctx.RunState(state);
   }
   // The Gravel Boys' own fight, with a coyote and overrides added before it starts.
-  void StartGravelBoysFight() {
+  // Quiet: nobody acts on its own (no "ai" scripts), so only the test changes the fight.
+  void StartGravelBoysFight(bool fQuiet = false) {
     Run("gravel_boys", "fight");
+    if (fQuiet)
+      for (int cell : {11, 12}) CombatManager::AddCombatantProperty(cell, "ai", "");
     // The script's STARTFIGHT pushed the state behind its delay; the description can still grow
     // until the area has loaded.
     CombatManager::AddCombatant("coyote", 14);
     CombatManager::AddCombatantProperty(14, "maxhp", "20");
     CombatManager::AddCombatantProperty(14, "hp", "3");
     CombatManager::AddCombatantProperty(14, "maxap", "5");
+    if (fQuiet) CombatManager::AddCombatantProperty(14, "ai", "");
     CombatManager::AddCombatantProperty(12, "initscript", "");
     ASSERT_TRUE(RunUntil([&] {
       return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::OnStartFight &&
@@ -522,6 +535,16 @@ TEST_F(Fight, AnAiFightPlaysItselfOutAndTheEndPanelReportsTheResult) {
   const auto& losers = result == CombatResult::Won ? cm->aryActorEnemySide() : cm->aryActorPlayerSide();
   EXPECT_TRUE(std::any_of(losers.begin(), losers.end(), [](const auto& a) { return a->isCorpse(); }));
   EXPECT_TRUE(std::count(cm->logLines().begin(), cm->logLines().end(), "A Gravel Boy swings a fist.") >= 1);
+  // The demo's scripts reach the fight's displays: the fallen are announced in the log, which
+  // holds every line; the end panel shows the result.
+  EXPECT_TRUE(std::any_of(cm->logLines().begin(), cm->logLines().end(),
+                          [](const std::string& l) { return l.ends_with(" is down."); }));
+  ASSERT_NE(CombatLog::instance, nullptr);
+  EXPECT_EQ(CombatLog::instance->contentParent->childCount(), static_cast<int>(cm->logLines().size()));
+  ASSERT_NE(cm->endCombat.get(), nullptr);
+  EXPECT_TRUE(cm->endCombat->activeSelf());
+  EXPECT_EQ(cm->endCombatWin->activeSelf(), result == CombatResult::Won);
+  EXPECT_EQ(cm->endCombatLose->activeSelf(), result == CombatResult::Lost);
   // The panel holds the result for at least half a second and until its button.
   RunUntil([] { return false; }, 60);
   EXPECT_EQ(cm->state(), CombatManager::State::Done);
@@ -770,4 +793,522 @@ TEST_F(Fight, FlowCommandsSetTheTurnFlagTheEndSoundsAndTheLog) {
     EXPECT_TRUE(r.holds()) << r.what;
   }
   EXPECT_EQ(cm->logLines().front(), "A fight breaks out!") << "the title line comes first";
+}
+
+namespace {
+
+// The script errors given while it lives.
+struct ScriptErrors {
+  std::vector<std::string> seen;
+  ScriptErrors() { MEvalContext::s_errorObserver = [this](const std::string& e) { seen.push_back(e); }; }
+  ~ScriptErrors() { MEvalContext::s_errorObserver = nullptr; }
+  bool Saw(const std::string& text) const {
+    return std::any_of(seen.begin(), seen.end(), [&](const std::string& e) { return e.find(text) != std::string::npos; });
+  }
+};
+
+std::vector<PopText*> LivePopTexts() {
+  std::vector<PopText*> out;
+  if (engine::Transform* root = ScreenServices::Instance().UIRoot())
+    for (PopText* p : root->gameObject().GetComponentsInChildren<PopText>(true))
+      if (!p->isMarkedForDestroy()) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Fight, PopTextsStackPerCellBounceTwiceFadeAndGo) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ASSERT_TRUE(cm->poptextPrefab);
+  for (PopText* p : LivePopTexts()) engine::Destroy(p->gameObject());
+  RunUntil([] { return false; }, 1);
+  // Three texts over the same actor stand one above the other; a text in no group counts for none.
+  cm->PopText(At(11), "<color=#c81e1e>-3</color> hp");
+  cm->PopText(engine::Vec3{0, 0, 0}, "elsewhere", -1);
+  cm->PopText(At(11), "b");
+  cm->PopText(At(11), "c");
+  std::vector<PopText*> texts = LivePopTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  const float h = texts[0]->foreground->gameObject().GetComponent<engine::RectTransform>()->rect().height;
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(texts[0]->text(), "<color=#c81e1e>-3</color> hp");
+  EXPECT_EQ(texts[0]->shadow->text(), "-3 hp");
+  EXPECT_FLOAT_EQ(texts[0]->dYIndex(), 0);
+  EXPECT_FLOAT_EQ(texts[1]->dYIndex(), 0) << "no group";
+  EXPECT_FLOAT_EQ(texts[2]->dYIndex(), h);
+  EXPECT_FLOAT_EQ(texts[3]->dYIndex(), 2 * h);
+  EXPECT_EQ(PopText::CPoptextCur(11), 3);
+  EXPECT_EQ(PopText::CPoptextCur(-1), 0);
+
+  // Bounces on the World clock: the first peak at 60 frames a second is a little under half the
+  // bounce height, the second lower; then it rests, opaque until 0.8 s and gone by 1 s.
+  engine::Ref<PopText> first(texts[0]);
+  const double t0 = ClockState::T(ClockState::Clock::World);
+  float peak1 = 0, peak2 = 0;
+  double tRest = -1;
+  while (first.get() && ClockState::T(ClockState::Clock::World) - t0 < 0.75) {
+    boot.driver().Step(kDt);
+    if (!first.get()) break;
+    (first->cBounce() == 0 ? peak1 : peak2) = std::max(first->cBounce() == 0 ? peak1 : peak2, first->dY());
+    if (tRest < 0 && first->cBounce() == 2) tRest = ClockState::T(ClockState::Clock::World) - t0;
+  }
+  ASSERT_NE(first.get(), nullptr);
+  EXPECT_NEAR(peak1, 13.1, 1.0);
+  EXPECT_GT(peak2, 0);
+  EXPECT_LT(peak2, peak1 * 0.5f);
+  EXPECT_GT(tRest, 0.25);
+  EXPECT_LT(tRest, 0.5);
+  EXPECT_FLOAT_EQ(first->dY(), 0);
+  EXPECT_FLOAT_EQ(first->foreground->color().a, 1) << "opaque before 0.8 s";
+  ASSERT_TRUE(RunUntil([&] { return ClockState::T(ClockState::Clock::World) - t0 > 0.9; }, 120));
+  ASSERT_NE(first.get(), nullptr);
+  EXPECT_LT(first->foreground->color().a, 0.6f) << "fading";
+  ASSERT_TRUE(RunUntil([&] { return !first.get(); }, 20)) << "gone at its lifetime";
+  RunUntil([] { return false; }, 2);
+  EXPECT_EQ(PopText::CPoptextCur(11), 0);
+  // A text after the others have died starts at the bottom again.
+  cm->PopText(At(11), "again");
+  texts = LivePopTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_FLOAT_EQ(texts[0]->dYIndex(), 0);
+
+  // POPTEXT names an actor by namespace; damage without an "ondamage" script pops its loss.
+  ScriptErrors errors;
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(5), At(12));
+  MEvalContextPusher push(ectx);
+  struct Row {
+    const char* args;
+    const char* error;
+    size_t added;
+  };
+  const Row rows[] = {
+      {"target,ouch", nullptr, 1},
+      {"target", "expects an actor and a string, got [target]", 0},
+      {"nobody,ouch", "couldn't find actor [nobody].", 0},
+      {"me,ouch,extra", "expects an actor and a string, got [me,ouch,extra]", 1},
+  };
+  for (const Row& r : rows) {
+    const size_t before = LivePopTexts().size();
+    errors.seen.clear();
+    EXPECT_TRUE(Give(*cm, *ectx, MCommand::POPTEXT, r.args)) << r.args;
+    EXPECT_EQ(LivePopTexts().size(), before + r.added) << r.args;
+    if (r.error) {
+      EXPECT_TRUE(errors.Saw(r.error)) << r.args;
+    } else {
+      EXPECT_TRUE(errors.seen.empty()) << r.args;
+    }
+  }
+  At(12)->RemoveKey("ondamage");
+  const size_t before = LivePopTexts().size();
+  Give(*cm, *ectx, MCommand::DAMAGETARGET, "4");
+  texts = LivePopTexts();
+  ASSERT_EQ(texts.size(), before + 1);
+  EXPECT_EQ(texts.back()->text(), "-4 hp");
+  EXPECT_EQ(texts.back()->nGroup(), 12);
+}
+
+TEST_F(Fight, BubblesShowOverTheirSpeakerForTheirTimeAndGoWithTheFight) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  CombatSpeechBubble::DestroyAll();
+  RunUntil([] { return false; }, 1);
+  ScriptErrors errors;
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), At(5));
+  MEvalContextPusher push(ectx);
+  auto give = [&](MCommand::Op op, std::vector<std::string> chunks) {
+    MCommand cmd(op, chunks);
+    return cm->HandleCommand(*ectx, cmd);
+  };
+  // Say text only: over "me" for 2 seconds.
+  auto newest = [] { return CombatSpeechBubble::all().empty() ? nullptr : CombatSpeechBubble::all().back().get(); };
+  EXPECT_TRUE(give(MCommand::SPEECHBUBBLE, {"Howdy."}));
+  engine::Ref<CombatSpeechBubble> bubble(newest());
+  ASSERT_NE(bubble.get(), nullptr);
+  EXPECT_FLOAT_EQ(bubble->timeout, 2);
+  EXPECT_EQ(bubble->lines(), std::vector<std::string>{"Howdy."});
+  EXPECT_EQ(bubble->transform().parent(), ScreenServices::Instance().SpeechBubbleParent());
+  // A cell as the speaker, an offset and a time; a thought bubble from its own template.
+  EXPECT_TRUE(give(MCommand::THOUGHTBUBBLE, {"12,0,40,0.5", "Hmm."}));
+  engine::Ref<CombatSpeechBubble> thought(newest());
+  ASSERT_NE(thought.get(), bubble.get());
+  EXPECT_FLOAT_EQ(thought->timeout, 0.5f);
+  EXPECT_EQ(thought->gameObject().name().rfind("thought_bubble", 0), 0u) << thought->gameObject().name();
+  // The bubble sits on the side of its anchor's half of the screen: 11 is on the right.
+  EXPECT_TRUE(bubble->fRightSide());
+  EXPECT_EQ(bubble->GetComponent<engine::RectTransform>()->pivot().x, 1);
+  // No say text, or no speaker: nothing.
+  const size_t before = CombatSpeechBubble::all().size();
+  EXPECT_TRUE(give(MCommand::SPEECHBUBBLE, {"me,0,0", ""}));
+  EXPECT_TRUE(errors.Saw("expects at least a message argument, got nothing"));
+  EXPECT_TRUE(give(MCommand::SPEECHBUBBLE, {"7", "Nobody here."}));
+  EXPECT_TRUE(errors.Saw("needs a target combat actor, didn't find one."));
+  EXPECT_EQ(CombatSpeechBubble::all().size(), before);
+  // The short one goes first, the other after its 2 seconds of World clock.
+  ASSERT_TRUE(RunUntil([&] { return !thought.get(); }, 60));
+  EXPECT_NE(bubble.get(), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !bubble.get(); }, 120));
+  // Bubbles still showing when the fight ends go with it.
+  give(MCommand::SPEECHBUBBLE, {"Last word."});
+  EXPECT_FALSE(CombatSpeechBubble::all().empty());
+  cm->SetState(CombatManager::State::Done);
+  cm->OnEndCombatButton();
+  EXPECT_TRUE(CombatSpeechBubble::all().empty());
+}
+
+TEST_F(Fight, TheCombatLogTakesEveryLineShowsInNerdModeAndSlides) {
+  MPlayer::instance().nerdMode(true);
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  CombatLog* log = CombatLog::instance;
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(log->gameObject().activeInHierarchy());
+  auto lines = [&] {
+    std::vector<std::string> out;
+    for (engine::Text* t : log->contentParent->gameObject().GetComponentsInChildren<engine::Text>(true)) out.push_back(t->text());
+    return out;
+  };
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), nullptr);
+  MEvalContextPusher push(ectx);
+  Give(*cm, *ectx, MCommand::SAY, "Howdy, @me.name@.");
+  EXPECT_EQ(lines(), cm->logLines());
+  ASSERT_FALSE(lines().empty());
+  EXPECT_EQ(lines().front(), "A fight breaks out!");
+  EXPECT_EQ(lines().back(), "Howdy, Gravel Boy.");
+  // It starts closed and slides open over a quarter second of World clock.
+  EXPECT_FALSE(log->isOpen());
+  EXPECT_FLOAT_EQ(log->uOpen(), 0);
+  const float yClosed = log->transform().localPosition().y;
+  log->ToggleOpen();
+  RunUntil([] { return false; }, 6);
+  EXPECT_GT(log->uOpen(), 0);
+  EXPECT_LT(log->uOpen(), 1);
+  ASSERT_TRUE(RunUntil([&] { return log->uOpen() >= 1; }, 30));
+  EXPECT_NEAR(log->transform().localPosition().y, yClosed - log->closedOffset(), 0.01);
+  EXPECT_EQ(log->scroll->verticalScrollbar.get(), log->scrollbar.get());
+  log->SetOpen(false);
+  EXPECT_EQ(log->scroll->verticalScrollbar.get(), nullptr);
+  EXPECT_FALSE(log->scrollbar->gameObject().activeSelf());
+  // Without nerd mode the log hides, and still takes lines.
+  MPlayer::instance().nerdMode(false);
+  CombatLog::RefreshVisible();
+  EXPECT_FALSE(log->gameObject().activeSelf());
+  Give(*cm, *ectx, MCommand::SAY, "Unseen.");
+  EXPECT_EQ(lines().back(), "Unseen.");
+  // The closed offset follows the font mode a log starts with.
+  EXPECT_FLOAT_EQ(log->closedOffset(), log->closedOffsetDefault);
+}
+
+TEST_F(Fight, TargetMarkersArePooledAndTheDescriptionComesFromItsScript) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ScriptErrors errors;
+  MEvalContextPusher push(cm->EctxPrepare(At(5), nullptr));
+  cm->TargetGridpos(14);
+  engine::GameObject* marker = cm->TargetIndicator(14);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_TRUE(marker->activeSelf());
+  EXPECT_NEAR(marker->transform().position().x, cm->GridTileObject(14)->transform().position().x, 1.0);
+  cm->TargetGridpos(14);
+  EXPECT_EQ(cm->targetIndicatorCells(), std::vector<int32_t>{14}) << "one marker a cell";
+  cm->TargetGridpos(0);
+  EXPECT_TRUE(errors.Saw("can't target invalid grid position [0]!"));
+  // A refresh hides the markers into the pool; the next marker reuses one.
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(5), nullptr);
+  Give(*cm, *ectx, MCommand::TARGET, "12");
+  cm->UpdateTargets();
+  EXPECT_TRUE(cm->targetIndicatorCells().empty()) << "not the player's turn: no markers";
+  EXPECT_EQ(cm->cTargetIndicatorsPooled(), 1u);
+  EXPECT_FALSE(marker->activeSelf());
+  cm->TargetGridpos(11);
+  EXPECT_EQ(cm->TargetIndicator(11), marker);
+  EXPECT_EQ(cm->cTargetIndicatorsPooled(), 0u);
+  // The description: the demo's "ui_desctarget", else the stats; a multi-target says so.
+  EXPECT_TRUE(At(12)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false));
+  EXPECT_EQ(cm->targetDescription(), "Gravel Boy\nhp: 10 of 10");
+  ASSERT_NE(cm->targetDescriptionText.get(), nullptr);
+  EXPECT_EQ(cm->targetDescriptionText->text(), cm->targetDescription());
+  EXPECT_EQ(cm->StrDescribeTarget("no_such_script", At(5), At(12)), "Error running target description script [no_such_script]");
+  Give(*cm, *ectx, MCommand::TARGET, "all");
+  cm->UpdateTargets();
+  EXPECT_EQ(cm->targetDescription(), "Multiple targets");
+  for (int cell : {11, 12, 14}) EXPECT_TRUE(At(cell)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false)) << cell;
+  // The description script's handler collects SAY and refuses the rest.
+  errors.seen.clear();
+  std::shared_ptr<MEvalContext> dctx = cm->EctxPrepare(At(5), At(12));
+  MCommand wait(MCommand::WINFIGHT, {});
+  EXPECT_TRUE(cm->HandleCommandButtonDescription(*dctx, wait));
+  EXPECT_TRUE(errors.Saw("Unhandled script command ["));
+  EXPECT_EQ(cm->state() == CombatManager::State::Done, false);
+}
+
+TEST_F(Fight, ActorPropsGoOnAndOffTheBodyAndBadArgumentsAreReported) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ScriptErrors errors;
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), At(12));
+  ectx->AddNamespace("notactor", std::make_shared<MData>(MData::FLAGS, "x"));
+  MEvalContextPusher push(ectx);
+  auto prop = [&](int cell, const std::string& key) -> engine::GameObject* {
+    for (engine::Transform* t : Body(cell)->GetComponentsInChildren<engine::Transform>(true))
+      if (t->gameObject().name() == key && !t->gameObject().isMarkedForDestroy()) return &t->gameObject();
+    return nullptr;
+  };
+  struct Row {
+    MCommand::Op op;
+    const char* args;
+    const char* error;
+    int cell;
+    const char* key;
+    bool fThere;
+  };
+  const Row rows[] = {
+      {MCommand::ADDACTORPROP, "me,smoke,dust_puff", nullptr, 11, "smoke", true},
+      {MCommand::ADDACTORPROP, "target,feather", nullptr, 12, "feather", false},  // no such prop template
+      {MCommand::ADDACTORPROP, "target,puff,dust_puff", nullptr, 12, "puff", true},
+      {MCommand::ADDACTORPROP, "me", "expects at least an actor name and a prefab name, got [me].", 11, "smoke", true},
+      {MCommand::ADDACTORPROP, "nobody,x", "object [nobody] doesn't exist!", 11, "x", false},
+      {MCommand::ADDACTORPROP, "notactor,x", "object [notactor] is not an actor!", 11, "x", false},
+      {MCommand::REMOVEACTORPROP, "puff,target", nullptr, 12, "puff", false},
+      {MCommand::REMOVEACTORPROP, "", "expects a prop name, got nothing", 11, "smoke", true},
+      {MCommand::REMOVEACTORPROP, "smoke,nobody", "command [REMOVEACTORPROP]: object [nobody] doesn't exist!", 11, "smoke", true},
+      {MCommand::REMOVEACTORPROP, "smoke,me", nullptr, 11, "smoke", false},
+  };
+  for (const Row& r : rows) {
+    errors.seen.clear();
+    EXPECT_TRUE(Give(*cm, *ectx, r.op, r.args)) << r.args;
+    RunUntil([] { return false; }, 1);
+    EXPECT_EQ(prop(r.cell, r.key) != nullptr, r.fThere) << r.args;
+    if (r.error) {
+      EXPECT_TRUE(errors.Saw(r.error)) << r.args;
+    } else {
+      EXPECT_FALSE(errors.Saw("Command [")) << r.args;
+    }
+  }
+}
+
+TEST_F(Fight, ABubbleFlipsSideOnlyPastItsSlackAndMirrors) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  engine::Camera* camera = RenderServices::Instance().WorldCamera();
+  engine::Transform* parent = ScreenServices::Instance().SpeechBubbleParent();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(parent, nullptr);
+  engine::GameObject* anchor = engine::GameObject::Create("anchor");
+  const engine::Vec3 base = Body(11)->transform().position();
+  // Where the anchor stands so that it shows at x in the bubbles' parent (found by halving: the
+  // picture's x grows with the world's).
+  auto placeAt = [&](float x) {
+    float lo = base.x - 3000, hi = base.x + 3000;
+    for (int i = 0; i < 60; ++i) {
+      const float mid = (lo + hi) / 2;
+      engine::Vec3 s = camera->WorldToScreenPoint({mid, base.y, base.z});
+      s.z = 0;
+      (parent->InverseTransformPoint(s).x < x ? lo : hi) = mid;
+    }
+    anchor->transform().SetPosition({(lo + hi) / 2, base.y, base.z});
+  };
+  placeAt(0);
+  CombatSpeechBubble* bubble = CombatSpeechBubble::Spawn(false, anchor->transform(), "Hey.", {0, 0, 0}, 100);
+  ASSERT_NE(bubble, nullptr);
+  auto* rt = bubble->GetComponent<engine::RectTransform>();
+  engine::Transform* background = bubble->background.get();
+  ASSERT_NE(background, nullptr);
+  EXPECT_TRUE(bubble->fRightSide()) << "exactly at 0 on the first placement: the right side";
+  EXPECT_EQ(rt->pivot().x, 1);
+  EXPECT_LT(background->localScale().x, 0) << "mirrored";
+  struct Step {
+    float x;
+    bool fRight;
+  };
+  // From the left side: -25 goes left; -5 and 15 stay left; 25 is past the slack of 20.
+  for (const Step& s : {Step{-25, false}, Step{-5, false}, Step{15, false}, Step{25, true}, Step{-15, true}, Step{-25, false}}) {
+    placeAt(s.x);
+    RunUntil([] { return false; }, 1);
+    EXPECT_EQ(bubble->fRightSide(), s.fRight) << s.x;
+    EXPECT_EQ(rt->pivot().x, s.fRight ? 1 : 0) << s.x;
+    EXPECT_EQ(background->localScale().x < 0, s.fRight) << s.x;
+  }
+  // A bubble whose object is gone stays where it was.
+  const engine::Vec3 at = bubble->transform().localPosition();
+  engine::Destroy(anchor);
+  RunUntil([] { return false; }, 2);
+  EXPECT_NEAR(bubble->transform().localPosition().x, at.x, 0.01);
+}
+
+TEST_F(Fight, TheEndPanelShowsTheResultHidesTheFightsPanelsAndBlurs) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ASSERT_NE(cm->endCombat.get(), nullptr);
+  ASSERT_EQ(cm->endCombatHide.size(), 1u);
+  EXPECT_FALSE(cm->endCombat->activeSelf()) << "hidden while the fight runs";
+  for (const auto& go : cm->endCombatHide) EXPECT_TRUE(go->activeSelf());
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(11), nullptr);
+  Give(*cm, *ectx, MCommand::LOSEFIGHT, "");
+  RunUntil([] { return false; }, 1);
+  ASSERT_EQ(cm->state(), CombatManager::State::Done);
+  EXPECT_TRUE(cm->endCombat->activeSelf());
+  EXPECT_TRUE(cm->endCombatLose->activeSelf());
+  EXPECT_FALSE(cm->endCombatWin->activeSelf());
+  for (const auto& go : cm->endCombatHide) EXPECT_FALSE(go->activeSelf());
+  EXPECT_EQ(cm->strLoseSound(), "lose_fight") << "the template's default sound";
+  // Leaving the panel for the turns again (as after a data reload) takes it down.
+  cm->SetState(CombatManager::State::NextTurn);
+  EXPECT_FALSE(cm->endCombat->activeSelf());
+  for (const auto& go : cm->endCombatHide) EXPECT_TRUE(go->activeSelf());
+}
+
+TEST_F(Fight, TheTargetKeysMoveTheCursorAndOneInputTakesOneAction) {
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatManager* cm = CombatManager::instance;
+  ASSERT_EQ(cm->gridposPlayerTarget(), 11) << "the first enemy's cell";
+  auto press = [&](std::initializer_list<const char*> keys) {
+    for (const char* k : keys) engine::SdlInputTesting::PushKey(k, true);
+    boot.driver().Step(kDt);
+    for (const char* k : keys) engine::SdlInputTesting::PushKey(k, false);
+  };
+  auto onlyCoyote = [](MActor* a) { return a->id == "coyote"; };
+  struct Step {
+    std::initializer_list<const char*> keys;
+    bool fWithCheck;
+    int32_t want;
+  };
+  const Step steps[] = {
+      {{"L"}, false, 12},       // right: the back column
+      {{"L"}, false, 12},       // the edge
+      {{"K", "J"}, false, 14},  // down and left in the same frame
+      {{"Tab"}, false, 14},     // Next without a selected action does nothing
+      {{"I"}, true, 11},        // up to 11
+      {{"Tab"}, true, 14},      // Next: the first accepted actor after the cell, wrapping
+      {{"J", "Tab"}, true, 14}, // left to 13, then on to the coyote
+  };
+  for (const Step& s : steps) {
+    press(s.keys);
+    cm->UpdateTargetCursor(s.fWithCheck ? std::function<bool(MActor*)>(onlyCoyote) : nullptr);
+    EXPECT_EQ(cm->gridposPlayerTarget(), s.want) << *s.keys.begin();
+    boot.driver().Step(kDt);
+  }
+  // No accepted target: the cursor stays where the arrows put it.
+  EXPECT_EQ(cm->GridposNextAccepted(13, [](MActor*) { return false; }), 13);
+  EXPECT_EQ(cm->GridposNextAccepted(18, [](MActor* a) { return a->id == "gravel_boy"; }), 11);
+
+  // The first action asked for in the player's input is taken; a second in the same stay is not.
+  EXPECT_FALSE(cm->FTakePlayerAction()) << "not the player's input";
+  cm->SetState(CombatManager::State::PlayerInput);
+  EXPECT_TRUE(cm->FTakePlayerAction());
+  EXPECT_FALSE(cm->FTakePlayerAction()) << "a click and a key in one frame act once";
+  cm->SetState(CombatManager::State::PlayerAction);
+  cm->SetState(CombatManager::State::PlayerInput);
+  EXPECT_TRUE(cm->FTakePlayerAction()) << "the next choice";
+}
+
+TEST_F(Fight, OutsideAFightTheSameBubbleFollowsAnElement) {
+  WaaServices::Instance().TeleportWithPoint("thirsty_mule", {300, 0, 150}, false);
+  ASSERT_TRUE(RunUntil([&] { return Ready("thirsty_mule"); }, 900)) << Stack();
+  Settle();
+  CombatSpeechBubble::DestroyAll();
+  Run("piano", "start");
+  ASSERT_EQ(CombatSpeechBubble::all().size(), 1u);
+  CombatSpeechBubble* bubble = CombatSpeechBubble::all().back().get();
+  EXPECT_EQ(bubble->lines(), std::vector<std::string>{"Play us a tune!"});
+  EXPECT_FLOAT_EQ(bubble->timeout, 4);
+  EXPECT_EQ(bubble->transform().parent(), ScreenServices::Instance().SpeechBubbleParent());
+}
+
+TEST_F(Fight, APictureOfTheFightShowsTheLogAPopTextAndABubble) {
+  MPlayer::instance().nerdMode(true);
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  ASSERT_TRUE(RunUntil([&] { return !RenderServices::Instance().FIsFading(); }, 300));
+  CombatManager* cm = CombatManager::instance;
+  CombatSpeechBubble::DestroyAll();
+  cm->PopText(At(14), "-3 hp");
+  cm->Bubble(At(12), "This here's our creek.", 5, {0, 0, 0}, false);
+  ASSERT_NE(CombatLog::instance, nullptr);
+  CombatLog::instance->SetOpen(true);
+  RunUntil([] { return false; }, 30);
+  engine::Renderer* renderer = engine::RenderPipeline::renderer();
+  ASSERT_NE(renderer, nullptr);
+  const std::string pictures = std::string(GULCH_RUNTIME_DIR) + "/../scenario";
+  std::filesystem::create_directories(pictures);
+  EXPECT_TRUE(renderer->SavePng(pictures + "/fight_texts.png"));
+  // Render pixels (y up) to window pixels (y down).
+  auto window = [&](float x, float y) {
+    return std::pair<int, int>{static_cast<int>(x * kWidth / UpRender::renderWidth()),
+                               static_cast<int>((UpRender::renderHeight() - y) * kHeight / UpRender::renderHeight())};
+  };
+  auto count = [&](std::pair<int, int> from, std::pair<int, int> to, const std::function<bool(engine::Pixel)>& match) {
+    int n = 0;
+    for (int y = std::max(0, std::min(from.second, to.second)); y <= std::min(kHeight - 1, std::max(from.second, to.second)); ++y)
+      for (int x = std::max(0, std::min(from.first, to.first)); x <= std::min(kWidth - 1, std::max(from.first, to.first)); ++x)
+        if (match(renderer->ReadPixel(x, y))) ++n;
+    return n;
+  };
+  auto red = [](engine::Pixel p) { return p.r > 150 && p.g < 80 && p.b < 80; };
+  auto paper = [](engine::Pixel p) { return p.r > 235 && p.g > 230 && p.b > 215; };
+  auto panel = [](engine::Pixel p) { return p.r < 70 && p.g < 60 && p.b < 50; };
+  // The pop text's red digits just above its point.
+  std::vector<PopText*> texts = LivePopTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  const engine::Vec3 at = texts[0]->transform().position();
+  EXPECT_GT(count(window(at.x - 150, at.y + 300), window(at.x + 150, at.y + 420), red), 10) << "the pop text";
+  // The bubble's pale paper on the side away from the screen's edge.
+  ASSERT_EQ(CombatSpeechBubble::all().size(), 1u);
+  CombatSpeechBubble* bubble = CombatSpeechBubble::all().back().get();
+  const engine::Vec3 b = bubble->transform().position();
+  const float dir = bubble->fRightSide() ? -1.0f : 1.0f;
+  EXPECT_GT(count(window(b.x + dir * 20, b.y + 4), window(b.x + dir * 200, b.y + 30), paper), 50) << "the bubble";
+  // The combat log's dark panel in the top left corner.
+  const float h = static_cast<float>(UpRender::renderHeight());
+  EXPECT_GT(count(window(60, h - 220), window(600, h - 160), panel), 100) << "the combat log";
+}
+
+TEST_F(Fight, ASecondCombatLogReplacesTheFirstAndNoLogDropsTheLine) {
+  CombatLog::Log("Nobody hears this.");
+  EXPECT_TRUE(boot.Logged("CombatLog.Log was called, but there's no instance available (log string: [Nobody hears this.])"));
+  MPlayer::instance().nerdMode(true);
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  CombatLog* first = CombatLog::instance;
+  ASSERT_NE(first, nullptr);
+  EXPECT_FLOAT_EQ(first->closedOffset(), first->closedOffsetDefault);
+  // A log made after the font mode changed takes the readable font's offset.
+  MPlayer::instance().bestFontMode(true);
+  engine::GameObject* go = engine::GameObject::Create("second_log", nullptr, false);
+  auto* second = go->AddComponent<CombatLog>();
+  second->closedOffsetDefault = 10;
+  second->closedOffsetArial = 20;
+  go->SetActive(true);
+  EXPECT_TRUE(boot.Logged("Two CombatLog instances are present, what happened?"));
+  EXPECT_EQ(CombatLog::instance, second);
+  EXPECT_FLOAT_EQ(second->closedOffset(), 20);
+  EXPECT_FLOAT_EQ(first->closedOffset(), first->closedOffsetDefault) << "a live log keeps its offset";
+  engine::Destroy(go);
+  RunUntil([] { return false; }, 1);
+  EXPECT_EQ(CombatLog::instance, nullptr);
+  MPlayer::instance().bestFontMode(false);
+}
+
+TEST_F(Fight, OnThePlayersTurnTheCursorCellIsMarkedEvenWhenEmpty) {
+  // The player wakes with a script every turn, so each frame ends with the player as the actor.
+  Run("gravel_boys", "fight");
+  for (int cell : {11, 12}) CombatManager::AddCombatantProperty(cell, "ai", "");
+  CombatManager::AddCombatantProperty(5, "wakeup", "c_prefight");
+  CombatManager::AddCombatantProperty(5, "speed", "9");
+  CombatManager::AddCombatantProperty(5, "playercontrolled", "1");
+  auto playersWake = [&] {
+    CombatManager* cm = CombatManager::instance;
+    return cm && Ready("c_desert") && cm->state() == CombatManager::State::Wake && cm->iActorCur() == 5;
+  };
+  ASSERT_TRUE(RunUntil(playersWake, 1500)) << Stack();
+  CombatManager* cm = CombatManager::instance;
+  EXPECT_EQ(cm->targetIndicatorCells(), std::vector<int32_t>{11}) << "the first enemy's cell";
+  EXPECT_TRUE(At(11)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false));
+  EXPECT_EQ(cm->targetDescription(), "Gravel Boy\nhp: 10 of 10");
+  // The cursor on an empty cell (a TARGET by cell moves it too): its marker shows all the same.
+  std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(5), nullptr);
+  Give(*cm, *ectx, MCommand::TARGET, "14");
+  ASSERT_EQ(cm->gridposPlayerTarget(), 14);
+  ASSERT_EQ(At(14), nullptr);
+  boot.driver().Step(kDt);
+  ASSERT_TRUE(RunUntil(playersWake, 60));
+  EXPECT_EQ(cm->targetIndicatorCells(), std::vector<int32_t>{14});
+  EXPECT_EQ(cm->targetDescription(), "") << "no target outside the player's input";
 }
