@@ -12,6 +12,7 @@
 #include "combat/overlays/HPBar.h"
 #include "combat/overlays/StatusIndicator.h"
 #include "combat/overlays/StatusIndicators.h"
+#include "combat/projectiles/Projectile.h"
 #include "app/states/ScreenStates.h"
 #include "combat/shooting/NamedShootable.h"
 #include "combat/shooting/RectShootable.h"
@@ -36,6 +37,7 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<HPBar>("HPBar");
   engine::ComponentRegistry::Register<StatusIndicators>("StatusIndicators");
   engine::ComponentRegistry::Register<StatusIndicator>("StatusIndicator");
+  engine::ComponentRegistry::Register<Projectile>("Projectile");
 }
 
 void RegisterCombatScreens() {

@@ -113,6 +113,11 @@ class CombatManager : public engine::Component {
   std::string actorRootPrefab, genericActorPrefab, actorInfoPrefab;
   float startDelay = 0.5f;
   std::string defaultWinSound, defaultLoseSound;
+  // The projectile template fired when a script names none (or none that exists).
+  std::string defaultProjectilePrefab;
+  // Added to the depth of the goals of MOVETOTARGET, TELEPORTTOTARGET, MOVETOSPACE and
+  // TELEPORTTOSPACE, so that the mover stands just in front.
+  static constexpr float DEFAULT_MOVETOTARGET_Z_OFFSET = -5;
 
   engine::Event<CombatResult> onCompleteCombat;
 
