@@ -186,7 +186,11 @@ TEST_F(Staging, AQueueWaitsForTheLandingAndTheAnimationButNotForAWalkToAPoint) {
   const double flight = (p->posTo() - p->posFrom()).Length() / 300.0;
   ASSERT_GT(flight, 0.5);
   ASSERT_TRUE(RunUntil([&] { return At(5)->hp() != hp0; }, 900));
-  EXPECT_NEAR(World() - tFired, flight, 2.5 * kDt * 3) << "the damage waits exactly for the landing";
+  // The World clock steps by the combat speed: the damage comes in the frame of the landing or
+  // the next, never before.
+  const double step = ClockState::Dt(ClockState::Clock::World);
+  EXPECT_GE(World() - tFired, flight - 1e-6) << "the damage waits for the landing";
+  EXPECT_LE(World() - tFired, flight + 2 * step + 1e-6) << "and no longer";
   EXPECT_EQ(At(5)->hp(), hp0 - 2);
 
   // An animation holds the queue until it has played; a walk to a point does not.
