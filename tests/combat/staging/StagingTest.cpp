@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "render/RenderServices.h"
 #include "render/Ripple.h"
+#include "render/particles/BeamEmitter.h"
 #include "render/particles/SpriteParticle.h"
 #include "render/UpRender.h"
 #include "script/MCommand.h"
@@ -69,13 +71,17 @@ class Staging : public ::testing::Test {
     ScriptContext ctx("gravel_boys", "fight", &MPlayer::instance(), nullptr, nullptr, false);
     ASSERT_FALSE(ctx.isError);
     ctx.RunState("fight");
-    for (int cell : {11, 12}) CombatManager::AddCombatantProperty(cell, "ai", "");
+    Describe();
     ASSERT_TRUE(RunUntil([&] {
       return CombatManager::instance && CombatManager::instance->state() >= CombatManager::State::NextTurn &&
              gametest::FAreaReadyNow("c_desert") && !ScriptQueue::hasQueue();
     }, 2400)) << gametest::StateStack();
     cm = CombatManager::instance;
     RunUntil([] { return false; }, 5);
+  }
+  // Nobody acts on their own.
+  virtual void Describe() {
+    for (int cell : {11, 12}) CombatManager::AddCombatantProperty(cell, "ai", "");
   }
   void TearDown() override {
     boot.Stop();
@@ -346,6 +352,41 @@ TEST_F(Staging, APictureSequenceShowsTheThrownDynamiteRiseAndFall) {
   EXPECT_GT(seen[0].first, seen[1].first);
   EXPECT_GT(seen[1].first, seen[2].first);
   EXPECT_LT(seen[1].second, (seen[0].second + seen[2].second) / 2 - 20);
+}
+
+// The Gravel Boys against the pardner, everybody acting by the demo's own scripts.
+class StagedFight : public Staging {
+ protected:
+  void Describe() override {
+    CombatManager::RemoveCombatant("player");
+    CombatManager::AddCombatant("pardner_dusty_0", 6);
+  }
+};
+
+TEST_F(StagedFight, TheDemosFightersWalkSwingThrowAndShoot) {
+  const Vec3 home11 = Stand(11);
+  float farthest = 0;
+  bool dynamite = false, beam = false, sooty = false;
+  auto look = [&] {
+    farthest = std::max(farthest, std::fabs(Pos(11).x - home11.x));
+    for (engine::GameObject* root : engine::SceneGraph::instance().roots()) {
+      if (!root->GetComponent<Projectile>()) continue;
+      dynamite = dynamite || root->name() == "dynamite_stick";
+      beam = beam || (root->name() == "pistol_shot" && !root->GetComponentsInChildren<BeamEmitter2>(true).empty());
+    }
+    // The beam leaves its projectile to stand on its own.
+    if (engine::SceneGraph::instance().FindObjectOfType<BeamEmitter2>()) beam = true;
+    const BodyBuilder::PartData* part = ActorOf(12)->bodybuilder()->PartDataFor("body");
+    sooty = sooty || (part && part->sprend && part->sprend->sprite && part->sprend->sprite->name() == "npc_gravel_boy_sooty");
+    return dynamite && beam && sooty && farthest > 100;
+  };
+  EXPECT_TRUE(RunUntil(look, 3600)) << "dynamite " << dynamite << ", beam " << beam << ", sooty " << sooty
+                                    << ", the front Gravel Boy walked " << farthest;
+  const auto& log = cm->logLines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "A Gravel Boy lights a stick of dynamite."), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Dusty Pete fires."), log.end());
+  // The front Gravel Boy walks back home after his swing.
+  EXPECT_TRUE(RunUntil([&] { return !ScriptQueue::hasQueue() && (Pos(11) - home11).Length() < 0.5f; }, 900));
 }
 
 }  // namespace
