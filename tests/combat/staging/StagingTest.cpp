@@ -354,6 +354,33 @@ TEST_F(Staging, APictureSequenceShowsTheThrownDynamiteRiseAndFall) {
   EXPECT_LT(seen[1].second, (seen[0].second + seen[2].second) / 2 - 20);
 }
 
+TEST_F(Staging, ThePlayersSkillAndItemScriptsStageTheirActionAndComeHome) {
+  struct Row {
+    const char* script;
+    int damage;
+  } rows[] = {{"c_attack_melee", 3}, {"c_attack_ranged", 4}, {"c_throw_dynamite", 6},
+              {"c_haymaker", 5},     {"c_hex", 2},           {"c_quickdraw", 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.script);
+    At(11)->hp(At(11)->maxhp());
+    At(11)->RemoveKey("corpse");
+    const int hp = At(11)->hp();
+    const Vec3 start = Pos(5);
+    float farthest = 0;
+    cm->QueueScript(r.script, At(5), At(11));
+    cm->UpdateEvents();
+    ASSERT_TRUE(RunUntil([&] {
+      farthest = std::max(farthest, (Pos(5) - start).Length());
+      return !ScriptQueue::hasQueue() && ActorOf(5)->bodybuilder()->state() == BodyBuilder::State::Idle;
+    }, 1200));
+    EXPECT_EQ(At(11)->hp(), hp - r.damage);
+    ExpectNear(Pos(5), Stand(5), "back home");
+    if (std::string(r.script) != "c_attack_ranged" && std::string(r.script) != "c_throw_dynamite") {
+      EXPECT_GT(farthest, 20) << "it moved to act";
+    }
+  }
+}
+
 // The Gravel Boys against the pardner, everybody acting by the demo's own scripts.
 class StagedFight : public Staging {
  protected:
