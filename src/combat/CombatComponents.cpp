@@ -15,6 +15,7 @@
 #include "combat/overlays/StatusIndicator.h"
 #include "combat/overlays/StatusIndicators.h"
 #include "combat/poptext/PopText.h"
+#include "combat/projectiles/Projectile.h"
 #include "app/states/ScreenStates.h"
 #include "combat/shooting/NamedShootable.h"
 #include "combat/shooting/RectShootable.h"
@@ -42,6 +43,7 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<PopText>("PopText");
   engine::ComponentRegistry::Register<CombatSpeechBubble>("CombatSpeechBubble");
   engine::ComponentRegistry::Register<CombatLog>("CombatLog");
+  engine::ComponentRegistry::Register<Projectile>("Projectile");
 }
 
 void RegisterCombatScreens() {

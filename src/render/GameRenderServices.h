@@ -40,6 +40,8 @@ class GameRenderServices : public RenderServices {
   void AddPostEffect(const std::string& key) override;
   void StartSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fUnspawnOnUntrigger) override;
   bool TriggerEmitterTimed(engine::GameObject& object, float dT) override;
+  std::unique_ptr<AddonEffects> AddonEffectsOf(engine::GameObject& object) override;
+  bool FAddEmitterFromRecord(engine::GameObject& object, const std::string& emitter) override;
   // The camera under the loaded area's object; none while no area exists.
   engine::Camera* WorldCamera() override;
   int SubscribeSignHit(std::function<void(const std::string&)> handler) override;

@@ -57,6 +57,28 @@ const bool s_resetReported = engine::Resets::Register([] { s_reported.clear(); }
 bool RenderServices::TriggerEmitterTimed(engine::GameObject&, float) { return false; }
 std::vector<engine::Transform*> RenderServices::NamedSigns(engine::GameObject&) { return {}; }
 
+namespace {
+
+// Nothing rides on an object without a renderer.
+class NoAddonEffects final : public RenderServices::AddonEffects {
+ public:
+  bool FHasParticleSystem() const override { return false; }
+  bool FHasSpriteEmitter() const override { return false; }
+  bool FHasBeam() const override { return false; }
+  bool FIsLocal() const override { return false; }
+  bool FIsActive() const override { return false; }
+  void Stop() override {}
+  void FireBeam(const engine::Vec3&, const engine::Vec3&) override {}
+  bool FBeamHitEnd() const override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<RenderServices::AddonEffects> RenderServices::AddonEffectsOf(engine::GameObject&) {
+  return std::make_unique<NoAddonEffects>();
+}
+bool RenderServices::FAddEmitterFromRecord(engine::GameObject&, const std::string&) { return false; }
+
 RenderServices& RenderServices::Null() {
   static NullRenderServices s_null;
   return s_null;

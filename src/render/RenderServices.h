@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +108,35 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   // SpriteParticle on the object, configured from the emitter record (SpriteParticle::Init) and
   // triggered; with fUnspawnOnUntrigger the emitter removes its object once it has ended.
   virtual void StartSpriteParticle(engine::GameObject& object, const std::string& emitter, bool fUnspawnOnUntrigger);
+
+  // The effects riding on an add-on object of a projectile: the first engine particle system
+  // (Particle2D), sprite emitter (SpriteParticle) and beam (BeamEmitter2) on the object or below
+  // it, held weakly (one that is gone counts as none).
+  class AddonEffects {
+   public:
+    virtual ~AddonEffects() = default;
+    virtual bool FHasParticleSystem() const = 0;
+    virtual bool FHasSpriteEmitter() const = 0;
+    virtual bool FHasBeam() const = 0;
+    // The sprite emitter simulates in its own space (false without one).
+    virtual bool FIsLocal() const = 0;
+    // The particle system is alive, or the sprite emitter or the beam runs.
+    virtual bool FIsActive() const = 0;
+    // Stops the particle system (with its children) and untriggers the sprite emitter; a beam
+    // runs on.
+    virtual void Stop() = 0;
+    // The beam's object leaves its parent, stands at from and draws from from to to (world
+    // points), triggered. Nothing without a beam.
+    virtual void FireBeam(const engine::Vec3& from, const engine::Vec3& to) = 0;
+    // The beam's front has reached its end; true when the beam is gone, false without one.
+    virtual bool FBeamHitEnd() const = 0;
+  };
+  // The add-on effects found on the object now. The null service finds none.
+  virtual std::unique_ptr<AddonEffects> AddonEffectsOf(engine::GameObject& object);
+  // Adds to the object the emitter of the emitter record: a beam (BeamEmitter2::Init) when the
+  // record is a beam, else a sprite emitter (SpriteParticle::Init), each triggered when it
+  // starts. False, with nothing added, when no record has that name.
+  virtual bool FAddEmitterFromRecord(engine::GameObject& object, const std::string& emitter);
 
   // The service in force until one is installed.
   static RenderServices& Null();

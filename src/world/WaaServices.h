@@ -148,6 +148,64 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   }
   // Gives a sprite body its body builder (BodyBuilder).
   virtual void AddBodyBuilder(engine::GameObject& object) { (void)object; }
+
+  // The fight's staging of a combat body (the Actor on the object): what its moves are measured
+  // from, and its requests. Without a world, or on an object without a combat body, there is no
+  // info, no point, and the requests do nothing.
+  struct CombatBodyInfo {
+    engine::Vec3 posHome;     // Actor::posHome: its cell's stand position
+    float frontOffset = 25;   // Actor::frontEdgeOffset ("frontoffset")
+    float meleeDistance = 35; // Actor::meleeDistance ("meleedistance")
+    bool fHasBodyBuilder = false;
+  };
+  virtual std::optional<CombatBodyInfo> CombatBody(engine::GameObject& body) {
+    (void)body;
+    return std::nullopt;
+  }
+  // Actor::MoveTo (speed -1: the body's own), TeleportTo, Animate and SwapSprite.
+  virtual void CombatBodyMoveTo(engine::GameObject& body, const engine::Vec3& goal, float speed,
+                                const std::optional<std::string>& animation, bool fQueued) {
+    (void)body, (void)goal, (void)speed, (void)animation, (void)fQueued;
+  }
+  virtual void CombatBodyTeleportTo(engine::GameObject& body, const engine::Vec3& goal, bool fQueued) {
+    (void)body, (void)goal, (void)fQueued;
+  }
+  virtual void CombatBodyAnimate(engine::GameObject& body, const std::string& animation, bool fQueued, bool fSnap) {
+    (void)body, (void)animation, (void)fQueued, (void)fSnap;
+  }
+  virtual void CombatBodySwapSprite(engine::GameObject& body, const std::string& part, const std::string& sprite) {
+    (void)body, (void)part, (void)sprite;
+  }
+  // Where a projectile leaves the body: its body builder's PosProjectileSource(part, offset)
+  // (no part: "fronthand"), else the position of its projectile source transform.
+  virtual std::optional<engine::Vec3> CombatBodyProjectileSource(engine::GameObject& body,
+                                                                 const std::optional<std::string>& part,
+                                                                 const engine::Vec3& offset) {
+    (void)body, (void)part, (void)offset;
+    return std::nullopt;
+  }
+  // Where a projectile strikes the body: its body builder's PosProjectileTarget, else the
+  // position of its head transform.
+  virtual std::optional<engine::Vec3> CombatBodyProjectileTarget(engine::GameObject& body) {
+    (void)body;
+    return std::nullopt;
+  }
+  // The frame that turns offsets from the body: its body builder's transform, else its own.
+  virtual engine::Transform* CombatBodyFrame(engine::GameObject& body) {
+    (void)body;
+    return nullptr;
+  }
+  // The stand position of the grid tile (GridTile) on the object; none without one.
+  virtual std::optional<engine::Vec3> GridTileStandPosition(engine::GameObject& tileObject) {
+    (void)tileObject;
+    return std::nullopt;
+  }
+  // BodyBuilder::AddParticleEmitter on the body builder among the object's children, made on
+  // the object when there is none.
+  virtual void AddBodyParticleEmitter(engine::GameObject& object, const std::string& key, const std::string& emitter,
+                                      bool fUnspawnOnUntrigger) {
+    (void)object, (void)key, (void)emitter, (void)fUnspawnOnUntrigger;
+  }
   // Gives the object a depth-sorting element in the group Elements when it has none.
   virtual void EnsureElementsDepthSorting(engine::GameObject& object) { (void)object; }
 

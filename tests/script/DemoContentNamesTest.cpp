@@ -194,8 +194,24 @@ TEST_F(DemoContentNamesTest, EmittersProjectilesAndSkillsNameExistingSprites) {
   for (auto& [id, emitter] : data["emitters"].items())
     for (const std::string& sprite : Fields(emitter["spriteNames"].get<std::string>()))
       EXPECT_TRUE(SpriteExists(sprite)) << id << " " << sprite;
-  for (auto& [id, projectile] : data["projectiles"].items())
-    EXPECT_TRUE(SpriteExists(projectile["sprite"].get<std::string>())) << id;
+  for (auto& [id, projectile] : data["projectiles"].items()) {
+    // A shot drawn only by its beam shows no picture of its own.
+    if (projectile.contains("sprite")) {
+      EXPECT_TRUE(SpriteExists(projectile["sprite"].get<std::string>())) << id;
+    }
+    // The add-on emitters are records of the data; the add-on templates exist.
+    for (auto& [key, value] : projectile.items()) {
+      if (!value.is_string()) continue;
+      const std::vector<std::string> f = Fields(value.get<std::string>());
+      if (f.empty()) continue;
+      const std::string& name = f.front();
+      if (key.starts_with("flyemitter") || key.starts_with("hitemitter")) {
+        EXPECT_TRUE(data["emitters"].contains(name)) << id << " " << key;
+      } else if (key == "flyprefab" || key == "hitprefab") {
+        EXPECT_TRUE(fs::exists(kCore / "prefabs" / (name + ".prefab"))) << id << " " << key;
+      }
+    }
+  }
   for (auto& [id, skill] : data["skills"].items())
     for (const json& level : skill["levels"]) {
       if (level.contains("icon")) {

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "combat/fight/CombatManager.h"
+#include "combat/staging/CombatStaging.h"
 #include "data/records/MActor.h"
 #include "data/text/NumberText.h"
 #include "engine/Random.h"
@@ -158,7 +159,8 @@ bool CombatManager::HandleCommand(MEvalContext& ectx, MCommand& cmd) {
       break;
     }
     default:
-      return false;
+      if (!CombatStaging::FHandleCommand(*this, ectx, cmd)) return false;
+      break;
   }
   if (CombatManager* cm = self.get()) cm->UpdateCover();
   return true;

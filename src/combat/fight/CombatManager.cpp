@@ -190,6 +190,7 @@ void CombatManager::Reflect(engine::Reflector& r) {
   r.Ref("endCombatWin", endCombatWin);
   r.Ref("endCombatLose", endCombatLose);
   r.Ref("endCombatHide", endCombatHide);
+  r.Field("defaultProjectilePrefab", defaultProjectilePrefab);
 }
 
 // ---- The grid ----------------------------------------------------------------------------------

@@ -125,6 +125,11 @@ class CombatManager : public engine::Component {
   // The end panel, its won and lost variants, and what it hides while it shows.
   engine::Ref<engine::GameObject> endCombat, endCombatWin, endCombatLose;
   std::vector<engine::Ref<engine::GameObject>> endCombatHide;
+  // The projectile template fired when a script names none (or none that exists).
+  std::string defaultProjectilePrefab;
+  // Added to the depth of the goals of MOVETOTARGET, TELEPORTTOTARGET, MOVETOSPACE and
+  // TELEPORTTOSPACE, so that the mover stands just in front.
+  static constexpr float DEFAULT_MOVETOTARGET_Z_OFFSET = -5;
 
   engine::Event<CombatResult> onCompleteCombat;
 

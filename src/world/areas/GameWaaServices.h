@@ -46,6 +46,20 @@ class GameWaaServices : public WaaServices {
   void CombatActorRemoveProp(engine::GameObject& body, const std::string& key) override;
   void EnsureElementsDepthSorting(engine::GameObject& object) override;
   void AddBodyBuilder(engine::GameObject& object) override;
+  // The fight's staging of combat bodies (world/actors/CombatBodyStaging.cpp).
+  std::optional<CombatBodyInfo> CombatBody(engine::GameObject& body) override;
+  void CombatBodyMoveTo(engine::GameObject& body, const engine::Vec3& goal, float speed,
+                        const std::optional<std::string>& animation, bool fQueued) override;
+  void CombatBodyTeleportTo(engine::GameObject& body, const engine::Vec3& goal, bool fQueued) override;
+  void CombatBodyAnimate(engine::GameObject& body, const std::string& animation, bool fQueued, bool fSnap) override;
+  void CombatBodySwapSprite(engine::GameObject& body, const std::string& part, const std::string& sprite) override;
+  std::optional<engine::Vec3> CombatBodyProjectileSource(engine::GameObject& body, const std::optional<std::string>& part,
+                                                         const engine::Vec3& offset) override;
+  std::optional<engine::Vec3> CombatBodyProjectileTarget(engine::GameObject& body) override;
+  engine::Transform* CombatBodyFrame(engine::GameObject& body) override;
+  std::optional<engine::Vec3> GridTileStandPosition(engine::GameObject& tileObject) override;
+  void AddBodyParticleEmitter(engine::GameObject& object, const std::string& key, const std::string& emitter,
+                              bool fUnspawnOnUntrigger) override;
 };
 
 // Registers the area's component types with the template reader.
