@@ -13,6 +13,9 @@
 #include "menus/inventory/InventoryGear.h"
 #include "menus/inventory/InventoryItem.h"
 #include "menus/journal/Journal.h"
+#include "menus/map/Map.h"
+#include "menus/map/MapIcon.h"
+#include "menus/map/MapScroll.h"
 #include "menus/states/CharacterSheetState.h"
 #include "menus/states/InventoryState.h"
 #include "menus/states/JournalState.h"
@@ -21,7 +24,7 @@
 
 bool GameMenuServices::FIsMapAvailable() { return MapState::isMapAvailable(); }
 
-std::string GameMenuServices::StrRootWaa(const std::string& waa) { return MenuServices::Null().StrRootWaa(waa); }
+std::string GameMenuServices::StrRootWaa(const std::string& waa) { return MapScroll::StrRootWaa(waa); }
 
 bool GameMenuServices::JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) {
   if (Journal* journal = engine::SceneGraph::instance().FindObjectOfType<Journal>()) return journal->HandleCommand(ctx, cmd);
@@ -45,6 +48,9 @@ void RegisterMenuComponents() {
   ComponentRegistry::Register<OverlayButtonPanel>("OverlayButtonPanel");
   ComponentRegistry::Register<MeatDisplay>("MeatDisplay");
   ComponentRegistry::Register<Journal>("Journal");
+  ComponentRegistry::Register<MapIcon>("MapIcon");
+  ComponentRegistry::Register<Map>("Map");
+  ComponentRegistry::Register<MapScroll>("MapScroll");
 }
 
 void RegisterMenuScreens() {

@@ -42,6 +42,11 @@ class GameWaaServices : public WaaServices {
   void PlaceCombatBody(engine::GameObject& body, engine::GameObject* tileObject) override;
   void EnsureElementsDepthSorting(engine::GameObject& object) override;
   void AddBodyBuilder(engine::GameObject& object) override;
+  // The travel map's part (GameWaaMapServices.cpp).
+  void SetMapObstacles(const std::vector<MapObstacle>& obstacles) override;
+  float GAdjustMapPath(std::vector<engine::Vec2>& route) override;
+  std::unique_ptr<TravelTrail> Trail(engine::GameObject& object) override;
+  bool FSetRotating(engine::GameObject& object, bool fRotating) override;
 };
 
 // Registers the area's component types with the template reader.
