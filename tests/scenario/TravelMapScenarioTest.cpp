@@ -99,6 +99,7 @@ TEST_F(TravelMap, TheFirstRideMeetsTheCoyoteTurningBackRidesHomeALaterRideReache
   EXPECT_LT(along, 0.95f);
   EXPECT_GT(Prints(*map), 0) << "the trail leaves real prints";
   EXPECT_EQ(WaaServices::Instance().Waaid(), "c_desert") << "the travel area loaded under the map";
+  Frames(60);
   Picture("map_coyote");
 
   Answer("2");  // turn back for home

@@ -12,6 +12,8 @@
 #include "menus/map/MapScroll.h"
 #include "menus/states/MenuScreen.h"
 #include "ui/DialogServices.h"
+#include "ui/ScreenServices.h"
+#include "engine/core/Transform.h"
 #include "world/WaaServices.h"
 
 using F = GameStateFlags;
@@ -68,6 +70,10 @@ void MapState::OnPush() {
       }
     }
   }
+  // The encounters' conversations show over the map: it goes just below the dialog windows.
+  if (engine::GameObject* go = m_gobjMap.get())
+    if (engine::Transform* dialogs = ScreenServices::Instance().DialogParent(); dialogs && dialogs->parent() == go->transform().parent())
+      go->transform().SetSiblingIndex(dialogs->GetSiblingIndex());
   MenuScreen::Play(UISound::MAPOPEN);
 }
 

@@ -103,11 +103,12 @@ void Knotty::Start() {
   if (names->empty()) return;
   const std::string& name = (*names)[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(names->size())))];
   m_k = engine::Random::Range(0, 4);
-  std::shared_ptr<engine::Sprite> sprite = SpriteLoader::SpriteForName(name, -1);
-  if (!sprite) return;
   float refPpu = 1;
   if (engine::Transform* parent = transform().parent())
     if (auto* canvas = parent->gameObject().GetComponentInParent<engine::Canvas>(true)) refPpu = canvas->referencePixelsPerUnit;
+  // Interface corners are loaded at the canvas's own density, so they show at their pixel size.
+  std::shared_ptr<engine::Sprite> sprite = SpriteLoader::SpriteForName(name, refPpu);
+  if (!sprite) return;
   float ppu = std::max(sprite->pixelsPerUnit(), 0.000001f);
   if (auto* rt = GetComponent<engine::RectTransform>())
     rt->SetSizeDelta({sprite->rect().width * refPpu / ppu, sprite->rect().height * refPpu / ppu});
