@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/ClockState.h"
+#include "app/input/KeyFixtures.h"
 #include "engine/Log.h"
 #include "menus/MenuScreenFixture.h"
 #include "menus/map/MapIcon.h"
@@ -198,6 +199,32 @@ TEST_F(MapScrollScreen, AWanderClipsAtTheObstacleAndComesBackToThePicks) {
   ASSERT_EQ(map->state(), State::Interactable);
   EXPECT_FALSE(map->isTravelling());
   EXPECT_EQ(Top(), "map") << "a wander stays on the map";
+}
+
+TEST_F(MapScrollScreen, KeysSteerTheReticleAndZoomWithinTheLimitsAndTheWheelZoomsToo) {
+  UseTestMapping({{Key::Map_ScrollRight, engine::KeyCode::RightArrow}, {Key::Map_ZoomIn, engine::KeyCode::Equals},
+                  {Key::Map_ZoomOut, engine::KeyCode::Minus}});
+  MapScroll* map = Open();
+  ASSERT_NE(map, nullptr);
+  engine::Vec2 start = map->posReticleMap();
+  fake->Hold(engine::KeyCode::RightArrow);
+  Frames(30);
+  fake->Release(engine::KeyCode::RightArrow);
+  EXPECT_GT(map->posReticleMap().x, start.x + 50) << "the reticle rides right";
+  EXPECT_EQ(map->posReticleMap().y, start.y);
+  EXPECT_EQ(map->posGoal().x, map->posReticleMap().x) << "and the view follows it";
+  fake->Hold(engine::KeyCode::RightArrow);
+  Frames(600);
+  fake->Release(engine::KeyCode::RightArrow);
+  EXPECT_FLOAT_EQ(map->posReticleMap().x, 1024) << "held against the edge it stays on the map";
+  fake->Hold(engine::KeyCode::Equals);
+  Frames(120);
+  fake->Release(engine::KeyCode::Equals);
+  EXPECT_FLOAT_EQ(map->zoomGoal(), map->zoomMax) << "zooming in stops at the limit";
+  Frames(600);
+  EXPECT_NEAR(map->zoom(), map->zoomMax, 0.01f) << "the spring brings the view there";
+  map->OnZoomScroll({0, -100}, {960, 540});
+  EXPECT_FLOAT_EQ(map->zoomGoal(), map->zoomMin) << "the wheel zooms out as far as the limit";
 }
 
 TEST_F(MapScrollScreen, TheExitZoomWithNoTimeLeftEndsAtItsGoal) {
