@@ -1,6 +1,7 @@
 // The travel map in play: M opens the frontier map in town, a pick rides the trail, the coyote
 // meets the first ride on the road, turning back bends the trail home, and a later ride reaches
-// the canyon; a wander rides out and back; the marks of an old trail fade on the Dialog clock.
+// the canyon; standing one's ground fights the coyote over the map, and the ride ends where the
+// fight's end sends the player; a wander rides out and back and stays on the map.
 
 #include "ScenarioFixture.h"
 #include "app/ClockState.h"
@@ -112,6 +113,30 @@ TEST_F(TravelMap, TheFirstRideMeetsTheCoyoteTurningBackRidesHomeALaterRideReache
   map->GoTo(*map->IconForWaaid("bonebrush_canyon"));
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("bonebrush_canyon") && !Dialog(); }, 1500)) << Stack();
   EXPECT_EQ(player.location().value_or(""), "bonebrush_canyon") << "the ride reached the canyon";
+}
+
+TEST_F(TravelMap, StandingYourGroundFightsTheCoyoteOverTheMap) {
+  IntoTown();
+  if (HasFatalFailure()) return;
+  (void)MPlayer::instance().FTryMapUnlock("bonebrush_canyon");
+  MapScroll* map = OpenMap();
+  ASSERT_NE(map, nullptr);
+  map->GoTo(*map->IconForWaaid("bonebrush_canyon"));
+  ASSERT_TRUE(RunUntil([&] { return Dialog(); }, 900));
+  Answer("1");  // stand your ground
+  ASSERT_TRUE(RunUntil([&] { return Top() == "combat"; }, 900)) << Stack();
+  EXPECT_NE(Stack().find("map"), std::string::npos) << "the fight runs over the map: " << Stack();
+  // Every turn, the first action on the first target.
+  for (int i = 0; i < 40 && Top() == "combat"; ++i) {
+    Key("Return", 3);
+    Frames(60);
+  }
+  ASSERT_NE(Top(), "combat") << "the fight ended";
+  // Won, the ride goes on to the canyon; lost, the player wakes at home.
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !Dialog() && (AreaReady("bonebrush_canyon") || AreaReady("cinder_flats")); }, 1800))
+      << Stack() << " " << WaaServices::Instance().Waaid();
+  EXPECT_EQ(MPlayer::instance().location().value_or(""), WaaServices::Instance().Waaid()) << "the player stands where the fight's end sent them";
+  EXPECT_EQ(MapScroll::instance, nullptr);
 }
 
 TEST_F(TravelMap, AWanderRidesOutAndBackAndTheMapStaysOpen) {
