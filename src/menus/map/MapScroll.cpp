@@ -166,8 +166,8 @@ void MapScroll::Load() {
     if (rt) rt->SetSizeDelta(size);
 
   std::string home = MapShared::StrHomeWaa();
-  Vec2 posHome = m_posHome;
-  if (engine::RectTransform* rt = m_rtMap.get()) posHome = {size.x / 2, size.y / 2}, (void)rt;
+  // Without an icon for the player's place, home is the middle of the map as now sized.
+  Vec2 posHome{size.x / 2, size.y / 2};
   MPlayer& player = MPlayer::instance();
   for (const MMap::Node& node : def->nodes) {
     if (!iconPrefab || !iconParent) break;
