@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ui/InterfaceTestScene.h"
 #include "app/ClockState.h"
 #include "engine/ui/Image.h"
@@ -116,6 +118,27 @@ TEST_F(Hoofprints, APaleMarkBreathesAndFadesFromItsDimmedAlpha) {
   h->FadeAway(1);
   Step();
   EXPECT_LE(Alpha(h), now + 1e-4f) << "the fade starts from the breathing alpha";
+}
+
+TEST_F(Hoofprints, ACrazyMarkStartsTurnedWithinItsRangeAndSpinsOnTheDialogClock) {
+  HoofprintCrazy* h = Make<HoofprintCrazy>();
+  h->hoofprintTransform = &h->gameObject().transform().GetChild(0)->gameObject().transform();
+  h->startAngleRange = {20, 40};
+  h->spinProbability = 1;
+  h->spinRateRange = {90, 90};
+  Step();
+  float a0 = h->hoofprintTransform->localEulerAngles().z;
+  float turned = a0 > 180 ? 360 - a0 : a0;
+  EXPECT_GE(turned, 19.9f) << a0;
+  EXPECT_LE(turned, 40.1f) << a0;
+  EXPECT_TRUE(h->spinning());
+  EXPECT_EQ(std::abs(h->spinRate()), 90);
+  ClockState::PushPause(Clock::World);
+  Seconds(0.5);
+  float a1 = h->hoofprintTransform->localEulerAngles().z;
+  float d = std::fmod(a1 - a0 + 540.0f, 360.0f) - 180.0f;
+  EXPECT_NEAR(std::abs(d), 45, 2) << "half a second at 90 degrees a second, world paused";
+  ClockState::PopPause(Clock::World);
 }
 
 }  // namespace
