@@ -129,8 +129,9 @@ TEST_F(Hoofprints, ACrazyMarkStartsTurnedWithinItsRangeAndSpinsOnTheDialogClock)
   Step();
   float a0 = h->hoofprintTransform->localEulerAngles().z;
   float turned = a0 > 180 ? 360 - a0 : a0;
-  EXPECT_GE(turned, 19.9f) << a0;
-  EXPECT_LE(turned, 40.1f) << a0;
+  // The first frame's spin (1.5 degrees) comes on top of the start angle.
+  EXPECT_GE(turned, 18.4f) << a0;
+  EXPECT_LE(turned, 41.6f) << a0;
   EXPECT_TRUE(h->spinning());
   EXPECT_EQ(std::abs(h->spinRate()), 90);
   ClockState::PushPause(Clock::World);
