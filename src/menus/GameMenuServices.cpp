@@ -14,6 +14,9 @@
 #include "menus/inventory/InventoryItem.h"
 #include "menus/inventory/InventorySwitch.h"
 #include "menus/journal/Journal.h"
+#include "menus/map/Map.h"
+#include "menus/map/MapIcon.h"
+#include "menus/map/MapScroll.h"
 #include "menus/states/CharacterSheetState.h"
 #include "menus/states/InventoryState.h"
 #include "menus/states/JournalState.h"
@@ -22,7 +25,7 @@
 
 bool GameMenuServices::FIsMapAvailable() { return MapState::isMapAvailable(); }
 
-std::string GameMenuServices::StrRootWaa(const std::string& waa) { return MenuServices::Null().StrRootWaa(waa); }
+std::string GameMenuServices::StrRootWaa(const std::string& waa) { return MapScroll::StrRootWaa(waa); }
 
 bool GameMenuServices::JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) {
   if (Journal* journal = engine::SceneGraph::instance().FindObjectOfType<Journal>()) return journal->HandleCommand(ctx, cmd);
@@ -47,6 +50,9 @@ void RegisterMenuComponents() {
   ComponentRegistry::Register<OverlayButtonPanel>("OverlayButtonPanel");
   ComponentRegistry::Register<MeatDisplay>("MeatDisplay");
   ComponentRegistry::Register<Journal>("Journal");
+  ComponentRegistry::Register<MapIcon>("MapIcon");
+  ComponentRegistry::Register<Map>("Map");
+  ComponentRegistry::Register<MapScroll>("MapScroll");
 }
 
 void RegisterMenuScreens() {

@@ -1,21 +1,14 @@
 #include "menus/MenuServices.h"
 
-#include "data/records/MWaa.h"
-#include "data/store/ModelManager.h"
+#include "menus/map/MapShared.h"
 
 namespace {
 
-// No map screen and no journal page yet; the root area is read from the records.
+// No map screen and no journal page; the root area is read from the records.
 class DefaultMenuServices final : public MenuServices {
  public:
   bool FIsMapAvailable() override { return false; }
-  std::string StrRootWaa(const std::string& waa) override {
-    if (MWaa* record = ModelManager::GetWaa(waa)) {
-      std::string parent = record->GetStr("parentwaa");
-      if (!parent.empty()) return parent;
-    }
-    return waa.substr(0, waa.find('_'));
-  }
+  std::string StrRootWaa(const std::string& waa) override { return MapShared::StrRootWaa(waa); }
   bool JournalHandleCommand(MEvalContext&, MCommand&) override { return true; }
 };
 

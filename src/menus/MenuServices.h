@@ -1,6 +1,6 @@
 #pragma once
 // What the rest of the game asks of the menu screens: whether the travel map can open, the root
-// area of an area id, and the journal's command handler. MapState, MapScroll and Journal will
+// area of an area id, and the journal's command handler. MapState, MapScroll and Journal
 // implement it (named per method); until the composition root installs it, the null service
 // answers from the records alone.
 

@@ -94,6 +94,7 @@ bool GameRenderServices::FIsFading() {
 }
 
 bool GameRenderServices::FIsUIFaderOn() { return fades().uiFader->isOn(); }
+float GameRenderServices::UIFadeTime() { return fades().uiFader->fadeTime; }
 bool GameRenderServices::FIsWorldFaderOn() { return fades().worldFader->isOn(); }
 
 void GameRenderServices::TriggerRipple(const engine::Vec3& position, const std::string& ripple) {

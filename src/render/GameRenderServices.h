@@ -31,6 +31,7 @@ class GameRenderServices : public RenderServices {
   bool FIsFading() override;
   // The interface or the world cover is settled fully on.
   bool FIsUIFaderOn() override;
+  float UIFadeTime() override;
   bool FIsWorldFaderOn() override;
   void TriggerRipple(const engine::Vec3& position, const std::string& ripple) override;
   void SetLetterboxEdges(float xLeft, float xRight) override;

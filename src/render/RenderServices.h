@@ -44,6 +44,8 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   virtual bool FIsUIFaderOn() = 0;
   // FadeState: the world fader's cover is settled fully on.
   virtual bool FIsWorldFaderOn() = 0;
+  // The interface fader's fadeTime in seconds (0 for the null service, which fades at once).
+  virtual float UIFadeTime() { return 0; }
 
   // Ripple::instance->Trigger: every ring of the named ripple at a world position.
   virtual void TriggerRipple(const engine::Vec3& position, const std::string& ripple) = 0;

@@ -6,6 +6,8 @@
 #include "ui/GulTextMesh.h"
 #include "ui/TiledImage.h"
 #include "ui/UI.h"
+#include "ui/helpers/Hoofprint.h"
+#include "ui/helpers/LayoutHelpers.h"
 #include "ui/confirm/ConfirmDialog.h"
 #include "ui/prompt/Dial.h"
 #include "ui/prompt/DialogPrompt.h"
@@ -36,6 +38,14 @@
 void RegisterInterfaceComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<UI>("UI");
+  ComponentRegistry::Register<Hoofprint>("Hoofprint");
+  ComponentRegistry::Register<HoofprintCrazy>("HoofprintCrazy");
+  ComponentRegistry::Register<HoofprintDark>("HoofprintDark");
+  ComponentRegistry::Register<HoofprintPale>("HoofprintPale");
+  ComponentRegistry::Register<SizeToScreen>("SizeToScreen");
+  ComponentRegistry::Register<SizeMatcherLayoutElement>("SizeMatcherLayoutElement");
+  ComponentRegistry::Register<UIDrift>("UIDrift");
+  ComponentRegistry::Register<Knotty>("Knotty");
   ComponentRegistry::Register<ConfirmDialog>("ConfirmDialog");
   ComponentRegistry::Register<DialogPrompt>("DialogPrompt");
   ComponentRegistry::Register<Dials>("Dials");

@@ -46,6 +46,14 @@ class ScreenServices : public engine::ServiceSlot<ScreenServices> {
                                  bool alwaysGetInput, std::function<void(bool)> onConfirm) = 0;
   virtual void ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) = 0;
 
+  // Hoofprint::FadeAway on the travel-map step mark the object carries: over dT seconds, or the
+  // mark's own fade-away time when dT is negative. False when it carries none.
+  virtual bool FFadeAwayHoofprint(engine::GameObject& print, float dT) {
+    (void)print;
+    (void)dT;
+    return false;
+  }
+
   // The service in force until one is installed.
   static ScreenServices& Null();
 };

@@ -1,5 +1,7 @@
 #include "ui/UI.h"
 
+#include "ui/helpers/Hoofprint.h"
+
 #include "app/Gulchward.h"
 #include "app/states/GameStateMachine.h"
 #include "engine/core/GameObject.h"
@@ -76,4 +78,11 @@ void GameScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::s
 void GameScreenServices::ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) {
   ConfirmDialog* dialog = box.GetComponentInChildren<ConfirmDialog>(true);
   if (dialog && dialog->messageText.get()) dialog->messageText.get()->SetText(message);
+}
+
+bool GameScreenServices::FFadeAwayHoofprint(engine::GameObject& print, float dT) {
+  Hoofprint* mark = print.GetComponent<Hoofprint>();
+  if (!mark) return false;
+  mark->FadeAway(dT);
+  return true;
 }

@@ -49,4 +49,5 @@ class GameScreenServices final : public ScreenServices {
   void ConfirmDialogInit(engine::GameObject&, const std::string&, const std::string&, const std::string&,
                          const std::string&, const std::string&, bool, std::function<void(bool)>) override;
   void ConfirmDialogSetMessage(engine::GameObject&, const std::string&) override;
+  bool FFadeAwayHoofprint(engine::GameObject& print, float dT) override;
 };

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
@@ -247,6 +249,49 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
     (void)object;
     (void)parent;
     (void)orderOffset;
+    return false;
+  }
+
+  // The travel map's part of the world: the map path finder (PathFindMap), the trail of
+  // hoofprints (PathMaker) and the spinning reticle (Rotator).
+  struct MapObstacle {
+    engine::Vec2 min, max;
+  };
+  // PathFindMap::SetObstacles: the rectangles (map units) that map routes ride around.
+  virtual void SetMapObstacles(const std::vector<MapObstacle>& obstacles) { (void)obstacles; }
+  // PathFindMap::GAdjustPath: clips each segment of the route at the first obstacle it enters;
+  // the total length cut off (0 without a world).
+  virtual float GAdjustMapPath(std::vector<engine::Vec2>& route) {
+    (void)route;
+    return 0;
+  }
+  // One trail maker, held weakly: every call on a destroyed one does nothing and answers as idle.
+  class TravelTrail {
+   public:
+    enum class Arc : int32_t { None = 0, Out = 1, In = 2 };
+    virtual ~TravelTrail() = default;
+    virtual engine::GameObject* object() = 0;
+    virtual void GoTo(engine::Vec2 pos) = 0;
+    virtual void PathTo(engine::Vec2 goal, float uStop, Arc arc) = 0;
+    virtual void ContinuePath(float u) = 0;
+    virtual void CompletePath() = 0;
+    virtual void FadeCurrentHoofprints() = 0;
+    virtual bool isIdle() = 0;
+    virtual float dTLeft() = 0;
+    virtual engine::Vec2 posCur() = 0;
+    virtual void SetScale(float scale) = 0;
+    virtual engine::Vec2 posMin() = 0;
+    virtual engine::Vec2 posMax() = 0;
+  };
+  // The trail maker on the object; none when it carries none or without a world.
+  virtual std::unique_ptr<TravelTrail> Trail(engine::GameObject& object) {
+    (void)object;
+    return nullptr;
+  }
+  // Rotator on the object: spinning or still; false when it carries none.
+  virtual bool FSetRotating(engine::GameObject& object, bool fRotating) {
+    (void)object;
+    (void)fRotating;
     return false;
   }
 

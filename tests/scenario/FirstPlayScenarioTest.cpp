@@ -270,6 +270,9 @@ TEST_F(FirstPlay, EveryDemoScriptRunsWithoutAScriptError) {
   ASSERT_GT(states.size(), 20u);
   MWaa* waa = Area() ? Area()->waa() : nullptr;
   ASSERT_NE(waa, nullptr);
+  // The travel map names the ride's ends before it runs "randomencounter".
+  MPlayer::instance().SetString("travelfrom", "cinder_flats");
+  MPlayer::instance().SetString("travelto", "bonebrush_canyon");
   for (const auto& [id, state] : states) {
     running = id + "/" + state;
     // An element's script runs from that element, as walking into it does.

@@ -298,6 +298,9 @@ TEST_F(DemoMenuScriptTest, EveryScriptStateRunsWithoutErrors) {
   WorldCommandsSeen world;
   engine::ServiceScope<WaaServices> worldScope(&world);
   json scripts = json::parse(ReadText(kContent / "resources/game/data.json"))["scripts"];
+  // The travel map names the ride's ends before it runs "randomencounter".
+  player().SetString("travelfrom", "cinder_flats");
+  player().SetString("travelto", "bonebrush_canyon");
   for (auto& [id, script] : scripts.items()) {
     for (auto& [state, commands] : script.items()) {
       if (!commands.is_array()) continue;

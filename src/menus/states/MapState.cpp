@@ -8,8 +8,12 @@
 #include "data/records/MMap.h"
 #include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
+#include "menus/map/Map.h"
+#include "menus/map/MapScroll.h"
 #include "menus/states/MenuScreen.h"
 #include "ui/DialogServices.h"
+#include "ui/ScreenServices.h"
+#include "engine/core/Transform.h"
 #include "world/WaaServices.h"
 
 using F = GameStateFlags;
@@ -45,7 +49,31 @@ bool MapState::FTryGetWaareq(WaaRequest& waareq) {
 
 void MapState::OnPush() {
   DialogServices::Instance().ForceUntrigger(DialogServices::Window::Popup);
-  if (!MPlayer::instance().GetStr(KEY_MAP, "").empty()) MenuScreen::ReportNotBuilt(NAME);
+  std::string mapId = MPlayer::instance().GetStr(KEY_MAP, "");
+  if (!mapId.empty()) {
+    std::shared_ptr<MMap> map = MMap::MapFind(mapId);
+    if (map && map->isScrolling) {
+      const char* prefab = Gulchward::lastMenuKeyWasFromGamepad ? PREFAB_SCROLLING_SWITCH : PREFAB_SCROLLING;
+      if (engine::GameObject* go = MenuScreen::Make(prefab)) {
+        m_gobjMap = go;
+        m_mapscroll = go->GetComponentInChildren<MapScroll>(true);
+        if (MapScroll* scroll = m_mapscroll.get()) {
+          scroll->mapId(mapId);
+          m_closeToken = scroll->onClose.Subscribe([this] { OnClose(); });
+        }
+      }
+    } else if (engine::GameObject* go = MenuScreen::Make(PREFAB_FIXED)) {
+      m_gobjMap = go;
+      if (Map* fixed = go->GetComponentInChildren<Map>(true)) {
+        fixed->mapId(mapId);
+        m_closeToken = fixed->onClose.Subscribe([this] { OnClose(); });
+      }
+    }
+  }
+  // The encounters' conversations show over the map: it goes just below the dialog windows.
+  if (engine::GameObject* go = m_gobjMap.get())
+    if (engine::Transform* dialogs = ScreenServices::Instance().DialogParent(); dialogs && dialogs->parent() == go->transform().parent())
+      go->transform().SetSiblingIndex(dialogs->GetSiblingIndex());
   MenuScreen::Play(UISound::MAPOPEN);
 }
 
@@ -68,6 +96,13 @@ void MapState::OnUpdate() {
     return;
   }
   if (ClockState::IsPaused(ClockState::Clock::Dialog)) return;
+  if (MapScroll* scroll = m_mapscroll.get()) {
+    scroll->UpdateState();
+    if (scroll->isTravelling()) {
+      m_waareq = WaaRequest(scroll->waaidTravel(), WaaRequestFlags::SuppressTitleCard, scroll->GetInstanceID());
+      return;
+    }
+  }
   if (!m_fFadeUIFirst) {
     Gulchward::HandleMenuKeys();
     return;
@@ -87,7 +122,16 @@ void MapState::GetPopped() {
 
 void MapState::OnPop() {
   MenuScreen::Play(UISound::MAPCLOSE);
-  if (engine::GameObject* go = m_gobjMap.get()) engine::Destroy(go);
+  if (engine::GameObject* go = m_gobjMap.get()) {
+    if (MapScroll* scroll = m_mapscroll.get()) {
+      scroll->onClose.Unsubscribe(m_closeToken);
+      scroll->OnClose();
+    } else if (Map* fixed = go->GetComponentInChildren<Map>(true)) {
+      fixed->onClose.Unsubscribe(m_closeToken);
+    }
+    engine::Destroy(go);
+  }
+  m_mapscroll = nullptr;
   m_gobjMap = nullptr;
   MPlayer::instance().ClearNewMapLocations();
 }

@@ -60,6 +60,11 @@ class GameWaaServices : public WaaServices {
   std::optional<engine::Vec3> GridTileStandPosition(engine::GameObject& tileObject) override;
   void AddBodyParticleEmitter(engine::GameObject& object, const std::string& key, const std::string& emitter,
                               bool fUnspawnOnUntrigger) override;
+  // The travel map's part (GameWaaMapServices.cpp).
+  void SetMapObstacles(const std::vector<MapObstacle>& obstacles) override;
+  float GAdjustMapPath(std::vector<engine::Vec2>& route) override;
+  std::unique_ptr<TravelTrail> Trail(engine::GameObject& object) override;
+  bool FSetRotating(engine::GameObject& object, bool fRotating) override;
 };
 
 // Registers the area's component types with the template reader.

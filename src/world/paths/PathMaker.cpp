@@ -13,6 +13,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
+#include "ui/ScreenServices.h"
 #include "world/paths/PathFindMap.h"
 
 using engine::Vec2;
@@ -112,8 +113,10 @@ void PathMaker::PathTo(Vec2 posGoal, float uStop, Arc arc) {
 }
 
 void PathMaker::FadeCurrentHoofprints() {
-  // Prints fade through their own image component, which the print template carries; a print
-  // without one stays until the trail is cleared.
+  // Each mark fades by itself and destroys its object when it is gone; a print that carries no
+  // mark stays until the trail is cleared.
+  for (engine::Ref<engine::GameObject>& xfm : m_aryXfm)
+    if (engine::GameObject* go = xfm.get()) (void)ScreenServices::Instance().FFadeAwayHoofprint(*go, -1);
 }
 
 void PathMaker::Clear() {
