@@ -197,11 +197,6 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
     (void)body;
     return nullptr;
   }
-  // The stand position of the grid tile (GridTile) on the object; none without one.
-  virtual std::optional<engine::Vec3> GridTileStandPosition(engine::GameObject& tileObject) {
-    (void)tileObject;
-    return std::nullopt;
-  }
   // BodyBuilder::AddParticleEmitter on the body builder among the object's children, made on
   // the object when there is none.
   virtual void AddBodyParticleEmitter(engine::GameObject& object, const std::string& key, const std::string& emitter,

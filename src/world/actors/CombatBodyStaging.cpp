@@ -62,12 +62,6 @@ engine::Transform* GameWaaServices::CombatBodyFrame(engine::GameObject& body) {
   return &body.transform();
 }
 
-std::optional<engine::Vec3> GameWaaServices::GridTileStandPosition(engine::GameObject& tileObject) {
-  const GridTile* tile = tileObject.GetComponent<GridTile>();
-  if (!tile) return std::nullopt;
-  return tile->standPosition();
-}
-
 void GameWaaServices::AddBodyParticleEmitter(engine::GameObject& object, const std::string& key, const std::string& emitter,
                                              bool fUnspawnOnUntrigger) {
   BodyBuilder* bb = object.GetComponentInChildren<BodyBuilder>(true);

@@ -57,7 +57,6 @@ class GameWaaServices : public WaaServices {
                                                          const engine::Vec3& offset) override;
   std::optional<engine::Vec3> CombatBodyProjectileTarget(engine::GameObject& body) override;
   engine::Transform* CombatBodyFrame(engine::GameObject& body) override;
-  std::optional<engine::Vec3> GridTileStandPosition(engine::GameObject& tileObject) override;
   void AddBodyParticleEmitter(engine::GameObject& object, const std::string& key, const std::string& emitter,
                               bool fUnspawnOnUntrigger) override;
   // The travel map's part (GameWaaMapServices.cpp).
