@@ -18,6 +18,9 @@
 #include "menus/states/JournalState.h"
 #include "menus/states/MapState.h"
 #include "menus/states/StoreState.h"
+#include "menus/store/NpcStore.h"
+#include "menus/store/NpcStoreItem.h"
+#include "menus/store/NpcStorePreview.h"
 
 bool GameMenuServices::FIsMapAvailable() { return MapState::isMapAvailable(); }
 
@@ -45,6 +48,9 @@ void RegisterMenuComponents() {
   ComponentRegistry::Register<OverlayButtonPanel>("OverlayButtonPanel");
   ComponentRegistry::Register<MeatDisplay>("MeatDisplay");
   ComponentRegistry::Register<Journal>("Journal");
+  ComponentRegistry::Register<NpcStore>("NpcStore");
+  ComponentRegistry::Register<NpcStoreItem>("NpcStoreItem");
+  ComponentRegistry::Register<NpcStorePreview>("NpcStorePreview");
 }
 
 void RegisterMenuScreens() {
