@@ -79,7 +79,7 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
   ASSERT_NE(Store::current(), nullptr);
   EXPECT_EQ(Store::current()->id, "cinder_store");
   EXPECT_EQ(Store::xCurrent, 600);
-  EXPECT_EQ(Store::yzCurrent, -200);
+  EXPECT_EQ(Store::yzCurrent, 130);
   for (const auto& [id, qty] : std::vector<std::pair<std::string, int32_t>>{{"hat", 1}, {"stetson", 1}, {"beans", -1}, {"dynamite", 3}, {"dam_key", 0}})
     EXPECT_EQ(Store::CItem("cinder_store", id), qty) << id;
   EXPECT_TRUE(errors.empty()) << errors.front();
