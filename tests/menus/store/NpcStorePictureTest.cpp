@@ -25,6 +25,7 @@
 #include "menus/store/NpcStoreItem.h"
 #include "menus/store/NpcStorePreview.h"
 #include "ui/DialogServices.h"
+#include "ui/confirm/ConfirmDialog.h"
 #include "world/areas/Waa.h"
 #include "world/elements/Element.h"
 
@@ -157,6 +158,40 @@ TEST_F(NpcStorePicture, HattiesStoreShowsItsShelvesAndThePreviewAndTradesByPoint
   EXPECT_EQ(player.CItem("hat"), hatsBefore + 1);
   EXPECT_EQ(Store::CItem("cinder_store", "hat"), 0);
   EXPECT_EQ(screen->yourMeatText->text(), "28");
+
+  // The bought hat went on: selling it asks first, in the game's own yes/no box; no keeps it.
+  const int32_t* worn = player.gear.Find("hat");
+  ASSERT_TRUE(worn && *worn != 0) << "an empty hat slot takes the new hat";
+  NpcStoreItem* wornTile = Tile(screen->playerRecords(), "Dusty Hat");
+  ASSERT_NE(wornTile, nullptr);
+  EXPECT_TRUE(wornTile->isEquipped);
+  ClickRect(*wornTile);
+  EXPECT_TRUE(screen->equippedLabel->activeSelf());
+  ClickRect(*screen->transactButton);
+  ASSERT_TRUE(RunUntil([&] { return Top() == "confirm"; }, 30)) << Top();
+  driver->Run(30, kFrame);
+  auto* box = engine::SceneGraph::instance().FindObjectOfType<ConfirmDialog>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->titleText->text(), "Really sell this?");
+  ClickRect(*box->noButton->GetComponent<engine::RectTransform>());
+  ASSERT_TRUE(RunUntil([&] { return Top() == "store"; }, 60)) << Top();
+  driver->Run(5, kFrame);
+  EXPECT_EQ(player.CItem("hat"), hatsBefore + 1) << "no: the hat stays";
+  EXPECT_EQ(player.meat(), 28);
+
+  // The finest hat costs more than is left: the confirm key (the button takes no click) says so.
+  NpcStoreItem* stetson = Tile(screen->storeRecords(), "Ten-Gallon Hat");
+  ASSERT_NE(stetson, nullptr);
+  EXPECT_EQ(stetson->meat(), 51);
+  ClickRect(*stetson);
+  EXPECT_FALSE(screen->transactButton->interactable);
+  Key("Return");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "confirm"; }, 30)) << Top();
+  driver->Run(30, kFrame);
+  Key("Return");  // "Dang"
+  ASSERT_TRUE(RunUntil([&] { return Top() == "store"; }, 60)) << Top();
+  EXPECT_EQ(player.meat(), 28) << "Meat never goes below 0";
+  EXPECT_EQ(player.CItem("stetson"), 0);
 
   // Beans sold by pointer, for their sell value.
   NpcStoreItem* beansTile = Tile(screen->playerRecords(), "Can of Beans");
