@@ -15,6 +15,8 @@
 #include "data/player/Store.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "menus/MenuScreenFixture.h"
 #include "menus/states/StoreState.h"
@@ -416,6 +418,46 @@ TEST_F(StoreScreen, TheCountLabelUsesTheSingleFormatForOneAndHidesForNone) {
   NpcStoreItem::DeselectAll();
   EXPECT_FALSE(screen->transactButton->gameObject().activeSelf());
   EXPECT_EQ(TextOf(screen->selectedItemDescription), screen->noItemSelectedText);
+}
+
+}  // namespace
+
+namespace {
+
+// A tile's rectangle lies inside its list's viewport (within a pixel).
+bool FInsideView(NpcStoreItem& tile) {
+  auto* scroll = tile.GetComponentInParent<engine::ScrollRect>();
+  auto* rect = tile.GetComponent<engine::RectTransform>();
+  if (!scroll || !rect) return false;
+  engine::Vec3 t[4], v[4];
+  rect->GetWorldCorners(t);
+  scroll->viewRect()->GetWorldCorners(v);
+  return t[0].y >= v[0].y - 1 && t[2].y <= v[2].y + 1;
+}
+
+TEST_F(StoreScreen, ALongListScrollsTheSelectedTileIntoView) {
+  std::string items;
+  for (int i = 0; i < 16; ++i)
+    items += std::string(i ? "," : "") + "\"crate_" + std::to_string(i) + "\": {\"name\": \"Crate " + char('A' + i) +
+             "\", \"category\": \"junk\", \"sellvalue\": 1}";
+  ModelManager::Instance().Parse("{\"items\": {" + items + "}}", true);
+  for (int i = 0; i < 16; ++i) Store::AddStockItem("general", ModelManager::GetItem("crate_" + std::to_string(i)), 1, -1);
+  NpcStore* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  Frames(20);
+  ASSERT_EQ(screen->storeRecords().size(), 20u);
+  NpcStoreItem* first = screen->storeRecords().front()->nsi.get();
+  NpcStoreItem* last = screen->storeRecords().back()->nsi.get();
+  ASSERT_TRUE(first && last);
+  EXPECT_TRUE(FInsideView(*first));
+  EXPECT_FALSE(FInsideView(*last)) << "twenty tiles outgrow the list";
+  Tap(KeyCode::UpArrow);  // wraps to the bottom
+  EXPECT_EQ(NpcStoreItem::selected(), last);
+  EXPECT_TRUE(FInsideView(*last)) << "the list scrolled down to it";
+  EXPECT_FALSE(FInsideView(*first));
+  Tap(KeyCode::DownArrow);  // and back to the top
+  EXPECT_EQ(NpcStoreItem::selected(), first);
+  EXPECT_TRUE(FInsideView(*first));
 }
 
 }  // namespace
