@@ -290,7 +290,12 @@ void NpcStore::LateUpdate() {
     m_iNsiSelect = -1;
     m_fAutoSelect = true;
     if (candidate) {
-      candidate->Select();
+      // A tile that stays selected raises no selection event: its price, button and count are
+      // shown again here, since the trade changed the Meat and the holdings they depend on.
+      if (candidate->isSelected())
+        HandleSelectItem(candidate);
+      else
+        candidate->Select();
       UpdateSelectedItemCountLabel(candidate);
     } else {
       // The highlight and the description agree: a tile still selected from before is let go.
@@ -311,7 +316,12 @@ NpcStoreItem* NpcStore::Nsi(const std::shared_ptr<MItem>& item, bool fIsStore) {
   if (tile) {
     tile->gameObject().SetActive(true);
   } else {
-    if (!itemPrefab) return nullptr;
+    if (!itemPrefab) {
+      if (!m_fToldNoTemplate)
+        engine::Log::Error("The store screen has no tile template (itemPrefab): its lists stay empty");
+      m_fToldNoTemplate = true;
+      return nullptr;
+    }
     tile = engine::Instantiate<NpcStoreItem>(*itemPrefab);
     if (!tile) return nullptr;
   }

@@ -144,4 +144,5 @@ class NpcStore : public engine::Component {
   bool m_fAutoSelect = false;
   int m_selectToken = 0;
   bool m_fToldNoStore = false;
+  bool m_fToldNoTemplate = false;
 };

@@ -173,6 +173,7 @@ TEST_F(StoreScreen, BuyingFromUnlimitedStockKeepsTheEntrySelectedAndTakesTheDisc
   EXPECT_EQ(TextOf(Tile(screen->playerRecords(), "Can of Beans")->quantityText), "4");
   EXPECT_TRUE(dialogs.confirms.empty());
 
+  EXPECT_FALSE(screen->transactButton->interactable) << "the entry stays selected, and 4 Meat no longer buys it";
   Tap(KeyCode::Return);  // 4 left: another 8 is too much
   Frames(2);
   EXPECT_EQ(player.meat(), 4) << "Meat never goes below 0";
