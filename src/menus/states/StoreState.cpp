@@ -23,7 +23,12 @@ void StoreState::OnPop() {
   MenuScreen::Play(UISound::STORECLOSE);
   RenderServices::Instance().PopBlur();
   ClockState::PopPause(ClockState::Clock::World);
-  if (NpcStore* screen = m_npcstore.get()) screen->onClose.Unsubscribe(m_closeToken);
+  if (NpcStore* screen = m_npcstore.get()) {
+    screen->onClose.Unsubscribe(m_closeToken);
+    // Leaving by the menu keys skips the screen's own close: what was sold goes here too, so it
+    // cannot be bought back whichever way the player left.
+    screen->CleanUpStock();
+  }
   if (engine::GameObject* go = m_goScreen.get()) engine::Destroy(go);
   m_npcstore = nullptr;
   m_goScreen = nullptr;

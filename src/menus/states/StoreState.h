@@ -2,7 +2,8 @@
 // The NPC store's game state: holds a world pause and the world blur from push to pop (also
 // while another state covers it, such as the store's own confirmations), makes the store screen
 // under the interface root when pushed and destroys it when popped. It closes through its
-// screen's close event or the menu keys; a "close:" request by name does nothing.
+// screen's close event or the menu keys (either way the items the player sold leave the store);
+// a "close:" request by name does nothing.
 
 #include "app/states/MenuOverlayState.h"
 #include "engine/core/GameObject.h"

@@ -551,8 +551,12 @@ void NpcStore::CycleSort(NpcStoreItem* tile) {
   FTrySelectDefaultItem(fStore);
 }
 
-void NpcStore::Close() {
+void NpcStore::CleanUpStock() {
   if (Store* store = Store::current()) store->CleanUpStock();
+}
+
+void NpcStore::Close() {
+  CleanUpStock();
   onClose.Invoke();
 }
 

@@ -79,6 +79,8 @@ class NpcStore : public engine::Component {
 
   // Cleans up the current store's sold items and asks to close.
   void Close();
+  // Drops the items the player sold from the current store (not stock, not important).
+  void CleanUpStock();
   // Buys or sells the selected tile.
   void HandleBuySell();
   void HandleSelectItem(NpcStoreItem* tile);

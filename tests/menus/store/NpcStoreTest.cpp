@@ -273,6 +273,20 @@ TEST_F(StoreScreen, SellingTheLastUnitSelectsTheTileNowAtItsPlaceAndCloseDropsWh
   EXPECT_FALSE(ClockState::IsPaused(ClockState::Clock::World));
 }
 
+TEST_F(StoreScreen, LeavingByTheMenuKeyAlsoDropsWhatWasSold) {
+  NpcStore* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  Tile(screen->playerRecords(), "Antique Key")->OnClick();
+  Tap(KeyCode::Return);
+  Frames(2);
+  ASSERT_EQ(Store::CItem("general", "key"), 1);
+  Tap(KeyCode::Backspace);
+  Frames(2);
+  EXPECT_EQ(Top(), "gameplay");
+  EXPECT_EQ(Store::CItem("general", "key"), 0);
+  EXPECT_EQ(Store::CItem("general", "tophat"), 1) << "stock stays";
+}
+
 TEST_F(StoreScreen, SortOrdersLiveInThePermanentFlagsAndTheSortKeyCyclesTheSelectedSide) {
   NpcStore* screen = Open();
   ASSERT_NE(screen, nullptr);
