@@ -167,6 +167,14 @@ TEST_F(NpcStorePicture, HattiesStoreShowsItsShelvesAndThePreviewAndTradesByPoint
   EXPECT_TRUE(wornTile->isEquipped);
   ClickRect(*wornTile);
   EXPECT_TRUE(screen->equippedLabel->activeSelf());
+  // The selection's legend follows the tile; its hint shows only to a controller player.
+  engine::GameObject* legend = screen->selectedItemControlLegend.get();
+  ASSERT_NE(legend, nullptr);
+  EXPECT_EQ(legend->transform().parent(), &wornTile->transform());
+  EXPECT_TRUE(legend->activeSelf());
+  engine::Transform* hint = legend->transform().Find("hint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->gameObject().activeInHierarchy()) << "no controller here";
   ClickRect(*screen->transactButton);
   ASSERT_TRUE(RunUntil([&] { return Top() == "confirm"; }, 30)) << Top();
   driver->Run(30, kFrame);
