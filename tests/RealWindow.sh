@@ -4,7 +4,9 @@
 # import). The short path title -> a shot at "new_game" -> the gallery -> a shot at a look ->
 # "play" and its question -> Return for yes -> the class choice -> Return twice for the first class
 # -> the town -> I opens the inventory -> Escape closes it -> a click on the store's door -> the
-# store -> O and the options' "title" button -> the title, framed on its signs, is first played
+# store -> a click on Hattie, her options by digit, her store screen, a can of beans bought and
+# picked by pointer, the close button -> O and the options' "title" button -> the title, framed on
+# its signs, is first played
 # headless by the
 # pictures test, which writes each step's region colours and the window points it clicked; here
 # each step's screenshot must match those regions within a tolerance. First, started with no display at all, the game must say so
@@ -175,6 +177,23 @@ key Escape
 gone 7_inventory 200
 click store_door
 probe 9_store 120
+# Hattie: asked about the well, then "Much obliged." into her store (in the store the digit does
+# nothing). A can of beans is bought by pointer and then picked in the player's own list, which it
+# joins; the store's close button leads back into the store's area.
+click storekeeper
+probe 9a_hattie 120
+key 2
+sleep 3
+for i in 1 2 3; do key 1; sleep 2; done
+probe 9b_store_screen
+click store_beans
+sleep 0.5
+click buy
+sleep 1
+click my_beans
+probe 9c_bought
+click store_close
+gone 9c_bought 200
 key o
 sleep 2
 click title
@@ -186,4 +205,4 @@ status=$?
 pid=""
 [ "$status" -eq 0 ] || { cat "$work/log"; fail "exit status $status after the quit request"; }
 rm -rf "$work"
-echo "ok: the short path in a real window, into town and through the inventory"
+echo "ok: the short path in a real window, into town, through the inventory and a purchase in the store"

@@ -22,6 +22,9 @@
 #include "menus/states/JournalState.h"
 #include "menus/states/MapState.h"
 #include "menus/states/StoreState.h"
+#include "menus/store/NpcStore.h"
+#include "menus/store/NpcStoreItem.h"
+#include "menus/store/NpcStorePreview.h"
 
 bool GameMenuServices::FIsMapAvailable() { return MapState::isMapAvailable(); }
 
@@ -53,6 +56,9 @@ void RegisterMenuComponents() {
   ComponentRegistry::Register<MapIcon>("MapIcon");
   ComponentRegistry::Register<Map>("Map");
   ComponentRegistry::Register<MapScroll>("MapScroll");
+  ComponentRegistry::Register<NpcStore>("NpcStore");
+  ComponentRegistry::Register<NpcStoreItem>("NpcStoreItem");
+  ComponentRegistry::Register<NpcStorePreview>("NpcStorePreview");
 }
 
 void RegisterMenuScreens() {

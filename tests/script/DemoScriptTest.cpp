@@ -59,20 +59,29 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
                          "0 SAYLEFT Here, on the house. Beans keep a body going.", "0 ADDITEM beans",
                          "0 LEFTSPEAK The Gravel Boys dammed the creek up at Bonebrush Canyon. Quill can tell you more.",
                          "0 RIGHTPICTURE icon_canyon", "0 SPEAKRIGHT That's the canyon, up past the mesa.",
-                         "0 ADDJOURNAL dry_well", "0 ADDMEAT 10", "0 SAY Take this for the road, and spend it here.",
+                         "0 ADDJOURNAL dry_well", "0 ADDMEAT 10",
+                         "0 SAY Take this for the road, and spend it here. Anybody who asks after the well gets fifteen percent off.",
                          "0 OPTION Much obliged."}));
   EXPECT_EQ(player().CItem("beans"), 2);
   EXPECT_EQ(player().GetInt("hattie_kindness"), 1);
   EXPECT_EQ(player().meat(), 12);
+  EXPECT_EQ(player().GetInt("storepricereduction"), 15) << "her discount for asking after the well";
   EXPECT_EQ(player().permaflags->GetInt("journal_dry_well"), 1);
   EXPECT_FALSE(ctx.isExited);
 
+  // The first time she stocks her shelves: hats, beans without end, a few sticks of dynamite.
   ctx.RunState(std::string("bye"));
-  EXPECT_EQ(Shown(), std::vector<std::string>{"0 NPCSTORE cinder_store"});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 ADDNPCSTOREITEM cinder_store", "0 ADDNPCSTOREITEM cinder_store",
+                                               "0 ADDNPCSTOREITEM cinder_store", "0 ADDNPCSTOREITEM cinder_store",
+                                               "0 NPCSTORE cinder_store"}));
   EXPECT_TRUE(ctx.isExited);
   EXPECT_EQ(app.pushedStates, std::vector<std::string>{"store"});
   ASSERT_NE(Store::current(), nullptr);
   EXPECT_EQ(Store::current()->id, "cinder_store");
+  EXPECT_EQ(Store::xCurrent, 600);
+  EXPECT_EQ(Store::yzCurrent, 130);
+  for (const auto& [id, qty] : std::vector<std::pair<std::string, int32_t>>{{"hat", 1}, {"stetson", 1}, {"beans", -1}, {"dynamite", 3}, {"dam_key", 0}})
+    EXPECT_EQ(Store::CItem("cinder_store", id), qty) << id;
   EXPECT_TRUE(errors.empty()) << errors.front();
   dialogs.contexts.clear();
 
@@ -83,6 +92,9 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{
                          "0 PICTURE npc_storekeeper", "0 LEFTSAY Howdy, stranger. Name's Hattie. You look like you've been eating trail dust.",
                          "0 SAY Back again, Dot? Let's see what you need.", "0 OPTION Show me your wares."}));
+  again.RunState(std::string("bye"));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"0 NPCSTORE cinder_store"}) << "stocked once";
+  EXPECT_EQ(Store::CItem("cinder_store", "dynamite"), 3);
   dialogs.contexts.clear();
 }
 

@@ -2,8 +2,10 @@
 // through the platform's mouse and keyboard: title, a shot at the "new_game" sign, the gallery once
 // its camera has slid over, a shot at a look, the question after "play", and the class choice
 // after a yes by the confirm key; then the first class into the town, the inventory opened by its
-// key over it and closed by Escape, a click on the store's door, which walks the player in, and the
-// options' way back to the title, which comes up framed on its signs. Each
+// key over it and closed by Escape, a click on the store's door, which walks the player in, a click
+// on Hattie, her options by digit into her store, a can of beans bought by pointer and picked in the
+// player's list, the store's close button, and the options' way back to the title, which comes up
+// framed on its signs. Each
 // step leaves a small picture and its region colours in a folder, with the window points that were
 // clicked, for tests/RealWindow.sh to play the same path in a real window and compare with.
 // The folder is $GULCH_WINDOW_PICTURES, or window_pictures/ beside the test binary.
@@ -38,6 +40,9 @@
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
 #include "world/elements/Element.h"
+#include "menus/store/NpcStore.h"
+#include "menus/store/NpcStoreItem.h"
+#include "data/player/MPlayer.h"
 
 namespace {
 
@@ -195,6 +200,68 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   driver->Run(600, DT);  // the area's name card has come and gone
   shots.emplace_back("9_store", Picture("9_store"));
 
+  // Hattie, asked about the well (her discount and 10 Meat), and her store. One can of beans is
+  // bought by pointer and then picked in the player's own list, where it is new; the store's
+  // close button leads back into the store's area.
+  areaObject = WaaServices::Instance().AreaObject();
+  area = areaObject ? areaObject->GetComponentInChildren<Waa>() : nullptr;
+  Element* hattie = area ? area->ElementForId("storekeeper") : nullptr;
+  ASSERT_NE(hattie, nullptr);
+  Shootable* hattieArea = hattie->GetComponentInChildren<Shootable>();
+  ASSERT_NE(hattieArea, nullptr);
+  Click("storekeeper", WindowPointOf(*hattieArea));
+  ASSERT_TRUE(RunUntil(dialogOpen, 900)) << "Hattie speaks";
+  driver->Run(180, DT);
+  shots.emplace_back("9a_hattie", Picture("9a_hattie"));
+  key("2");
+  driver->Run(180, DT);
+  // "Much obliged." is the page's first option; in the store the digit does nothing.
+  for (int i = 0; i < 3; ++i) {
+    key("1");
+    driver->Run(120, DT);
+  }
+  ASSERT_EQ(Top(), "store");
+  auto* store = engine::SceneGraph::instance().FindObjectOfType<NpcStore>();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !store->loadingItems(); }, 120));
+  driver->Run(30, DT);
+  shots.emplace_back("9b_store_screen", Picture("9b_store_screen"));
+  auto windowOf = [&](engine::Component& c) {
+    engine::Vec3 r[4];
+    c.GetComponent<engine::RectTransform>()->GetWorldCorners(r);
+    const engine::Vec2 size = engine::Canvas::renderSize();
+    return engine::Vec2{(r[0].x + r[2].x) * 0.5f * kWidth / size.x, (size.y - (r[0].y + r[2].y) * 0.5f) * kHeight / size.y};
+  };
+  auto tile = [&](bool fStore, const std::string& title) -> NpcStoreItem* {
+    for (const auto& rec : fStore ? store->storeRecords() : store->playerRecords())
+      if (rec->title == title) return rec->nsi.get();
+    return nullptr;
+  };
+  MPlayer& player = MPlayer::instance();
+  const int32_t meat = player.meat();
+  ASSERT_EQ(player.CItem("beans"), 0);
+  ASSERT_EQ(tile(false, "Can of Beans"), nullptr);
+  NpcStoreItem* stockBeans = tile(true, "Can of Beans");
+  ASSERT_NE(stockBeans, nullptr);
+  Click("store_beans", windowOf(*stockBeans));
+  driver->Run(10, DT);
+  ASSERT_EQ(NpcStoreItem::selected(), stockBeans);
+  Click("buy", windowOf(*store->transactButton));
+  ASSERT_TRUE(RunUntil([&] { return !store->loadingItems() && tile(false, "Can of Beans"); }, 60));
+  driver->Run(10, DT);
+  EXPECT_EQ(player.meat(), meat - 8) << "10 Meat less Hattie's 15 per cent";
+  EXPECT_EQ(player.CItem("beans"), 1);
+  Click("my_beans", windowOf(*tile(false, "Can of Beans")));
+  driver->Run(30, DT);
+  EXPECT_EQ(store->transactButtonText->text(), "SELL FOR");
+  shots.emplace_back("9c_bought", Picture("9c_bought"));
+  auto* storeClose = store->transform().Find("panel/close");
+  ASSERT_NE(storeClose, nullptr);
+  Click("store_close", windowOf(*storeClose->gameObject().GetComponent<engine::RectTransform>()));
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 60)) << Top();
+  driver->Run(60, DT);
+  EXPECT_GE(RegionsChanged(shots.back().second, Picture("9d_store_again")), 200) << "the store's panel is gone";
+
   key("O");
   ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Top();
   driver->Run(60, DT);
@@ -209,11 +276,17 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   shots.emplace_back("10_title_again", Picture("10_title_again"));
 
   std::ofstream(out + "/targets") << targets.str();
+  // The purchase changes the store's picture only in its lists and its description: still more
+  // regions than the real window may miss, so a window where it did not happen fails its probe.
+  for (size_t i = 1; i < shots.size(); ++i)
+    if (shots[i].first == "9c_bought") {
+      EXPECT_GE(RegionsChanged(shots[i - 1].second, shots[i].second), 24) << "the purchase shows";
+    }
   // Each change of state changes the picture in far more regions than the real window may miss
   // (16), so a window stuck on an earlier step fails its probes. The shot at a look only moves
   // the gallery's marks, and is not compared.
   for (size_t i = 1; i < shots.size(); ++i)
-    if (shots[i].first != "3_shot") {
+    if (shots[i].first != "3_shot" && shots[i].first != "9c_bought") {
       EXPECT_GE(RegionsChanged(shots[i - 1].second, shots[i].second), 48)
           << shots[i - 1].first << " and " << shots[i].first << " look alike";
     }

@@ -468,6 +468,8 @@ bool WorldCommands::FPerform(MEvalContext& ctx, MCommand& cmd) {
     case MCommand::NPCSTORE:
       AppServices::Instance().PushStateByName("store");
       return true;
+    case MCommand::ADDNPCSTOREITEM:
+      return true;  // the stock was added on the model side; nothing more happens here
     case MCommand::TELEPORTPLAYER:
       TeleportPlayer(op);
       return true;
