@@ -1,5 +1,7 @@
 #include "combat/CombatComponents.h"
 
+#include "combat/actions/CombatActionButton.h"
+#include "combat/actions/CombatActionGrid.h"
 #include "combat/aiming/ShootableReticle.h"
 #include "combat/aiming/ShotReactiveProps.h"
 #include "combat/aiming/TouchDetectors.h"
@@ -36,6 +38,8 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<HPBar>("HPBar");
   engine::ComponentRegistry::Register<StatusIndicators>("StatusIndicators");
   engine::ComponentRegistry::Register<StatusIndicator>("StatusIndicator");
+  engine::ComponentRegistry::Register<CombatActionButton>("CombatActionButton");
+  engine::ComponentRegistry::Register<CombatActionGrid>("CombatActionGrid");
 }
 
 void RegisterCombatScreens() {

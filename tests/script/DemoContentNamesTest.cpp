@@ -268,7 +268,8 @@ class WorldCommandsSeen final : public GameWaaServices {
   }
   // The ops of the fight's own handler, which takes them when the script runs in a fight.
   static bool FFightOp(MCommand::Op op) {
-    return op == MCommand::CONTINUETURN || op == MCommand::ENDTURN ||
+    return op == MCommand::CONTINUETURN || op == MCommand::ENDTURN || op == MCommand::DISABLESKILL ||
+           op == MCommand::SUPERDISABLESKILL ||
            (op >= MCommand::TARGET && op <= MCommand::THOUGHTBUBBLE) ||
            (op >= MCommand::FIREPROJECTILE && op <= MCommand::PARTICLEBURST) ||
            (op >= MCommand::SWAPSPRITE && op <= MCommand::REMOVEACTORPROP);

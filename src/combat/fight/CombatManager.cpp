@@ -179,6 +179,7 @@ void CombatManager::Reflect(engine::Reflector& r) {
   r.Field("startDelay", startDelay);
   r.Field("defaultWinSound", defaultWinSound);
   r.Field("defaultLoseSound", defaultLoseSound);
+  ReflectActionBar(r);
 }
 
 // ---- The grid ----------------------------------------------------------------------------------

@@ -161,6 +161,7 @@ void CombatManager::SetState(State state) {
   if (state != State::Nil) m_tState = DialogNow();
   UpdateCover();
   EnterState(state);
+  ShowActionBarForState();
   m_fTargetDirty = true;
 }
 
@@ -183,6 +184,7 @@ void CombatManager::ExitState(State prev, State next) {
       } else {
         m_fPlayerSideFirst = m_aryActorPlayerSide.front()->speed() >= m_aryActorEnemySide.front()->speed();
         m_gridposPlayerTarget = m_aryActorEnemySide.front()->GetInt(KEY_GRID_POSITION, 0);
+        SetupActionButtons(m_aryActorPlayerSide.front().get());
       }
       LogLine(MPlayer::StrParagraph("ui_titlecard_combat", &MPlayer::instance()));
       break;
@@ -287,6 +289,8 @@ void CombatManager::EnterState(State state) {
     case State::PlayerInput:
       if (MActor* cur = actorCur()) cur->SetBool(KEY_IS_CURRENT_ACTOR, true);
       m_fReadyForAction = false;
+      UpdateApLine(actorCur());
+      SetupActionButtons(actorCur());
       break;
     case State::Sleep:
       if (MActor* cur = actorCur())
@@ -376,10 +380,9 @@ void CombatManager::UpdateState() {
         if (FIsEventQueueEmpty()) SetState(State::NextAction);
         break;
       case State::PlayerInput:
-        // The action bar offers nothing yet: a player-controlled actor with no choice sleeps.
         if (!FIsEventQueueEmpty())
           SetState(State::PlayerAction);
-        else
+        else if (!haveOptions())
           SetState(State::Sleep);
         break;
       case State::PlayerAction:
@@ -409,12 +412,16 @@ void CombatManager::OnUpdate() {
     m_combatresult = m_combatresultForce;
     SetState(State::Done);
   }
+  if (m_state == State::PlayerInput && haveOptions()) UpdateActionBarKeys();
+  if (!self.get()) return;
   UpdateState();
   if (!self.get() || m_state == State::Exit) return;
   UpdateEvents();
   if (!self.get()) return;
+  if (m_state == State::PlayerInput) UpdateTargetKeys();
   if (m_fTargetDirty) {
     m_fTargetDirty = false;
     UpdateTargets();
+    AfterTargetRefresh();
   }
 }
