@@ -3,6 +3,7 @@
 #include "combat/actions/CombatActionButton.h"
 #include "combat/actions/CombatActionGrid.h"
 #include "combat/aiming/ShootableReticle.h"
+#include "combat/effects/EffectsTray.h"
 #include "combat/aiming/ShotReactiveProps.h"
 #include "combat/aiming/TouchDetectors.h"
 #include "combat/camera/CameraCombat.h"
@@ -40,6 +41,8 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<StatusIndicator>("StatusIndicator");
   engine::ComponentRegistry::Register<CombatActionButton>("CombatActionButton");
   engine::ComponentRegistry::Register<CombatActionGrid>("CombatActionGrid");
+  engine::ComponentRegistry::Register<EffectsTray>("EffectsTray");
+  engine::ComponentRegistry::Register<EffectTrayButton>("EffectTrayButton");
 }
 
 void RegisterCombatScreens() {

@@ -48,4 +48,5 @@ class GameScreenServices final : public ScreenServices {
   void ConfirmDialogInit(engine::GameObject&, const std::string&, const std::string&, const std::string&,
                          const std::string&, const std::string&, bool, std::function<void(bool)>) override;
   void ConfirmDialogSetMessage(engine::GameObject&, const std::string&) override;
+  bool FSetFirstLinkAddress(engine::GameObject& object, const std::string& address) override;
 };

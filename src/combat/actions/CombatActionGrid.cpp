@@ -6,6 +6,7 @@
 
 #include "app/assets/SpriteLoader.h"
 #include "combat/actions/CombatActionButton.h"
+#include "combat/fight/PackName.h"
 #include "data/player/MPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -63,7 +64,7 @@ CombatActionButton* CombatActionGrid::AddAction(std::function<void(CombatActionB
   cab->actionDo = std::move(actionDo);
   cab->forceDisabled = !fEnabled;
   if (engine::Image* image = cab->icon.get())
-    if (!strIcon.empty())
+    if (!strIcon.empty() && PackName::FCheck(strIcon, "combat action [" + strIcon + "] icon"))
       if (std::shared_ptr<engine::Sprite> sprite = SpriteLoader::SpriteForName(strIcon, -1)) image->SetSprite(sprite);
   return cab;
 }
