@@ -1,0 +1,280 @@
+// The player's turn in the demo's Gravel Boys fight, played through the platform's keyboard,
+// mouse and game controller: the action bar, the AP line, the target cursor, DO IT and the skill
+// and item scripts it runs; and the effects tray after eating beans in the fight.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "combat/actions/CombatActionButton.h"
+#include "combat/actions/CombatActionGrid.h"
+#include "combat/effects/EffectsTray.h"
+#include "combat/fight/CombatManager.h"
+#include "combat/fight/CombatState.h"
+#include "combat/shooting/Shootable.h"
+#include "data/records/MActor.h"
+#include "data/records/MEffect.h"
+#include "data/store/ModelManager.h"
+#include "engine/input/SdlInputTesting.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "scenario/ScenarioFixture.h"
+#include "script/ScriptContext.h"
+#include "ui/DialogServices.h"
+#include "ui/GulText.h"
+
+namespace {
+
+using scenario::GameScenario;
+using State = CombatManager::State;
+
+const std::string kNbsp = "\u00A0";
+
+class PlayerTurn : public GameScenario {
+ protected:
+  void SetUp() override {
+    engine::SdlInputTesting::AllowBackgroundControllerInput();  // a headless window never has the focus
+    GameScenario::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ReachTitle());
+    std::optional<std::string> id = SavedGame::NewGame("Tess", "Tumble", "Tess Tumble", true, 0, "");
+    ASSERT_TRUE(id && !id->empty());
+    saveId = *id;
+    Gulchward::instance->StartGameplay(*id);
+    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 1500)) << Stack();
+    Gulchward::instance->state_machine().Pop("choose_class");
+    MPlayer& player = MPlayer::instance();
+    player.SetString("class", "gunslinger");
+    // What the class chooser's confirmation gives, and a pistol and beans for the fight.
+    for (const char* skill : {"attack_melee", "attack_ranged", "hold", "giveup", "hex"}) player.AddSkill(skill, 1);
+    player.AddItem("six_shooter", 1, TFN::True);
+    player.AddItem("beans", 2, TFN::False);
+    WaaServices::Instance().TeleportWithPoint("cinder_flats", {300, 0, 150}, false);
+    ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_flats"); }, 1500)) << Stack();
+    DialogServices& dialogs = DialogServices::Instance();
+    for (auto window : {DialogServices::Window::Main, DialogServices::Window::Popup})
+      if (dialogs.FIsTriggered(window)) dialogs.ForceUntrigger(window);
+    Frames(5);
+  }
+
+  // The Gravel Boys stand still: only the player acts.
+  void StartFight() {
+    ScriptContext ctx("gravel_boys", "fight", &MPlayer::instance(), nullptr, nullptr, false);
+    ASSERT_FALSE(ctx.isError);
+    ctx.RunState("fight");
+    for (int cell : {11, 12}) CombatManager::AddCombatantProperty(cell, "ai", "");
+    ASSERT_TRUE(RunUntil([&] { return cm() && cm()->state() == State::PlayerInput && AreaReady("c_desert"); }, 2000))
+        << Stack();
+    Frames(2);
+  }
+  CombatManager* cm() const { return CombatManager::instance; }
+  MActor* At(int cell) const { return cm() ? cm()->ActorAtGridPosition(cell) : nullptr; }
+  std::string Selected() const {
+    CombatActionButton* cab = CombatActionButton::selected();
+    return cab ? cab->action_id : "";
+  }
+  CombatActionButton* ButtonFor(const std::string& id) const {
+    for (const auto& ref : CombatActionButton::all())
+      if (CombatActionButton* cab = ref.get(); cab && cab->action_id == id) return cab;
+    return nullptr;
+  }
+  std::string ApLine() const { return cm()->totalApText ? cm()->totalApText->text() : ""; }
+  std::string Caption() const { return cm()->doItButtonActionText ? cm()->doItButtonActionText->text() : ""; }
+  void ClickButton(const std::string& id) {
+    CombatActionButton* cab = ButtonFor(id);
+    ASSERT_NE(cab, nullptr) << id;
+    auto* rect = cab->GetComponent<engine::RectTransform>();
+    ASSERT_NE(rect, nullptr) << id;
+    ClickRect(*rect);
+  }
+  void ClickDoIt() {
+    auto* rect = cm()->doItButton->GetComponent<engine::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    ClickRect(*rect);
+  }
+  // The player's turn after this one: every other actor stands still.
+  bool NextPlayerInput(int32_t turnBefore) {
+    return RunUntil([&] { return cm()->state() == State::PlayerInput && cm()->iTurnCur() > turnBefore; }, 600);
+  }
+  void Pad(const std::string& button) {
+    pad->SetButton(button, true);
+    Frames(2);
+    pad->SetButton(button, false);
+    Frames(2);
+  }
+
+  static int32_t Stacks(const std::string& effect) {
+    const int32_t* n = MPlayer::instance().effects.Find(effect);
+    return n ? *n : 0;
+  }
+
+  std::string saveId;
+  std::unique_ptr<engine::SdlInputTesting::VirtualController> pad;
+};
+
+TEST_F(PlayerTurn, ByKeysTheSkillIsChosenTheCursorMovedAndDoItHitsTheTarget) {
+  ASSERT_NO_FATAL_FAILURE(StartFight());
+  ASSERT_TRUE(cm()->actorCur() && cm()->actorCur()->isPlayer);
+  EXPECT_EQ(ApLine(), "You" + kNbsp + "have 2" + kNbsp + "Action" + kNbsp + "Points.");
+  // The basic attacks first, giving up last; the pistol's icon on the ranged attack.
+  std::vector<std::string> order;
+  for (CombatActionButton* cab : cm()->skillActionGrid->buttons()) order.push_back(cab->action_id);
+  EXPECT_EQ(order, (std::vector<std::string>{"attack_melee", "attack_ranged", "hold", "hex", "giveup"}));
+  EXPECT_EQ(cm()->itemActionGrid->actionCount(), 1) << "the beans; the six-shooter is no combat item";
+  EXPECT_EQ(Selected(), "attack_melee");
+  EXPECT_EQ(Caption(), "HIT");
+
+  Key("Right");
+  EXPECT_EQ(Selected(), "attack_ranged");
+  EXPECT_EQ(Caption(), "SHOOT");
+  Key("Left");
+  EXPECT_EQ(Selected(), "attack_melee");
+
+  ASSERT_EQ(cm()->gridposPlayerTarget(), 11) << "the first enemy is the first target";
+  Key("L");  // the target cursor one column right: the back of the row
+  EXPECT_EQ(cm()->gridposPlayerTarget(), 12);
+  EXPECT_TRUE(At(12)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR));
+  const int32_t hp11 = At(11)->hp(), hp12 = At(12)->hp();
+  Key("Return");
+  ASSERT_TRUE(RunUntil([&] { return cm()->state() == State::PlayerInput && At(12)->hp() < hp12; }, 120));
+  EXPECT_EQ(At(12)->hp(), hp12 - 2) << "the punch lands where the cursor was";
+  EXPECT_EQ(At(11)->hp(), hp11);
+  EXPECT_EQ(cm()->actorCur()->GetStr(CombatManager::KEY_PREVIOUS_ACTION), "attack_melee");
+
+  // One point left: the player acts again, with the last action selected and its last target.
+  EXPECT_EQ(ApLine(), "You" + kNbsp + "have 1" + kNbsp + "Action" + kNbsp + "Point.");
+  EXPECT_EQ(Selected(), "attack_melee");
+  EXPECT_EQ(cm()->gridposPlayerTarget(), 12);
+  const int32_t turn = cm()->iTurnCur();
+  Key("Return");
+  // Out of points: the turn ends and the next one starts with them restored.
+  ASSERT_TRUE(NextPlayerInput(turn)) << static_cast<int>(cm()->state());
+  EXPECT_EQ(At(12)->hp(), hp12 - 4);
+  EXPECT_EQ(ApLine(), "You" + kNbsp + "have 2" + kNbsp + "Action" + kNbsp + "Points.");
+}
+
+TEST_F(PlayerTurn, ByPointerTheButtonTheBodyAndDoItAndTheEndTurnButton) {
+  ASSERT_NO_FATAL_FAILURE(StartFight());
+  ClickButton("attack_ranged");
+  EXPECT_EQ(Selected(), "attack_ranged");
+  ClickButton("attack_melee");
+  EXPECT_EQ(Selected(), "attack_melee");
+  // A click on the body of the Gravel Boy in cell 12 targets him.
+  engine::GameObject* body = cm()->ActorBody(At(12)->GetStr(MActor::ACTORID_KEY));
+  ASSERT_NE(body, nullptr);
+  Shootable* shape = body->GetComponentInChildren<Shootable>();
+  ASSERT_NE(shape, nullptr);
+  Shoot(*shape);
+  EXPECT_EQ(cm()->gridposPlayerTarget(), 12);
+  const int32_t hp12 = At(12)->hp();
+  ClickDoIt();
+  ASSERT_TRUE(RunUntil([&] { return cm()->state() == State::PlayerInput && At(12)->hp() < hp12; }, 120));
+  EXPECT_EQ(At(12)->hp(), hp12 - 2);
+
+  // "Hold" ends the turn with a point still left.
+  ClickButton("hold");
+  EXPECT_EQ(Caption(), "END TURN");
+  const int32_t turn = cm()->iTurnCur();
+  ClickDoIt();
+  ASSERT_TRUE(RunUntil([&] { return cm()->state() != State::PlayerInput && cm()->state() != State::PlayerAction; }, 60));
+  EXPECT_EQ(cm()->actorPlayer()->ap(), 1) << "the turn ended by the button, not by running out";
+  ASSERT_TRUE(NextPlayerInput(turn));
+}
+
+TEST_F(PlayerTurn, ByControllerThePadChoosesTargetsAndActs) {
+  pad = std::make_unique<engine::SdlInputTesting::VirtualController>();
+  ASSERT_TRUE(pad->attached());
+  ASSERT_NO_FATAL_FAILURE(StartFight());
+  Pad("dpright");
+  EXPECT_EQ(Selected(), "attack_ranged");
+  Pad("dpleft");
+  EXPECT_EQ(Selected(), "attack_melee");
+  pad->SetAxis("rightx", 1.0f);
+  Frames(2);
+  pad->SetAxis("rightx", 0.0f);
+  Frames(2);
+  EXPECT_EQ(cm()->gridposPlayerTarget(), 12);
+  const int32_t hp12 = At(12)->hp();
+  Pad("a");
+  ASSERT_TRUE(RunUntil([&] { return At(12)->hp() < hp12; }, 120));
+  EXPECT_EQ(At(12)->hp(), hp12 - 2);
+  pad->Detach();
+}
+
+TEST_F(PlayerTurn, OncePerFightSkillsAndConsumablesFollowTheirRulesAndTheTrayShowsTheEffect) {
+  ASSERT_NO_FATAL_FAILURE(StartFight());
+  // The hex, once a fight.
+  ClickButton("hex");
+  EXPECT_TRUE(cm()->fAvailableDoIt());
+  EXPECT_EQ(cm()->apCostDoIt(), 1);
+  ClickDoIt();
+  ASSERT_TRUE(RunUntil([&] { return cm()->state() == State::PlayerInput && Selected() == "hex"; }, 120));
+  EXPECT_FALSE(ButtonFor("hex")->isEnabled());
+  EXPECT_FALSE(cm()->fAvailableDoIt()) << "the used skill cannot be done again this fight";
+  EXPECT_FALSE(cm()->doItButton->IsInteractable());
+
+  // Beans: one can fewer on use, and the player is well fed.
+  ASSERT_EQ(MPlayer::instance().CItem("beans"), 2);
+  ClickButton("beans");
+  EXPECT_EQ(Caption(), "EAT");
+  const int32_t turn = cm()->iTurnCur();
+  ClickDoIt();
+  EXPECT_EQ(MPlayer::instance().CItem("beans"), 1);
+  ASSERT_TRUE(NextPlayerInput(turn));
+  EXPECT_TRUE(MPlayer::instance().effects.Contains("well_fed"));
+  EXPECT_TRUE(ButtonFor("hex") && !ButtonFor("hex")->isEnabled()) << "still used in the next turn";
+
+  EffectsTray* tray = engine::SceneGraph::instance().FindObjectOfType<EffectsTray>();
+  ASSERT_NE(tray, nullptr);
+  ASSERT_EQ(tray->buttons().size(), 1u);
+  EffectTrayButton* etb = tray->buttons().front().get();
+  EXPECT_EQ(etb->effectid, "well_fed");
+  EXPECT_FALSE(tray->hidden());
+  MEffect* effect = ModelManager::GetEffect("well_fed");
+  Link* link = etb->GetComponentInChildren<Link>();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->href, "literal:" + effect->StrFullDescription(Stacks("well_fed")));
+  EXPECT_FALSE(etb->countObject->activeSelf()) << "no number for a single stack";
+
+  // The last can: more stacks show their number; the button of the item is gone.
+  ClickButton("beans");
+  ClickDoIt();
+  EXPECT_EQ(MPlayer::instance().CItem("beans"), 0);
+  ASSERT_TRUE(RunUntil([&] { return cm()->state() == State::PlayerInput; }, 120)) << "a point is left";
+  Frames(2);
+  EXPECT_EQ(ButtonFor("beans"), nullptr);
+  const int32_t stacks = Stacks("well_fed");
+  ASSERT_EQ(stacks, 2);
+  EXPECT_TRUE(etb->countObject->activeSelf());
+  EXPECT_EQ(etb->countText->text(), "2");
+  EXPECT_EQ(link->href, "literal:" + effect->StrFullDescription(stacks));
+}
+
+TEST_F(PlayerTurn, TheEffectsTrayKeepsItsClosedFlagAcrossASaveAndLoad) {
+  MPlayer::instance().AddEffect("dusty");
+  Frames(30);
+  EffectsTray* tray = engine::SceneGraph::instance().FindObjectOfType<EffectsTray>();
+  ASSERT_NE(tray, nullptr);
+  EXPECT_FALSE(tray->closed());
+  EXPECT_FALSE(tray->hidden());
+  const float xOpen = tray->transform().localPosition().x;
+  tray->ToggleOpenClosed();
+  Frames(30);
+  EXPECT_TRUE(tray->closed());
+  EXPECT_NEAR(tray->transform().localPosition().x, xOpen - static_cast<float>(tray->wButtons()), 0.01f);
+  EXPECT_GT(tray->wButtons(), 0);
+  EXPECT_TRUE(tray->effectCountText->gameObject().activeSelf());
+  EXPECT_EQ(tray->effectCountText->text(), "1");
+  ASSERT_TRUE(SavedGame::Save());
+
+  MPlayer::instance().SetBool(EffectsTray::KEY_EFFECTS_CLOSED, false);
+  ASSERT_TRUE(SavedGame::LoadFile(saveId));
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats"); }, 1500)) << Stack();
+  Frames(10);
+  EXPECT_TRUE(MPlayer::instance().GetBool(EffectsTray::KEY_EFFECTS_CLOSED));
+  tray = engine::SceneGraph::instance().FindObjectOfType<EffectsTray>();
+  ASSERT_NE(tray, nullptr);
+  EXPECT_TRUE(tray->closed()) << "the tray of the loaded game starts closed";
+}
+
+}  // namespace
