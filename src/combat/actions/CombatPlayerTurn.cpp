@@ -23,6 +23,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
@@ -211,7 +212,7 @@ void CombatManager::SetupDoItButton(const std::optional<std::string>& strButtonT
 }
 
 void CombatManager::UpdateDoItButton() {
-  if (engine::Button* button = doItButton.get()) button->interactable = m_fAvailableDoIt;
+  if (engine::Button* button = doItButton.get()) button->SetInteractable(m_fAvailableDoIt);
   if (engine::Image* overlay = doItDisabledOverlay.get()) overlay->gameObject().SetActive(!m_fAvailableDoIt);
   if (m_state != State::PlayerInput) {
     SetText(actionDescriptionText.get(), "");
@@ -342,6 +343,7 @@ void CombatManager::ShowActionBarForState() {
     group->alpha = fInput ? 1.0f : 0.5f;
     group->interactable = fInput;
     group->blocksRaycasts = fInput;
+    for (engine::Selectable* s : group->GetComponentsInChildren<engine::Selectable>(true)) s->UpdateTint();
   }
   if (m_state == State::ReadyToStart) {
     SetText(doItButtonActionText.get(), "WAIT");

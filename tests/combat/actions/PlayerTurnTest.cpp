@@ -12,12 +12,17 @@
 #include "combat/effects/EffectsTray.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/fight/CombatState.h"
+#include "combat/overlays/CombatActorDisplay.h"
 #include "combat/shooting/Shootable.h"
 #include "data/records/MActor.h"
 #include "data/records/MEffect.h"
 #include "data/store/ModelManager.h"
 #include "engine/input/SdlInputTesting.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "scenario/ScenarioFixture.h"
 #include "script/ScriptContext.h"
@@ -106,6 +111,27 @@ class PlayerTurn : public GameScenario {
   static int32_t Stacks(const std::string& effect) {
     const int32_t* n = MPlayer::instance().effects.Find(effect);
     return n ? *n : 0;
+  }
+
+  // Window pixels of a box around a window point that match a test.
+  static int Count(engine::Vec2 at, int half, const std::function<bool(engine::Pixel)>& match) {
+    engine::Renderer* renderer = engine::RenderPipeline::renderer();
+    int n = 0;
+    for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; ++y)
+      for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x)
+        if (x >= 0 && x < scenario::kWidth && y >= 0 && y < scenario::kHeight && match(renderer->ReadPixel(x, y))) ++n;
+    return n;
+  }
+  // The window point of a canvas point (canvas pixels, y up).
+  static engine::Vec2 WindowOfCanvas(engine::Vec3 p) {
+    const engine::Vec2 canvas = engine::Canvas::renderSize();
+    return {p.x * scenario::kWidth / canvas.x, (canvas.y - p.y) * scenario::kHeight / canvas.y};
+  }
+  // The window point of an interface rectangle's corner (0 lower left, 2 upper right) or middle (-1).
+  static engine::Vec2 WindowOfRect(engine::RectTransform& rect, int corner) {
+    engine::Vec3 c[4];
+    rect.GetWorldCorners(c);
+    return WindowOfCanvas(corner < 0 ? (c[0] + c[2]) * 0.5f : c[corner]);
   }
 
   std::string saveId;
@@ -248,6 +274,55 @@ TEST_F(PlayerTurn, OncePerFightSkillsAndConsumablesFollowTheirRulesAndTheTraySho
   EXPECT_TRUE(etb->countObject->activeSelf());
   EXPECT_EQ(etb->countText->text(), "2");
   EXPECT_EQ(link->href, "literal:" + effect->StrFullDescription(stacks));
+}
+
+TEST_F(PlayerTurn, APictureOfThePlayersTurnShowsTheBarTheApLineAndTheTargetMarker) {
+  ASSERT_NO_FATAL_FAILURE(StartFight());
+  ASSERT_TRUE(RunUntil([&] { return !RenderServices::Instance().FIsFading(); }, 300));
+  DrawFrame();
+  engine::Renderer* renderer = engine::RenderPipeline::renderer();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_TRUE(renderer->SavePng(pictures + "/player_turn.png"));
+  auto cream = [](engine::Pixel p) { return p.r > 200 && p.g > 190 && p.b > 160; };
+  auto orange = [](engine::Pixel p) { return p.r > 190 && p.g > 140 && p.g < 190 && p.b < 120; };
+  auto red = [](engine::Pixel p) { return p.r > 150 && p.g < 60 && p.b < 60; };
+  auto barBrown = [](engine::Pixel p) { return p.r < 80 && p.g < 60 && p.b < 40; };
+
+  // Every skill button is drawn: its cream ground shows around the line-art icon.
+  for (CombatActionButton* cab : cm()->skillActionGrid->buttons()) {
+    SCOPED_TRACE(cab->action_id);
+    auto* rect = cab->GetComponent<engine::RectTransform>();
+    const engine::Vec2 lo = WindowOfRect(*rect, 0), hi = WindowOfRect(*rect, 2);
+    const int half = static_cast<int>((hi.x - lo.x) * 0.5f) - 1;
+    EXPECT_GT(Count(WindowOfRect(*rect, -1), half, cream), half * half) << "a quarter of the button or more";
+  }
+  // The selected button wears the highlight just above its top edge; the next one does not.
+  auto topEdge = [&](CombatActionButton* cab) {
+    auto* rect = cab->GetComponent<engine::RectTransform>();
+    return engine::Vec2{WindowOfRect(*rect, -1).x, WindowOfRect(*rect, 2).y - 1};
+  };
+  EXPECT_GT(Count(topEdge(cm()->skillActionGrid->buttons()[0]), 1, orange), 2);
+  EXPECT_EQ(Count(topEdge(cm()->skillActionGrid->buttons()[1]), 1, orange), 0);
+  // DO IT is offered, in its own red, captioned by the action.
+  EXPECT_TRUE(cm()->fAvailableDoIt());
+  EXPECT_FALSE(cm()->doItDisabledOverlay->gameObject().activeSelf());
+  auto* doIt = cm()->doItButton->GetComponent<engine::RectTransform>();
+  EXPECT_GT(Count({WindowOfRect(*doIt, 0).x + 4, WindowOfRect(*doIt, -1).y}, 2, red), 15);
+  // The AP line is written in the bar's right corner; the bar is dark around it.
+  auto* apRect = cm()->totalApText->GetComponent<engine::RectTransform>();
+  const engine::Vec2 apLo = WindowOfRect(*apRect, 0), apHi = WindowOfRect(*apRect, 2);
+  int textPixels = 0;
+  for (float x = apLo.x; x < apHi.x; x += 4) textPixels += Count({x, (apLo.y + apHi.y) * 0.5f}, 2, cream);
+  EXPECT_GT(textPixels, 8);
+  EXPECT_GT(Count({apLo.x - 8, (apLo.y + apHi.y) * 0.5f}, 2, barBrown), 10);
+  // The target marker under the targeted Gravel Boy.
+  MActor* target = At(cm()->gridposPlayerTarget());
+  ASSERT_NE(target, nullptr);
+  engine::GameObject* body = cm()->ActorBody(target->GetStr(MActor::ACTORID_KEY));
+  auto* display = body ? body->GetComponentInChildren<CombatActorDisplay>(true) : nullptr;
+  ASSERT_NE(display, nullptr);
+  ASSERT_TRUE(display->targetIndicator->activeInHierarchy());
+  EXPECT_GT(Count(WindowPoint(display->targetIndicator->transform().position()), 12, red), 10);
 }
 
 TEST_F(PlayerTurn, TheEffectsTrayKeepsItsClosedFlagAcrossASaveAndLoad) {
