@@ -276,6 +276,38 @@ TEST_F(PlayerTurn, OncePerFightSkillsAndConsumablesFollowTheirRulesAndTheTraySho
   EXPECT_EQ(link->href, "literal:" + effect->StrFullDescription(stacks));
 }
 
+TEST_F(PlayerTurn, APardnerUnderThePlayersHandGetsItsOwnSkillsAtLevelOne) {
+  // The pardner who takes orders stands in cell 1, so it acts before the player in cell 5.
+  MPlayer::instance().SetInt(MPlayer::KEY_PARDNER_LEVEL, 1);
+  MPlayer::instance().SetInt(MPlayer::KEY_PARDNER_INDEX, 1);
+  ASSERT_NO_FATAL_FAILURE(StartFight());
+  MActor* pardner = cm()->actorCur();
+  ASSERT_TRUE(pardner && !pardner->isPlayer && pardner->isPlayerControlled());
+  EXPECT_EQ(pardner->GetStr("skills"), "attack_ranged,hold");
+  std::vector<std::string> order;
+  for (CombatActionButton* cab : cm()->skillActionGrid->buttons()) order.push_back(cab->action_id);
+  EXPECT_EQ(order, (std::vector<std::string>{"attack_ranged", "hold"}));
+  EXPECT_EQ(cm()->itemActionGrid->actionCount(), 0) << "the player's items are the player's";
+  EXPECT_EQ(ButtonFor("attack_ranged")->level, 1);
+  EXPECT_EQ(ButtonFor("attack_ranged")->apCost, 1);
+  EXPECT_EQ(ButtonFor("hold")->apCost, 1) << "a pardner's skill costs 1 unless it says otherwise";
+  EXPECT_EQ(ApLine(), "You" + kNbsp + "have 2" + kNbsp + "Action" + kNbsp + "Points.");
+
+  // Unknown ids and skills without a script get no button, next time the bar is built.
+  pardner->SetString("skills", "nosuchskill,muscle,hold");
+  ClickButton("hold");
+  ClickDoIt();
+  ASSERT_TRUE(RunUntil([&] { return cm()->state() == State::PlayerInput && cm()->actorCur()->isPlayer; }, 120));
+  const int32_t turn = cm()->iTurnCur();
+  ClickButton("hold");
+  ClickDoIt();
+  ASSERT_TRUE(RunUntil([&] { return cm()->state() == State::PlayerInput && cm()->iTurnCur() > turn; }, 300));
+  ASSERT_EQ(cm()->actorCur(), pardner);
+  order.clear();
+  for (CombatActionButton* cab : cm()->skillActionGrid->buttons()) order.push_back(cab->action_id);
+  EXPECT_EQ(order, (std::vector<std::string>{"hold"}));
+}
+
 TEST_F(PlayerTurn, APictureOfThePlayersTurnShowsTheBarTheApLineAndTheTargetMarker) {
   ASSERT_NO_FATAL_FAILURE(StartFight());
   ASSERT_TRUE(RunUntil([&] { return !RenderServices::Instance().FIsFading(); }, 300));
