@@ -256,6 +256,8 @@ class CombatManager : public engine::Component {
   void OnDoSkill(const std::string& strScript, MData* dataContext);
   void OnDoUseItem(const std::shared_ptr<MItem>& item);
   void SelectPreviousTarget(CombatActionButton* cab);
+  // The line of the actor's action points, shown for the player and for actors with more than one.
+  void UpdateApLine(MActor* actor);
   bool fAvailableDoIt() const { return m_fAvailableDoIt; }
   int32_t apCostDoIt() const { return m_apCostDoIt; }
 
@@ -265,7 +267,6 @@ class CombatManager : public engine::Component {
   // The turn machine's calls into the action bar: the bar's look for the state, the AP line, the
   // keys of the bar and the target cursor, and the refresh after the target display.
   void ShowActionBarForState();
-  void UpdateApLine(MActor* actor);
   void UpdateActionBarKeys();
   void UpdateTargetKeys();
   void AfterTargetRefresh();

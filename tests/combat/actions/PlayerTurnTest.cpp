@@ -51,7 +51,8 @@ class PlayerTurn : public GameScenario {
     MPlayer& player = MPlayer::instance();
     player.SetString("class", "gunslinger");
     // What the class chooser's confirmation gives, and a pistol and beans for the fight.
-    for (const char* skill : {"attack_melee", "attack_ranged", "hold", "giveup", "hex"}) player.AddSkill(skill, 1);
+    for (const char* skill : {"attack_melee", "attack_ranged", "hold", "giveup", "hex", "haymaker"})
+      player.AddSkill(skill, 1);
     player.AddItem("six_shooter", 1, TFN::True);
     player.AddItem("beans", 2, TFN::False);
     WaaServices::Instance().TeleportWithPoint("cinder_flats", {300, 0, 150}, false);
@@ -145,7 +146,8 @@ TEST_F(PlayerTurn, ByKeysTheSkillIsChosenTheCursorMovedAndDoItHitsTheTarget) {
   // The basic attacks first, giving up last; the pistol's icon on the ranged attack.
   std::vector<std::string> order;
   for (CombatActionButton* cab : cm()->skillActionGrid->buttons()) order.push_back(cab->action_id);
-  EXPECT_EQ(order, (std::vector<std::string>{"attack_melee", "attack_ranged", "hold", "hex", "giveup"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"attack_melee", "attack_ranged", "hold", "hex", "haymaker", "giveup"}));
+  EXPECT_TRUE(ButtonFor("haymaker")->isEnabled()) << "the haymaker wants both points";
   EXPECT_EQ(cm()->itemActionGrid->actionCount(), 1) << "the beans; the six-shooter is no combat item";
   EXPECT_EQ(Selected(), "attack_melee");
   EXPECT_EQ(Caption(), "HIT");
@@ -169,6 +171,7 @@ TEST_F(PlayerTurn, ByKeysTheSkillIsChosenTheCursorMovedAndDoItHitsTheTarget) {
 
   // One point left: the player acts again, with the last action selected and its last target.
   EXPECT_EQ(ApLine(), "You" + kNbsp + "have 1" + kNbsp + "Action" + kNbsp + "Point.");
+  EXPECT_FALSE(ButtonFor("haymaker")->isEnabled()) << "with one point left the haymaker is disabled";
   EXPECT_EQ(Selected(), "attack_melee");
   EXPECT_EQ(cm()->gridposPlayerTarget(), 12);
   const int32_t turn = cm()->iTurnCur();
@@ -177,6 +180,38 @@ TEST_F(PlayerTurn, ByKeysTheSkillIsChosenTheCursorMovedAndDoItHitsTheTarget) {
   ASSERT_TRUE(NextPlayerInput(turn)) << static_cast<int>(cm()->state());
   EXPECT_EQ(At(12)->hp(), hp12 - 4);
   EXPECT_EQ(ApLine(), "You" + kNbsp + "have 2" + kNbsp + "Action" + kNbsp + "Points.");
+}
+
+TEST_F(PlayerTurn, TheApLineCountsThePointsAndShowsOnlyWhereTheyMatter) {
+  ASSERT_NO_FATAL_FAILURE(StartFight());
+  struct Row {
+    const char* what;
+    bool player;
+    int32_t maxap, ap;
+    bool shown;
+    std::string text;
+  };
+  const std::string have = "You" + kNbsp + "have ";
+  const Row rows[] = {
+      {"points", true, 2, 3, true, have + "3" + kNbsp + "Action" + kNbsp + "Points."},
+      {"one point", true, 2, 1, true, have + "1" + kNbsp + "Action" + kNbsp + "Point."},
+      {"none", true, 2, 0, true, have + "no" + kNbsp + "Action" + kNbsp + "Points" + kNbsp + "left."},
+      {"below none", true, 2, -2, true, have + "no" + kNbsp + "Action" + kNbsp + "Points" + kNbsp + "left."},
+      {"the player with a single point at most", true, 1, 1, true, have + "1" + kNbsp + "Action" + kNbsp + "Point."},
+      {"another actor with more than one", false, 2, 2, true, have + "2" + kNbsp + "Action" + kNbsp + "Points."},
+      {"another actor with one at most", false, 1, 1, false, ""},
+  };
+  for (const Row& r : rows) {
+    MActor actor("someone", StringMap{});
+    actor.isPlayer = r.player;
+    actor.maxap(r.maxap);
+    actor.ap(r.ap);
+    cm()->UpdateApLine(&actor);
+    EXPECT_EQ(cm()->totalApText->gameObject().activeSelf(), r.shown) << r.what;
+    if (r.shown) {
+      EXPECT_EQ(ApLine(), r.text) << r.what;
+    }
+  }
 }
 
 TEST_F(PlayerTurn, ByPointerTheButtonTheBodyAndDoItAndTheEndTurnButton) {
