@@ -158,9 +158,19 @@ TEST_F(PlayerTurn, ByKeysTheSkillIsChosenTheCursorMovedAndDoItHitsTheTarget) {
   Key("Left");
   EXPECT_EQ(Selected(), "attack_melee");
 
+  // The first fights show the help on DO IT and no cost.
+  EXPECT_TRUE(cm()->doItButtonFirstThreeFights->activeSelf());
+  EXPECT_FALSE(cm()->doItButtonApText->gameObject().activeSelf());
+
   ASSERT_EQ(cm()->gridposPlayerTarget(), 11) << "the first enemy is the first target";
-  Key("L");  // the target cursor one column right: the back of the row
+  Key("Tab");  // the next cell holding an acceptable target
   EXPECT_EQ(cm()->gridposPlayerTarget(), 12);
+  Key("J");  // the target cursor one column left: the middle of the row
+  EXPECT_EQ(cm()->gridposPlayerTarget(), 11);
+  Key("L");  // and right again: the back of the row
+  EXPECT_EQ(cm()->gridposPlayerTarget(), 12);
+  Key("L");
+  EXPECT_EQ(cm()->gridposPlayerTarget(), 12) << "the back column is the edge";
   EXPECT_TRUE(At(12)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR));
   const int32_t hp11 = At(11)->hp(), hp12 = At(12)->hp();
   Key("Return");
@@ -215,7 +225,11 @@ TEST_F(PlayerTurn, TheApLineCountsThePointsAndShowsOnlyWhereTheyMatter) {
 }
 
 TEST_F(PlayerTurn, ByPointerTheButtonTheBodyAndDoItAndTheEndTurnButton) {
+  MPlayer::instance().SetInt(CombatManager::KEY_FIGHT_COUNTER, 3);  // past the first three fights
   ASSERT_NO_FATAL_FAILURE(StartFight());
+  EXPECT_FALSE(cm()->doItButtonFirstThreeFights->activeSelf());
+  EXPECT_TRUE(cm()->doItButtonApText->gameObject().activeSelf());
+  EXPECT_EQ(cm()->doItButtonApText->text(), "(1 AP)");
   ClickButton("attack_ranged");
   EXPECT_EQ(Selected(), "attack_ranged");
   ClickButton("attack_melee");
@@ -235,6 +249,7 @@ TEST_F(PlayerTurn, ByPointerTheButtonTheBodyAndDoItAndTheEndTurnButton) {
   // "Hold" ends the turn with a point still left.
   ClickButton("hold");
   EXPECT_EQ(Caption(), "END TURN");
+  EXPECT_FALSE(cm()->doItButtonApText->gameObject().activeSelf()) << "a free action shows no cost";
   const int32_t turn = cm()->iTurnCur();
   ClickDoIt();
   ASSERT_TRUE(RunUntil([&] { return cm()->state() != State::PlayerInput && cm()->state() != State::PlayerAction; }, 60));
