@@ -238,8 +238,9 @@ void CombatManager::OnDoItButton() {
     engine::Log::Error("The player clicked \"DO IT\", but there's no combat action selection. This should not happen!");
     return;
   }
-  // The bar is clickable only in PlayerInput; a click that reaches it elsewhere does nothing.
-  if (m_state != State::PlayerInput || !m_fAvailableDoIt) return;
+  // The bar is clickable only in PlayerInput; a click that reaches it elsewhere does nothing, and a
+  // click and a key in one frame act once: the first choice is already queued.
+  if (m_state != State::PlayerInput || !m_fAvailableDoIt || !FIsEventQueueEmpty()) return;
   if (MActor* cur = actorCur()) cur->SetString(KEY_PREVIOUS_ACTION, cab->action_id);
   if (cab->actionDo) cab->actionDo();
 }
