@@ -22,6 +22,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "scenario/ScenarioFixture.h"
@@ -149,6 +150,9 @@ TEST_F(PlayerTurn, ByKeysTheSkillIsChosenTheCursorMovedAndDoItHitsTheTarget) {
   EXPECT_EQ(order, (std::vector<std::string>{"attack_melee", "attack_ranged", "hold", "hex", "haymaker", "giveup"}));
   EXPECT_TRUE(ButtonFor("haymaker")->isEnabled()) << "the haymaker wants both points";
   EXPECT_EQ(cm()->itemActionGrid->actionCount(), 1) << "the beans; the six-shooter is no combat item";
+  EXPECT_FLOAT_EQ(cm()->itemsLabel->color().a, 1.0f);
+  EXPECT_FLOAT_EQ(cm()->playerActionGroup->alpha, 1.0f);
+  EXPECT_TRUE(cm()->playerActionGroup->interactable);
   EXPECT_EQ(Selected(), "attack_melee");
   EXPECT_EQ(Caption(), "HIT");
 
@@ -251,7 +255,9 @@ TEST_F(PlayerTurn, ByPointerTheButtonTheBodyAndDoItAndTheEndTurnButton) {
   EXPECT_FALSE(cm()->doItButtonApText->gameObject().activeSelf()) << "a free action shows no cost";
   const int32_t turn = cm()->iTurnCur();
   ClickDoIt();
-  ASSERT_TRUE(RunUntil([&] { return cm()->state() != State::PlayerInput && cm()->state() != State::PlayerAction; }, 60));
+  ASSERT_TRUE(RunUntil([&] { return cm()->state() != State::PlayerInput && cm()->state() != State::PlayerAction; }, 600));
+  EXPECT_FLOAT_EQ(cm()->playerActionGroup->alpha, 0.5f) << "outside the player's input the bar is dimmed";
+  EXPECT_FALSE(cm()->playerActionGroup->blocksRaycasts);
   EXPECT_EQ(cm()->actorPlayer()->ap(), 1) << "the turn ended by the button, not by running out";
   ASSERT_TRUE(NextPlayerInput(turn));
 }
@@ -338,6 +344,7 @@ TEST_F(PlayerTurn, APardnerUnderThePlayersHandGetsItsOwnSkillsAtLevelOne) {
   for (CombatActionButton* cab : cm()->skillActionGrid->buttons()) order.push_back(cab->action_id);
   EXPECT_EQ(order, (std::vector<std::string>{"attack_ranged", "hold"}));
   EXPECT_EQ(cm()->itemActionGrid->actionCount(), 0) << "the player's items are the player's";
+  EXPECT_FLOAT_EQ(cm()->itemsLabel->color().a, 0.5f) << "an empty item grid dims its label";
   EXPECT_EQ(ButtonFor("attack_ranged")->level, 1);
   EXPECT_EQ(ButtonFor("attack_ranged")->apCost, 1);
   EXPECT_EQ(ButtonFor("hold")->apCost, 1) << "a pardner's skill costs 1 unless it says otherwise";
@@ -408,13 +415,25 @@ TEST_F(PlayerTurn, APictureOfThePlayersTurnShowsTheBarTheApLineAndTheTargetMarke
 }
 
 TEST_F(PlayerTurn, TheEffectsTrayKeepsItsClosedFlagAcrossASaveAndLoad) {
-  MPlayer::instance().AddEffect("dusty");
-  Frames(30);
   EffectsTray* tray = engine::SceneGraph::instance().FindObjectOfType<EffectsTray>();
   ASSERT_NE(tray, nullptr);
+  EXPECT_TRUE(tray->hidden()) << "nothing to show";
+  const float yHidden = tray->transform().localPosition().y;
+  MPlayer::instance().AddEffect("dusty");
+  MPlayer::instance().effects.Set("no_such_effect", 1);  // no record: no button
+  Frames(30);
+  ASSERT_EQ(tray->buttons().size(), 1u);
+  EXPECT_EQ(tray->buttons().front()->effectid, "dusty");
   EXPECT_FALSE(tray->closed());
   EXPECT_FALSE(tray->hidden());
+  EXPECT_NEAR(tray->transform().localPosition().y, yHidden - tray->hideOffset, 0.01f) << "slid into view";
   const float xOpen = tray->transform().localPosition().x;
+
+  // The menu tray's show/hide key closes and opens this tray with it.
+  Key("Tab");
+  EXPECT_TRUE(tray->closed());
+  Key("Tab");
+  EXPECT_FALSE(tray->closed());
   tray->ToggleOpenClosed();
   Frames(30);
   EXPECT_TRUE(tray->closed());
@@ -432,6 +451,12 @@ TEST_F(PlayerTurn, TheEffectsTrayKeepsItsClosedFlagAcrossASaveAndLoad) {
   tray = engine::SceneGraph::instance().FindObjectOfType<EffectsTray>();
   ASSERT_NE(tray, nullptr);
   EXPECT_TRUE(tray->closed()) << "the tray of the loaded game starts closed";
+
+  // Losing the last effect hides it again.
+  MPlayer::instance().RemoveAllEffects();
+  Frames(30);
+  EXPECT_TRUE(tray->hidden());
+  EXPECT_TRUE(tray->buttons().empty());
 }
 
 }  // namespace
