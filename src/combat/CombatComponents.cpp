@@ -1,6 +1,9 @@
 #include "combat/CombatComponents.h"
 
+#include "combat/actions/CombatActionButton.h"
+#include "combat/actions/CombatActionGrid.h"
 #include "combat/aiming/ShootableReticle.h"
+#include "combat/effects/EffectsTray.h"
 #include "combat/aiming/ShotReactiveProps.h"
 #include "combat/aiming/TouchDetectors.h"
 #include "combat/bubbles/CombatSpeechBubble.h"
@@ -44,6 +47,10 @@ void RegisterCombatComponents() {
   engine::ComponentRegistry::Register<CombatSpeechBubble>("CombatSpeechBubble");
   engine::ComponentRegistry::Register<CombatLog>("CombatLog");
   engine::ComponentRegistry::Register<Projectile>("Projectile");
+  engine::ComponentRegistry::Register<CombatActionButton>("CombatActionButton");
+  engine::ComponentRegistry::Register<CombatActionGrid>("CombatActionGrid");
+  engine::ComponentRegistry::Register<EffectsTray>("EffectsTray");
+  engine::ComponentRegistry::Register<EffectTrayButton>("EffectTrayButton");
 }
 
 void RegisterCombatScreens() {

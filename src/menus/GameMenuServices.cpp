@@ -35,6 +35,8 @@ bool GameMenuServices::JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) {
   return MenuServices::Null().JournalHandleCommand(ctx, cmd);
 }
 
+engine::Event<bool>& GameMenuServices::onToggleTraysOpen() { return OverlayButtonPanel::onToggleOpen(); }
+
 void RegisterMenuComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<Inventory>("Inventory");

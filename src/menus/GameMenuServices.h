@@ -9,6 +9,7 @@ class GameMenuServices final : public MenuServices {
   bool FIsMapAvailable() override;
   std::string StrRootWaa(const std::string& waa) override;
   bool JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) override;
+  engine::Event<bool>& onToggleTraysOpen() override;
 };
 
 void RegisterMenuComponents();

@@ -14,6 +14,11 @@ class DefaultMenuServices final : public MenuServices {
 
 }  // namespace
 
+engine::Event<bool>& MenuServices::onToggleTraysOpen() {
+  static engine::Event<bool> s_never;
+  return s_never;
+}
+
 MenuServices& MenuServices::Null() {
   static DefaultMenuServices s_null;
   return s_null;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/Event.h"
 #include "engine/core/ServiceSlot.h"
 
 class MEvalContext;
@@ -23,6 +24,10 @@ class MenuServices : public engine::ServiceSlot<MenuServices> {
   virtual std::string StrRootWaa(const std::string& waa) = 0;
   // Journal::HandleCommand: a SAY adds a line to the journal page; true for every op.
   virtual bool JournalHandleCommand(MEvalContext& ctx, MCommand& cmd) = 0;
+
+  // OverlayButtonPanel::onToggleOpen: raised when the show/hide key toggles the menu button tray,
+  // true when it is now open. Until the menus are installed, an event nothing raises.
+  virtual engine::Event<bool>& onToggleTraysOpen();
 
   // The service in force until one is installed.
   static MenuServices& Null();

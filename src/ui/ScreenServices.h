@@ -45,6 +45,12 @@ class ScreenServices : public engine::ServiceSlot<ScreenServices> {
                                  const std::string& yes, const std::string& no, const std::string& stateName,
                                  bool alwaysGetInput, std::function<void(bool)> onConfirm) = 0;
   virtual void ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) = 0;
+  // The first link (Link) among the object's active children takes the address; false without one.
+  virtual bool FSetFirstLinkAddress(engine::GameObject& object, const std::string& address) {
+    (void)object;
+    (void)address;
+    return false;
+  }
 
   // Hoofprint::FadeAway on the travel-map step mark the object carries: over dT seconds, or the
   // mark's own fade-away time when dT is negative. False when it carries none.

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Text.h"
+#include "ui/GulText.h"
 #include "ui/confirm/ConfirmDialog.h"
 #include "ui/confirm/ModalState.h"
 #include "ui/creator/ChooseClass.h"
@@ -73,6 +74,13 @@ void GameScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::s
   }
   dialog->Init(title, message, yes, no);
   if (onConfirm) dialog->onConfirm.Subscribe(std::move(onConfirm));
+}
+
+bool GameScreenServices::FSetFirstLinkAddress(engine::GameObject& object, const std::string& address) {
+  Link* link = object.GetComponentInChildren<Link>(false);
+  if (!link) return false;
+  link->href = address;
+  return true;
 }
 
 void GameScreenServices::ConfirmDialogSetMessage(engine::GameObject& box, const std::string& message) {

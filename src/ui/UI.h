@@ -50,4 +50,5 @@ class GameScreenServices final : public ScreenServices {
                          const std::string&, const std::string&, bool, std::function<void(bool)>) override;
   void ConfirmDialogSetMessage(engine::GameObject&, const std::string&) override;
   bool FFadeAwayHoofprint(engine::GameObject& print, float dT) override;
+  bool FSetFirstLinkAddress(engine::GameObject& object, const std::string& address) override;
 };

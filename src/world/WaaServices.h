@@ -114,6 +114,8 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
     (void)object;
     return nullptr;
   }
+  // GridTile::RefreshGridVisibility on the grid tile of the object, when it carries one.
+  virtual void RefreshGridTileVisibility(engine::GameObject& tileObject) { (void)tileObject; }
   // Whether the object carries a combat body (Actor).
   virtual bool FHasCombatActor(engine::GameObject& object) {
     (void)object;

@@ -96,7 +96,7 @@ TEST_F(DemoContentNamesTest, RecordsTheCodeAsksForByName) {
                              "ui/load_menu_switch", "ui/delete_saves", "ui/overlay_buttons_switch", "ui/effects_tray",
                              "ui/character_class_select_switch", "ui/confirm_dialog", "ui/confirm_dialog_switch",
                              "ui/combat_manager", "ui/combat_actor_info", "ui/combat_status_icon", "actor_root",
-                             "actor_generic"}) {
+                             "actor_generic", "ui/combat_action_button", "ui/effect_tray_button"}) {
     fs::path path = kCore / "prefabs" / (std::string(prefab) + ".prefab");
     ASSERT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(json::accept(ReadText(path))) << path;
@@ -188,6 +188,38 @@ TEST_F(DemoContentNamesTest, AreasNameExistingSpritesAndScripts) {
       }
     }
   }
+}
+
+// The action bar of a fight: the player's combat skills and combat items, the basic attacks and
+// the favourites' ids, and the effects tray's icons.
+TEST_F(DemoContentNamesTest, CombatSkillsItemsAndEffectsNameTheirScriptsAndIcons) {
+  auto text = [](const json& record, const char* key) {
+    return record.contains(key) && record[key].is_string() ? record[key].get<std::string>() : std::string();
+  };
+  int combatSkills = 0, combatItems = 0;
+  for (auto& [id, skill] : data["skills"].items()) {
+    if (text(skill, "script").empty()) continue;
+    ++combatSkills;
+    EXPECT_TRUE(HasScript(text(skill, "script"))) << id;
+    if (!text(skill, "desc_script").empty()) {
+      EXPECT_TRUE(HasScript(text(skill, "desc_script"))) << id;
+    }
+    EXPECT_TRUE(SpriteExists(text(skill, "icon"))) << id;
+  }
+  for (const char* id : {"attack_melee", "attack_ranged", "giveup"}) EXPECT_TRUE(data["skills"].contains(id)) << id;
+  for (auto& [id, item] : data["items"].items()) {
+    if (text(item, "slot") != "combatitem") continue;
+    ++combatItems;
+    EXPECT_TRUE(HasScript(text(item, "script"))) << id;
+    if (!text(item, "desc_script").empty()) {
+      EXPECT_TRUE(HasScript(text(item, "desc_script"))) << id;
+    }
+    EXPECT_TRUE(SpriteExists(text(item, "icon"))) << id;
+  }
+  EXPECT_GE(combatSkills, 4);
+  EXPECT_GE(combatItems, 1);
+  EXPECT_EQ(text(data["items"]["beans"], "category"), "consumable");
+  for (auto& [id, effect] : data["effects"].items()) EXPECT_TRUE(SpriteExists(text(effect, "icon"))) << id;
 }
 
 TEST_F(DemoContentNamesTest, EmittersProjectilesAndSkillsNameExistingSprites) {
@@ -284,7 +316,8 @@ class WorldCommandsSeen final : public GameWaaServices {
   }
   // The ops of the fight's own handler, which takes them when the script runs in a fight.
   static bool FFightOp(MCommand::Op op) {
-    return op == MCommand::CONTINUETURN || op == MCommand::ENDTURN ||
+    return op == MCommand::CONTINUETURN || op == MCommand::ENDTURN || op == MCommand::DISABLESKILL ||
+           op == MCommand::SUPERDISABLESKILL ||
            (op >= MCommand::TARGET && op <= MCommand::THOUGHTBUBBLE) ||
            (op >= MCommand::FIREPROJECTILE && op <= MCommand::PARTICLEBURST) ||
            (op >= MCommand::SWAPSPRITE && op <= MCommand::REMOVEACTORPROP);

@@ -191,6 +191,7 @@ void CombatManager::Reflect(engine::Reflector& r) {
   r.Ref("endCombatLose", endCombatLose);
   r.Ref("endCombatHide", endCombatHide);
   r.Field("defaultProjectilePrefab", defaultProjectilePrefab);
+  ReflectActionBar(r);
 }
 
 // ---- The grid ----------------------------------------------------------------------------------

@@ -23,13 +23,19 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TemplateHandle.h"
 
+class CombatActionButton;
+class CombatActionGrid;
 class MActor;
 class MCommand;
+class MItem;
 class MData;
 class MEvalContext;
 
 namespace engine {
+class Button;
+class CanvasGroup;
 class GameObject;
+class Image;
 class Text;
 class Transform;
 }  // namespace engine
@@ -161,7 +167,7 @@ class CombatManager : public engine::Component {
   void ForceSurrender() { m_combatresultForce = CombatResult::Lost; }
   void SetState(State state);
   State state() const { return m_state; }
-  void RefreshOptions() {}
+  void RefreshOptions();
   CombatResult combatresult() const { return m_combatresult; }
   int32_t iTurnCur() const { return m_iTurnCur; }
   int32_t iActorCur() const { return m_iActorCur; }
@@ -261,9 +267,50 @@ class CombatManager : public engine::Component {
   // The actor on the cell of a placed actor's id, or none.
   MActor* PlacedActor(const std::string& actorid) const;
 
+  // ---- The player's turn: the action bar and DO IT (combat/actions/CombatPlayerTurn.cpp) ---------
+  static constexpr const char* KEY_PREVIOUS_ACTION = "__previous_action";
+  static constexpr const char* KEY_PREFIX_USE_ONCE = "__combat_skill_used_once_";
+  // Template fields of the bar; every one may be absent.
+  engine::Ref<engine::CanvasGroup> playerActionGroup;
+  engine::Ref<CombatActionGrid> skillActionGrid, itemActionGrid;
+  engine::Ref<engine::Text> itemsLabel, totalApText;
+  // Only the blank after the verb may break.
+  std::string totalApFormat = "You\u00A0have {0}\u00A0Action\u00A0Point{1}.";
+  std::string noApFormat = "You\u00A0have no\u00A0Action\u00A0Points\u00A0left.";
+  engine::Ref<engine::Button> doItButton;
+  engine::Ref<engine::Text> doItButtonActionText, doItButtonApText, actionDescriptionText;
+  std::string doItButtonDefaultActionText = "DO IT";
+  std::string doItButtonApCost = "({0} AP)";
+  engine::Ref<engine::GameObject> doItButtonFirstThreeFights;
+  engine::Ref<engine::Image> doItDisabledOverlay;
+
+  void SetupActionButtons(MActor* actorCur);
+  void ClearOptions();
+  bool haveOptions() const;
+  void OnCombatActionButton(CombatActionButton* cab);
+  void UpdateCombatAction(CombatActionButton* cab);
+  void SetupDoItButton(const std::optional<std::string>& strButtonText, const std::optional<std::string>& strAction,
+                       int32_t apCost, bool fAvailable);
+  void UpdateDoItButton();
+  void OnDoItButton();
+  void OnDoSkill(const std::string& strScript, MData* dataContext);
+  void OnDoUseItem(const std::shared_ptr<MItem>& item);
+  void SelectPreviousTarget(CombatActionButton* cab);
+  // The line of the actor's action points, shown for the player and for actors with more than one.
+  void UpdateApLine(MActor* actor);
+  bool fAvailableDoIt() const { return m_fAvailableDoIt; }
+  int32_t apCostDoIt() const { return m_apCostDoIt; }
+
   static void ResetStatics();
 
  private:
+  // The turn machine's calls into the action bar: the bar's look for the state, the AP line, the
+  // keys of the bar and the target cursor, and the refresh after the target display.
+  void ShowActionBarForState();
+  void UpdateActionBarKeys();
+  void AfterTargetRefresh();
+  void ReflectActionBar(engine::Reflector& r);
+
   static inline std::unique_ptr<CombatDescription> s_combatdesc;
 
   struct QueuedScript {
@@ -326,4 +373,7 @@ class CombatManager : public engine::Component {
   std::map<int32_t, engine::Ref<engine::GameObject>> m_mpGridposGridtile;
   MActor* m_actorPlayer = nullptr;
   std::shared_ptr<MData> m_dataCombatNamespace;
+  std::optional<std::string> m_strTextDoIt, m_strActionDoIt;
+  int32_t m_apCostDoIt = 0;
+  bool m_fAvailableDoIt = false;
 };

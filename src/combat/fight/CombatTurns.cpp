@@ -7,6 +7,7 @@
 #include "app/Gulchward.h"
 #include "app/input/Controls.h"
 #include "app/sound/SoundPlayer.h"
+#include "combat/actions/CombatActionButton.h"
 #include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/log/CombatLog.h"
@@ -167,6 +168,7 @@ void CombatManager::SetState(State state) {
   if (state != State::Nil) m_tState = DialogNow();
   UpdateCover();
   EnterState(state);
+  ShowActionBarForState();
   m_fTargetDirty = true;
 }
 
@@ -190,6 +192,7 @@ void CombatManager::ExitState(State prev, State next) {
       } else {
         m_fPlayerSideFirst = m_aryActorPlayerSide.front()->speed() >= m_aryActorEnemySide.front()->speed();
         m_gridposPlayerTarget = m_aryActorEnemySide.front()->GetInt(KEY_GRID_POSITION, 0);
+        SetupActionButtons(m_aryActorPlayerSide.front().get());
       }
       LogLine(MPlayer::StrParagraph("ui_titlecard_combat", &MPlayer::instance()));
       break;
@@ -301,6 +304,8 @@ void CombatManager::EnterState(State state) {
       if (MActor* cur = actorCur()) cur->SetBool(KEY_IS_CURRENT_ACTOR, true);
       m_fReadyForAction = false;
       m_fPlayerActionTaken = false;
+      UpdateApLine(actorCur());
+      SetupActionButtons(actorCur());
       break;
     case State::Sleep:
       if (MActor* cur = actorCur())
@@ -392,10 +397,9 @@ void CombatManager::UpdateState() {
         if (FIsEventQueueEmpty()) SetState(State::NextAction);
         break;
       case State::PlayerInput:
-        // The action bar offers nothing yet: a player-controlled actor with no choice sleeps.
         if (!FIsEventQueueEmpty())
           SetState(State::PlayerAction);
-        else
+        else if (!haveOptions())
           SetState(State::Sleep);
         break;
       case State::PlayerAction:
@@ -425,15 +429,23 @@ void CombatManager::OnUpdate() {
     m_combatresult = m_combatresultForce;
     SetState(State::Done);
   }
+  if (m_state == State::PlayerInput && haveOptions()) UpdateActionBarKeys();
+  if (!self.get()) return;
   UpdateState();
   if (!self.get() || m_state == State::Exit) return;
   UpdateEvents();
   if (!self.get()) return;
   // The acceptance test of the Next key belongs to the selected action; without one, only the
   // arrow keys move the cursor.
-  if (m_state == State::PlayerInput) UpdateTargetCursor();
+  if (m_state == State::PlayerInput && m_gridposPlayerTarget >= 1 && m_gridposPlayerTarget <= LAST_GRIDPOS) {
+    CombatActionButton* cab = CombatActionButton::selected();
+    MActor* cur = actorCur();
+    UpdateTargetCursor(cab ? std::function<bool(MActor*)>([cab, cur](MActor* a) { return cab->FIsTargetOK(cur, a); })
+                           : std::function<bool(MActor*)>());
+  }
   if (m_fTargetDirty) {
     m_fTargetDirty = false;
     UpdateTargets();
+    AfterTargetRefresh();
   }
 }

@@ -94,9 +94,11 @@ class Selectable : public Component,
   void Reflect(Reflector& r) override;
   ~Selectable() override;
 
- protected:
-  // Puts the tint of the current state on the target graphic.
+  // Puts the tint of the current state on the target graphic; its owner calls it after changing
+  // a canvas group above it, which the selectable does not watch.
   void UpdateTint();
+
+ protected:
 
  private:
   void Unlist();

@@ -73,6 +73,10 @@ engine::GameObject* GameWaaServices::GridTileObject(engine::GameObject& object) 
   return tile ? &tile->gameObject() : nullptr;
 }
 
+void GameWaaServices::RefreshGridTileVisibility(engine::GameObject& tileObject) {
+  if (GridTile* tile = tileObject.GetComponent<GridTile>()) tile->RefreshGridVisibility();
+}
+
 bool GameWaaServices::FHasCombatActor(engine::GameObject& object) { return object.GetComponent<Actor>() != nullptr; }
 
 void GameWaaServices::BindCombatActor(engine::GameObject& body, MActor* actor) {

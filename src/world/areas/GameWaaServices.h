@@ -37,6 +37,7 @@ class GameWaaServices : public WaaServices {
   void RunAfterNextTransition(const std::optional<std::string>& script, const std::optional<std::string>& state) override;
   engine::GameObject* ElementObject(const std::string& id) override;
   engine::GameObject* GridTileObject(engine::GameObject& object) override;
+  void RefreshGridTileVisibility(engine::GameObject& tileObject) override;
   bool FHasCombatActor(engine::GameObject& object) override;
   void BindCombatActor(engine::GameObject& body, MActor* actor) override;
   void PlaceCombatBody(engine::GameObject& body, engine::GameObject* tileObject) override;

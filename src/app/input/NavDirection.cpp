@@ -1,4 +1,4 @@
-#include "ui/NavDirection.h"
+#include "app/input/NavDirection.h"
 
 namespace NavDirectionMethods {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/NavDirection.h"
+#include "app/input/NavDirection.h"
 
 using engine::Vector2;
 
