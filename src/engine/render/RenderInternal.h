@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/EngineInternal.h"
 #include "engine/render/Texture.h"
@@ -30,6 +32,7 @@ struct Texture::Native {
   SDL_Surface* surface = nullptr;  // decoded picture, RGBA32; none for render targets
   SDL_Texture* texture = nullptr;  // on the renderer of `owner`
   std::weak_ptr<RendererToken> owner;
+  std::vector<std::uint32_t> argb;  // the picture's texels as 32-bit ARGB, made when first drawn on the processor
 
   ~Native() { Release(); }
   void Release() {
@@ -39,6 +42,7 @@ struct Texture::Native {
     owner.reset();
     if (surface) SDL_FreeSurface(surface);
     surface = nullptr;
+    argb.clear();
   }
 };
 

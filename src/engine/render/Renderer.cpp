@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/EngineInternal.h"
 #include "engine/Log.h"
 #include "engine/render/RenderInternal.h"
+#include "engine/render/SpanRasterizer.h"
 
 namespace engine {
 
@@ -22,6 +24,16 @@ struct Renderer::Native {
   std::vector<SDL_Vertex> split;
   bool software = false;
   bool warned = false;
+  // The picture that opaque triangles are drawn into on the processor before one copy puts them
+  // in place; transparent except where the last use drew.
+  SDL_Texture* layer = nullptr;
+  int layerWidth = 0, layerHeight = 0;
+  span::Dirty layerDirty;
+  // The two layers that blended triangles are drawn into: multiplied in, then added.
+  SDL_Texture* keep = nullptr;
+  SDL_Texture* add = nullptr;
+  int keepWidth = 0, keepHeight = 0, addWidth = 0, addHeight = 0;
+  span::Dirty keepDirty, addDirty;
 
   ~Native() {
     if (owned && renderer) SDL_DestroyRenderer(renderer);
@@ -140,7 +152,21 @@ SDL_Texture* Upload(Texture& texture, const std::shared_ptr<RendererToken>& toke
   n.texture = nullptr;
   n.owner.reset();
   if (!n.surface || !token || !token->renderer) return nullptr;
-  n.texture = SDL_CreateTextureFromSurface(token->renderer, n.surface);
+  // The software renderer draws a picture fastest in the pixel format of what it draws into (the
+  // render targets keep ARGB, or XRGB when opaque): other formats go through its per-pixel slow
+  // path, converting every pixel of every draw. Convert once here; the pixels stay the same.
+  SDL_Surface* upload = n.surface;
+  SDL_Surface* converted = nullptr;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(token->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    const Uint32 format = texture.isOpaque() ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    if (n.surface->format->format != format) {
+      converted = SDL_ConvertSurfaceFormat(n.surface, format, 0);
+      if (converted) upload = converted;
+    }
+  }
+  n.texture = SDL_CreateTextureFromSurface(token->renderer, upload);
+  if (converted) SDL_FreeSurface(converted);
   if (!n.texture) {
     Log::Error("Could not upload picture [" + texture.name() + "]: " + SDL_GetError());
     return nullptr;
@@ -181,6 +207,9 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
 }
 
 Renderer::~Renderer() {
+  if (m_native && m_token && m_token->Alive())
+    for (SDL_Texture* layer : {m_native->layer, m_native->keep, m_native->add})
+      if (layer) SDL_DestroyTexture(layer);
   m_queue.clear();
   m_target.reset();
   // Textures still holding SDL textures of this renderer see the token expire and let go of them.
@@ -213,6 +242,7 @@ std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, co
   texture->m_height = height;
   texture->m_fTarget = true;
   texture->m_fOpaque = opaque;
+  texture->m_fFullAlpha = opaque;
   texture->m_name = name;
   // Start transparent, then go back to what was drawn into before.
   SDL_Texture* previous = SDL_GetRenderTarget(m_native->renderer);
@@ -258,6 +288,7 @@ int Renderer::outputHeight() const {
 
 void Renderer::Clear(Color color) {
   if (!isValid() || !m_token->Draws()) return;
+  if (m_target) m_target->m_fFullAlpha = m_target->isOpaque() || ToByte(color.a) == 255;
   SDL_SetRenderDrawColor(m_native->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
   SDL_RenderClear(m_native->renderer);
 }
@@ -303,7 +334,7 @@ namespace {
 // Draws the upright rectangles among the triangles of native.vertices as rectangle copies and the
 // other triangles in between as geometry; false, drawing nothing, when there is no rectangle.
 bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int texHeight, bool solid,
-                    const std::vector<int>& indices) {
+                    const std::vector<int>& indices, const std::function<bool(const SDL_Vertex*, std::size_t)>& spans) {
   const auto& sdl = native.vertices;
   const std::size_t count = indices.empty() ? sdl.size() : indices.size();
   if (count < 6) return false;
@@ -319,6 +350,10 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
   bool any = false;
   auto flush = [&] {
     if (pending.empty()) return;
+    if (spans(pending.data(), pending.size())) {
+      pending.clear();
+      return;
+    }
     int result = SDL_RenderGeometry(native.renderer, t, pending.data(), static_cast<int>(pending.size()), nullptr, 0);
     if (result != 0 && !native.warned) {
       native.warned = true;
@@ -363,6 +398,208 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
 
 }  // namespace
 
+
+namespace {
+
+// The texels of a picture as ARGB, made once.
+const std::vector<Uint32>& ArgbTexels(Texture& texture) {
+  Texture::Native& n = texture.native();
+  if (n.argb.empty() && n.surface) {
+    const SDL_Surface* s = n.surface;
+    n.argb.resize(static_cast<std::size_t>(s->w) * s->h);
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+      for (int x = 0; x < s->w; ++x) {
+        const Uint8* p = row + x * 4;  // RGBA32
+        n.argb[static_cast<std::size_t>(y) * s->w + x] =
+            (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | Uint32{p[2]};
+      }
+    }
+  }
+  return n.argb;
+}
+
+// Two triangles in a row on two columns and two rows of corners: the software renderer may take
+// them for a rectangle copy, which samples differently, so such a batch stays with it.
+bool MayPairIntoRectangle(const SDL_Vertex* v, std::size_t count) {
+  for (std::size_t i = 0; i + 5 < count; i += 3) {
+    float xs[2] = {v[i].position.x, v[i].position.x}, ys[2] = {v[i].position.y, v[i].position.y};
+    bool two = true;
+    for (std::size_t k = i; k < i + 6 && two; ++k) {
+      const SDL_FPoint& p = v[k].position;
+      if (p.x != xs[0]) {
+        if (xs[1] == xs[0]) xs[1] = p.x;
+        else if (p.x != xs[1]) two = false;
+      }
+      if (p.y != ys[0]) {
+        if (ys[1] == ys[0]) ys[1] = p.y;
+        else if (p.y != ys[1]) two = false;
+      }
+    }
+    if (two) return true;
+  }
+  return false;
+}
+
+// The one colour of all the vertices, or false when they differ.
+bool UniformTint(const SDL_Vertex* v, std::size_t count, span::Tint& tint) {
+  const SDL_Color& c = v[0].color;
+  for (std::size_t i = 1; i < count; ++i)
+    if (v[i].color.r != c.r || v[i].color.g != c.g || v[i].color.b != c.b || v[i].color.a != c.a) return false;
+  tint = {c.r, c.g, c.b, c.a};
+  return true;
+}
+
+// The triangles as corners for drawing on the processor; false when the renderer's state or the
+// triangles are not what that drawing reproduces (a scale, a viewport or clip, a possible
+// rectangle, corners too far out).
+bool SpanCorners(Renderer::Native& native, Texture& texture, int width, int height, const SDL_Vertex* v,
+                 std::size_t count, std::vector<span::Corner>& corners) {
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(native.renderer, &scaleX, &scaleY);
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(native.renderer, &viewport);
+  if (scaleX != 1.0f || scaleY != 1.0f || viewport.x != 0 || viewport.y != 0 || viewport.w != width ||
+      viewport.h != height || SDL_RenderIsClipEnabled(native.renderer))
+    return false;
+  if (MayPairIntoRectangle(v, count)) return false;
+  corners.resize(count - count % 3);
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    corners[i] = {v[i].position.x, v[i].position.y, v[i].tex_coord.x, v[i].tex_coord.y};
+  for (std::size_t i = 0; i < corners.size(); i += 3)
+    if (!span::Supported(&corners[i], texture.width(), texture.height())) return false;
+  return true;
+}
+
+// A streaming layer of the target's size, filled with `fill` when made.
+bool EnsureLayer(Renderer::Native& native, SDL_Texture*& layer, int& w, int& h, span::Dirty& dirty, int width,
+                 int height, Uint32 fill, SDL_BlendMode blend) {
+  if (layer && w == width && h == height) return true;
+  if (layer) SDL_DestroyTexture(layer);
+  layer = SDL_CreateTexture(native.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  w = layer ? width : 0;
+  h = layer ? height : 0;
+  dirty = {};
+  if (!layer) return false;
+  SDL_SetTextureBlendMode(layer, blend);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(layer, nullptr, &pixels, &pitch) != 0) return false;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+    std::fill(row, row + width, fill);
+  }
+  SDL_UnlockTexture(layer);
+  return true;
+}
+
+// Locks a layer (which first draws whatever is queued, its own last copy included) and puts the
+// part drawn last back to `fill`.
+bool LockLayer(SDL_Texture* layer, int width, int height, span::Dirty& dirty, Uint32 fill, span::Pixels& out) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(layer, nullptr, &pixels, &pitch) != 0) return false;
+  out = {static_cast<std::uint32_t*>(pixels), pitch / 4, width, height};
+  for (int y = dirty.y0; y < dirty.y1 && !dirty.empty(); ++y)
+    std::fill(out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + dirty.x0,
+              out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + dirty.x1, fill);
+  dirty = {};
+  return true;
+}
+
+}  // namespace
+
+// Opaque, untinted triangles into a render target of the software renderer are drawn on the
+// processor a span at a time, with exactly the pixels the renderer's own triangle drawing gives
+// them, and put in place with one copy: the renderer's triangles cost two 64-bit divisions a
+// pixel, which made a large floor the dearest part of the frame. False, drawing nothing, when
+// the triangles are not of that kind.
+bool Renderer::DrawOpaqueSpans(Texture& texture, const SDL_Vertex* v, std::size_t count) {
+  Native& native = *m_native;
+  if (!native.software || !m_target || count < 3 || texture.isRenderTarget() || !texture.isOpaque() ||
+      !texture.native().surface)
+    return false;
+  span::Tint tint;
+  if (!UniformTint(v, count, tint) || tint.a != 255) return false;
+  const int width = m_target->width(), height = m_target->height();
+  std::vector<span::Corner> corners;
+  if (!SpanCorners(native, texture, width, height, v, count, corners)) return false;
+
+  if (!EnsureLayer(native, native.layer, native.layerWidth, native.layerHeight, native.layerDirty, width, height, 0,
+                   SDL_BLENDMODE_BLEND))
+    return false;
+  span::Pixels out;
+  if (!LockLayer(native.layer, width, height, native.layerDirty, 0, out)) return false;
+  const std::vector<Uint32>& texels = ArgbTexels(texture);
+  span::Texels in{texels.data(), texture.width(), texture.width(), texture.height()};
+  span::Dirty dirty;
+  for (std::size_t i = 0; i < corners.size(); i += 3) span::DrawTriangle(out, in, &corners[i], tint, dirty);
+  m_spanTriangles += corners.size() / 3;
+  SDL_UnlockTexture(native.layer);
+  native.layerDirty = dirty;
+  if (dirty.empty()) return true;
+  const SDL_Rect rect{dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0};
+  if (SDL_RenderCopy(native.renderer, native.layer, &rect, &rect) != 0 && !native.warned) {
+    native.warned = true;
+    Log::Warning(std::string("Drawing a layer failed: ") + SDL_GetError());
+  }
+  return true;
+}
+
+// Untinted triangles blended into an opaque render target of the software renderer are drawn on
+// the processor into two layers, laid with one multiplying and one adding copy, which give
+// exactly the renderer's own blend of each texel: its triangles convert and blend every pixel
+// one by one, several times slower. Triangles that cover pixels drawn before them in the same
+// batch lay the layers first. False, drawing nothing, when the triangles are not of that kind.
+bool Renderer::DrawBlendedSpans(Texture& texture, const SDL_Vertex* v, std::size_t count) {
+  Native& native = *m_native;
+  if (!native.software || !m_target || !m_target->m_fFullAlpha || count < 3 || texture.isRenderTarget() ||
+      !texture.native().surface)
+    return false;
+  span::Tint tint;
+  if (!UniformTint(v, count, tint)) return false;
+  const int width = m_target->width(), height = m_target->height();
+  std::vector<span::Corner> corners;
+  if (!SpanCorners(native, texture, width, height, v, count, corners)) return false;
+  if (!EnsureLayer(native, native.keep, native.keepWidth, native.keepHeight, native.keepDirty, width, height,
+                   0xffffffffu, SDL_BLENDMODE_MOD) ||
+      !EnsureLayer(native, native.add, native.addWidth, native.addHeight, native.addDirty, width, height, 0,
+                   SDL_BLENDMODE_ADD))
+    return false;
+  const std::vector<Uint32>& texels = ArgbTexels(texture);
+  const span::Texels in{texels.data(), texture.width(), texture.width(), texture.height()};
+  span::Pixels keep, add;
+  auto lock = [&] {
+    return LockLayer(native.keep, width, height, native.keepDirty, 0xffffffffu, keep) &&
+           LockLayer(native.add, width, height, native.addDirty, 0, add);
+  };
+  span::Dirty dirty;
+  auto lay = [&] {
+    SDL_UnlockTexture(native.keep);
+    SDL_UnlockTexture(native.add);
+    native.keepDirty = native.addDirty = dirty;
+    if (dirty.empty()) return;
+    const SDL_Rect rect{dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0};
+    dirty = {};
+    if ((SDL_RenderCopy(native.renderer, native.keep, &rect, &rect) != 0 ||
+         SDL_RenderCopy(native.renderer, native.add, &rect, &rect) != 0) &&
+        !native.warned) {
+      native.warned = true;
+      Log::Warning(std::string("Drawing a layer failed: ") + SDL_GetError());
+    }
+  };
+  if (!lock()) return false;
+  for (std::size_t i = 0; i < corners.size(); i += 3) {
+    if (span::BlendTriangle(keep, add, in, &corners[i], tint, dirty)) continue;
+    lay();
+    if (!lock()) return true;  // what was laid stays; the rest cannot be drawn
+    span::BlendTriangle(keep, add, in, &corners[i], tint, dirty);
+  }
+  lay();
+  m_spanTriangles += corners.size() / 3;
+  return true;
+}
+
 void Renderer::DrawTriangles(Texture* texture, const std::vector<ScreenVertex>& vertices, BlendMode blend) {
   static const std::vector<int> none;
   DrawGeometry(texture, vertices, none, blend);
@@ -395,11 +632,38 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
     sdl.push_back(ToSdl(v));
     if (solid) sdl.back().tex_coord = {0.5f, 0.5f};
   }
+  // Drawing without blending copies alpha: a target that was all of full alpha stays so only
+  // when what is drawn is.
+  if (m_target && blend == BlendMode::None && m_target->m_fFullAlpha && !m_target->isOpaque() &&
+      !(texture->isOpaque() && std::all_of(sdl.begin(), sdl.end(), [](const SDL_Vertex& v) { return v.color.a == 255; })))
+    m_target->m_fFullAlpha = false;
   // Upright rectangles go through SDL's rectangle copy, which the software renderer draws several
   // times faster than triangles (it does so itself only for one vertex order); the other
   // triangles keep their place between them. The copy keeps the texture's blend mode, add and
   // modulate included.
-  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, indices)) return;
+  auto spans = [&](const SDL_Vertex* v, std::size_t count) {
+    if (solid) return false;
+    if (blend == BlendMode::None) return DrawOpaqueSpans(*texture, v, count);
+    return blend == BlendMode::Blend && DrawBlendedSpans(*texture, v, count);
+  };
+  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, indices, spans)) return;
+  if ((blend == BlendMode::None || blend == BlendMode::Blend) && !solid && m_native->software && m_target) {
+    if (indices.empty()) {
+      if (spans(sdl.data(), sdl.size())) return;
+    } else {
+      auto& flat = m_native->split;
+      flat.clear();
+      bool inRange = true;
+      for (int index : indices) {
+        if (index < 0 || static_cast<std::size_t>(index) >= sdl.size()) {
+          inRange = false;
+          break;
+        }
+        flat.push_back(sdl[static_cast<std::size_t>(index)]);
+      }
+      if (inRange && spans(flat.data(), flat.size())) return;
+    }
+  }
   // SDL's software renderer takes two triangles in a row that make an upright rectangle in one
   // colour for a rectangle copy, and draws that copy without the add and modulate blend modes.
   // For those modes, put an empty triangle off the picture after each one.

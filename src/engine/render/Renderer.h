@@ -17,6 +17,8 @@
 #include "engine/render/Texture.h"
 #include "engine/render/WorldProjector.h"
 
+struct SDL_Vertex;
+
 namespace engine {
 
 class Engine;
@@ -100,6 +102,9 @@ class Renderer {
                   int sortingLayer, int sortingOrder, BlendMode blend = BlendMode::Blend);
   void Submit(WorldItem item);
   std::size_t queuedItems() const { return m_queue.size(); }
+  // Triangles drawn on the processor instead of by SDL so far (opaque, untinted, into a render
+  // target of the software renderer).
+  std::size_t spanTriangles() const { return m_spanTriangles; }
   void ClearQueue() { m_queue.clear(); }
 
   // Draws the queued world into the current target through the camera and empties the queue.
@@ -109,6 +114,8 @@ class Renderer {
  private:
   Renderer() = default;
   void FlushBatch(Texture* texture, BlendMode blend, std::vector<ScreenVertex>& batch, RenderStats& stats);
+  bool DrawOpaqueSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count);
+  bool DrawBlendedSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count);
 
   std::unique_ptr<Native> m_native;
   std::shared_ptr<RendererToken> m_token;
@@ -116,6 +123,7 @@ class Renderer {
   std::shared_ptr<Texture> m_white;  // for untextured drawing
   std::vector<WorldItem> m_queue;
   std::vector<ScreenVertex> m_scratch;
+  std::size_t m_spanTriangles = 0;
 };
 
 }  // namespace engine

@@ -59,6 +59,7 @@ class Texture {
   int m_height = 0;
   bool m_fTarget = false;
   bool m_fOpaque = false;
+  bool m_fFullAlpha = false;  // a render target all of whose pixels are of full alpha since it was last cleared
   std::uint64_t m_drawVersion = 0;
   std::string m_name;
 };

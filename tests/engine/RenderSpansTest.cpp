@@ -1,0 +1,171 @@
+// Triangles of one colour drawn into a render target on the processor give exactly the pixels
+// SDL's software renderer gives the same triangles, opaque ones and ones blended by their texels'
+// alpha, untinted and tinted, into opaque targets and targets of full alpha: random triangles of every size and slant, partly or far off the picture, both windings,
+// texture coordinates to the very edges, one at a time and as one batch in which later triangles
+// cover earlier ones.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 90;
+constexpr int H = 70;
+
+class RenderSpans : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    renderer = Renderer::CreateOffscreen(W, H);
+    ASSERT_TRUE(renderer->isValid());
+    target = renderer->CreateRenderTexture(W, H, "spans", true);
+    withAlpha = renderer->CreateRenderTexture(W, H, "spans with alpha", false);
+    ASSERT_TRUE(target && withAlpha);
+    std::mt19937 noise(7);
+    std::vector<Pixel> px;
+    for (int i = 0; i < 37 * 23; ++i)
+      px.push_back({static_cast<unsigned char>(noise()), static_cast<unsigned char>(noise()),
+                    static_cast<unsigned char>(noise()), 255});
+    picture = Texture::FromPixels(37, 23, px, "noise");
+    ASSERT_TRUE(picture && picture->isOpaque());
+    // Every kind of alpha: none, full, and between.
+    for (std::size_t i = 0; i < px.size(); ++i)
+      px[i].a = i % 7 == 0 ? 0 : i % 7 == 1 ? 255 : static_cast<unsigned char>(noise());
+    seeThrough = Texture::FromPixels(37, 23, px, "noise with alpha");
+    ASSERT_TRUE(seeThrough && !seeThrough->isOpaque());
+  }
+
+  // The triangles drawn into the screen picture (SDL draws them) or into the opaque target
+  // (drawn on the processor), read back.
+  std::vector<Pixel> Draw(std::vector<ScreenVertex> triangles, bool intoTarget, bool blended = false, int variant = 0) {
+    // Variants: tinted (1), into the target with alpha, cleared opaque (2), both (3).
+    if (variant & 1)
+      for (ScreenVertex& v : triangles) v.color = render::FromBytes(85, 170, 230, blended ? 200 : 255);
+    renderer->SetRenderTarget(intoTarget ? (variant & 2 ? withAlpha : target) : nullptr);
+    renderer->Clear(render::FromBytes(10, 120, 230));
+    if (blended)
+      renderer->DrawTriangles(seeThrough.get(), triangles, BlendMode::Blend);
+    else
+      renderer->DrawTriangles(picture.get(), triangles, BlendMode::None);
+    std::vector<Pixel> out;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) out.push_back(renderer->ReadPixel(x, y));
+    renderer->SetRenderTarget(nullptr);
+    return out;
+  }
+
+  // Where the two pictures differ, as text (empty when they agree).
+  static std::string Differences(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+    std::string text;
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) {
+        if (++count <= 5)
+          text += "(" + std::to_string(i % W) + "," + std::to_string(i / W) + ") ";
+      }
+    return count ? std::to_string(count) + " pixels differ, first at " + text : "";
+  }
+
+  std::unique_ptr<Renderer> renderer;
+  std::shared_ptr<Texture> target, withAlpha;
+  std::shared_ptr<Texture> picture;
+  std::shared_ptr<Texture> seeThrough;
+};
+
+std::vector<ScreenVertex> RandomTriangles(std::mt19937& random, int count) {
+  std::uniform_real_distribution<float> x(-40.0f, W + 40.0f), y(-40.0f, H + 40.0f), small(-6.0f, 6.0f);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<ScreenVertex> out;
+  for (int i = 0; i < count; ++i) {
+    // Large, small and sliver triangles; some texture coordinates exactly on the edges.
+    const float cx = x(random), cy = y(random);
+    const bool tiny = i % 3 == 1, sliver = i % 5 == 2;
+    for (int k = 0; k < 3; ++k) {
+      ScreenVertex v;
+      v.x = tiny ? cx + small(random) : x(random);
+      v.y = tiny ? cy + small(random) : (sliver && k == 2 ? out.back().y + 0.7f : y(random));
+      v.u = i % 4 == 0 ? static_cast<float>(k == 1) : unit(random);
+      v.v = i % 4 == 0 ? static_cast<float>(k == 2) : unit(random);
+      // Some reach far beyond the picture, as a backdrop does.
+      if (i % 7 == 3 && k == 1) v.x = i % 2 ? 6000.0f : -5500.0f;
+      out.push_back(v);
+    }
+  }
+  return out;
+}
+
+TEST_F(RenderSpans, EachTriangleGivesTheRenderersOwnPixels) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<ScreenVertex> tri = RandomTriangles(random, 1);
+    const std::size_t before = renderer->spanTriangles();
+    std::vector<Pixel> theirs = Draw(tri, false, false, i % 4);
+    std::vector<Pixel> ours = Draw(tri, true, false, i % 4);
+    ASSERT_EQ(renderer->spanTriangles(), before + 1) << "triangle " << i << " was not drawn on the processor";
+    EXPECT_EQ(Differences(theirs, ours), "") << "triangle " << i << ": (" << tri[0].x << "," << tri[0].y << ") ("
+                                             << tri[1].x << "," << tri[1].y << ") (" << tri[2].x << "," << tri[2].y
+                                             << ")";
+  }
+}
+
+TEST_F(RenderSpans, EachBlendedTriangleGivesTheRenderersOwnPixels) {
+  std::mt19937 random(13);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<ScreenVertex> tri = RandomTriangles(random, 1);
+    const std::size_t before = renderer->spanTriangles();
+    std::vector<Pixel> theirs = Draw(tri, false, true, i % 4);
+    std::vector<Pixel> ours = Draw(tri, true, true, i % 4);
+    ASSERT_EQ(renderer->spanTriangles(), before + 1) << "triangle " << i << " was not drawn on the processor";
+    EXPECT_EQ(Differences(theirs, ours), "") << "triangle " << i;
+  }
+}
+
+TEST_F(RenderSpans, ABatchKeepsItsOrderAndLaterDrawsLeaveNoTrace) {
+  std::mt19937 random(5);
+  for (int variant = 0; variant < 8; ++variant) {
+    const bool blended = variant & 4;
+    SCOPED_TRACE("variant " + std::to_string(variant));
+    std::vector<ScreenVertex> batch = RandomTriangles(random, 40);
+    EXPECT_EQ(Differences(Draw(batch, false, blended, variant & 3), Draw(batch, true, blended, variant & 3)), "");
+    // A second, smaller batch after it: nothing of the first stays in the layers it is drawn through.
+    std::vector<ScreenVertex> next = RandomTriangles(random, 2);
+    EXPECT_EQ(Differences(Draw(next, false, blended, variant & 3), Draw(next, true, blended, variant & 3)), "");
+  }
+}
+
+TEST_F(RenderSpans, ShadedAddedAndRectangleTrianglesAndSeeThroughTargetsStayWithTheRenderer) {
+  std::mt19937 random(3);
+  std::vector<ScreenVertex> tri = RandomTriangles(random, 1);
+  std::vector<ScreenVertex> shaded = tri;
+  shaded[1].color = render::FromBytes(200, 255, 255);
+  // Two halves of an upright rectangle in a row, which the renderer may copy as a rectangle.
+  std::vector<ScreenVertex> rectangle{{10, 10, render::kWhite, 0, 0},  {50, 10, render::kWhite, 0.5f, 0},
+                                      {50, 40, render::kWhite, 0.5f, 0.7f}, {10, 10, render::kWhite, 0, 0},
+                                      {50, 40, render::kWhite, 0.5f, 0.7f}, {10, 40, render::kWhite, 0, 0.7f}};
+  const std::size_t before = renderer->spanTriangles();
+  renderer->SetRenderTarget(target);
+  renderer->DrawTriangles(picture.get(), shaded, BlendMode::None);
+  renderer->DrawTriangles(picture.get(), tri, BlendMode::Add);
+  renderer->DrawTriangles(picture.get(), rectangle, BlendMode::None);
+  renderer->SetRenderTarget(nullptr);
+  renderer->DrawTriangles(picture.get(), tri, BlendMode::None);
+  // A target with alpha blends by what alpha it holds: only one cleared opaque, and kept so, is
+  // drawn into on the processor.
+  renderer->SetRenderTarget(withAlpha);
+  renderer->Clear(render::FromBytes(0, 0, 0, 0));
+  renderer->DrawTriangles(seeThrough.get(), tri, BlendMode::Blend);
+  renderer->Clear(render::FromBytes(0, 0, 0));
+  renderer->DrawTriangles(seeThrough.get(), tri, BlendMode::None);
+  renderer->DrawTriangles(seeThrough.get(), tri, BlendMode::Blend);
+  renderer->SetRenderTarget(nullptr);
+  EXPECT_EQ(renderer->spanTriangles(), before);
+}
+
+}  // namespace
