@@ -157,8 +157,12 @@ class MCommand {
   // Execution (MCommandExecute.cpp). The callback is the running context's command callback: it
   // gets every command this stage does not finish, and the reward commands after their effect.
   using Callback = std::function<void(MCommand&)>;
-  // False only for STOP, EXIT, GOTO, RUNSCRIPT and an IF whose branch stopped.
+  // False only for STOP, EXIT, GOTO, RUNSCRIPT and an IF whose branch stopped. The op's entry in
+  // the command table (CommandTable.h) says what runs: its argument counts are checked, then its
+  // model step runs; an op without one goes to the callback.
   bool Execute(const Callback* callback);
+  // An IF's branch; false when one of its commands stopped it.
+  static bool ExecuteBlock(CommandBlock& block, const Callback* callback);
   // One step of automatic levelling after experience was added.
   static void AutoLevel(const Callback* callback);
   static void DeleteFlag(const std::string& text, const char* prefix);
@@ -184,10 +188,6 @@ class MCommand {
   LazyOptional<RunState> m_run;
   RunState& Run() { return m_run.has_value() ? *m_run : m_run.emplace(); }
   const CompiledArgs& Compiled();
-
-  bool ExecuteInternal(const Callback* callback);
-  // An IF's branch; false when one of its commands stopped it.
-  static bool ExecuteBlock(CommandBlock& block, const Callback* callback);
 
   // How deeply substitutions nest through "eval" and translations.
   static inline int s_nMadlibNesting = 0;
