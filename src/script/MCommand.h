@@ -99,6 +99,11 @@ class MCommand {
   static std::string MadlibString(const std::string& text);
   static std::string StrModifyText(const std::string& text);
   static std::string StrMadlibInternal(std::string text);
+  // A text's substitution read once, for a text that is substituted on many runs; MadlibString of
+  // the plan gives what MadlibString of the text gives.
+  struct MadlibPlan;
+  static std::shared_ptr<const MadlibPlan> PlanMadlib(const std::string& text);
+  static std::string MadlibString(const MadlibPlan& plan);
   // What MadlibString gives for a text without substitution tokens (the same on every run, unless
   // substitutions nest too deeply); none when the text holds a token. A text with an unclosed
   // delimiter, for which MadlibString logs an error on every run, gives none too, unless unmatched
@@ -188,6 +193,12 @@ class MCommand {
   LazyOptional<RunState> m_run;
   RunState& Run() { return m_run.has_value() ? *m_run : m_run.emplace(); }
   const CompiledArgs& Compiled();
+
+  // The substitution loop: the first complete token replaced until there is none.
+  static std::string MadlibLoop(std::string text);
+  static std::string RunPlan(const MadlibPlan& plan);
+  // The replacement of one token.
+  static std::string Substitute(MadlibType kind, const std::string& key);
 
   // How deeply substitutions nest through "eval" and translations.
   static inline int s_nMadlibNesting = 0;

@@ -73,6 +73,7 @@ struct MCommand::CompiledArgs {
   bool fSay = false;
   std::string sayText;             // the say chunk with its paragraph marks resolved
   std::optional<std::string> say;  // StrSay's text when it does not depend on the run
+  std::shared_ptr<const MadlibPlan> sayPlan;  // its substitution, read once, when it does
 
   bool Matches(const MCommand& cmd) const { return op == cmd.op && source == cmd.m_aryStrArg; }
 };
@@ -111,6 +112,7 @@ const MCommand::CompiledArgs& MCommand::Compiled() {
     if (out.starts_with("<p>")) out.erase(0, 3);
     c->sayText = MData::ReplaceAll(out, "<p>", "\n");
     c->say = StrMadlibStatic(c->sayText);
+    c->sayPlan = PlanMadlib(c->sayText);
   }
   r.compiled = std::move(c);
   return *r.compiled;
@@ -123,7 +125,7 @@ void MCommand::ResolveArgs() {
     r.fSplitKept = false;
     if (r.compiled && r.compiled->Matches(*this) && r.argSplit) {
       if (r.compiled->fSay) {
-        r.sayArg = r.compiled->say && !FMadlibNestingFull() ? *r.compiled->say : MadlibString(r.compiled->sayText);
+        r.sayArg = r.compiled->say && !FMadlibNestingFull() ? *r.compiled->say : MadlibString(*r.compiled->sayPlan);
       }
       return;
     }
@@ -136,7 +138,7 @@ void MCommand::ResolveArgs() {
   if (m_aryStrArg.empty()) return;
   const CompiledArgs& c = Compiled();
   if (c.fSplit) r.argSplit = c.fAnyArgFunction ? SplitArgs(std::string(m_aryStrArg[0])) : c.pieces;
-  if (c.fSay) r.sayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(c.sayText);
+  if (c.fSay) r.sayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(*c.sayPlan);
   if (r.argSplit && !r.argSplit->empty()) {
     r.argResolved.emplace(r.argSplit->size());
     r.nArgResolved.emplace(r.argSplit->size(), NARG_UNRESOLVED);

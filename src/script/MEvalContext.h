@@ -73,20 +73,20 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   static MData* GetNamespaceStatic(std::string_view name);
 
   // Key access through the top context.
-  static int32_t GetInt(const std::string& key, int32_t def = 0, bool warn = false);
-  static bool GetBool(const std::string& key, bool def = false, bool warn = false);
-  static std::optional<std::string> GetString(const std::string& key, const std::optional<std::string>& def = std::nullopt,
+  static int32_t GetInt(std::string_view key, int32_t def = 0, bool warn = false);
+  static bool GetBool(std::string_view key, bool def = false, bool warn = false);
+  static std::optional<std::string> GetString(std::string_view key, const std::optional<std::string>& def = std::nullopt,
                                               bool warn = false);
-  static void SetInt(const std::string& key, int32_t value);
-  static void SetBool(const std::string& key, bool value);
-  static void SetString(const std::string& key, const std::string& value);
-  static bool HasKey(const std::string& key);
-  static bool FIsSet(const std::string& key);
-  static void RemoveKey(const std::string& key);
-  static std::vector<std::string> GetArray(const std::string& key);
-  static void SetArray(const std::string& key, const std::vector<std::string>& list);
-  static void AddToArray(const std::string& key, const std::string& value);
-  static std::optional<std::string> GetAndRemoveString(const std::string& key,
+  static void SetInt(std::string_view key, int32_t value);
+  static void SetBool(std::string_view key, bool value);
+  static void SetString(std::string_view key, const std::string& value);
+  static bool HasKey(std::string_view key);
+  static bool FIsSet(std::string_view key);
+  static void RemoveKey(std::string_view key);
+  static std::vector<std::string> GetArray(std::string_view key);
+  static void SetArray(std::string_view key, const std::vector<std::string>& list);
+  static void AddToArray(std::string_view key, const std::string& value);
+  static std::optional<std::string> GetAndRemoveString(std::string_view key,
                                                        const std::optional<std::string>& def = std::nullopt);
   static bool FDoesScriptNodeExistInCurrentContext(const std::string& state);
 
