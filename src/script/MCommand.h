@@ -135,6 +135,8 @@ class MCommand {
   const std::optional<std::string>& sayArg();
   std::string StrArgSay(const std::string& def = "");
   std::optional<std::string> StrArg(int i);
+  // StrArg's text where it is kept for this execution, or none after the same report.
+  const std::string* ArgRef(int i);
   std::optional<std::string> StrArgRaw(int i);
   int32_t NArg(int i);
   bool FArg(int i) { return NArg(i) != 0; }
@@ -193,6 +195,8 @@ class MCommand {
   LazyOptional<RunState> m_run;
   RunState& Run() { return m_run.has_value() ? *m_run : m_run.emplace(); }
   const CompiledArgs& Compiled();
+  // Whether argument i exists; reported when it doesn't.
+  bool FArgIndex(int i);
 
   // The substitution loop: the first complete token replaced until there is none.
   static std::string MadlibLoop(std::string text);

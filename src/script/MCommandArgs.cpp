@@ -261,21 +261,22 @@ void MCommand::LogError(const std::string& text) const {
   MEvalContext::LogErrorStatic("Command [" + ToString() + "] " + text);
 }
 
-std::optional<std::string> MCommand::StrArgRaw(int i) {
-  RunState& r = Run();
+bool MCommand::FArgIndex(int i) {
   int count = argCount();
-  if (i < 0 || i >= count) {
-    MEvalContext::LogErrorStatic("tried to get argument " + ScriptText::FormatInt(i) + " from [" + ToString() +
-                                 "], which has " + ScriptText::FormatInt(count) + " arguments");
-    return std::nullopt;
-  }
-  return (*r.argSplit)[static_cast<size_t>(i)];
+  if (i >= 0 && i < count) return true;
+  MEvalContext::LogErrorStatic("tried to get argument " + ScriptText::FormatInt(i) + " from [" + ToString() +
+                               "], which has " + ScriptText::FormatInt(count) + " arguments");
+  return false;
 }
 
-std::optional<std::string> MCommand::StrArg(int i) {
+std::optional<std::string> MCommand::StrArgRaw(int i) {
+  if (!FArgIndex(i)) return std::nullopt;
+  return (*Run().argSplit)[static_cast<size_t>(i)];
+}
+
+const std::string* MCommand::ArgRef(int i) {
+  if (!FArgIndex(i)) return nullptr;
   RunState& r = Run();
-  std::optional<std::string> raw = StrArgRaw(i);
-  if (!raw) return std::nullopt;
   std::optional<std::string>& cached = (*r.argResolved)[static_cast<size_t>(i)];
   if (!cached) {
     const std::optional<std::string>* fixed = nullptr;
@@ -284,21 +285,27 @@ std::optional<std::string> MCommand::StrArg(int i) {
     if (fixed && *fixed && !FMadlibNestingFull())
       cached = **fixed;
     else
-      cached = MadlibString(StrProcessArgFunctions(*raw));
+      cached = MadlibString(StrProcessArgFunctions((*r.argSplit)[static_cast<size_t>(i)]));
   }
-  return cached;
+  return &*cached;
+}
+
+std::optional<std::string> MCommand::StrArg(int i) {
+  const std::string* text = ArgRef(i);
+  if (!text) return std::nullopt;
+  return *text;
 }
 
 int32_t MCommand::NArg(int i) {
+  if (!FArgIndex(i)) return 0;
   RunState& r = Run();
-  std::optional<std::string> raw = StrArgRaw(i);
-  if (!raw) return 0;
   int32_t& cached = (*r.nArgResolved)[static_cast<size_t>(i)];
   if (cached == NARG_UNRESOLVED) {
     const MExpression::Prepared* prepared = nullptr;
     if (r.compiled && r.compiled->Matches(*this) && static_cast<size_t>(i) < r.compiled->expression.size())
       prepared = r.compiled->expression[static_cast<size_t>(i)].get();
-    cached = prepared ? MExpression::Evaluate(*prepared) : MExpression::Evaluate(StrProcessArgFunctions(*raw));
+    cached = prepared ? MExpression::Evaluate(*prepared)
+                      : MExpression::Evaluate(StrProcessArgFunctions((*r.argSplit)[static_cast<size_t>(i)]));
   }
   return cached;
 }

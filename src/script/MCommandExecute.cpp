@@ -86,8 +86,9 @@ void MCommand::SetFlagFromArgs(int i, bool increment, const char* prefix) {
     LogError("requires more arguments, a name and an optional value.");
     return;
   }
-  std::optional<std::string> name = StrArg(i);
-  std::string key = prefix ? Prefixed(prefix, name.value_or("")) : std::move(name).value_or("");
+  const std::string* name = ArgRef(i);
+  std::string prefixed = prefix ? Prefixed(prefix, name ? *name : std::string()) : std::string();
+  std::string_view key = prefix ? std::string_view(prefixed) : name ? std::string_view(*name) : std::string_view();
   int32_t value = argCount() > i + 1 ? NArg(i + 1) : 1;
   // The key is resolved once, for the stored value and the new one.
   std::string rk;
