@@ -190,6 +190,9 @@ class MCommand {
     std::optional<std::vector<int32_t>> nArgResolved;
     // Set by UnresolveArgs when the split arguments stay for the next execution (see ResolveArgs).
     bool fSplitKept = false;
+    // Set once this execution has found that compiled was made from the command as it stands
+    // (the chunks only change through AddArg and ClearArgs, which drop compiled).
+    bool fCompiledChecked = false;
     std::shared_ptr<const CompiledArgs> compiled;
   };
   LazyOptional<RunState> m_run;

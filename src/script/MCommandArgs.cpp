@@ -124,6 +124,7 @@ void MCommand::ResolveArgs() {
     // The split of the last execution stays when it cannot have changed: refill the rest.
     r.fSplitKept = false;
     if (r.compiled && r.compiled->Matches(*this) && r.argSplit) {
+      r.fCompiledChecked = true;
       if (r.compiled->fSay) {
         r.sayArg = r.compiled->say && !FMadlibNestingFull() ? *r.compiled->say : MadlibString(*r.compiled->sayPlan);
       }
@@ -137,6 +138,7 @@ void MCommand::ResolveArgs() {
   if (r.argSplit || r.sayArg) return;
   if (m_aryStrArg.empty()) return;
   const CompiledArgs& c = Compiled();
+  r.fCompiledChecked = true;
   if (c.fSplit) r.argSplit = c.fAnyArgFunction ? SplitArgs(std::string(m_aryStrArg[0])) : c.pieces;
   if (c.fSay) r.sayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(*c.sayPlan);
   if (r.argSplit && !r.argSplit->empty()) {
@@ -148,6 +150,7 @@ void MCommand::ResolveArgs() {
 void MCommand::UnresolveArgs() {
   if (!m_run) return;  // never ran: nothing to empty
   RunState& r = *m_run;
+  r.fCompiledChecked = false;
   // A split without argument functions is the same on the next execution: it stays, and only the
   // values read from it are emptied.
   if (r.compiled && !r.compiled->fAnyArgFunction && r.argSplit && r.compiled->Matches(*this) &&
@@ -280,7 +283,7 @@ const std::string* MCommand::ArgRef(int i) {
   std::optional<std::string>& cached = (*r.argResolved)[static_cast<size_t>(i)];
   if (!cached) {
     const std::optional<std::string>* fixed = nullptr;
-    if (r.compiled && r.compiled->Matches(*this) && static_cast<size_t>(i) < r.compiled->text.size())
+    if (r.compiled && r.fCompiledChecked && static_cast<size_t>(i) < r.compiled->text.size())
       fixed = &r.compiled->text[static_cast<size_t>(i)];
     if (fixed && *fixed && !FMadlibNestingFull())
       cached = **fixed;
@@ -302,7 +305,7 @@ int32_t MCommand::NArg(int i) {
   int32_t& cached = (*r.nArgResolved)[static_cast<size_t>(i)];
   if (cached == NARG_UNRESOLVED) {
     const MExpression::Prepared* prepared = nullptr;
-    if (r.compiled && r.compiled->Matches(*this) && static_cast<size_t>(i) < r.compiled->expression.size())
+    if (r.compiled && r.fCompiledChecked && static_cast<size_t>(i) < r.compiled->expression.size())
       prepared = r.compiled->expression[static_cast<size_t>(i)].get();
     cached = prepared ? MExpression::Evaluate(*prepared)
                       : MExpression::Evaluate(StrProcessArgFunctions((*r.argSplit)[static_cast<size_t>(i)]));

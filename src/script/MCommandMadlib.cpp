@@ -1,5 +1,7 @@
 // Text substitution: bucket, property, state and pass-through tokens with their modifiers.
 
+#include <algorithm>
+
 #include "data/records/MBucket.h"
 #include "data/records/MData.h"
 #include "script/MCommand.h"
@@ -223,7 +225,7 @@ std::string MCommand::RunPlan(const MadlibPlan& plan) {
     std::string replacement = Substitute(token.kind, token.key);
     from = token.start + token.length;
     out += replacement;
-    if (replacement.find_first_of("$%@^") != std::string::npos) {
+    if (std::any_of(replacement.begin(), replacement.end(), FIsDelimiter)) {
       out.append(text, from);
       return MadlibLoop(std::move(out));
     }
@@ -304,7 +306,7 @@ std::string MCommand::StrBucket(const std::string& key) {
 }
 
 std::string MCommand::StrProperty(const std::string& key) {
-  if (key.find_first_of(",/") == std::string::npos) {
+  if (std::none_of(key.begin(), key.end(), [](char c) { return c == ',' || c == '/'; })) {
     // A plain key: no modifiers to split off or apply.
     std::optional<std::string> value = MEvalContext::GetString(key);
     if (!value) return "[property " + key + "]";

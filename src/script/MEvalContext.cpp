@@ -65,7 +65,12 @@ MEvalContext* MEvalContext::instance() {
 
 std::vector<std::string>* MEvalContext::RandomQueue() {
   MEvalContext* top = instance();
-  return top ? top->m_randomQueue.get() : nullptr;
+  return top ? &top->RandomList() : nullptr;
+}
+
+std::vector<std::string>& MEvalContext::RandomList() {
+  if (!m_randomQueue) m_randomQueue = std::make_shared<std::vector<std::string>>();
+  return *m_randomQueue;
 }
 
 MData* MEvalContext::data() {
@@ -87,14 +92,16 @@ void MEvalContext::AddNamespace(const std::string& name, std::shared_ptr<MData> 
 
 void MEvalContext::RemoveNamespace(const std::string& name) { m_mpStrNamespaceData.Remove(name); }
 
-void MEvalContext::EnsureNamespace(const std::string& name) {
-  if (GetNamespace(std::string_view(name))) return;
+MData* MEvalContext::EnsureNamespace(std::string_view name) {
+  if (MData* found = GetNamespace(name)) return found;
   // Room for the id and the few values a namespace holds, in one allocation.
   StringMap values;
   values.reserve(4);
-  auto record = std::make_shared<MData>(MData::FLAGS, name, std::move(values));
+  auto record = std::make_shared<MData>(MData::FLAGS, std::string(name), std::move(values));
   record->removeZeroes = false;
-  AddNamespace(name, std::move(record));
+  MData* raw = record.get();
+  m_mpStrNamespaceData.Set(name, std::move(record));
+  return raw;
 }
 
 MData* MEvalContext::GetNamespace(const std::optional<std::string_view>& name) {
@@ -293,6 +300,7 @@ std::shared_ptr<MEvalContext> MEvalContext::Clone() {
   auto copy = std::make_shared<MEvalContext>(m_dataContext);
   for (const auto& [name, record] : m_mpStrNamespaceData) copy->m_mpStrNamespaceData.Set(name, record);
   copy->reloadWaaAfter = reloadWaaAfter;
+  RandomList();
   copy->m_randomQueue = m_randomQueue;
   copy->strScriptContext = strScriptContext;
   copy->scriptContext = scriptContext;

@@ -37,8 +37,9 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   uint32_t uid = 0;
   // The random list of PUSHRANDOM and poprandom, held as a list for as long as the context lives
   // and shared with its clones like the namespaces: kept as comma text it would be re-read and
-  // re-written whole on every push.
-  std::shared_ptr<std::vector<std::string>> m_randomQueue = std::make_shared<std::vector<std::string>>();
+  // re-written whole on every push. Made on first use (most scripts never push), and before a
+  // clone shares it.
+  std::shared_ptr<std::vector<std::string>> m_randomQueue;
 
   static constexpr const char* KEY_PLAYER = "player";
   static constexpr const char* KEY_DAILYFLAGS = "dailyflags";
@@ -68,7 +69,10 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   void AddNamespace(const std::string& name, MData* record);
   void AddNamespace(const std::string& name, std::shared_ptr<MData> record);
   void RemoveNamespace(const std::string& name);
-  void EnsureNamespace(const std::string& name);
+  // The namespace of that name, made (an empty FLAGS record) when missing.
+  MData* EnsureNamespace(std::string_view name);
+  // The random list, made when missing.
+  std::vector<std::string>& RandomList();
   MData* GetNamespace(const std::optional<std::string_view>& name);
   static MData* GetNamespaceStatic(std::string_view name);
 
