@@ -150,10 +150,11 @@ void MCommand::ResolveArgs() {
 void MCommand::UnresolveArgs() {
   if (!m_run) return;  // never ran: nothing to empty
   RunState& r = *m_run;
+  const bool fChecked = r.fCompiledChecked;
   r.fCompiledChecked = false;
   // A split without argument functions is the same on the next execution: it stays, and only the
   // values read from it are emptied.
-  if (r.compiled && !r.compiled->fAnyArgFunction && r.argSplit && r.compiled->Matches(*this) &&
+  if (r.compiled && !r.compiled->fAnyArgFunction && r.argSplit && (fChecked || r.compiled->Matches(*this)) &&
       r.argResolved && r.nArgResolved && r.argResolved->size() == r.argSplit->size() &&
       r.nArgResolved->size() == r.argSplit->size()) {
     for (std::optional<std::string>& text : *r.argResolved) text.reset();

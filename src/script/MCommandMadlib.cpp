@@ -122,6 +122,8 @@ bool MCommand::FMadlibNestingFull() { return s_nMadlibNesting >= MAX_MADLIB_NEST
 
 std::string MCommand::StrMadlibInternal(std::string text) {
   if (s_nMadlibDepth > MAX_MADLIB_DEPTH) return text;
+  // Without a delimiter there is no token and nothing open: the loop would give the text back.
+  if (std::none_of(text.begin(), text.end(), FIsDelimiter)) return text;
   return MadlibLoop(std::move(text));
 }
 
