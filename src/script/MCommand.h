@@ -99,6 +99,11 @@ class MCommand {
   static std::string MadlibString(const std::string& text);
   static std::string StrModifyText(const std::string& text);
   static std::string StrMadlibInternal(std::string text);
+  // A text's substitution read once, for a text that is substituted on many runs; MadlibString of
+  // the plan gives what MadlibString of the text gives.
+  struct MadlibPlan;
+  static std::shared_ptr<const MadlibPlan> PlanMadlib(const std::string& text);
+  static std::string MadlibString(const MadlibPlan& plan);
   // What MadlibString gives for a text without substitution tokens (the same on every run, unless
   // substitutions nest too deeply); none when the text holds a token. A text with an unclosed
   // delimiter, for which MadlibString logs an error on every run, gives none too, unless unmatched
@@ -130,6 +135,8 @@ class MCommand {
   const std::optional<std::string>& sayArg();
   std::string StrArgSay(const std::string& def = "");
   std::optional<std::string> StrArg(int i);
+  // StrArg's text where it is kept for this execution, or none after the same report.
+  const std::string* ArgRef(int i);
   std::optional<std::string> StrArgRaw(int i);
   int32_t NArg(int i);
   bool FArg(int i) { return NArg(i) != 0; }
@@ -157,8 +164,12 @@ class MCommand {
   // Execution (MCommandExecute.cpp). The callback is the running context's command callback: it
   // gets every command this stage does not finish, and the reward commands after their effect.
   using Callback = std::function<void(MCommand&)>;
-  // False only for STOP, EXIT, GOTO, RUNSCRIPT and an IF whose branch stopped.
+  // False only for STOP, EXIT, GOTO, RUNSCRIPT and an IF whose branch stopped. The op's entry in
+  // the command table (CommandTable.h) says what runs: its argument counts are checked, then its
+  // model step runs; an op without one goes to the callback.
   bool Execute(const Callback* callback);
+  // An IF's branch; false when one of its commands stopped it.
+  static bool ExecuteBlock(CommandBlock& block, const Callback* callback);
   // One step of automatic levelling after experience was added.
   static void AutoLevel(const Callback* callback);
   static void DeleteFlag(const std::string& text, const char* prefix);
@@ -179,15 +190,22 @@ class MCommand {
     std::optional<std::vector<int32_t>> nArgResolved;
     // Set by UnresolveArgs when the split arguments stay for the next execution (see ResolveArgs).
     bool fSplitKept = false;
+    // Set once this execution has found that compiled was made from the command as it stands
+    // (the chunks only change through AddArg and ClearArgs, which drop compiled).
+    bool fCompiledChecked = false;
     std::shared_ptr<const CompiledArgs> compiled;
   };
   LazyOptional<RunState> m_run;
   RunState& Run() { return m_run.has_value() ? *m_run : m_run.emplace(); }
   const CompiledArgs& Compiled();
+  // Whether argument i exists; reported when it doesn't.
+  bool FArgIndex(int i);
 
-  bool ExecuteInternal(const Callback* callback);
-  // An IF's branch; false when one of its commands stopped it.
-  static bool ExecuteBlock(CommandBlock& block, const Callback* callback);
+  // The substitution loop: the first complete token replaced until there is none.
+  static std::string MadlibLoop(std::string text);
+  static std::string RunPlan(const MadlibPlan& plan);
+  // The replacement of one token.
+  static std::string Substitute(MadlibType kind, const std::string& key);
 
   // How deeply substitutions nest through "eval" and translations.
   static inline int s_nMadlibNesting = 0;

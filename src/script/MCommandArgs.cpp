@@ -73,6 +73,7 @@ struct MCommand::CompiledArgs {
   bool fSay = false;
   std::string sayText;             // the say chunk with its paragraph marks resolved
   std::optional<std::string> say;  // StrSay's text when it does not depend on the run
+  std::shared_ptr<const MadlibPlan> sayPlan;  // its substitution, read once, when it does
 
   bool Matches(const MCommand& cmd) const { return op == cmd.op && source == cmd.m_aryStrArg; }
 };
@@ -111,6 +112,7 @@ const MCommand::CompiledArgs& MCommand::Compiled() {
     if (out.starts_with("<p>")) out.erase(0, 3);
     c->sayText = MData::ReplaceAll(out, "<p>", "\n");
     c->say = StrMadlibStatic(c->sayText);
+    c->sayPlan = PlanMadlib(c->sayText);
   }
   r.compiled = std::move(c);
   return *r.compiled;
@@ -122,8 +124,9 @@ void MCommand::ResolveArgs() {
     // The split of the last execution stays when it cannot have changed: refill the rest.
     r.fSplitKept = false;
     if (r.compiled && r.compiled->Matches(*this) && r.argSplit) {
+      r.fCompiledChecked = true;
       if (r.compiled->fSay) {
-        r.sayArg = r.compiled->say && !FMadlibNestingFull() ? *r.compiled->say : MadlibString(r.compiled->sayText);
+        r.sayArg = r.compiled->say && !FMadlibNestingFull() ? *r.compiled->say : MadlibString(*r.compiled->sayPlan);
       }
       return;
     }
@@ -135,8 +138,9 @@ void MCommand::ResolveArgs() {
   if (r.argSplit || r.sayArg) return;
   if (m_aryStrArg.empty()) return;
   const CompiledArgs& c = Compiled();
+  r.fCompiledChecked = true;
   if (c.fSplit) r.argSplit = c.fAnyArgFunction ? SplitArgs(std::string(m_aryStrArg[0])) : c.pieces;
-  if (c.fSay) r.sayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(c.sayText);
+  if (c.fSay) r.sayArg = c.say && !FMadlibNestingFull() ? *c.say : MadlibString(*c.sayPlan);
   if (r.argSplit && !r.argSplit->empty()) {
     r.argResolved.emplace(r.argSplit->size());
     r.nArgResolved.emplace(r.argSplit->size(), NARG_UNRESOLVED);
@@ -146,9 +150,11 @@ void MCommand::ResolveArgs() {
 void MCommand::UnresolveArgs() {
   if (!m_run) return;  // never ran: nothing to empty
   RunState& r = *m_run;
+  const bool fChecked = r.fCompiledChecked;
+  r.fCompiledChecked = false;
   // A split without argument functions is the same on the next execution: it stays, and only the
   // values read from it are emptied.
-  if (r.compiled && !r.compiled->fAnyArgFunction && r.argSplit && r.compiled->Matches(*this) &&
+  if (r.compiled && !r.compiled->fAnyArgFunction && r.argSplit && (fChecked || r.compiled->Matches(*this)) &&
       r.argResolved && r.nArgResolved && r.argResolved->size() == r.argSplit->size() &&
       r.nArgResolved->size() == r.argSplit->size()) {
     for (std::optional<std::string>& text : *r.argResolved) text.reset();
@@ -259,44 +265,51 @@ void MCommand::LogError(const std::string& text) const {
   MEvalContext::LogErrorStatic("Command [" + ToString() + "] " + text);
 }
 
-std::optional<std::string> MCommand::StrArgRaw(int i) {
-  RunState& r = Run();
+bool MCommand::FArgIndex(int i) {
   int count = argCount();
-  if (i < 0 || i >= count) {
-    MEvalContext::LogErrorStatic("tried to get argument " + ScriptText::FormatInt(i) + " from [" + ToString() +
-                                 "], which has " + ScriptText::FormatInt(count) + " arguments");
-    return std::nullopt;
-  }
-  return (*r.argSplit)[static_cast<size_t>(i)];
+  if (i >= 0 && i < count) return true;
+  MEvalContext::LogErrorStatic("tried to get argument " + ScriptText::FormatInt(i) + " from [" + ToString() +
+                               "], which has " + ScriptText::FormatInt(count) + " arguments");
+  return false;
 }
 
-std::optional<std::string> MCommand::StrArg(int i) {
+std::optional<std::string> MCommand::StrArgRaw(int i) {
+  if (!FArgIndex(i)) return std::nullopt;
+  return (*Run().argSplit)[static_cast<size_t>(i)];
+}
+
+const std::string* MCommand::ArgRef(int i) {
+  if (!FArgIndex(i)) return nullptr;
   RunState& r = Run();
-  std::optional<std::string> raw = StrArgRaw(i);
-  if (!raw) return std::nullopt;
   std::optional<std::string>& cached = (*r.argResolved)[static_cast<size_t>(i)];
   if (!cached) {
     const std::optional<std::string>* fixed = nullptr;
-    if (r.compiled && r.compiled->Matches(*this) && static_cast<size_t>(i) < r.compiled->text.size())
+    if (r.compiled && r.fCompiledChecked && static_cast<size_t>(i) < r.compiled->text.size())
       fixed = &r.compiled->text[static_cast<size_t>(i)];
     if (fixed && *fixed && !FMadlibNestingFull())
       cached = **fixed;
     else
-      cached = MadlibString(StrProcessArgFunctions(*raw));
+      cached = MadlibString(StrProcessArgFunctions((*r.argSplit)[static_cast<size_t>(i)]));
   }
-  return cached;
+  return &*cached;
+}
+
+std::optional<std::string> MCommand::StrArg(int i) {
+  const std::string* text = ArgRef(i);
+  if (!text) return std::nullopt;
+  return *text;
 }
 
 int32_t MCommand::NArg(int i) {
+  if (!FArgIndex(i)) return 0;
   RunState& r = Run();
-  std::optional<std::string> raw = StrArgRaw(i);
-  if (!raw) return 0;
   int32_t& cached = (*r.nArgResolved)[static_cast<size_t>(i)];
   if (cached == NARG_UNRESOLVED) {
     const MExpression::Prepared* prepared = nullptr;
-    if (r.compiled && r.compiled->Matches(*this) && static_cast<size_t>(i) < r.compiled->expression.size())
+    if (r.compiled && r.fCompiledChecked && static_cast<size_t>(i) < r.compiled->expression.size())
       prepared = r.compiled->expression[static_cast<size_t>(i)].get();
-    cached = prepared ? MExpression::Evaluate(*prepared) : MExpression::Evaluate(StrProcessArgFunctions(*raw));
+    cached = prepared ? MExpression::Evaluate(*prepared)
+                      : MExpression::Evaluate(StrProcessArgFunctions((*r.argSplit)[static_cast<size_t>(i)]));
   }
   return cached;
 }

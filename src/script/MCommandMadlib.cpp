@@ -1,5 +1,7 @@
 // Text substitution: bucket, property, state and pass-through tokens with their modifiers.
 
+#include <algorithm>
+
 #include "data/records/MBucket.h"
 #include "data/records/MData.h"
 #include "script/MCommand.h"
@@ -120,23 +122,120 @@ bool MCommand::FMadlibNestingFull() { return s_nMadlibNesting >= MAX_MADLIB_NEST
 
 std::string MCommand::StrMadlibInternal(std::string text) {
   if (s_nMadlibDepth > MAX_MADLIB_DEPTH) return text;
+  // Without a delimiter there is no token and nothing open: the loop would give the text back.
+  if (std::none_of(text.begin(), text.end(), FIsDelimiter)) return text;
+  return MadlibLoop(std::move(text));
+}
+
+std::string MCommand::Substitute(MadlibType kind, const std::string& key) {
+  std::string replacement;
+  switch (kind) {
+    case Bucket: replacement = StrBucket(key); break;
+    case Property: replacement = StrProperty(key); break;
+    case State: replacement = StrState(key); break;
+    case PassThrough: replacement = StrPassThrough(key); break;
+    case None: break;
+  }
+  if (replacement.find("\\\"") != std::string::npos) replacement = MData::UnescapeQuote(replacement);
+  return replacement;
+}
+
+std::string MCommand::MadlibLoop(std::string text) {
   while (true) {
     size_t start = 0, length = 0;
     MadlibType kind = MtFind(text, start, length);
     if (kind == None) return text;
     if (++s_nMadlibDepth >= MAX_MADLIB_DEPTH + 1) return RECURSION_ERROR;
-    std::string key = text.substr(start + 1, length - 2);
-    std::string replacement;
-    switch (kind) {
-      case Bucket: replacement = StrBucket(key); break;
-      case Property: replacement = StrProperty(key); break;
-      case State: replacement = StrState(key); break;
-      case PassThrough: replacement = StrPassThrough(key); break;
-      case None: break;
-    }
-    if (replacement.find("\\\"") != std::string::npos) replacement = MData::UnescapeQuote(replacement);
-    text.replace(start, length, replacement);
+    text.replace(start, length, Substitute(kind, text.substr(start + 1, length - 2)));
   }
+}
+
+// A text's substitution as read once. The loop above finds the first complete token, replaces it
+// and scans again from the start; for a text that stays the same, the tokens it finds are known
+// ahead as long as each replacement holds no delimiter: a scan that has passed a stretch of text
+// without an open delimiter, and a replacement without delimiters, is where a fresh scan would be
+// (nothing before can still close into a token), so the next token is the first one a fresh scan
+// of the rest finds. A replacement with a delimiter, or a stretch that ends inside an open
+// delimiter, hands the text as it stands then to the loop, which goes on exactly as it would have.
+struct MCommand::MadlibPlan {
+  struct Token {
+    MadlibType kind;
+    size_t start, length;
+    std::string key;
+  };
+  bool fPlain = false;
+  // The text as the loop starts on it (unescaped and trimmed); the text itself when plain.
+  std::string prepared;
+  std::vector<Token> tokens;
+  // The loop takes over from the end of the last token (a stretch there ends in an open delimiter).
+  bool fRestToLoop = false;
+  // The text past the last token ends inside an open delimiter: the loop's last scan reports it.
+  bool fTailOpen = false;
+};
+
+std::shared_ptr<const MCommand::MadlibPlan> MCommand::PlanMadlib(const std::string& text) {
+  auto plan = std::make_shared<MadlibPlan>();
+  plan->fPlain = FIsPlain(text);
+  if (plan->fPlain) {
+    plan->prepared = text;
+    return plan;
+  }
+  plan->prepared = text.find('\\') == std::string::npos ? std::string(ScriptText::Trim(text))
+                                                         : MData::TrimMore(MData::UnescapeQuote(text));
+  const std::string_view prepared = plan->prepared;
+  size_t pos = 0;
+  while (true) {
+    size_t start = 0, length = 0;
+    bool open = false;
+    MadlibType kind = MtFindQuiet(prepared.substr(pos), start, length, open);
+    if (kind == None) {
+      plan->fTailOpen = open;
+      return plan;
+    }
+    // The stretch before the token must leave no delimiter open, so that the scan after the
+    // replacement starts as a fresh one.
+    size_t s2 = 0, l2 = 0;
+    bool openBefore = false;
+    (void)MtFindQuiet(prepared.substr(pos, start), s2, l2, openBefore);
+    if (openBefore) {
+      plan->fRestToLoop = true;
+      return plan;
+    }
+    plan->tokens.push_back({kind, pos + start, length, std::string(prepared.substr(pos + start + 1, length - 2))});
+    pos += start + length;
+  }
+}
+
+std::string MCommand::MadlibString(const MadlibPlan& plan) {
+  if (plan.fPlain) return plan.prepared;
+  if (s_nMadlibNesting >= MAX_MADLIB_NESTING) return RECURSION_ERROR;
+  MadlibScope scope(s_nMadlibDepth, s_nMadlibNesting);
+  std::string result = RunPlan(plan);
+  if (result.find("<pct>") != std::string::npos) result = MData::ReplaceAll(result, "<pct>", "%");
+  return result;
+}
+
+std::string MCommand::RunPlan(const MadlibPlan& plan) {
+  const std::string& text = plan.prepared;
+  if (s_nMadlibDepth > MAX_MADLIB_DEPTH) return text;
+  std::string out;
+  out.reserve(text.size() + 16 * plan.tokens.size());
+  size_t from = 0;
+  for (const MadlibPlan::Token& token : plan.tokens) {
+    out.append(text, from, token.start - from);
+    if (++s_nMadlibDepth >= MAX_MADLIB_DEPTH + 1) return RECURSION_ERROR;
+    std::string replacement = Substitute(token.kind, token.key);
+    from = token.start + token.length;
+    out += replacement;
+    if (std::any_of(replacement.begin(), replacement.end(), FIsDelimiter)) {
+      out.append(text, from);
+      return MadlibLoop(std::move(out));
+    }
+  }
+  out.append(text, from);
+  if (plan.fRestToLoop) return MadlibLoop(std::move(out));
+  if (plan.fTailOpen) LogUnmatchedDelimiters(out);
+  return out;
 }
 
 MCommand::MadlibType MCommand::MtFind(std::string_view text, size_t& start, size_t& length) {
@@ -209,7 +308,7 @@ std::string MCommand::StrBucket(const std::string& key) {
 }
 
 std::string MCommand::StrProperty(const std::string& key) {
-  if (key.find_first_of(",/") == std::string::npos) {
+  if (std::none_of(key.begin(), key.end(), [](char c) { return c == ',' || c == '/'; })) {
     // A plain key: no modifiers to split off or apply.
     std::optional<std::string> value = MEvalContext::GetString(key);
     if (!value) return "[property " + key + "]";

@@ -65,7 +65,12 @@ MEvalContext* MEvalContext::instance() {
 
 std::vector<std::string>* MEvalContext::RandomQueue() {
   MEvalContext* top = instance();
-  return top ? top->m_randomQueue.get() : nullptr;
+  return top ? &top->RandomList() : nullptr;
+}
+
+std::vector<std::string>& MEvalContext::RandomList() {
+  if (!m_randomQueue) m_randomQueue = std::make_shared<std::vector<std::string>>();
+  return *m_randomQueue;
 }
 
 MData* MEvalContext::data() {
@@ -87,14 +92,16 @@ void MEvalContext::AddNamespace(const std::string& name, std::shared_ptr<MData> 
 
 void MEvalContext::RemoveNamespace(const std::string& name) { m_mpStrNamespaceData.Remove(name); }
 
-void MEvalContext::EnsureNamespace(const std::string& name) {
-  if (GetNamespace(std::string_view(name))) return;
+MData* MEvalContext::EnsureNamespace(std::string_view name) {
+  if (MData* found = GetNamespace(name)) return found;
   // Room for the id and the few values a namespace holds, in one allocation.
   StringMap values;
   values.reserve(4);
-  auto record = std::make_shared<MData>(MData::FLAGS, name, std::move(values));
+  auto record = std::make_shared<MData>(MData::FLAGS, std::string(name), std::move(values));
   record->removeZeroes = false;
-  AddNamespace(name, std::move(record));
+  MData* raw = record.get();
+  m_mpStrNamespaceData.Set(name, std::move(record));
+  return raw;
 }
 
 MData* MEvalContext::GetNamespace(const std::optional<std::string_view>& name) {
@@ -208,74 +215,74 @@ MData* MEvalContext::ResolveContext(std::string_view key, std::string& strKeyOut
   return record;
 }
 
-int32_t MEvalContext::GetInt(const std::string& key, int32_t def, bool warn) {
+int32_t MEvalContext::GetInt(std::string_view key, int32_t def, bool warn) {
   std::string rk;
   MData* record = ResolveContext(key, rk);
   return record ? record->GetInt(rk, def, warn) : def;
 }
 
-bool MEvalContext::GetBool(const std::string& key, bool def, bool warn) { return GetInt(key, def ? 1 : 0, warn) != 0; }
+bool MEvalContext::GetBool(std::string_view key, bool def, bool warn) { return GetInt(key, def ? 1 : 0, warn) != 0; }
 
-std::optional<std::string> MEvalContext::GetString(const std::string& key, const std::optional<std::string>& def, bool warn) {
+std::optional<std::string> MEvalContext::GetString(std::string_view key, const std::optional<std::string>& def, bool warn) {
   std::string rk;
   MData* record = ResolveContext(key, rk);
   if (!record) {
-    LogErrorStatic("Key [" + key + "] doesn't refer to any known context!");
+    LogErrorStatic("Key [" + std::string(key) + "] doesn't refer to any known context!");
     return def;
   }
   return record->GetString(rk, def, warn);
 }
 
-void MEvalContext::SetInt(const std::string& key, int32_t value) {
+void MEvalContext::SetInt(std::string_view key, int32_t value) {
   std::string rk;
   if (MData* record = ResolveContext(key, rk)) record->SetInt(rk, value);
 }
 
-void MEvalContext::SetBool(const std::string& key, bool value) { SetInt(key, value ? 1 : 0); }
+void MEvalContext::SetBool(std::string_view key, bool value) { SetInt(key, value ? 1 : 0); }
 
-void MEvalContext::SetString(const std::string& key, const std::string& value) {
+void MEvalContext::SetString(std::string_view key, const std::string& value) {
   std::string rk;
   if (MData* record = ResolveContext(key, rk)) record->SetString(rk, value);
 }
 
-bool MEvalContext::HasKey(const std::string& key) {
+bool MEvalContext::HasKey(std::string_view key) {
   std::string rk;
   MData* record = ResolveContext(key, rk);
   return record && record->HasKey(rk);
 }
 
-bool MEvalContext::FIsSet(const std::string& key) {
+bool MEvalContext::FIsSet(std::string_view key) {
   std::string rk;
   MData* record = ResolveContext(key, rk);
   if (!record) {
-    LogErrorStatic("Key [" + key + "] doesn't refer to any known context!");
+    LogErrorStatic("Key [" + std::string(key) + "] doesn't refer to any known context!");
     return false;
   }
   return record->HasKey(rk);
 }
 
-void MEvalContext::RemoveKey(const std::string& key) {
+void MEvalContext::RemoveKey(std::string_view key) {
   std::string rk;
   if (MData* record = ResolveContext(key, rk)) record->RemoveKey(rk);
 }
 
-std::vector<std::string> MEvalContext::GetArray(const std::string& key) {
+std::vector<std::string> MEvalContext::GetArray(std::string_view key) {
   std::string rk;
   MData* record = ResolveContext(key, rk);
   return record ? record->GetArray(rk) : std::vector<std::string>{};
 }
 
-void MEvalContext::SetArray(const std::string& key, const std::vector<std::string>& list) {
+void MEvalContext::SetArray(std::string_view key, const std::vector<std::string>& list) {
   std::string rk;
   if (MData* record = ResolveContext(key, rk)) record->SetArray(rk, list);
 }
 
-void MEvalContext::AddToArray(const std::string& key, const std::string& value) {
+void MEvalContext::AddToArray(std::string_view key, const std::string& value) {
   std::string rk;
   if (MData* record = ResolveContext(key, rk)) record->AddToArray(rk, value);
 }
 
-std::optional<std::string> MEvalContext::GetAndRemoveString(const std::string& key, const std::optional<std::string>& def) {
+std::optional<std::string> MEvalContext::GetAndRemoveString(std::string_view key, const std::optional<std::string>& def) {
   std::string rk;
   MData* record = ResolveContext(key, rk);
   if (!record) return def;
@@ -293,6 +300,7 @@ std::shared_ptr<MEvalContext> MEvalContext::Clone() {
   auto copy = std::make_shared<MEvalContext>(m_dataContext);
   for (const auto& [name, record] : m_mpStrNamespaceData) copy->m_mpStrNamespaceData.Set(name, record);
   copy->reloadWaaAfter = reloadWaaAfter;
+  RandomList();
   copy->m_randomQueue = m_randomQueue;
   copy->strScriptContext = strScriptContext;
   copy->scriptContext = scriptContext;

@@ -37,8 +37,9 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   uint32_t uid = 0;
   // The random list of PUSHRANDOM and poprandom, held as a list for as long as the context lives
   // and shared with its clones like the namespaces: kept as comma text it would be re-read and
-  // re-written whole on every push.
-  std::shared_ptr<std::vector<std::string>> m_randomQueue = std::make_shared<std::vector<std::string>>();
+  // re-written whole on every push. Made on first use (most scripts never push), and before a
+  // clone shares it.
+  std::shared_ptr<std::vector<std::string>> m_randomQueue;
 
   static constexpr const char* KEY_PLAYER = "player";
   static constexpr const char* KEY_DAILYFLAGS = "dailyflags";
@@ -68,25 +69,28 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   void AddNamespace(const std::string& name, MData* record);
   void AddNamespace(const std::string& name, std::shared_ptr<MData> record);
   void RemoveNamespace(const std::string& name);
-  void EnsureNamespace(const std::string& name);
+  // The namespace of that name, made (an empty FLAGS record) when missing.
+  MData* EnsureNamespace(std::string_view name);
+  // The random list, made when missing.
+  std::vector<std::string>& RandomList();
   MData* GetNamespace(const std::optional<std::string_view>& name);
   static MData* GetNamespaceStatic(std::string_view name);
 
   // Key access through the top context.
-  static int32_t GetInt(const std::string& key, int32_t def = 0, bool warn = false);
-  static bool GetBool(const std::string& key, bool def = false, bool warn = false);
-  static std::optional<std::string> GetString(const std::string& key, const std::optional<std::string>& def = std::nullopt,
+  static int32_t GetInt(std::string_view key, int32_t def = 0, bool warn = false);
+  static bool GetBool(std::string_view key, bool def = false, bool warn = false);
+  static std::optional<std::string> GetString(std::string_view key, const std::optional<std::string>& def = std::nullopt,
                                               bool warn = false);
-  static void SetInt(const std::string& key, int32_t value);
-  static void SetBool(const std::string& key, bool value);
-  static void SetString(const std::string& key, const std::string& value);
-  static bool HasKey(const std::string& key);
-  static bool FIsSet(const std::string& key);
-  static void RemoveKey(const std::string& key);
-  static std::vector<std::string> GetArray(const std::string& key);
-  static void SetArray(const std::string& key, const std::vector<std::string>& list);
-  static void AddToArray(const std::string& key, const std::string& value);
-  static std::optional<std::string> GetAndRemoveString(const std::string& key,
+  static void SetInt(std::string_view key, int32_t value);
+  static void SetBool(std::string_view key, bool value);
+  static void SetString(std::string_view key, const std::string& value);
+  static bool HasKey(std::string_view key);
+  static bool FIsSet(std::string_view key);
+  static void RemoveKey(std::string_view key);
+  static std::vector<std::string> GetArray(std::string_view key);
+  static void SetArray(std::string_view key, const std::vector<std::string>& list);
+  static void AddToArray(std::string_view key, const std::string& value);
+  static std::optional<std::string> GetAndRemoveString(std::string_view key,
                                                        const std::optional<std::string>& def = std::nullopt);
   static bool FDoesScriptNodeExistInCurrentContext(const std::string& state);
 

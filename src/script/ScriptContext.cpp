@@ -54,11 +54,9 @@ void ScriptContext::Init(const std::string& scriptId, const std::optional<std::s
 }
 
 void ScriptContext::EnsureContextNamespaces(MEvalContext& ectx, MData* waa, MData* object) {
-  ectx.EnsureNamespace("dialog_state");
-  if (MData* state = ectx.GetNamespace(std::string_view("dialog_state"))) {
-    state->SetInt(MCommand::KEY_NUM_OPTIONS, 0);
-    state->SetInt(MCommand::KEY_SIZEOFRANDOM, 0);
-  }
+  MData* state = ectx.EnsureNamespace("dialog_state");
+  state->SetInt(MCommand::KEY_NUM_OPTIONS, 0);
+  state->SetInt(MCommand::KEY_SIZEOFRANDOM, 0);
   ectx.EnsureNamespace(MCommand::KEY_COMMAND_ARGUMENT_NAMESPACE);
   if (object) ectx.AddNamespace(KEY_SCRIPT_CONTEXT_DATA, object);
   if (waa) ectx.AddNamespace(KEY_SCRIPT_CONTEXT_WAA, waa);
@@ -243,7 +241,7 @@ void ScriptContext::ExitScript() {
   if (hasRun && m_ectx) {
     MEvalContextPusher pusher(m_ectx);
     MEvalContext::RemoveKey(MCommand::KEY_PUSHRANDOM_QUEUE);
-    m_ectx->m_randomQueue->clear();
+    if (m_ectx->m_randomQueue) m_ectx->m_randomQueue->clear();
     MEvalContext::RemoveKey(MCommand::KEY_EXIT_FLAG);
     arg = MEvalContext::GetAndRemoveString(MCommand::KEY_EXIT_ARGUMENT);
   }

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 #include "app/AppStateFakes.h"
 #include "app/input/KeyFixtures.h"
 #include "app/states/DelayState.h"

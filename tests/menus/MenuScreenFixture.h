@@ -18,7 +18,7 @@
 #include "engine/core/SceneGraph.h"
 #include "menus/GameMenuServices.h"
 #include "menus/inventory/Inventory.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 #include "ui/ScreenStateFixture.h"
 
 namespace menutest {

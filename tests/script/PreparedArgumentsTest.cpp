@@ -113,3 +113,57 @@ TEST_F(PreparedArgumentsTest, ArgumentFunctionsStillRunOnEveryExecution) {
 }
 
 }  // namespace
+
+namespace {
+
+// A substitution read once gives what substituting the text gives, with the same reports, in
+// every state: texts whose tokens are replaced by values holding delimiters, tokens that nest,
+// open delimiters before and after tokens, escapes, blanks and the limit of substitutions.
+TEST_F(PreparedArgumentsTest, PlannedSubstitutionsGiveWhatTheTextGives) {
+  model.AddBucket("fruit", {"pear", "apple", "fig"});
+  model.AddBucket("deep", {"%fruit% and @name@"});
+  model.AddBucket("loop", {"x%loop%"});
+  std::vector<std::string> texts = {
+      "Howdy @name@, you have @meat@ Meat.", "The @nothing@ is here.", "@name@", "  @name@  ", "@a@b@",
+      "%x@a@y%", "50% of @name@", "@name@ 50%", "^@name@^uppercase^", "^ 5 ^eval^ @meat@", "@open@ @",
+      "@name@^ tail", "%fruit/1% %fruit/2%", "%deep%", "%loop%", "@at@ and @pct@", "a\\\"b\\\" @name@",
+      "@name@<pct>", "$mood$ @name@", "@@", "@ @name@", "@name @meat@", "%fruit%@name@%fruit%",
+      "@caret@ 1^2^", "x @name@ @caret@ @meat@", "@e@", "ünï @name@ çödé @meat@",
+  };
+  // Random texts from pieces that open, close and break tokens.
+  engine::Random::InitState(7);
+  const char* pieces[] = {"@", "%", "$", "^", "name", "meat", "at", "pct", "caret", "fruit", " ", ",", "/1",
+                          "/uppercase", "x", "ü", "\\n", "<pct>", "."};
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    for (int k = engine::Random::Range(1, 9); k > 0; --k) text += pieces[engine::Random::Range(0, 19)];
+    texts.push_back(text);
+  }
+  struct State {
+    const char *name, *meat, *at, *caret;
+  } states[] = {{"Drifter", "120", "@name@", "^"}, {"50%", "@", "x@y", "a^b"}, {"", "%fruit%", "@", "^^^"}};
+  for (const State& s : states) {
+    model.player.SetString("name", s.name);
+    model.player.SetString("meat", s.meat);
+    model.player.SetString("at", s.at);
+    model.player.SetString("pct", "<pct>");
+    model.player.SetString("caret", s.caret);
+    model.player.SetString("e", "\\\"q\\\"");
+    for (const std::string& text : texts) {
+      std::shared_ptr<const MCommand::MadlibPlan> plan = MCommand::PlanMadlib(text);
+      for (int run = 0; run < 2; ++run) {
+        errors.clear();
+        engine::Random::InitState(11 + run);
+        const std::string expected = MCommand::MadlibString(text);
+        const std::vector<std::string> expectedErrors = errors;
+        errors.clear();
+        engine::Random::InitState(11 + run);
+        EXPECT_EQ(MCommand::MadlibString(*plan), expected) << "[" << text << "] with name " << s.name;
+        EXPECT_EQ(errors, expectedErrors) << "[" << text << "]";
+        EXPECT_EQ(MCommand::s_nMadlibDepth, 0);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -18,9 +18,9 @@
 #include "script/ScriptLanguage.h"
 #include "app/GameAppServices.h"
 #include "engine/core/ServiceSlot.h"
-#include "script/fakes/FakeCombatServices.h"
-#include "script/fakes/FakeDialogServices.h"
-#include "script/fakes/FakeMenuServices.h"
+#include "support/FakeCombatServices.h"
+#include "support/FakeDialogServices.h"
+#include "support/FakeMenuServices.h"
 
 // The game's application services, keeping the names of the states that exits open.
 class RecordingAppServices final : public GameAppServices {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "script/MCommand.h"
-#include "data/FakeServices.h"
+#include "support/FakeServices.h"
 #include "data/saves/SavedGame.h"
 #include "script/ScriptQueue.h"
 #include "script/RunnerTestFixture.h"

@@ -12,8 +12,8 @@
 #include "script/MEvalContext.h"
 #include "script/ScriptLanguage.h"
 #include "engine/core/ServiceSlot.h"
-#include "script/fakes/FakeCombatServices.h"
-#include "script/fakes/FakeScriptModel.h"
+#include "support/FakeCombatServices.h"
+#include "support/FakeScriptModel.h"
 
 class ScriptTest : public ::testing::Test {
  protected:

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "data/store/ModelManager.h"
-#include "script/fakes/FakeCombatServices.h"
-#include "script/fakes/FakeDialogServices.h"
-#include "script/fakes/FakeMenuServices.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeCombatServices.h"
+#include "support/FakeDialogServices.h"
+#include "support/FakeMenuServices.h"
+#include "support/FakeRenderServices.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SortingTarget.h"
 #include "engine/render/SpriteRenderer.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 #include "world/CanvasSelfDepthSorter.h"
 #include "world/DepthSortingElement.h"
 #include "world/DepthSortingManager.h"

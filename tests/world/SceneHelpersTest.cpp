@@ -19,7 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "render/RenderServices.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 #include "world/scene/ConditionalPrefabs.h"
 #include "world/scene/FlagConditionHider.h"
 #include "world/scene/FollowerTransform.h"

@@ -14,7 +14,7 @@
 #include "app/FixturePacks.h"
 #include "app/states/GameState.h"
 #include "engine/core/Resets.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 #include "script/ScriptLanguage.h"
 #include "engine/core/ServiceSlot.h"
 #include "render/RenderServices.h"

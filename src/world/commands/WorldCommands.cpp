@@ -1,6 +1,7 @@
 #include "world/commands/WorldCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "render/RenderServices.h"
+#include "script/CommandTable.h"
 #include "script/MCommand.h"
 #include "script/MEvalContext.h"
 #include "script/MScript.h"
@@ -65,17 +67,6 @@ class Op {
     if (!element) Report("wants element [" + id + "], which wasn't found in the WAA.");
     return element;
   }
-  // Fewer than n arguments is reported; false then.
-  bool FAtLeast(int n) {
-    if (Count() >= n) return true;
-    Report("expects at least " + std::to_string(n) + " arguments, got [" + Chunk() + "]");
-    return false;
-  }
-  // Any other count than n is reported; true when there are at least n to go on with.
-  bool FExactly(int n) {
-    if (Count() != n) Report("expects " + std::to_string(n) + " arguments, got [" + Chunk() + "]");
-    return Count() >= n;
-  }
 
   // The record the script runs for ("script_context_data"), and the area record it has.
   MData* ObjectRecord() const { return ctx.GetNamespace(std::string_view(ScriptContext::KEY_SCRIPT_CONTEXT_DATA)); }
@@ -92,10 +83,6 @@ struct SoundArgs {
   float volume = 1, pitch = 1;
 };
 std::optional<SoundArgs> ReadSound(Op& op) {
-  if (op.Count() < 1) {
-    op.Report("expected at least <soundname>, got no arguments");
-    return std::nullopt;
-  }
   SoundArgs s;
   s.name = op.Str(0);
   if (op.Count() > 1) {
@@ -143,10 +130,6 @@ void SoundLocal(Op& op) {
 }
 
 void Sounds(Op& op) {
-  if (op.Count() < 3) {
-    op.Report("expected at least <prefix>,<offset>,<firstsuffix>, got [" + op.Chunk() + "]");
-    return;
-  }
   const std::string prefix = op.Str(0);
   const float offset = op.cmd.GArg(1);
   std::vector<std::string> names;
@@ -185,10 +168,6 @@ void ScreenShake(Op& op) {
 }
 
 void DisablePlayerInput(Op& op) {
-  if (op.Count() < 1) {
-    op.Report("expects the milliseconds to block the player's keys, got no arguments");
-    return;
-  }
   int32_t ms = op.cmd.NArg(0);
   if (ms < 1) return;
   if (ms > MAX_DISABLE_PLAYER_INPUT_MS) {
@@ -200,7 +179,6 @@ void DisablePlayerInput(Op& op) {
 }
 
 void ChangeElementProperty(Op& op, bool fRemove) {
-  if (!op.FAtLeast(fRemove ? 2 : 3)) return;
   MWaa* waa = op.ScriptWaa();
   if (!waa && !fRemove && Waa::instance) waa = Waa::instance->waa();
   if (!waa) {
@@ -221,8 +199,6 @@ void ChangeElementProperty(Op& op, bool fRemove) {
 }
 
 void MoveElement(Op& op, bool fTeleport) {
-  if (op.Count() > 5) op.Report("has more arguments than <element>,<x>,<depth>,<speed>,<animation>: [" + op.Chunk() + "]");
-  if (!op.FAtLeast(3)) return;
   Element* element = op.El();
   if (!element) return;
   const engine::Vec2 pos{static_cast<float>(op.cmd.NArg(1)), static_cast<float>(op.cmd.NArg(2))};
@@ -240,10 +216,6 @@ void MoveElement(Op& op, bool fTeleport) {
 
 // The running script at a state of that name, else the label as a script from its entry.
 void SetFightScript(Op& op, void (CombatServices::*set)(const std::string&, const std::optional<std::string>&)) {
-  if (op.Count() < 1) {
-    op.Report("expects a state or script label, got no arguments");
-    return;
-  }
   const std::string label = op.Str(0);
   CombatServices& combat = CombatServices::Instance();
   if (op.ctx.scriptContext && op.ctx.scriptContext->FHasState(label))
@@ -253,7 +225,6 @@ void SetFightScript(Op& op, void (CombatServices::*set)(const std::string&, cons
 }
 
 void Bubble(Op& op, bool fThought) {
-  if (op.Count() < 1) return;
   const std::string text = op.cmd.StrArgSay();
   if (text.empty()) return;
   Waa* waa = Waa::instance;
@@ -267,11 +238,9 @@ void Bubble(Op& op, bool fThought) {
 }
 
 void Teleport(Op& op, bool fForce) {
-  const int n = op.Count();
-  if (n != 1 && n != 3) op.Report("has arguments [" + op.Chunk() + "], should be [<waaid>] or [<waaid>, <x>, <y>]");
   const std::string id = op.Str(0);
   if (!ModelManager::GetWaa(id)) op.Report("waaid [" + id + "] wasn't found!");
-  if (n == 3)
+  if (op.Count() == 3)
     Waa::TeleportWithPoint(id, op.cmd.NArg(1), op.cmd.NArg(2), true);
   else
     Waa::TeleportToWaa(id, true);
@@ -279,10 +248,6 @@ void Teleport(Op& op, bool fForce) {
 }
 
 void TeleportPlayer(Op& op) {
-  if (op.Count() < 2) {
-    op.Report("expects <x>,<depth>[,<facing>], got [" + op.Chunk() + "]");
-    return;
-  }
   WaaPlayer* player = WaaPlayer::instance();
   if (!player) return;
   player->SetPosition({static_cast<float>(op.cmd.NArg(0)), 0, static_cast<float>(op.cmd.NArg(1)) * 1.5f});
@@ -305,7 +270,6 @@ void Queue(Op& op, bool fAside) {
 }
 
 void Ripple(Op& op) {
-  if (!op.FAtLeast(2)) return;
   Element* element = op.El();
   if (!element) return;
   const engine::Vec3 local = element->centerSprite() + engine::Vec3{op.Count() > 2 ? op.cmd.GArg(2) : 0,
@@ -315,7 +279,6 @@ void Ripple(Op& op) {
 }
 
 void ElementProp(Op& op, bool fDecal) {
-  if (!op.FAtLeast(3)) return;
   Element* element = op.El();
   if (!element || !element->condition()) return;
   if (fDecal)
@@ -324,191 +287,168 @@ void ElementProp(Op& op, bool fDecal) {
     element->AddProp(op.Str(1), op.cmd.StrArgRest(2));
 }
 
+void ClosePopup(Op&) { DialogServices::Instance().CloseAnyPopup(); }
+
+void Consume(Op& op) {
+  if (MData* object = op.ObjectRecord()) MPlayer::instance().RemoveItem(object->id, 1);
+}
+
+void MarkUsed(Op& op) {
+  if (MData* object = op.ObjectRecord()) {
+    MData* waa = op.ctx.GetNamespace(std::string_view(ScriptContext::KEY_SCRIPT_CONTEXT_WAA));
+    MPlayer::instance().MarkUsed(waa ? waa->id + "." + object->id : object->id);
+  }
+}
+
+void Animate(Op& op) {
+  Element* element = op.El();
+  if (!element) return;
+  const std::string anim = op.Str(1);
+  if (!element->FTryTriggerAnimation(anim, op.fQueued(), op.cmd.op == MCommand::ANIMATESNAP))
+    op.Report("couldn't play animation [" + anim + "] on element [" + op.Str(0) + "]");
+}
+
+void Idle(Op& op) {
+  Element* element = op.El();
+  if (!element) return;
+  std::optional<std::string> anim;
+  if (op.Count() > 1) anim = op.Str(1);
+  if (!element->FTryIdle(anim)) op.Report("couldn't set the idle of element [" + op.Str(0) + "]");
+}
+
+void ResetAnimation(Op& op) {
+  if (Element* element = op.El()) element->ResetAnimationState(op.fQueued());
+}
+
+void PlayerExpression(Op& op) {
+  WaaPlayer* player = WaaPlayer::instance();
+  if (!player) {
+    op.Report("expects <expression>,<duration> and a player, got [" + op.Chunk() + "]");
+    return;
+  }
+  player->RequestFace(op.Str(0), op.cmd.DtArg(1));
+}
+
+void RefreshWaa(Op& op) {
+  if (Waa* waa = op.Area()) waa->UpdateElementsAfterScript();
+}
+
+void ChangeWaaProperty(Op& op) {
+  MWaa* waa = op.ScriptWaa();
+  if (!waa) {
+    op.Report("has no area record to change");
+    return;
+  }
+  waa->SetString(op.Str(0), op.cmd.StrArgRest(1));
+}
+
+void InitFight(Op& op) {
+  CombatServices& combat = CombatServices::Instance();
+  std::string id = op.Count() > 0 ? op.Str(0) : DEFAULT_COMBAT_WAA;
+  if (!ModelManager::GetWaa(id)) {
+    op.Report("names area [" + id + "], which isn't in the data; fighting in [" + DEFAULT_COMBAT_WAA + "]");
+    id = DEFAULT_COMBAT_WAA;
+  }
+  combat.InitFight(id);
+  combat.SetWinScript(op.ctx.strScriptContext, std::string("win"));
+  combat.SetLoseScript(op.ctx.strScriptContext, std::string("lose"));
+  combat.SetRunawayScript(op.ctx.strScriptContext, std::string("runaway"));
+}
+
+void AddCombatant(Op& op) { CombatServices::Instance().AddCombatant(op.Str(1), op.cmd.NArg(0)); }
+void AddCombatantProperty(Op& op) {
+  CombatServices::Instance().AddCombatantProperty(op.cmd.NArg(0), op.Str(1), op.Str(2));
+}
+void RemoveCombatantProperty(Op& op) { CombatServices::Instance().RemoveCombatantProperty(op.cmd.NArg(0), op.Str(1)); }
+void RemoveCombatant(Op& op) { CombatServices::Instance().RemoveCombatant(op.Str(0)); }
+void StartFight(Op&) { CombatServices::Instance().StartFight(); }
+
+void PushState(const char* name) { AppServices::Instance().PushStateByName(name); }
+
+void ParticleBurstWaa(Op& op) {
+  if (Element* element = op.El()) element->AddParticleEmitter(op.Str(1), op.cmd.StrArgRest(1), true);
+}
+
+void RemoveElementProp(Op& op) {
+  if (Element* element = op.El()) element->RemoveProp(op.Str(1));
+}
+
+// The world side's step of each op it performs; the counts each checks first are the command
+// table's (script/CommandTable.h).
+using Step = void (*)(Op&);
+struct WorldStep {
+  MCommand::Op op;
+  Step step;
+};
+
+using enum MCommand::Op;
+constexpr WorldStep kSteps[] = {
+    {CLOSEPOPUP, ClosePopup},
+    {CONSUME, Consume},
+    {MARKUSED, MarkUsed},
+    {ANIMATE, Animate},
+    {ANIMATESNAP, Animate},
+    {IDLE, Idle},
+    {RESETANIMATION, ResetAnimation},
+    {RESETANIMATIONS, ResetAnimation},
+    {SOUND, Sound},
+    {PLAYSOUND, Sound},
+    {PLAYSOUNDLOCAL, SoundLocal},
+    {PLAYSOUNDS, Sounds},
+    {PLAYEREXPRESSION, PlayerExpression},
+    {SCREENSHAKE, ScreenShake},
+    {DISABLEPLAYERINPUT, DisablePlayerInput},
+    {REFRESHWAA, RefreshWaa},
+    {CHANGEWAAPROPERTY, ChangeWaaProperty},
+    {CHANGEELEMENTPROPERTY, [](Op& op) { ChangeElementProperty(op, false); }},
+    {REMOVEELEMENTPROPERTY, [](Op& op) { ChangeElementProperty(op, true); }},
+    {MOVEELEMENT, [](Op& op) { MoveElement(op, false); }},
+    {TELEPORTELEMENT, [](Op& op) { MoveElement(op, true); }},
+    {INITFIGHT, InitFight},
+    {WINFIGHT, [](Op& op) { SetFightScript(op, &CombatServices::SetWinScript); }},
+    {LOSEFIGHT, [](Op& op) { SetFightScript(op, &CombatServices::SetLoseScript); }},
+    {RUNAWAYFIGHT, [](Op& op) { SetFightScript(op, &CombatServices::SetRunawayScript); }},
+    {ADDCOMBATANT, AddCombatant},
+    {ADDCOMBATANTPROPERTY, AddCombatantProperty},
+    {REMOVECOMBATANTPROPERTY, RemoveCombatantProperty},
+    {REMOVECOMBATANT, RemoveCombatant},
+    {STARTFIGHT, StartFight},
+    {SPEECHBUBBLE, [](Op& op) { Bubble(op, false); }},
+    {THOUGHTBUBBLE, [](Op& op) { Bubble(op, true); }},
+    {WAA, [](Op& op) { Teleport(op, false); }},
+    {WAAFORCE, [](Op& op) { Teleport(op, true); }},
+    {SHOWCLASSCHOOSER, [](Op&) { PushState("choose_class"); }},
+    {NPCSTORE, [](Op&) { PushState("store"); }},
+    {TELEPORTPLAYER, TeleportPlayer},
+    {QUEUE, [](Op& op) { Queue(op, false); }},
+    {ASIDE, [](Op& op) { Queue(op, true); }},
+    {PARTICLEBURSTWAA, ParticleBurstWaa},
+    {RIPPLE, Ripple},
+    {ADDELEMENTPROP, [](Op& op) { ElementProp(op, false); }},
+    {ADDELEMENTDECAL, [](Op& op) { ElementProp(op, true); }},
+    {REMOVEELEMENTPROP, RemoveElementProp},
+    {REMOVEELEMENTDECAL, RemoveElementProp},
+    {WINSOUND, [](Op& op) { CombatServices::Instance().SetWinSound(op.Str(0)); }},
+    {LOSESOUND, [](Op& op) { CombatServices::Instance().SetLoseSound(op.Str(0)); }},
+};
+
+// The steps by op; an op listed twice does not compile.
+constexpr std::array<Step, MCommand::OP_COUNT> kByOp = [] {
+  std::array<Step, MCommand::OP_COUNT> byOp{};
+  for (const WorldStep& s : kSteps) {
+    if (byOp[s.op]) throw "an op has two world steps";
+    byOp[s.op] = s.step;
+  }
+  return byOp;
+}();
+
 }  // namespace
 
+bool WorldCommands::FPerforms(MCommand::Op op) { return op < MCommand::OP_COUNT && kByOp[op]; }
+
 bool WorldCommands::FPerform(MEvalContext& ctx, MCommand& cmd) {
+  if (!FPerforms(cmd.op)) return false;
   Op op(ctx, cmd);
-  CombatServices& combat = CombatServices::Instance();
-  switch (cmd.op) {
-    case MCommand::CLOSEPOPUP:
-      DialogServices::Instance().CloseAnyPopup();
-      return true;
-    case MCommand::CONSUME:
-      if (MData* object = op.ObjectRecord()) MPlayer::instance().RemoveItem(object->id, 1);
-      return true;
-    case MCommand::MARKUSED:
-      if (MData* object = op.ObjectRecord()) {
-        MData* waa = ctx.GetNamespace(std::string_view(ScriptContext::KEY_SCRIPT_CONTEXT_WAA));
-        MPlayer::instance().MarkUsed(waa ? waa->id + "." + object->id : object->id);
-      }
-      return true;
-    case MCommand::ANIMATE:
-    case MCommand::ANIMATESNAP: {
-      if (!op.FAtLeast(2)) return true;
-      Element* element = op.El();
-      if (!element) return true;
-      const std::string anim = op.Str(1);
-      if (!element->FTryTriggerAnimation(anim, op.fQueued(), cmd.op == MCommand::ANIMATESNAP))
-        op.Report("couldn't play animation [" + anim + "] on element [" + op.Str(0) + "]");
-      return true;
-    }
-    case MCommand::IDLE: {
-      if (!op.FAtLeast(1)) return true;
-      Element* element = op.El();
-      if (!element) return true;
-      std::optional<std::string> anim;
-      if (op.Count() > 1) anim = op.Str(1);
-      if (!element->FTryIdle(anim)) op.Report("couldn't set the idle of element [" + op.Str(0) + "]");
-      return true;
-    }
-    case MCommand::RESETANIMATION:
-    case MCommand::RESETANIMATIONS: {
-      if (op.Count() != 1) op.Report("expects one argument, got [" + op.Chunk() + "]");
-      if (op.Count() < 1) return true;
-      if (Element* element = op.El()) element->ResetAnimationState(op.fQueued());
-      return true;
-    }
-    case MCommand::SOUND:
-    case MCommand::PLAYSOUND:
-      Sound(op);
-      return true;
-    case MCommand::PLAYSOUNDLOCAL:
-      SoundLocal(op);
-      return true;
-    case MCommand::PLAYSOUNDS:
-      Sounds(op);
-      return true;
-    case MCommand::PLAYEREXPRESSION: {
-      WaaPlayer* player = WaaPlayer::instance();
-      if (op.Count() != 2 || !player) {
-        op.Report("expects <expression>,<duration> and a player, got [" + op.Chunk() + "]");
-        return true;
-      }
-      player->RequestFace(op.Str(0), cmd.DtArg(1));
-      return true;
-    }
-    case MCommand::SCREENSHAKE:
-      ScreenShake(op);
-      return true;
-    case MCommand::DISABLEPLAYERINPUT:
-      DisablePlayerInput(op);
-      return true;
-    case MCommand::REFRESHWAA:
-      if (Waa* waa = op.Area()) waa->UpdateElementsAfterScript();
-      return true;
-    case MCommand::CHANGEWAAPROPERTY: {
-      if (!op.FAtLeast(2)) return true;
-      MWaa* waa = op.ScriptWaa();
-      if (!waa) {
-        op.Report("has no area record to change");
-        return true;
-      }
-      waa->SetString(op.Str(0), cmd.StrArgRest(1));
-      return true;
-    }
-    case MCommand::CHANGEELEMENTPROPERTY:
-      ChangeElementProperty(op, false);
-      return true;
-    case MCommand::REMOVEELEMENTPROPERTY:
-      ChangeElementProperty(op, true);
-      return true;
-    case MCommand::MOVEELEMENT:
-      MoveElement(op, false);
-      return true;
-    case MCommand::TELEPORTELEMENT:
-      MoveElement(op, true);
-      return true;
-    case MCommand::INITFIGHT: {
-      std::string id = op.Count() > 0 ? op.Str(0) : DEFAULT_COMBAT_WAA;
-      if (!ModelManager::GetWaa(id)) {
-        op.Report("names area [" + id + "], which isn't in the data; fighting in [" + DEFAULT_COMBAT_WAA + "]");
-        id = DEFAULT_COMBAT_WAA;
-      }
-      combat.InitFight(id);
-      combat.SetWinScript(ctx.strScriptContext, std::string("win"));
-      combat.SetLoseScript(ctx.strScriptContext, std::string("lose"));
-      combat.SetRunawayScript(ctx.strScriptContext, std::string("runaway"));
-      return true;
-    }
-    case MCommand::WINFIGHT:
-      SetFightScript(op, &CombatServices::SetWinScript);
-      return true;
-    case MCommand::LOSEFIGHT:
-      SetFightScript(op, &CombatServices::SetLoseScript);
-      return true;
-    case MCommand::RUNAWAYFIGHT:
-      SetFightScript(op, &CombatServices::SetRunawayScript);
-      return true;
-    case MCommand::ADDCOMBATANT:
-      if (op.FExactly(2)) combat.AddCombatant(op.Str(1), cmd.NArg(0));
-      return true;
-    case MCommand::ADDCOMBATANTPROPERTY:
-      if (op.FExactly(3)) combat.AddCombatantProperty(cmd.NArg(0), op.Str(1), op.Str(2));
-      return true;
-    case MCommand::REMOVECOMBATANTPROPERTY:
-      if (op.FExactly(2)) combat.RemoveCombatantProperty(cmd.NArg(0), op.Str(1));
-      return true;
-    case MCommand::REMOVECOMBATANT:
-      if (op.FExactly(1)) combat.RemoveCombatant(op.Str(0));
-      return true;
-    case MCommand::STARTFIGHT:
-      combat.StartFight();
-      return true;
-    case MCommand::SPEECHBUBBLE:
-    case MCommand::THOUGHTBUBBLE:
-      Bubble(op, cmd.op == MCommand::THOUGHTBUBBLE);
-      return true;
-    case MCommand::WAA:
-    case MCommand::WAAFORCE:
-      Teleport(op, cmd.op == MCommand::WAAFORCE);
-      return true;
-    case MCommand::SHOWCLASSCHOOSER:
-      AppServices::Instance().PushStateByName("choose_class");
-      return true;
-    case MCommand::NPCSTORE:
-      AppServices::Instance().PushStateByName("store");
-      return true;
-    case MCommand::ADDNPCSTOREITEM:
-      return true;  // the stock was added on the model side; nothing more happens here
-    case MCommand::TELEPORTPLAYER:
-      TeleportPlayer(op);
-      return true;
-    case MCommand::QUEUE:
-    case MCommand::ASIDE:
-      Queue(op, cmd.op == MCommand::ASIDE);
-      return true;
-    case MCommand::PARTICLEBURSTWAA: {
-      if (!op.FAtLeast(2)) return true;
-      if (Element* element = op.El()) element->AddParticleEmitter(op.Str(1), cmd.StrArgRest(1), true);
-      return true;
-    }
-    case MCommand::RIPPLE:
-      Ripple(op);
-      return true;
-    case MCommand::ADDELEMENTPROP:
-      ElementProp(op, false);
-      return true;
-    case MCommand::ADDELEMENTDECAL:
-      ElementProp(op, true);
-      return true;
-    case MCommand::REMOVEELEMENTPROP:
-    case MCommand::REMOVEELEMENTDECAL: {
-      if (!op.FAtLeast(2)) return true;
-      if (Element* element = op.El()) element->RemoveProp(op.Str(1));
-      return true;
-    }
-    case MCommand::WINSOUND:
-    case MCommand::LOSESOUND:
-      if (op.Count() < 1) {
-        op.Report("expects a sound name, got no arguments");
-        return true;
-      }
-      if (cmd.op == MCommand::WINSOUND)
-        combat.SetWinSound(op.Str(0));
-      else
-        combat.SetLoseSound(op.Str(0));
-      return true;
-    default:
-      return false;
-  }
+  if (CommandTable::FWorldArgsAccepted(cmd)) kByOp[cmd.op](op);
+  return true;
 }

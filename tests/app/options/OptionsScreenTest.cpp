@@ -17,7 +17,7 @@
 #include "engine/ui/UIReflect.h"
 #include "app/sound/SoundPlayer.h"
 #include "data/records/MOptions.h"
-#include "script/fakes/FakeCombatServices.h"
+#include "support/FakeCombatServices.h"
 
 using namespace apptest;
 using engine::KeyCode;

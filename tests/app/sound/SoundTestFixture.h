@@ -27,7 +27,7 @@
 #include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/ServiceSlot.h"
-#include "data/FakeServices.h"
+#include "support/FakeServices.h"
 
 class SoundTest : public ::testing::Test {
  protected:

@@ -21,7 +21,7 @@
 #include "app/states/TitleStateWaa.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Template.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 #include "world/WaaRequest.h"
 
 using namespace apptest;

@@ -19,7 +19,7 @@
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
 #include "engine/core/ServiceSlot.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 
 using F = GameStateFlags;
 using Clock = ClockState::Clock;

@@ -22,7 +22,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "render/GameRenderServices.h"
 #include "render/particles/SpriteParticle.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 #include "world/areas/GameWaaServices.h"
 #include "world/scene/WorldInteraction.h"
 

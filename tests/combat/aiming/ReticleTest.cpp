@@ -20,7 +20,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 
 using engine::GameObject;
 using engine::Vec3;

@@ -31,7 +31,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderReflect.h"
-#include "script/fakes/FakeDialogServices.h"
+#include "support/FakeDialogServices.h"
 
 using engine::GameObject;
 using engine::Vec3;

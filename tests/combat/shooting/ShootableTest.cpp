@@ -21,7 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 #include "world/areas/GameWaaServices.h"
 #include "world/scene/WorldInteraction.h"
 

@@ -17,7 +17,7 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
 #include "data/saves/SaveFolderTest.h"
-#include "data/FakeServices.h"
+#include "support/FakeServices.h"
 
 using namespace engine;
 namespace fsys = std::filesystem;

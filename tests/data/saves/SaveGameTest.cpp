@@ -24,7 +24,7 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/UserDataFolder.h"
 #include "data/saves/SaveFolderTest.h"
-#include "data/FakeServices.h"
+#include "support/FakeServices.h"
 #include "data/FakeScriptServices.h"
 
 using namespace engine;

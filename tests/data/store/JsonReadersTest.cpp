@@ -26,7 +26,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/text/ValidUtf8.h"
 #include "data/saves/SaveFolderTest.h"
-#include "data/FakeServices.h"
+#include "support/FakeServices.h"
 
 namespace {
 

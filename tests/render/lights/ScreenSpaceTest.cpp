@@ -22,7 +22,7 @@
 #include "render/lights/LightTestWaa.h"
 #include "render/lights/ScreenSpaceLighting.h"
 #include "render/lights/ScreenSpaceSpotlight.h"
-#include "script/fakes/FakeRenderServices.h"
+#include "support/FakeRenderServices.h"
 
 using engine::GameObject;
 using engine::Vec3;

@@ -9,7 +9,7 @@
 #include "app/GameAppServices.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptQueue.h"
-#include "script/fakes/FakeDialogServices.h"
+#include "support/FakeDialogServices.h"
 #include "world/WaaTestFixture.h"
 #include "world/elements/ElementComponents.h"
 #include "world/bodies/BodyBuilder.h"

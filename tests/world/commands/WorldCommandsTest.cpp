@@ -13,7 +13,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "script/ScriptContext.h"
-#include "script/fakes/FakeCombatServices.h"
+#include "support/FakeCombatServices.h"
 #include "world/WaaTestFixture.h"
 #include "world/elements/ElementComponents.h"
 #include "world/bodies/BodyBuilder.h"

@@ -12,7 +12,7 @@
 #include "data/store/ModelLoader.h"
 #include "data/store/ModelManager.h"
 #include "engine/physics/BoxCollider.h"
-#include "script/fakes/FakeDialogServices.h"
+#include "support/FakeDialogServices.h"
 #include "world/elements/Element.h"
 #include "world/player/PlayerTestFixture.h"
 
