@@ -527,7 +527,8 @@ constexpr CommandEntry kEntries[] = {
     Model(ADDJOURNAL, AddJournal, A::AtLeast(1, "expects a journal entry id, but got nothing!")),
     // The model side sets the store up and checks the counts; the world side then opens it.
     {NPCSTORE, NpcStore, true, A::AtLeast(1, "expects a store name as an argument, but got nothing."), false},
-    Model(ADDNPCSTOREITEM, AddNpcStoreItem, A::AtLeast(2, STORE_ITEM_ARGS)),
+    // The model side stocks the store; the world side takes it without more to do.
+    {ADDNPCSTOREITEM, AddNpcStoreItem, true, A::AtLeast(2, STORE_ITEM_ARGS), false},
     Model(REMOVENPCSTOREITEM, RemoveNpcStoreItem, A::AtLeast(2, STORE_ITEM_ARGS)),
     World(TELEPORTPLAYER, A::AtLeast(2, "expects <x>,<depth>[,<facing>], got [{}]")),
     World(QUEUE),

@@ -419,6 +419,8 @@ constexpr WorldStep kSteps[] = {
     {WAAFORCE, [](Op& op) { Teleport(op, true); }},
     {SHOWCLASSCHOOSER, [](Op&) { PushState("choose_class"); }},
     {NPCSTORE, [](Op&) { PushState("store"); }},
+    // The stock was added on the model side; nothing more happens here.
+    {ADDNPCSTOREITEM, [](Op&) {}},
     {TELEPORTPLAYER, TeleportPlayer},
     {QUEUE, [](Op& op) { Queue(op, false); }},
     {ASIDE, [](Op& op) { Queue(op, true); }},
