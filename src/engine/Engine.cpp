@@ -95,6 +95,10 @@ bool Engine::Init(const EngineConfig& config) {
 
   m_impl->vsync = false;
   if (!m_impl->software) {
+    // Mesa's software OpenGL (every machine without a GPU) otherwise draws on one thread per core
+    // and spins them all for an idle screen; one thread keeps the paced frame rate at a fraction
+    // of the processor. Hardware drivers ignore it, and a value the player set is kept.
+    SDL_setenv("LP_NUM_THREADS", "1", 0);
     m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (m_impl->renderer) {
       SDL_RendererInfo info;
