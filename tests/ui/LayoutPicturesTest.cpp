@@ -162,12 +162,16 @@ TEST_F(LayoutPictures, TheGalleryNamePlateHidesTheHorizon) {
   for (int y = kHeight / 2; y < kHeight * 3 / 4; ++y)
     if (int b = Brightness(At(40, static_cast<float>(y))); b < darkest) darkest = b, horizon = y;
   ASSERT_LT(darkest, 300) << "the horizon shows beside the booth";
-  // Across the plate between the name and the Meat count, the line does not show.
-  int dark = 0;
-  for (int x = kWidth * 52 / 100; x < kWidth * 63 / 100; ++x)
-    for (int y = horizon - 1; y <= horizon + 1; ++y)
-      if (Brightness(At(static_cast<float>(x), static_cast<float>(y))) < 400) ++dark;
-  EXPECT_LT(dark, 6) << "dark pixels on the horizon's row across the name plate (row " << horizon << ")";
+  // Across the plate between the name and the Meat count, the line does not show. The player's
+  // name is drawn at random and its letters may reach these rows, so only a long dark run counts:
+  // the line, not a letter's stroke.
+  int longest = 0;
+  for (int y = horizon - 1; y <= horizon + 1; ++y)
+    for (int x = kWidth * 52 / 100, run = 0; x < kWidth * 63 / 100; ++x) {
+      run = Brightness(At(static_cast<float>(x), static_cast<float>(y))) < 400 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  EXPECT_LT(longest, 20) << "a dark run on the horizon's row across the name plate (row " << horizon << ")";
 }
 
 TEST_F(LayoutPictures, ThePlayerStandsWhollyInViewAtTheClassChoice) {
