@@ -59,8 +59,6 @@ constexpr Unused kUnusedCommands[] = {
     {"CLEARRANDOM", kFlow},
     {"DELFLAG", kFlags},
     {"DELDAILYFLAG", kFlags},
-    {"ADDDAILYFLAG", kFlags},
-    {"INCDAILYFLAG", kFlags},
     {"DELPERMAFLAG", kFlags},
     {"ADDPERMAFLAG", kFlags},
     {"INCPERMAFLAG", kFlags},
