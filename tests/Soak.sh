@@ -16,13 +16,15 @@
 #   TARGETS  the click targets that the pictures test writes (its "targets" file)
 #   LABEL    a name for the lines this run prints (default: soak)
 # Environment: GULCH_SOAK_SEED (the random seed, default the time), GULCH_SOAK_LOG (keep the
-# game's log there), GULCH_SOAK_SHOTS (a folder for a screenshot of each minute).
+# game's log there), GULCH_SOAK_SHOTS (a folder for a screenshot of each minute), GULCH_SOAK_SLOW
+# (how many times longer the steps into town may take: 3 for the sanitizer build).
 set -u
 game="$1"
 minutes="$2"
 targets="$3"
 label="${4:-soak}"
 seed="${GULCH_SOAK_SEED:-$(date +%s)}"
+slow="${GULCH_SOAK_SLOW:-1}"
 RANDOM=$seed
 work=$(mktemp -d)
 log="$work/log"
@@ -101,18 +103,38 @@ on_title() {
   [ "$same" -ge 120 ]
 }
 
+# Clicks the target until the log tells that the given shootable was hit (the gallery's looks ride
+# a rail, and a slow build shows each step later); false after a minute.
+shoot_until() {
+  local target="$1" hit="$2" most="${3:-20}" before tries=0
+  before=$(grep -cE "Shootable \[($hit)\] hit" "$log")
+  while [ "$(grep -cE "Shootable \[($hit)\] hit" "$log")" -le "$before" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le "$most" ] || return 1
+    click_target "$target"
+    sleep 3
+  done
+}
+
 # From the title of a fresh data folder into the town: a new game, a look in the gallery, play,
-# yes, the first class, yes.
+# yes, the first class, yes. Each step waits for the one before to show.
 new_game() {
-  click_target new_game; sleep 3
-  click_target female; sleep 2
-  click_target play; sleep 2
-  key Return 0.2; sleep 3
-  key Return 0.2; sleep 4
-  key Return 0.2; sleep 6
+  local tries=0
+  while :; do
+    tries=$((tries + 1))
+    [ "$tries" -le 4 ] || fail "no look of the gallery was hit after the title's new game"
+    click_target new_game
+    sleep "$((3 * slow))"
+    ! shoot_until female 'male|female' 10 || break
+  done
+  shoot_until play play || fail "the gallery's play was not hit"
+  sleep "$((2 * slow))"
+  key Return 0.2; sleep "$((3 * slow))"
+  key Return 0.2; sleep "$((4 * slow))"
+  key Return 0.2; sleep "$((4 * slow))"
   # A slow machine may still show the class's question: its first answer is yes.
-  key 1 0.2; sleep 3
-  key 1 0.2; sleep 2
+  key 1 0.2; sleep "$((3 * slow))"
+  key 1 0.2; sleep "$((2 * slow))"
 }
 
 # RSS samples of the present run, in kB.

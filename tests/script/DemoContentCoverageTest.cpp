@@ -89,7 +89,6 @@ constexpr Unused kUnusedCommands[] = {
     {"REMOVEELEMENTPROP", kElement},
     {"REMOVEELEMENTDECAL", kElement},
     {"PARTICLEBURSTWAA", kElement},
-    {"PLAYSOUND", "another name of SOUND, which the demo uses"},
     {"PLAYSOUNDS", kWorld},
     {"PLAYEREXPRESSION", kWorld},
     {"DISABLEPLAYERINPUT", kWorld},
