@@ -54,6 +54,7 @@ fail() {
 say "seed $seed, $minutes minutes"
 
 start_game() {
+  touch "$log"
   env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" "$game" >>"$log" 2>&1 &
   pid=$!
   local waited=0 lines_before="$1"
