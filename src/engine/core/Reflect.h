@@ -99,6 +99,8 @@ class ComponentRegistry {
   static void RegisterFactory(std::string name, std::type_index type, Factory factory);
   static std::unique_ptr<Component> Create(std::string_view name);
   static bool IsRegistered(std::string_view name);
+  // Every registered name, in name order.
+  static std::vector<std::string> Names();
   // The registered name of a component's type, or empty.
   static std::string NameOf(const Component& component);
 };

@@ -84,6 +84,13 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
 
 bool ComponentRegistry::IsRegistered(std::string_view name) { return Reg().factories.find(name) != Reg().factories.end(); }
 
+std::vector<std::string> ComponentRegistry::Names() {
+  std::vector<std::string> names;
+  names.reserve(Reg().factories.size());
+  for (const auto& entry : Reg().factories) names.push_back(entry.first);
+  return names;
+}
+
 std::string ComponentRegistry::NameOf(const Component& component) {
   auto it = Reg().names.find(std::type_index(typeid(component)));
   return it == Reg().names.end() ? std::string() : it->second;

@@ -1,0 +1,349 @@
+// Where the demo's content uses each command of the script language and each registered component
+// kind. The names come from the running registries (the op table and the component registry), so
+// a command or component added later shows up here. A name that nothing in content/ uses must be
+// on a list below with its reason; a listed name that the content does use must leave the list.
+// GULCH_CONTENT_USES=1 prints the table of uses.
+
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "TempFolder.h"
+#include "engine/core/Reflect.h"
+#include "script/MCommand.h"
+#include "script/MScript.h"
+#include "script/ScriptParser.h"
+#include "support/GameBoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Uses = std::map<std::string, std::set<std::string>>;
+
+struct Unused {
+  const char* name;
+  const char* reason;
+};
+
+constexpr const char* kFlow = "not in the demo yet: a flow command that no script of the demo needs so far";
+constexpr const char* kFlags = "not in the demo yet: daily and permanent flags, for the journal and replays";
+constexpr const char* kReward = "not in the demo yet: a reward that no conversation or item gives";
+constexpr const char* kFight = "not in the demo yet: fights' scripted commands, with the fights being built";
+constexpr const char* kStaging = "not in the demo yet: fights' staging commands (moves, teleports, targets)";
+constexpr const char* kElement = "not in the demo yet: an area element command that no area script uses";
+constexpr const char* kActor = "not in the demo yet: actor and sprite commands of the fights' actors";
+constexpr const char* kWorld = "not in the demo yet: an area command that no area script uses";
+constexpr const char* kStore = "not in the demo yet: store stock commands, with the store being built";
+
+constexpr Unused kUnusedCommands[] = {
+    {"NOP", "no command: the op of an empty entry"},
+    {"INVALID", "no command: what an unknown command name reads as"},
+    {"ELSE", "read into its IF's else-block, so no script holds it as a command"},
+    {"TRACKING", kFlow},
+    {"STOP", kFlow},
+    {"RUNSCRIPT", kFlow},
+    {"CLOSEPOPUP", kFlow},
+    {"DELAY", kFlow},
+    {"ASIDE", kFlow},
+    {"PUSHRANDOM", kFlow},
+    {"POPRANDOM", kFlow},
+    {"CLEARRANDOM", kFlow},
+    {"DELFLAG", kFlags},
+    {"DELDAILYFLAG", kFlags},
+    {"DELPERMAFLAG", kFlags},
+    {"ADDPERMAFLAG", kFlags},
+    {"INCPERMAFLAG", kFlags},
+    {"REMOVEDAILYFLAGS", kFlags},
+    {"GIVEACHIEVEMENT", kReward},
+    {"REMOVEEFFECT", kReward},
+    {"REMOVEALLEFFECTS", kReward},
+    {"ADDSTATE", kReward},
+    {"INCSTATE", kReward},
+    {"LEVELSKILL", kReward},
+    {"PROGRESSSKILL", kReward},
+    {"REMOVESKILL", kReward},
+    {"ADDMUSXP", kReward},
+    {"ADDMYSXP", kReward},
+    {"ADDMYSTXP", kReward},
+    {"ADDMOXXP", kReward},
+    {"CONSUME", kReward},
+    {"MARKUSED", kReward},
+    {"ANIMATESNAP", kElement},
+    {"IDLE", kElement},
+    {"RESETANIMATION", kElement},
+    {"RESETANIMATIONS", kElement},
+    {"CHANGEELEMENTPROPERTY", kElement},
+    {"REMOVEELEMENTPROPERTY", kElement},
+    {"TELEPORTELEMENT", kElement},
+    {"ADDELEMENTPROP", kElement},
+    {"ADDELEMENTDECAL", kElement},
+    {"REMOVEELEMENTPROP", kElement},
+    {"REMOVEELEMENTDECAL", kElement},
+    {"PARTICLEBURSTWAA", kElement},
+    {"PLAYSOUNDS", kWorld},
+    {"PLAYEREXPRESSION", kWorld},
+    {"DISABLEPLAYERINPUT", kWorld},
+    {"REFRESHWAA", kWorld},
+    {"CHANGEWAAPROPERTY", kWorld},
+    {"WAAFORCE", kWorld},
+    {"TELEPORTPLAYER", kWorld},
+    {"SHOWCLASSCHOOSER", "the class choice is opened by the new-game path, not by a script"},
+    {"SPEECHBUBBLE", kWorld},
+    {"THOUGHTBUBBLE", kWorld},
+    {"RIPPLE", kWorld},
+    {"ADDNPCSTOREITEM", kStore},
+    {"REMOVENPCSTOREITEM", kStore},
+    {"WINFIGHT", kFight},
+    {"LOSEFIGHT", kFight},
+    {"RUNAWAYFIGHT", kFight},
+    {"ADDCOMBATANTPROPERTY", kFight},
+    {"REMOVECOMBATANTPROPERTY", kFight},
+    {"REMOVECOMBATANT", kFight},
+    {"CONTINUETURN", kFight},
+    {"DISABLESKILL", kFight},
+    {"SUPERDISABLESKILL", kFight},
+    {"DAMAGESELF", kFight},
+    {"POPTEXT", kFight},
+    {"FIREPROJECTILE", kFight},
+    {"PARTICLEBURST", kFight},
+    {"WINSOUND", kFight},
+    {"LOSESOUND", kFight},
+    {"TARGETFRIENDLY", kStaging},
+    {"MOVETO", kStaging},
+    {"MOVETOTARGET", kStaging},
+    {"MOVETOSPACE", kStaging},
+    {"MOVEHOME", kStaging},
+    {"TELEPORTTO", kStaging},
+    {"TELEPORTTOTARGET", kStaging},
+    {"TELEPORTTOSPACE", kStaging},
+    {"TELEPORTHOME", kStaging},
+    {"LOOPOVERTARGETS", kStaging},
+    {"ADDACTOR", kActor},
+    {"REPLACEME", kActor},
+    {"SWAPSPRITE", kActor},
+    {"SWAMPSPRITE", kActor},
+    {"ADDACTORPROP", kActor},
+    {"REMOVEACTORPROP", kActor},
+};
+
+constexpr const char* kByCode = "made by the code where it is needed, not placed by a template";
+constexpr const char* kUi = "not in the demo yet: an interface part that no screen's template places";
+constexpr const char* kAnim = "not in the demo yet: an animation helper that no template places";
+constexpr const char* kFightPart = "not in the demo yet: a fight part, with the fights being built";
+constexpr const char* kWorldPart = "not in the demo yet: an area part that no area template places";
+constexpr const char* kTitlePart = "not in the demo yet: a title or character-creation part its templates leave out";
+
+constexpr Unused kUnusedComponents[] = {
+    {"ClutterSystem", kByCode},
+    {"CookieLight", kByCode},
+    {"Element", kByCode},
+    {"Fader", kByCode},
+    {"Graphic", kByCode},
+    {"GroundTouchDetector", kByCode},
+    {"Letterbox", kByCode},
+    {"Pathing", kByCode},
+    {"PostProcessShim", kByCode},
+    {"ShadowGroup", kByCode},
+    {"WaaToucher", kByCode},
+    {"WallTouchDetector", kByCode},
+    {"AdaptiveGridLayoutGroup", kUi},
+    {"AspectRatioFitter", kUi},
+    {"BasicMenu", kUi},
+    {"ClickDetector", kUi},
+    {"FlagConditionHider", kUi},
+    {"GlyphTextures", kUi},
+    {"GulDropdown", kUi},
+    {"GulScrollRect", kUi},
+    {"GulTextMesh", kUi},
+    {"HideUI", kUi},
+    {"HotkeySprites", kUi},
+    {"InputCaretFixer", kUi},
+    {"OptionImage", kUi},
+    {"PrefabView", kUi},
+    {"RawImage", kUi},
+    {"ReloadingSpinner", kUi},
+    {"RepeatingButton", kUi},
+    {"ScrollDetector", kUi},
+    {"Scrollbar", kUi},
+    {"Selectable", kUi},
+    {"SliderShim", kUi},
+    {"UpRenderCanvasScaler", kUi},
+    {"WorldOverlay", kUi},
+    {"AnimSlave", kAnim},
+    {"FollowerTransform", kAnim},
+    {"Rotator", kAnim},
+    {"SpriteRigControl", kAnim},
+    {"TrackSpriteCenter", kAnim},
+    {"AnimateWhenShot", kFightPart},
+    {"CameraCombat", kFightPart},
+    {"RectShootable", kFightPart},
+    {"Shatterable", kFightPart},
+    {"StatusIndicator", kFightPart},
+    {"BasicPostProcess", kWorldPart},
+    {"DestroyParticleSystemWhenEnded", kWorldPart},
+    {"ManualDepthSorter", kWorldPart},
+    {"Particle2D", kWorldPart},
+    {"PathMaker", kWorldPart},
+    {"TiledImage", kWorldPart},
+    {"AvatarConfigurator", kTitlePart},
+    {"CharacterCreator", kTitlePart},
+    {"ConditionalPrefabGender", kTitlePart},
+    {"ConditionalPrefabNewOrContinue", kTitlePart},
+    {"ConditionalPrefabRandom", kTitlePart},
+    {"ExitGameButton", kTitlePart},
+    {"LastSavedGameNameText", kTitlePart},
+    {"PlayerAvatar", kTitlePart},
+};
+
+const fs::path kContent = GULCH_CONTENT_DIR;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The commands of the script language: every op of the table that has a name.
+std::vector<std::string> CommandNames() {
+  std::vector<std::string> names;
+  for (int value = 0; value <= 255; ++value) {
+    std::string name = MCommand::OpName(static_cast<MCommand::Op>(value));
+    if (name.find_first_not_of("0123456789") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+void NoteCommands(std::span<const MCommand> commands, const std::string& where, Uses& uses) {
+  for (const MCommand& cmd : commands) {
+    uses[MCommand::OpName(cmd.op)].insert(where);
+    if (cmd.m_aryCmdBlock) NoteCommands(*cmd.m_aryCmdBlock, where, uses);
+    if (cmd.m_aryCmdElseBlock) NoteCommands(*cmd.m_aryCmdElseBlock, where, uses);
+  }
+}
+
+// Each command of each script of the game data, read by the game's own script reader.
+Uses CommandUses() {
+  Uses uses;
+  for (const fs::directory_entry& file : fs::directory_iterator(kContent / "resources/game")) {
+    if (file.path().extension() != ".json") continue;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    EXPECT_EQ(parser.load(file.path().string()).get(root), simdjson::SUCCESS) << file.path();
+    simdjson::dom::object scripts;
+    if (root["scripts"].get(scripts) != simdjson::SUCCESS) continue;
+    for (auto [key, value] : scripts) {
+      std::string id(key);
+      std::shared_ptr<MScript> script = ScriptParser::ParseScript(id, value);
+      if (!script) continue;
+      for (auto& [state, body] : script->states)
+        if (body) NoteCommands(std::span<const MCommand>(body->commands.begin(), body->commands.end()), id, uses);
+    }
+  }
+  return uses;
+}
+
+void NoteTypes(const nlohmann::json& node, const std::string& where, Uses& uses) {
+  if (node.is_object()) {
+    if (auto it = node.find("type"); it != node.end() && it->is_string()) uses[it->get<std::string>()].insert(where);
+    for (const auto& [key, child] : node.items()) NoteTypes(child, where, uses);
+  } else if (node.is_array()) {
+    for (const nlohmann::json& child : node) NoteTypes(child, where, uses);
+  }
+}
+
+// Every "type" named in the content's templates and scenes.
+Uses ComponentUses() {
+  Uses uses;
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(kContent)) {
+    const fs::path ext = file.path().extension();
+    if (ext != ".prefab" && ext != ".scene") continue;
+    nlohmann::json doc = nlohmann::json::parse(ReadText(file.path()), nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << file.path();
+    NoteTypes(doc, fs::relative(file.path(), kContent).generic_string(), uses);
+  }
+  return uses;
+}
+
+bool TableWanted() {
+  const char* wanted = std::getenv("GULCH_CONTENT_USES");
+  return wanted && *wanted && std::string(wanted) != "0";
+}
+
+void PrintTable(const char* title, const std::vector<std::string>& names, const Uses& uses,
+                const std::map<std::string, std::string>& unused) {
+  std::cout << "--- " << title << ": where the demo's content uses each\n";
+  for (const std::string& name : names) {
+    std::cout << name << ":";
+    auto it = uses.find(name);
+    if (it == uses.end()) {
+      auto why = unused.find(name);
+      std::cout << " unused (" << (why == unused.end() ? "not on the list" : why->second) << ")";
+    } else {
+      for (const std::string& where : it->second) std::cout << ' ' << where;
+    }
+    std::cout << '\n';
+  }
+}
+
+// Each name is used, or listed with its reason; a listed name is a real name that is not used.
+template <size_t N>
+void CheckCoverage(const char* kind, const std::vector<std::string>& names, const Uses& uses, const Unused (&list)[N]) {
+  std::map<std::string, std::string> unused;
+  for (const Unused& entry : list) {
+    EXPECT_TRUE(unused.emplace(entry.name, entry.reason).second) << entry.name << " is listed twice";
+    EXPECT_TRUE(std::find(names.begin(), names.end(), entry.name) != names.end())
+        << entry.name << " is listed as an unused " << kind << ", but there is no such " << kind;
+  }
+  if (TableWanted()) PrintTable(kind, names, uses, unused);
+  size_t cUsed = 0;
+  for (const std::string& name : names) {
+    auto use = uses.find(name);
+    bool listed = unused.contains(name);
+    if (use != uses.end()) {
+      ++cUsed;
+      EXPECT_FALSE(listed) << "the " << kind << " " << name << " is used (" << *use->second.begin()
+                           << "): take it off the list of unused ones";
+    } else {
+      EXPECT_TRUE(listed) << "nothing in the demo's content uses the " << kind << " " << name
+                          << ": use it, or list it with the reason";
+    }
+  }
+  std::cout << kind << "s: " << cUsed << " of " << names.size() << " used by the demo's content\n";
+}
+
+TEST(DemoContentCoverage, EveryCommandIsUsedByAScriptOrListedWithItsReason) {
+  std::vector<std::string> names = CommandNames();
+  ASSERT_GT(names.size(), 100u);
+  Uses uses = CommandUses();
+  ASSERT_TRUE(uses.contains("SAY"));
+  CheckCoverage("command", names, uses, kUnusedCommands);
+}
+
+TEST(DemoContentCoverage, EveryComponentKindIsPlacedByATemplateOrListedWithItsReason) {
+  // The game started as main starts it, so that every kind it registers is in the registry.
+  std::vector<std::string> names;
+  {
+    gametest::GameBoot game;
+    ASSERT_TRUE(game.Start(MakeTempFolder("gulch_coverage_"), 320, 180)) << game.error();
+    names = engine::ComponentRegistry::Names();
+  }
+  ASSERT_GT(names.size(), 100u);
+  Uses uses = ComponentUses();
+  // A type in a template that is no registered component is a broken template.
+  for (const auto& [type, where] : uses)
+    if (std::isupper(static_cast<unsigned char>(type[0])) && !engine::ComponentRegistry::IsRegistered(type))
+      ADD_FAILURE() << "no component kind " << type << " (" << *where.begin() << ")";
+  CheckCoverage("component", names, uses, kUnusedComponents);
+}
+
+}  // namespace
