@@ -37,12 +37,12 @@ struct Unused {
 constexpr const char* kFlow = "not in the demo yet: a flow command that no script of the demo needs so far";
 constexpr const char* kFlags = "not in the demo yet: daily and permanent flags, for the journal and replays";
 constexpr const char* kReward = "not in the demo yet: a reward that no conversation or item gives";
-constexpr const char* kFight = "not in the demo yet: fights' scripted commands, with the fights being built";
+constexpr const char* kFight = "not in the demo yet: a fight command that no fighter's, skill's or item's script uses so far";
 constexpr const char* kStaging = "not in the demo yet: fights' staging commands (moves, teleports, targets)";
 constexpr const char* kElement = "not in the demo yet: an area element command that no area script uses";
 constexpr const char* kActor = "not in the demo yet: actor and sprite commands of the fights' actors";
 constexpr const char* kWorld = "not in the demo yet: an area command that no area script uses";
-constexpr const char* kStore = "not in the demo yet: store stock commands, with the store being built";
+constexpr const char* kStore = "not in the demo yet: a store stock command that no conversation uses so far";
 
 constexpr Unused kUnusedCommands[] = {
     {"NOP", "no command: the op of an empty entry"},
@@ -77,7 +77,6 @@ constexpr Unused kUnusedCommands[] = {
     {"ADDMOXXP", kReward},
     {"CONSUME", kReward},
     {"MARKUSED", kReward},
-    {"ANIMATESNAP", kElement},
     {"IDLE", kElement},
     {"RESETANIMATION", kElement},
     {"RESETANIMATIONS", kElement},
@@ -97,42 +96,19 @@ constexpr Unused kUnusedCommands[] = {
     {"WAAFORCE", kWorld},
     {"TELEPORTPLAYER", kWorld},
     {"SHOWCLASSCHOOSER", "the class choice is opened by the new-game path, not by a script"},
-    {"SPEECHBUBBLE", kWorld},
-    {"THOUGHTBUBBLE", kWorld},
-    {"RIPPLE", kWorld},
-    {"ADDNPCSTOREITEM", kStore},
     {"REMOVENPCSTOREITEM", kStore},
     {"WINFIGHT", kFight},
-    {"LOSEFIGHT", kFight},
     {"RUNAWAYFIGHT", kFight},
     {"ADDCOMBATANTPROPERTY", kFight},
     {"REMOVECOMBATANTPROPERTY", kFight},
     {"REMOVECOMBATANT", kFight},
-    {"CONTINUETURN", kFight},
-    {"DISABLESKILL", kFight},
-    {"SUPERDISABLESKILL", kFight},
     {"DAMAGESELF", kFight},
-    {"POPTEXT", kFight},
-    {"FIREPROJECTILE", kFight},
-    {"PARTICLEBURST", kFight},
     {"WINSOUND", kFight},
     {"LOSESOUND", kFight},
     {"TARGETFRIENDLY", kStaging},
-    {"MOVETO", kStaging},
-    {"MOVETOTARGET", kStaging},
-    {"MOVETOSPACE", kStaging},
-    {"MOVEHOME", kStaging},
-    {"TELEPORTTO", kStaging},
-    {"TELEPORTTOTARGET", kStaging},
-    {"TELEPORTTOSPACE", kStaging},
-    {"TELEPORTHOME", kStaging},
     {"LOOPOVERTARGETS", kStaging},
     {"ADDACTOR", kActor},
     {"REPLACEME", kActor},
-    {"SWAPSPRITE", kActor},
-    {"SWAMPSPRITE", kActor},
-    {"ADDACTORPROP", kActor},
-    {"REMOVEACTORPROP", kActor},
 };
 
 constexpr const char* kByCode = "made by the code where it is needed, not placed by a template";
@@ -156,7 +132,6 @@ constexpr Unused kUnusedComponents[] = {
     {"WaaToucher", kByCode},
     {"WallTouchDetector", kByCode},
     {"AdaptiveGridLayoutGroup", kUi},
-    {"AspectRatioFitter", kUi},
     {"BasicMenu", kUi},
     {"ClickDetector", kUi},
     {"FlagConditionHider", kUi},
@@ -169,18 +144,15 @@ constexpr Unused kUnusedComponents[] = {
     {"InputCaretFixer", kUi},
     {"OptionImage", kUi},
     {"PrefabView", kUi},
-    {"RawImage", kUi},
     {"ReloadingSpinner", kUi},
     {"RepeatingButton", kUi},
     {"ScrollDetector", kUi},
-    {"Scrollbar", kUi},
     {"Selectable", kUi},
     {"SliderShim", kUi},
     {"UpRenderCanvasScaler", kUi},
     {"WorldOverlay", kUi},
     {"AnimSlave", kAnim},
     {"FollowerTransform", kAnim},
-    {"Rotator", kAnim},
     {"SpriteRigControl", kAnim},
     {"TrackSpriteCenter", kAnim},
     {"AnimateWhenShot", kFightPart},
@@ -192,7 +164,6 @@ constexpr Unused kUnusedComponents[] = {
     {"DestroyParticleSystemWhenEnded", kWorldPart},
     {"ManualDepthSorter", kWorldPart},
     {"Particle2D", kWorldPart},
-    {"PathMaker", kWorldPart},
     {"TiledImage", kWorldPart},
     {"AvatarConfigurator", kTitlePart},
     {"CharacterCreator", kTitlePart},
