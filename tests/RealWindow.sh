@@ -81,9 +81,12 @@ regions_of() {
 
 # Takes screenshots of the window until the step's regions match (or its time is up); on a
 # mismatch names the step and every region that missed, in window pixels.
+# A third argument is a key pressed again before each further try, for a step reached by a key
+# that a busy machine's slow frames may take before the page is ready for it.
 probe() {
   step="$1"
   allowed="${2:-$misses}"
+  again="${3:-}"
   deadline=$(($(date +%s) + step_seconds))
   while :; do
     import -window "$win" "$shots/$step.png" 2>"$work/import.log" || { cat "$work/import.log"; fail "$step: no screenshot"; }
@@ -111,6 +114,7 @@ probe() {
       [ "$missed" -le 12 ] || echo "$step: ... and $((missed - 12)) regions more"
       fail "step $step: $missed regions differ from the headless picture (at most $allowed may), screenshot $shots/$step.png"
     fi
+    if [ -n "$again" ]; then key "$again"; sleep 1.5; fi
     sleep 0.5
   done
 }
@@ -184,8 +188,9 @@ click storekeeper
 probe 9a_hattie 120
 key 2
 sleep 3
-for i in 1 2 3; do key 1; sleep 2; done
-probe 9b_store_screen
+key 1
+sleep 2
+probe 9b_store_screen "$misses" 1
 click store_beans
 sleep 0.5
 click buy
