@@ -127,7 +127,9 @@ void EffectsTray::Update() {
 
   MPlayer& player = MPlayer::instance();
   const std::vector<std::pair<std::string, int32_t>> effects(player.effects.begin(), player.effects.end());
-  for (const auto& [id, n] : effects) {
+  for (const auto& entry : effects) {
+    const std::string& id = entry.first;
+    const int32_t n = entry.second;
     auto it = std::find_if(m_aryEtb.begin(), m_aryEtb.end(),
                            [&id](const engine::Ref<EffectTrayButton>& ref) { return ref->effectid == id; });
     MEffect* effect = ModelManager::GetEffect(id);
