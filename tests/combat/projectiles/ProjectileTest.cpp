@@ -131,11 +131,16 @@ TEST_F(ProjectileTest, RecordValuesAndTheirDefaults) {
 TEST_F(ProjectileTest, ASpeedOfNothingLandsInTheFirstFrame) {
   Projectile* p = Projectile::Create("still");
   ref.reset(&p->gameObject());
-  p->onLand.Subscribe([this] { ++landings; });
+  float landedAtX = 0;
+  p->onLand.Subscribe([this, p, &landedAtX] {
+    ++landings;
+    landedAtX = p->transform().position().x;
+  });
   p->Fire(Vec3{0, 0, 0}, Vec3{300, 10, 0});
   Step();
   EXPECT_EQ(landings, 1);
-  EXPECT_EQ(p->transform().position().x, 300);
+  EXPECT_EQ(landedAtX, 300);
+  EXPECT_EQ(ref.get(), nullptr) << "with nothing riding along it is gone by the frame's end";
 }
 
 TEST_F(ProjectileTest, TumbleSpinsByTheRecordsDegreesPerSecond) {
