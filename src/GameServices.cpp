@@ -1,5 +1,6 @@
 #include "GameServices.h"
 
+#include "app/sound/SoundComponents.h"
 #include "combat/CombatComponents.h"
 #include "world/actors/CombatActorComponents.h"
 #include "engine/anim/Animator.h"
@@ -27,6 +28,7 @@
 namespace GameServices {
 
 void RegisterComponents() {
+  RegisterSoundComponents();
   engine::RegisterPhysicsComponents();
   engine::RegisterAnimationComponents();
   RegisterDepthSortingComponents();

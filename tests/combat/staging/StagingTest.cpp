@@ -417,3 +417,42 @@ TEST_F(StagedFight, TheDemosFightersWalkSwingThrowAndShoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every object in the scene whose name holds "player", whatever its case, by path.
+std::vector<std::string> PlayerNamedObjects() {
+  std::vector<std::string> found;
+  std::function<void(engine::Transform&, const std::string&)> walk = [&](engine::Transform& t, const std::string& above) {
+    const std::string path = above + "/" + t.gameObject().name();
+    std::string name = t.gameObject().name();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name.find("player") != std::string::npos && !t.gameObject().isMarkedForDestroy()) found.push_back(path);
+    for (engine::Transform* child : t.children()) walk(*child, path);
+  };
+  for (engine::GameObject* root : engine::SceneGraph::instance().roots()) walk(root->transform(), "");
+  return found;
+}
+
+// The player's staged actions make no objects named after the player: the walking player stays the
+// one object of that name, its fight body is named "actor_" + its actor id, and what a throw or a
+// shot made is gone once it has landed.
+TEST_F(Staging, ThePlayersStagedActionsLeaveNoObjectsNamedForThePlayer) {
+  const std::vector<std::string> before = PlayerNamedObjects();
+  EXPECT_NE(std::find(before.begin(), before.end(), "/Player"), before.end()) << "the walking player";
+  for (const char* script : {"c_attack_melee", "c_attack_ranged", "c_throw_dynamite"}) {
+    SCOPED_TRACE(script);
+    At(11)->hp(At(11)->maxhp());
+    At(11)->RemoveKey("corpse");
+    cm->QueueScript(script, At(5), At(11));
+    cm->UpdateEvents();
+    ASSERT_TRUE(RunUntil([&] {
+      return !ScriptQueue::hasQueue() && ActorOf(5)->bodybuilder()->state() == BodyBuilder::State::Idle && !Flying();
+    }, 1200));
+    Frames(2);
+    EXPECT_EQ(PlayerNamedObjects(), before);
+    EXPECT_EQ(Body(5)->name().rfind("actor_", 0), 0u) << Body(5)->name();
+  }
+}
+
+}  // namespace
