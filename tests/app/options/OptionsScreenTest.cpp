@@ -9,6 +9,7 @@
 #include "app/AppStateFakes.h"
 #include "app/FixturePacks.h"
 #include "app/options/OptionsComponents.h"
+#include "app/sound/SoundComponents.h"
 #include "app/options/KeyboardOptionsState.h"
 #include "app/options/OptionsState.h"
 #include "app/options/RemapKeysState.h"
@@ -31,6 +32,7 @@ class OptionsScreen : public AppFixture {
     ASSERT_TRUE(FixturePacks::Open(GULCH_RUNTIME_DIR "/resources", GULCH_RUNTIME_DIR "/packs"));
     engine::RegisterUIComponents();
     RegisterOptionsComponents();
+    RegisterSoundComponents();  // the screens' buttons carry their interface sounds
     MakeMain();
     UseKeys();
   }

@@ -1,0 +1,79 @@
+// The saloon's props in play: the bottle on the bar is one of two, drawn at random; it keeps its
+// own place in the elements' drawing order; a shot shatters it into a spray of glass. The wanted
+// poster on the wall shows the player as a cowboy or a cowgirl.
+
+#include "ScenarioFixture.h"
+#include "combat/aiming/ShotReactiveProps.h"
+#include "engine/render/SpriteRenderer.h"
+#include "render/particles/Particle2D.h"
+#include "ui/DialogServices.h"
+#include "world/DepthSortingElement.h"
+#include "world/ManualDepthSorter.h"
+
+namespace scenario {
+namespace {
+
+class SaloonProps : public GameScenario {
+ protected:
+  // A new cowgirl, straight into the saloon.
+  void IntoTheSaloon() {
+    ReachTitle();
+    std::optional<std::string> id = SavedGame::NewGame("Tess", "Tumble", "Tess Tumble", true, 0, "");
+    ASSERT_TRUE(id && !id->empty());
+    Gulchward::instance->StartGameplay(*id);
+    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 1500)) << Stack();
+    Gulchward::instance->state_machine().Pop("choose_class");
+    WaaServices::Instance().TeleportWithPoint("thirsty_mule", {400, 0, 60}, false);
+    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("thirsty_mule"); }, 1500)) << Stack();
+    DialogServices& dialogs = DialogServices::Instance();
+    for (auto window : {DialogServices::Window::Main, DialogServices::Window::Popup})
+      if (dialogs.FIsTriggered(window)) dialogs.ForceUntrigger(window);
+    Frames(30);
+  }
+  // The first object of that name at or under root.
+  static engine::GameObject* Named(engine::GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    for (engine::Transform* t : root->GetComponentsInChildren<engine::Transform>(true))
+      if (t->gameObject().name() == name) return &t->gameObject();
+    return nullptr;
+  }
+  engine::GameObject* Element(const std::string& id) { return Named(WaaServices::Instance().AreaObject(), id); }
+};
+
+TEST_F(SaloonProps, TheBottleIsOneOfTwoKeepsItsOrderAndShattersWhenShotThePosterShowsTheCowgirl) {
+  IntoTheSaloon();
+  if (HasFatalFailure()) return;
+
+  engine::GameObject* poster = Element("poster");
+  ASSERT_NE(poster, nullptr);
+  EXPECT_NE(Named(poster, "poster_cowgirl"), nullptr) << "the cowgirl's likeness";
+  EXPECT_EQ(Named(poster, "poster_cowboy"), nullptr);
+
+  engine::GameObject* place = Element("bottle");
+  ASSERT_NE(place, nullptr);
+  auto* shatter = place->GetComponentInChildren<Shatterable>(true);
+  ASSERT_NE(shatter, nullptr) << "a bottle stands there";
+  const std::string kind = shatter->gameObject().name();
+  EXPECT_TRUE(kind == "bottle_brown" || kind == "bottle_green") << kind;
+
+  engine::Transform* glass = shatter->transform().Find("bottle");
+  ASSERT_NE(glass, nullptr);
+  auto* rend = glass->gameObject().GetComponent<engine::SpriteRenderer>();
+  ASSERT_NE(rend, nullptr);
+  ASSERT_NE(glass->gameObject().GetComponent<ManualDepthSorter>(), nullptr);
+  EXPECT_EQ(rend->sortingLayerName(), DepthSortingElement::LayerName(DepthSortingElement::DepthGroup::Elements));
+  EXPECT_EQ(rend->sortingOrder(), 5) << "its own order in the group";
+
+  auto* spray = shatter->gameObject().GetComponent<Particle2D>();
+  ASSERT_NE(spray, nullptr);
+  EXPECT_EQ(spray->liveCount(), 0);
+  auto* shape = shatter->gameObject().GetComponentInChildren<Shootable>(true);
+  ASSERT_NE(shape, nullptr);
+  Shoot(*shape);
+  EXPECT_TRUE(RunUntil([&] { return spray->liveCount() > 0; }, 30)) << "the glass flies";
+  EXPECT_FALSE(glass->gameObject().activeSelf()) << "the bottle is gone";
+  EXPECT_TRUE(RunUntil([&] { return !spray->isRunning(); }, 120)) << "and the glass settles";
+}
+
+}  // namespace
+}  // namespace scenario
