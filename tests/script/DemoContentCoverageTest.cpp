@@ -166,7 +166,6 @@ constexpr Unused kUnusedComponents[] = {
     {"CharacterCreator", kTitlePart},
     {"ConditionalPrefabNewOrContinue", kTitlePart},
     {"ExitGameButton", kTitlePart},
-    {"LastSavedGameNameText", kTitlePart},
     {"PlayerAvatar", kTitlePart},
 };
 
