@@ -1,10 +1,13 @@
 // The saloon's props in play: the bottle on the bar is one of two, drawn at random; it keeps its
 // own place in the elements' drawing order; a shot shatters it into a spray of glass. The wanted
-// poster on the wall shows the player as a cowboy or a cowgirl.
+// poster on the wall shows the player as a cowboy or a cowgirl; the hanging lamp swings when shot.
 
 #include "ScenarioFixture.h"
 #include "combat/aiming/ShotReactiveProps.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/SpriteRenderer.h"
+
+#include <cmath>
 #include "render/particles/Particle2D.h"
 #include "ui/DialogServices.h"
 #include "world/DepthSortingElement.h"
@@ -15,6 +18,7 @@ namespace {
 
 class SaloonProps : public GameScenario {
  protected:
+  SaloonProps() { fPictures = true; }
   // A new cowgirl, straight into the saloon.
   void IntoTheSaloon() {
     ReachTitle();
@@ -40,10 +44,11 @@ class SaloonProps : public GameScenario {
   engine::GameObject* Element(const std::string& id) { return Named(WaaServices::Instance().AreaObject(), id); }
 };
 
-TEST_F(SaloonProps, TheBottleIsOneOfTwoKeepsItsOrderAndShattersWhenShotThePosterShowsTheCowgirl) {
+TEST_F(SaloonProps, TheBottleShattersTheLampSwingsAndThePosterShowsThePlayer) {
   IntoTheSaloon();
   if (HasFatalFailure()) return;
 
+  Picture("saloon_props");
   engine::GameObject* poster = Element("poster");
   ASSERT_NE(poster, nullptr);
   EXPECT_NE(Named(poster, "poster_cowgirl"), nullptr) << "the cowgirl's likeness";
@@ -73,6 +78,27 @@ TEST_F(SaloonProps, TheBottleIsOneOfTwoKeepsItsOrderAndShattersWhenShotThePoster
   EXPECT_TRUE(RunUntil([&] { return spray->liveCount() > 0; }, 30)) << "the glass flies";
   EXPECT_FALSE(glass->gameObject().activeSelf()) << "the bottle is gone";
   EXPECT_TRUE(RunUntil([&] { return !spray->isRunning(); }, 120)) << "and the glass settles";
+
+  // The hanging lamp swings when shot, and comes to rest again.
+  engine::GameObject* lamp = Element("lamp");
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_NE(lamp->GetComponentInChildren<AnimateWhenShot>(true), nullptr);
+  auto* ator = lamp->GetComponentInChildren<engine::Animator>(true);
+  ASSERT_NE(ator, nullptr);
+  EXPECT_TRUE(ator->GetCurrentAnimatorStateInfo(0).IsName("rest"));
+  auto* lampShape = lamp->GetComponentInChildren<Shootable>(true);
+  ASSERT_NE(lampShape, nullptr);
+  Shoot(*lampShape);
+  engine::Transform* picture = ator->transform().Find("picture");
+  ASSERT_NE(picture, nullptr);
+  float widest = 0;
+  EXPECT_TRUE(RunUntil([&] {
+    float z = picture->localEulerAngles().z;
+    if (z > 180) z -= 360;
+    widest = std::max(widest, std::fabs(z));
+    return ator->GetCurrentAnimatorStateInfo(0).IsName("swing") && widest > 10;
+  }, 60)) << "the lamp swings, " << widest << " degrees";
+  EXPECT_TRUE(RunUntil([&] { return ator->GetCurrentAnimatorStateInfo(0).IsName("rest"); }, 180)) << "and settles";
 }
 
 }  // namespace

@@ -155,7 +155,6 @@ constexpr Unused kUnusedComponents[] = {
     {"FollowerTransform", kAnim},
     {"SpriteRigControl", kAnim},
     {"TrackSpriteCenter", kAnim},
-    {"AnimateWhenShot", kFightPart},
     {"CameraCombat", kFightPart},
     {"RectShootable", kFightPart},
     {"StatusIndicator", kFightPart},
