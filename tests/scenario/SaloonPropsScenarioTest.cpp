@@ -1,6 +1,6 @@
 // The saloon's props in play: the bottle on the bar is one of two, drawn at random; it keeps its
 // own place in the elements' drawing order; a shot shatters it into a spray of glass. The wanted
-// poster on the wall shows the player as a cowboy or a cowgirl; the hanging lamp swings when shot.
+// poster on the wall shows the player as a cowboy or a cowgirl; the hanging lamp swings when shot, its glow following it and its flame keeping to its centre.
 
 #include "ScenarioFixture.h"
 #include "combat/aiming/ShotReactiveProps.h"
@@ -12,6 +12,8 @@
 #include "ui/DialogServices.h"
 #include "world/DepthSortingElement.h"
 #include "world/ManualDepthSorter.h"
+#include "world/scene/FollowerTransform.h"
+#include "app/WorldTrackers.h"
 
 namespace scenario {
 namespace {
@@ -88,16 +90,30 @@ TEST_F(SaloonProps, TheBottleShattersTheLampSwingsAndThePosterShowsThePlayer) {
   EXPECT_TRUE(ator->GetCurrentAnimatorStateInfo(0).IsName("rest"));
   auto* lampShape = lamp->GetComponentInChildren<Shootable>(true);
   ASSERT_NE(lampShape, nullptr);
-  Shoot(*lampShape);
   engine::Transform* picture = ator->transform().Find("picture");
-  ASSERT_NE(picture, nullptr);
-  float widest = 0;
+  engine::Transform* body = ator->transform().Find("picture/lamp");
+  engine::Transform* glow = ator->transform().Find("glow");
+  engine::Transform* flame = ator->transform().Find("picture/lamp/flame");
+  ASSERT_TRUE(picture && body && glow && flame);
+  ASSERT_NE(glow->gameObject().GetComponent<FollowerTransform>(), nullptr);
+  ASSERT_NE(flame->gameObject().GetComponent<TrackSpriteCenter>(), nullptr);
+  auto* lampSprite = body->gameObject().GetComponent<engine::SpriteRenderer>();
+  ASSERT_NE(lampSprite, nullptr);
+  const engine::Vec3 glowOffset = glow->position() - body->position();
+  Shoot(*lampShape);
+  float widest = 0, glowDrift = 0, flameDrift = 0;
   EXPECT_TRUE(RunUntil([&] {
     float z = picture->localEulerAngles().z;
     if (z > 180) z -= 360;
     widest = std::max(widest, std::fabs(z));
+    // The glow keeps its offset from the swinging lamp; the flame stays at the lamp's centre.
+    glowDrift = std::max(glowDrift, (glow->position() - body->position() - glowOffset).Length());
+    const engine::Vec3 centre = lampSprite->boundsCenter();
+    flameDrift = std::max(flameDrift, std::hypot(flame->position().x - centre.x, flame->position().y - centre.y));
     return ator->GetCurrentAnimatorStateInfo(0).IsName("swing") && widest > 10;
   }, 60)) << "the lamp swings, " << widest << " degrees";
+  EXPECT_LT(glowDrift, 1.5f) << "the glow follows the lamp";
+  EXPECT_LT(flameDrift, 1.5f) << "the flame keeps to the lamp's centre";
   EXPECT_TRUE(RunUntil([&] { return ator->GetCurrentAnimatorStateInfo(0).IsName("rest"); }, 180)) << "and settles";
 }
 
