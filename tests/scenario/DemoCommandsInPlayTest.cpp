@@ -2,14 +2,20 @@
 // saloon's piano tune and a night of drinks with the drunk (rewards, daily flags, the random
 // ramblings, a jump to another script and a forced reload of the saloon), the mine's lantern and
 // its locked door (element properties, props, decals, idles and teleports of elements), and the
-// dam opened for good (the used dam, a particle burst, the player thrown back with the keys
-// blocked, the area record changed, permanent flags).
+// dam opened for good (the used dam, a particle burst, the player thrown back, the area record
+// changed, permanent flags), and the rattlers' fight in the dark mine
+// (a fight described with overrides and without the pardner, its fighters' turns).
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "ScenarioFixture.h"
 #include "app/input/Controls.h"
 #include "combat/bubbles/CombatSpeechBubble.h"
+#include "combat/fight/CombatManager.h"
+#include "combat/log/CombatLog.h"
+#include "engine/ui/Text.h"
 #include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
 #include "render/lights/LightSource.h"
@@ -98,7 +104,7 @@ class DemoInPlay : public GameScenario {
 
 // The piano's tune and three rounds with the drunk: experience, the daily flags, the random
 // ramblings, a night on the floor that clears effects and flags and costs a perk, and the
-// morning reloading the saloon.
+// morning reloading the saloon with the player's keys held a moment.
 TEST_F(DemoInPlay, TheSaloonsTuneAndANightOfDrinksWithTheDrunk) {
   IntoTown();
   if (HasFatalFailure()) return;
@@ -160,6 +166,7 @@ TEST_F(DemoInPlay, TheSaloonsTuneAndANightOfDrinksWithTheDrunk) {
   const engine::Vec3 before = PlayerPos();
   EXPECT_GT(std::abs(before.x - 400), 40) << "the player stands by the drunk";
   Answer("1");
+  EXPECT_TRUE(Controls::isPlayerInputDisabled()) << "the player's keys wait a moment on a pounding head";
   ASSERT_TRUE(RunUntil([&] { return InArea("thirsty_mule") && std::abs(PlayerPos().x - 400) < 2; }, 900))
       << Where() << " player at " << PlayerPos().x << "," << PlayerPos().z;
   EXPECT_NEAR(PlayerPos().z, 90, 2);
@@ -234,8 +241,7 @@ TEST_F(DemoInPlay, TheMinesLanternAndItsLockedDoor) {
 }
 
 // The dam opened with the key after the Gravel Boys: it stays open (used), bursts dust, throws
-// the player back with the keys blocked for a moment, quiets the canyon's wind and leaves the
-// permanent flags of a finished demo.
+// the player back, quiets the canyon's wind and leaves the permanent flags of a finished demo.
 TEST_F(DemoInPlay, TheDamOpensForGood) {
   IntoTown();
   if (HasFatalFailure()) return;
@@ -251,7 +257,6 @@ TEST_F(DemoInPlay, TheDamOpensForGood) {
   Talk("dam");
   EXPECT_TRUE(player.GetBool("dam_opened", false));
   EXPECT_TRUE(player.IsUsed("bonebrush_canyon.dam")) << "the dam is marked used";
-  EXPECT_TRUE(Controls::isPlayerInputDisabled()) << "the rush blocks the player's keys";
   EXPECT_NEAR(PlayerPos().x, 1300, 1) << "the rush throws the player back";
   EXPECT_NEAR(PlayerPos().z, 225, 1);
   EXPECT_EQ(Area()->waa()->GetStr("ambientvolume1"), "0.1");
@@ -261,15 +266,84 @@ TEST_F(DemoInPlay, TheDamOpensForGood) {
   EXPECT_EQ(player.permaflags->GetInt("journal_dam_opened"), 1);
   EXPECT_NE(engine::GameObject::Find("dust"), nullptr) << "the burst of dust at the gate";
   AnswerAndClose("1");
-  EXPECT_TRUE(Controls::isPlayerInputDisabled()) << "the page stopped the world's clock";
-  EXPECT_TRUE(RunUntil([&] { return !Controls::isPlayerInputDisabled(); }, 120))
-      << "a second and a half later the keys work again";
   // The dam shows open from now on, also after the area is loaded again.
   GoTo("bonebrush_canyon", {1200, 0, 300});
   if (HasFatalFailure()) return;
   Element* dam = El("dam");
   ASSERT_NE(dam, nullptr);
   EXPECT_TRUE(dam->used()) << "the open dam's picture";
+}
+
+// The lantern blown out, the player stomps on what rattles: a fight with two rattlers, the old
+// one named and toughened and out of cover, the pardner left outside, its own end states and
+// sounds. The player's turns are played by the end-turn key; the rattlers' turns strike, hiss a
+// friend some courage, rattle at everybody, call a third snake and slither off.
+TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
+  IntoTown();
+  if (HasFatalFailure()) return;
+  MPlayer& player = MPlayer::instance();
+  player.SetInt("pardner", 1);  // hired in the saloon, but he stays out of snake holes
+  ASSERT_TRUE(CombatManager::StrActorPardner().has_value());
+  player.SetInt("nerdmode", 1);  // the fight's log shows, and keeps its lines
+  GoTo("old_tick_mine", {200, 0, 120});
+  if (HasFatalFailure()) return;
+  Talk("lantern");
+  Answer("3");  // blow it out
+  Answer("2");  // stomp on it
+
+  const CombatManager::CombatDescription* desc = CombatManager::combatdesc();
+  ASSERT_NE(desc, nullptr) << "the fight is described";
+  EXPECT_EQ(desc->waaid, "c_desert");
+  std::map<int32_t, std::string> roster;
+  for (const auto& cd : desc->combatants) roster[cd.gridpos] = cd.strActor;
+  EXPECT_EQ(roster.size(), 3u) << "the player and two rattlers, no pardner";
+  EXPECT_EQ(roster[13], "rattler");
+  EXPECT_EQ(roster[14], "rattler");
+  for (const auto& cd : desc->combatants)
+    if (cd.gridpos == 14) {
+      ASSERT_TRUE(cd.properties.has_value());
+      std::map<std::string, std::optional<std::string>> props;
+      for (const auto& p : *cd.properties) props[p.key] = p.val;
+      EXPECT_EQ(props["name"], std::optional<std::string>("Old Rattler"));
+      EXPECT_EQ(props["hp"], std::optional<std::string>("6"));
+      ASSERT_TRUE(props.contains("cover"));
+      EXPECT_FALSE(props["cover"].has_value()) << "the old one's cover is taken away";
+    }
+  EXPECT_EQ(CombatManager::winscriptState().value_or(""), "rattlers_beaten");
+  EXPECT_EQ(desc->winsound.value_or(""), "skill_up");
+  EXPECT_EQ(desc->losesound.value_or(""), "item_lose");
+  EXPECT_EQ(CombatManager::runawayscript().value_or(""), "lantern");
+
+  ASSERT_TRUE(RunUntil([&] { return Top() == "combat"; }, 900)) << Where();
+  std::set<std::string> lines;
+  auto readLog = [&] {
+    if (CombatLog* log = CombatLog::instance; log && log->contentParent.get())
+      for (engine::Text* text : log->contentParent->gameObject().GetComponentsInChildren<engine::Text>(true))
+        lines.insert(text->text());
+  };
+  bool thirdSnake = false;
+  for (int i = 0; i < 80 && Top() == "combat"; ++i) {
+    Key("Return", 3);
+    for (int f = 0; f < 6 && Top() == "combat"; ++f) {
+      Frames(10);
+      readLog();
+      if (auto* combat = engine::SceneGraph::instance().FindObjectOfType<CombatManager>())
+        thirdSnake = thirdSnake || combat->ActorAtGridPosition(15) != nullptr;
+    }
+  }
+  ASSERT_NE(Top(), "combat") << "the fight ended";
+  auto logged = [&](const std::string& text) {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("another snake drops from the ceiling")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(thirdSnake) << "the called snake stands on cell 15";
+  EXPECT_TRUE(logged("the whole cave rattles")) << ::testing::PrintToString(lines);
+  // Won, the lantern's own state rewards the player; lost, its "lose" state tells of the bites.
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 1800)) << Where();
+  ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 600)) << "the fight's end state speaks";
+  AnswerAndClose("1");
 }
 
 }  // namespace

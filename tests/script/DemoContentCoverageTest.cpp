@@ -36,9 +36,6 @@ struct Unused {
 
 constexpr const char* kAutoLevel =
     "reported by the automatic levelling after an experience reward, never written in a script (as a command it does nothing)";
-constexpr const char* kFight = "not in the demo yet: a fight command that no fighter's, skill's or item's script uses so far";
-constexpr const char* kStaging = "not in the demo yet: fights' staging commands (moves, teleports, targets)";
-constexpr const char* kActor = "not in the demo yet: actor and sprite commands of the fights' actors";
 constexpr const char* kStore = "not in the demo yet: a store stock command that no conversation uses so far";
 
 constexpr Unused kUnusedCommands[] = {
@@ -51,18 +48,6 @@ constexpr Unused kUnusedCommands[] = {
     {"PROGRESSSKILL", kAutoLevel},
     {"SHOWCLASSCHOOSER", "the class choice is opened by the new-game path, not by a script"},
     {"REMOVENPCSTOREITEM", kStore},
-    {"WINFIGHT", kFight},
-    {"RUNAWAYFIGHT", kFight},
-    {"ADDCOMBATANTPROPERTY", kFight},
-    {"REMOVECOMBATANTPROPERTY", kFight},
-    {"REMOVECOMBATANT", kFight},
-    {"DAMAGESELF", kFight},
-    {"WINSOUND", kFight},
-    {"LOSESOUND", kFight},
-    {"TARGETFRIENDLY", kStaging},
-    {"LOOPOVERTARGETS", kStaging},
-    {"ADDACTOR", kActor},
-    {"REPLACEME", kActor},
 };
 
 constexpr const char* kByCode = "made by the code where it is needed, not placed by a template";
