@@ -15,6 +15,7 @@
 #include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/log/CombatLog.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
@@ -205,6 +206,14 @@ TEST_F(DemoInPlay, TheMinesLanternAndItsLockedDoor) {
   Frames(2);
   EXPECT_TRUE(lights().empty()) << "no light once the lantern is out";
   AnswerAndClose("1");
+  auto surprised = [&] {
+    auto* pc = engine::SceneGraph::instance().FindObjectOfType<PlayerController>();
+    if (!pc) return false;
+    for (engine::SpriteRenderer* rend : pc->gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
+      if (rend->sprite && rend->sprite->name().find("surprised") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(RunUntil(surprised, 60)) << "the player's face in the dark";
 
   // A knock: the old miner lights his pipe, waves and, once the page is closed, stands by the
   // door; a second knock sends him back.
