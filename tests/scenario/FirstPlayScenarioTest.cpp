@@ -17,6 +17,7 @@
 #include "script/MEvalContext.h"
 #include "script/MScript.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptQueue.h"
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
@@ -255,37 +256,65 @@ TEST_F(FirstPlay, AClickOnTheStoreDoorGoesInFromAnywhere) {
   }
 }
 
-// Every state of every script of the demo, run through the real runner in the town with the
-// game's own dialog windows and world: none reports an error (a wrong argument count, an unknown
-// name, a bad expression), which the player would never hear of.
+// Every state of every script of the demo, run through the real runner with the game's own
+// dialog windows and world: none reports an error (a wrong argument count, an unknown name, a bad
+// expression), which the player would never hear of. An element's script runs in the element's
+// own area, loaded for it; the others run in the town.
 TEST_F(FirstPlay, EveryDemoScriptRunsWithoutAScriptError) {
   NewCharacterInTown();
   if (HasFatalFailure()) return;
   std::vector<std::string> errors;
   std::string running;
   MEvalContext::s_errorObserver = [&](const std::string& text) { errors.push_back(running + ": " + text); };
-  std::vector<std::pair<std::string, std::string>> states;
-  for (const auto& [id, script] : ModelManager::Instance().scripts)
-    for (const auto& [state, unused] : script->states) states.emplace_back(id, state);
-  ASSERT_GT(states.size(), 20u);
-  MWaa* waa = Area() ? Area()->waa() : nullptr;
-  ASSERT_NE(waa, nullptr);
-  // The travel map names the ride's ends before it runs "randomencounter".
-  MPlayer::instance().SetString("travelfrom", "cinder_flats");
-  MPlayer::instance().SetString("travelto", "bonebrush_canyon");
-  for (const auto& [id, state] : states) {
-    running = id + "/" + state;
-    // An element's script runs from that element, as walking into it does.
-    MData* object = nullptr;
+  // The area each script belongs to: the first area with an element that runs it.
+  std::map<std::string, std::string> areaOf;
+  for (const auto& [waaid, waa] : ModelManager::Instance().waas)
     for (const auto& element : waa->elements)
-      if (element->GetStr("script") == id) object = element.get();
-    {
-      ScriptContext ctx(id, state, &MPlayer::instance(), waa, object, false);
-      ctx.RunState(state);
+      if (std::string script = element->GetStr("script"); !script.empty()) areaOf.emplace(script, waaid);
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> statesByArea;
+  size_t cStates = 0;
+  for (const auto& [id, script] : ModelManager::Instance().scripts)
+    for (const auto& [state, unused] : script->states) {
+      auto area = areaOf.find(id);
+      statesByArea[area == areaOf.end() ? "cinder_flats" : area->second].emplace_back(id, state);
+      ++cStates;
     }
-    // A question it asked (a prompt, the dials) is left unanswered.
-    while (Gulchward::instance->state_machine().state() && Top() != "gameplay")
-      Gulchward::instance->state_machine().PopUnsafe();
+  ASSERT_GT(cStates, 20u);
+  ASSERT_GE(statesByArea.size(), 4u) << "the town, the store, the saloon, the canyon, the mine";
+  // The town first, where the game starts.
+  std::vector<std::string> areas{"cinder_flats"};
+  for (const auto& [waaid, unused] : statesByArea)
+    if (waaid != "cinder_flats") areas.push_back(waaid);
+  for (const std::string& waaid : areas) {
+    SCOPED_TRACE(waaid);
+    if (WaaServices::Instance().Waaid() != waaid) {
+      WaaServices::Instance().TeleportWithPoint(waaid, {300, 0, 150}, false);
+      ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady(waaid); }, 900)) << WaaServices::Instance().Waaid();
+      Frames(10);
+    }
+    MWaa* waa = Area() ? Area()->waa() : nullptr;
+    ASSERT_NE(waa, nullptr);
+    // The travel map names the ride's ends before it runs "randomencounter".
+    MPlayer::instance().SetString("travelfrom", "cinder_flats");
+    MPlayer::instance().SetString("travelto", "bonebrush_canyon");
+    for (const auto& [id, state] : statesByArea[waaid]) {
+      running = id + "/" + state;
+      // An element's script runs from that element, as walking into it does.
+      MData* object = nullptr;
+      for (const auto& element : waa->elements)
+        if (element->GetStr("script") == id) object = element.get();
+      {
+        ScriptContext ctx(id, state, &MPlayer::instance(), waa, object, false);
+        ctx.RunState(state);
+      }
+      // A question it asked (a prompt, the dials) is left unanswered.
+      while (Gulchward::instance->state_machine().state() && Top() != "gameplay")
+        Gulchward::instance->state_machine().PopUnsafe();
+    }
+    // What the scripts asked of the world (teleports, queued steps of fights that are not
+    // running) is not followed.
+    WaaServices::Instance().SetWaareqTeleport({});
+    ScriptQueue::ClearAllQueues();
   }
   MEvalContext::s_errorObserver = nullptr;
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);

@@ -34,81 +34,20 @@ struct Unused {
   const char* reason;
 };
 
-constexpr const char* kFlow = "not in the demo yet: a flow command that no script of the demo needs so far";
-constexpr const char* kFlags = "not in the demo yet: daily and permanent flags, for the journal and replays";
-constexpr const char* kReward = "not in the demo yet: a reward that no conversation or item gives";
-constexpr const char* kFight = "not in the demo yet: a fight command that no fighter's, skill's or item's script uses so far";
-constexpr const char* kStaging = "not in the demo yet: fights' staging commands (moves, teleports, targets)";
-constexpr const char* kElement = "not in the demo yet: an area element command that no area script uses";
-constexpr const char* kActor = "not in the demo yet: actor and sprite commands of the fights' actors";
-constexpr const char* kWorld = "not in the demo yet: an area command that no area script uses";
+constexpr const char* kAutoLevel =
+    "reported by the automatic levelling after an experience reward, never written in a script (as a command it does nothing)";
 constexpr const char* kStore = "not in the demo yet: a store stock command that no conversation uses so far";
 
 constexpr Unused kUnusedCommands[] = {
     {"NOP", "no command: the op of an empty entry"},
     {"INVALID", "no command: what an unknown command name reads as"},
     {"ELSE", "read into its IF's else-block, so no script holds it as a command"},
-    {"TRACKING", kFlow},
-    {"STOP", kFlow},
-    {"RUNSCRIPT", kFlow},
-    {"CLOSEPOPUP", kFlow},
-    {"DELAY", kFlow},
-    {"ASIDE", kFlow},
-    {"PUSHRANDOM", kFlow},
-    {"POPRANDOM", kFlow},
-    {"CLEARRANDOM", kFlow},
-    {"DELFLAG", kFlags},
-    {"DELDAILYFLAG", kFlags},
-    {"DELPERMAFLAG", kFlags},
-    {"ADDPERMAFLAG", kFlags},
-    {"INCPERMAFLAG", kFlags},
-    {"REMOVEDAILYFLAGS", kFlags},
-    {"GIVEACHIEVEMENT", kReward},
-    {"REMOVEEFFECT", kReward},
-    {"REMOVEALLEFFECTS", kReward},
-    {"ADDSTATE", kReward},
-    {"INCSTATE", kReward},
-    {"LEVELSKILL", kReward},
-    {"PROGRESSSKILL", kReward},
-    {"REMOVESKILL", kReward},
-    {"ADDMUSXP", kReward},
-    {"ADDMYSXP", kReward},
-    {"ADDMYSTXP", kReward},
-    {"ADDMOXXP", kReward},
-    {"CONSUME", kReward},
-    {"MARKUSED", kReward},
-    {"IDLE", kElement},
-    {"RESETANIMATION", kElement},
-    {"RESETANIMATIONS", kElement},
-    {"CHANGEELEMENTPROPERTY", kElement},
-    {"REMOVEELEMENTPROPERTY", kElement},
-    {"TELEPORTELEMENT", kElement},
-    {"ADDELEMENTPROP", kElement},
-    {"ADDELEMENTDECAL", kElement},
-    {"REMOVEELEMENTPROP", kElement},
-    {"REMOVEELEMENTDECAL", kElement},
-    {"PARTICLEBURSTWAA", kElement},
-    {"PLAYSOUNDS", kWorld},
-    {"PLAYEREXPRESSION", kWorld},
-    {"DISABLEPLAYERINPUT", kWorld},
-    {"REFRESHWAA", kWorld},
-    {"CHANGEWAAPROPERTY", kWorld},
-    {"WAAFORCE", kWorld},
-    {"TELEPORTPLAYER", kWorld},
+    {"POPRANDOM", "as a command it does nothing: its work is the poprandom() argument, which the drunk's ramblings use"},
+    {"DELPERMAFLAG", "not in the demo yet: no permanent flag of the demo is ever taken back"},
+    {"LEVELSKILL", kAutoLevel},
+    {"PROGRESSSKILL", kAutoLevel},
     {"SHOWCLASSCHOOSER", "the class choice is opened by the new-game path, not by a script"},
     {"REMOVENPCSTOREITEM", kStore},
-    {"WINFIGHT", kFight},
-    {"RUNAWAYFIGHT", kFight},
-    {"ADDCOMBATANTPROPERTY", kFight},
-    {"REMOVECOMBATANTPROPERTY", kFight},
-    {"REMOVECOMBATANT", kFight},
-    {"DAMAGESELF", kFight},
-    {"WINSOUND", kFight},
-    {"LOSESOUND", kFight},
-    {"TARGETFRIENDLY", kStaging},
-    {"LOOPOVERTARGETS", kStaging},
-    {"ADDACTOR", kActor},
-    {"REPLACEME", kActor},
 };
 
 constexpr const char* kByCode = "made by the code where it is needed, not placed by a template";

@@ -326,7 +326,7 @@ class WorldCommandsSeen final : public GameWaaServices {
 
 // Every state of every script of the demo's data runs without a script error, and every command
 // that reaches the world side is one it performs. No area is loaded here, so element commands
-// may only report that.
+// (and the player's face) may only report that; an element's script has its area's record.
 TEST_F(DemoMenuScriptTest, EveryScriptStateRunsWithoutErrors) {
   WorldCommandsSeen world;
   engine::ServiceScope<WaaServices> worldScope(&world);
@@ -339,10 +339,20 @@ TEST_F(DemoMenuScriptTest, EveryScriptStateRunsWithoutErrors) {
       if (!commands.is_array()) continue;
       errors.clear();
       world.untaken.clear();
-      ScriptContext ctx(id, &player(), nullptr, nullptr, false);
+      // An element's script runs with its area's record and its own, as walking into it does.
+      MWaa* waa = nullptr;
+      MData* object = nullptr;
+      for (const auto& [waaid, record] : ModelManager::Instance().waas)
+        for (const auto& element : record->elements)
+          if (!waa && element->GetStr("script") == id) {
+            waa = record.get();
+            object = element.get();
+          }
+      ScriptContext ctx(id, &player(), waa, object, false);
       ctx.RunState(state);
       std::erase_if(errors, [](const std::string& e) {
         return e.ends_with("needs a WAA to be loaded, but one isn't.") ||
+               e.find("and a player, got [") != std::string::npos ||  // no player walks here
                e.ends_with("There's no current WAA, I can't find any elements like this!");
       });
       EXPECT_TRUE(errors.empty()) << id << "." << state << ": " << errors.front();

@@ -122,4 +122,30 @@ TEST_F(DemoScriptTest, ThePatchUpScriptMakesEmptyGearSlots) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Beans eaten from the inventory: the use script runs for the item record, as the inventory's
+// Use button runs it, and eats one can of that item.
+TEST_F(DemoScriptTest, EatingBeansFromTheInventoryConsumesOneCan) {
+  player().AddItem("beans", 3, TFN::False);
+  std::shared_ptr<MItem> beans;
+  for (const auto& [invid, item] : player().items)
+    if (item->id == "beans") beans = item;
+  ASSERT_NE(beans, nullptr);
+  const std::string script = beans->GetStr("usescript");
+  ASSERT_EQ(script, "use_beans");
+  {
+    ScriptContext ctx(script, &player(), nullptr, beans.get(), true);
+    ctx.Run();
+  }
+  EXPECT_EQ(player().CItem("beans"), 2);
+  EXPECT_TRUE(player().effects.Contains("well_fed"));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  // A use script run for no object eats nothing.
+  {
+    ScriptContext ctx(script, &player(), nullptr, nullptr, true);
+    ctx.Run();
+  }
+  EXPECT_EQ(player().CItem("beans"), 2);
+  dialogs.contexts.clear();
+}
+
 }  // namespace

@@ -57,6 +57,7 @@ class Element : public engine::Component, public IBodyBuilderController, public 
   bool isDoor = false;
   bool isBackWall = false;
   bool condition() const { return m_fCondition; }
+  bool used() const { return m_fUsed; }  // made with its "used" picture and script
   engine::BoxCollider* trigger() const;
   engine::BoxCollider* coll() const;
   engine::GameObject* visual() const;
