@@ -3,7 +3,9 @@
 // services and start-up, input pushed through the platform's keyboard and mouse. A restart keeps
 // only the data folder, as a new process would. Each step can leave a PNG picture in the build
 // folder (scenario/NN_step.png) for a person to look at. Frames run whole but are drawn only
-// where a step looks at the picture, which is most of a software renderer's time saved.
+// where a step looks at the picture, which is most of a software renderer's time saved. The
+// steps every new game takes (the gallery, the class, the ride into town) and the map's key are
+// here, for the scenario tests that all begin that way.
 
 #include <gtest/gtest.h>
 
@@ -32,9 +34,11 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "menus/map/MapScroll.h"
 #include "render/RenderServices.h"
 #include "render/UpRender.h"
 #include "render/signs/SignSwing.h"
+#include "ui/DialogServices.h"
 #include "support/GameBoot.h"
 #include "support/GameLookups.h"
 #include "world/WaaServices.h"
@@ -88,6 +92,44 @@ class GameScenario : public ::testing::Test {
   void ReachTitle() {
     ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && AreaReady("title_screen"); })) << Stack();
     Frames(30);  // the signs settle
+  }
+
+  // --- The steps every new game takes ------------------------------------------------------------
+  // From the title to the class choice: the new-game sign shot, the gallery's camera at rest, a
+  // look (a gallery target's id) when one is named, the play target shot and the look confirmed.
+  void NewCharacterToTheClassChoice(const std::string& look = "") {
+    ReachTitle();
+    ShootSign("new_game");
+    ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Stack();
+    engine::Camera* camera = RenderServices::Instance().WorldCamera();
+    ASSERT_TRUE(RunUntil([&] { return camera->transform().position().x == 1024; }, 1200));
+    if (Shootable* target = look.empty() ? nullptr : Target(look)) Shoot(*target);
+    Shootable* play = Target("play");
+    ASSERT_NE(play, nullptr);
+    Shoot(*play);
+    ASSERT_TRUE(RunUntil([&] { return Top() == "confirm"; }, 120)) << Stack();
+    Key("Left");
+    Key("Return");
+    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 900)) << Stack();
+  }
+  // The first class by the confirm key, its confirmation ("Sure as sunrise."), the ride into town.
+  void ChooseTheFirstClassIntoTown() {
+    Frames(30);
+    Key("Return");
+    ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 120)) << "the class asks to be confirmed";
+    Frames(150);
+    Key("Return", 3);
+    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !DialogOpen(); }, 1200)) << Stack();
+  }
+  bool DialogOpen() const { return DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }
+
+  // The travel map by its key, once it takes picks and the interface has faded back in over it.
+  MapScroll* OpenMap() {
+    Key("M");
+    EXPECT_TRUE(RunUntil([&] { return Top() == "map" && MapScroll::instance && MapScroll::instance->state() == MapScroll::State::Interactable; }, 300))
+        << Stack() << " in " << WaaServices::Instance().Waaid();
+    Frames(30);
+    return MapScroll::instance;
   }
 
   // --- Input through the platform ---------------------------------------------------------------
