@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 #include "app/options/Options.h"
 #include "data/player/MPlayer.h"
 #include "data/store/ModelManager.h"
@@ -353,9 +353,11 @@ TEST_F(FirstPlay, TitleToTheSaloonThenSaveQuitAndContinue) {
   NewCharacterInTown();
   if (HasFatalFailure()) return;
 
-  // The deputy: walking into his trigger starts his conversation; "1" takes his errand.
+  // The deputy: walking into his trigger starts his conversation; "1" takes his errand and his
+  // advance from the town's pot, and "1" thanks him for it.
   ASSERT_TRUE(WalkInto("deputy", [&] { return DialogOpen(); }));
   Picture("07_deputy");
+  Answer({"1"});
   Answer({"1"});
   ASSERT_TRUE(RunUntil([&] { return !DialogOpen(); }, 120));
   EXPECT_EQ(Top(), "gameplay");

@@ -1,7 +1,7 @@
 // What a returning player meets: the title's key navigation and its marker once a saved
 // character exists (the title loads it for its poster).
 
-#include "ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 #include "app/input/ControlLegend.h"
 #include "engine/ui/Image.h"
 #include "ui/title/TitleScreenUI.h"
@@ -16,25 +16,11 @@ class ReturningPlayer : public GameScenario {
   TitleScreenUI* Title() { return engine::SceneGraph::instance().FindObjectOfType<TitleScreenUI>(); }
   // A new character, saved as soon as its look is confirmed in the gallery.
   void MakeSavedCharacter() {
-    ReachTitle();
-    ShootSign("new_game");
-    ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Stack();
-    engine::Camera* camera = RenderServices::Instance().WorldCamera();
-    ASSERT_TRUE(RunUntil([&] { return camera->transform().position().x == 1024; }, 1200));
-    Shootable* play = Target("play");
-    ASSERT_NE(play, nullptr);
-    Shoot(*play);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "confirm"; }, 120)) << Stack();
-    Key("Left");
-    Key("Return");
-    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 900)) << Stack();
+    NewCharacterToTheClassChoice();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(SavedGame::StrLastSaved().has_value());
     if (fIntoTown) {
-      Frames(30);
-      Key("Return");  // the first class
-      Frames(150);
-      Key("Return", 3);  // sure as sunrise
-      ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }, 1200)) << Stack();
+      ChooseTheFirstClassIntoTown();
       Frames(30);
       return;
     }

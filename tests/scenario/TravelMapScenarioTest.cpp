@@ -3,7 +3,7 @@
 // the canyon; standing one's ground fights the coyote over the map, and the ride ends where the
 // fight's end sends the player; a wander rides out and back and stays on the map.
 
-#include "ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 #include "app/ClockState.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -19,39 +19,18 @@ using State = MapScroll::State;
 
 class TravelMap : public GameScenario {
  protected:
-  bool Dialog() { return DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }
   void IntoTown() {
-    ReachTitle();
-    ShootSign("new_game");
-    ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Stack();
-    engine::Camera* camera = RenderServices::Instance().WorldCamera();
-    ASSERT_TRUE(RunUntil([&] { return camera->transform().position().x == 1024; }, 1200));
-    Shootable* play = Target("play");
-    ASSERT_NE(play, nullptr);
-    Shoot(*play);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "confirm"; }, 120)) << Stack();
-    Key("Left");
-    Key("Return");
-    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 900)) << Stack();
+    NewCharacterToTheClassChoice();
+    if (HasFatalFailure()) return;
+    ChooseTheFirstClassIntoTown();
+    if (HasFatalFailure()) return;
     Frames(30);
-    Key("Return");
-    Frames(150);
-    Key("Return", 3);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !Dialog(); }, 1200)) << Stack();
-    Frames(30);
-  }
-  MapScroll* OpenMap() {
-    Key("M");
-    EXPECT_TRUE(RunUntil([&] { return Top() == "map" && MapScroll::instance && MapScroll::instance->state() == State::Interactable; }, 300))
-        << Stack();
-    Frames(30);  // the interface fades back in over the map
-    return MapScroll::instance;
   }
   // Picks an option once the page has shown, and waits for the window to close.
   void Answer(const std::string& digit) {
     Frames(90);
     Key(digit, 3);
-    EXPECT_TRUE(RunUntil([&] { return !Dialog(); }, 240)) << "option " << digit;
+    EXPECT_TRUE(RunUntil([&] { return !DialogOpen(); }, 240)) << "option " << digit;
   }
   int Prints(MapScroll& map) {
     WaaServices::TravelTrail* trail = map.trail();
@@ -90,7 +69,7 @@ TEST_F(TravelMap, TheFirstRideMeetsTheCoyoteTurningBackRidesHomeALaterRideReache
   EXPECT_EQ(player.GetStr("travelto", ""), "bonebrush_canyon");
   EXPECT_EQ(player.GetStr("travelfrom", ""), "cinder_flats");
 
-  ASSERT_TRUE(RunUntil([&] { return Dialog(); }, 900)) << "the coyote stops the trail on the way";
+  ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 900)) << "the coyote stops the trail on the way";
   EXPECT_EQ(map->state(), State::PauseAfterEncounterScript);
   ASSERT_NE(map->trail(), nullptr) << "the horse's trail maker";
   engine::Vec2 stop = map->trail()->posCur();
@@ -104,14 +83,14 @@ TEST_F(TravelMap, TheFirstRideMeetsTheCoyoteTurningBackRidesHomeALaterRideReache
   Picture("map_coyote");
 
   Answer("2");  // turn back for home
-  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !Dialog(); }, 1500)) << Stack();
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !DialogOpen(); }, 1500)) << Stack();
   EXPECT_EQ(MapScroll::instance, nullptr) << "the map went with its state";
   EXPECT_FALSE(player.HasKey("new_map_locations"));
 
   map = OpenMap();
   ASSERT_NE(map, nullptr);
   map->GoTo(*map->IconForWaaid("bonebrush_canyon"));
-  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("bonebrush_canyon") && !Dialog(); }, 1500)) << Stack();
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("bonebrush_canyon") && !DialogOpen(); }, 1500)) << Stack();
   EXPECT_EQ(player.location().value_or(""), "bonebrush_canyon") << "the ride reached the canyon";
 }
 
@@ -122,7 +101,7 @@ TEST_F(TravelMap, StandingYourGroundFightsTheCoyoteOverTheMap) {
   MapScroll* map = OpenMap();
   ASSERT_NE(map, nullptr);
   map->GoTo(*map->IconForWaaid("bonebrush_canyon"));
-  ASSERT_TRUE(RunUntil([&] { return Dialog(); }, 900));
+  ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 900));
   Answer("1");  // stand your ground
   ASSERT_TRUE(RunUntil([&] { return Top() == "combat"; }, 900)) << Stack();
   EXPECT_NE(Stack().find("map"), std::string::npos) << "the fight runs over the map: " << Stack();
@@ -133,7 +112,7 @@ TEST_F(TravelMap, StandingYourGroundFightsTheCoyoteOverTheMap) {
   }
   ASSERT_NE(Top(), "combat") << "the fight ended";
   // Won, the ride goes on to the canyon; lost, the player wakes at home.
-  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !Dialog() && (AreaReady("bonebrush_canyon") || AreaReady("cinder_flats")); }, 1800))
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !DialogOpen() && (AreaReady("bonebrush_canyon") || AreaReady("cinder_flats")); }, 1800))
       << Stack() << " " << WaaServices::Instance().Waaid();
   EXPECT_EQ(MPlayer::instance().location().value_or(""), WaaServices::Instance().Waaid()) << "the player stands where the fight's end sent them";
   EXPECT_EQ(MapScroll::instance, nullptr);
@@ -150,7 +129,7 @@ TEST_F(TravelMap, AWanderRidesOutAndBackAndTheMapStaysOpen) {
   EXPECT_TRUE(MPlayer::instance().GetBool("wandering", false));
   float out = std::hypot(map->posPathEnd().x - map->posPathStart().x, map->posPathEnd().y - map->posPathStart().y);
   EXPECT_LE(out, map->wanderRange + 0.01f) << "a wander rides at most its range";
-  ASSERT_TRUE(RunUntil([&] { return Dialog(); }, 900)) << "the wander meets the script at its end";
+  ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 900)) << "the wander meets the script at its end";
   Answer("1");
   ASSERT_TRUE(RunUntil([&] { return map->state() == State::Interactable; }, 900)) << static_cast<int>(map->state());
   EXPECT_EQ(Top(), "map") << "a wander returns to the map";

@@ -2,7 +2,7 @@
 // what a player would see then, also where the world's picture is kept from an earlier frame
 // because the World clock stands still (the options over the title).
 
-#include "ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 
 namespace scenario {
 namespace {

@@ -1,9 +1,10 @@
 // The whole demo, played headless as a player plays it through the real start-up, states and
-// input: the title and the gallery by shots, the class by keys, the town by the arrow keys, the
-// store by the pointer (a hat bought, beans sold), the saloon, the travel map by a click with the
-// coyote on the road and its fight, the canyon by a controller (the Gravel Boys and their fight),
-// the dam, the ride home, the mine and its locked door,
-// then a save, a quit and a continue by the C key.
+// input: the title and the gallery by shots, the class by keys, the town by the arrow keys (the
+// deputy's errand and his advance), the store by the pointer (the hat bought with that Meat,
+// beans sold), the saloon, the travel map by a click with the coyote on the road, the canyon by a
+// controller, both fights played turn by turn by the skill keys, the target cursor and DO IT to a
+// win, the dam, the ride home, the deputy's hero talk and the journal, the mine and its locked
+// door, then a save, a quit and a continue by the C key.
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "ScenarioFixture.h"
-#include "script/ScriptContext.h"
+#include "support/ScenarioFixture.h"
+#include "combat/actions/CombatActionButton.h"
+#include "combat/fight/CombatManager.h"
+#include "data/records/MActor.h"
 #include "world/player/PlayerController.h"
 #include "data/player/MPlayer.h"
 #include "engine/physics/BoxCollider.h"
@@ -23,6 +26,8 @@
 #include "menus/map/MapScroll.h"
 #include "menus/store/NpcStore.h"
 #include "menus/store/NpcStoreItem.h"
+#include "menus/journal/Journal.h"
+#include "menus/states/JournalState.h"
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
@@ -44,7 +49,6 @@ class WholeDemo : public GameScenario {
     GameScenario::TearDown();
   }
 
-  bool DialogOpen() { return DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }
   bool InArea(const std::string& waaid) { return Top() == "gameplay" && AreaReady(waaid) && !DialogOpen(); }
   std::string Where() { return Stack() + " in " + WaaServices::Instance().Waaid(); }
   // The walking player (a fight's staging leaves other bodies that answer to "player").
@@ -128,13 +132,6 @@ class WholeDemo : public GameScenario {
   }
 
   // --- The travel map ------------------------------------------------------------------------------
-  MapScroll* OpenMap() {
-    Key("M");
-    EXPECT_TRUE(RunUntil([&] { return Top() == "map" && MapScroll::instance && MapScroll::instance->state() == MapScroll::State::Interactable; }, 300))
-        << Where();
-    Frames(30);
-    return MapScroll::instance;
-  }
   // A click on a place's icon starts the ride there.
   void RideTo(const std::string& waaid) {
     MapScroll* map = OpenMap();
@@ -145,18 +142,51 @@ class WholeDemo : public GameScenario {
     ASSERT_TRUE(map->isTravelling()) << "the click on " << waaid << " starts the ride";
   }
 
-  // Until the player's own turn can be played by its buttons, each of the player's turns is
-  // ended by the end-turn key (Return): the demo's fights are then won or lost by the enemies'
-  // and the pardner's moves, and both ends are accepted where the demo lets the game go on.
-  void FightToItsEnd() {
-    ASSERT_TRUE(RunUntil([&] { return Top() == "combat"; }, 900)) << Where();
+  // A fight played by the player's turns to its end: on each turn the skill is chosen by the
+  // arrow keys, the target cursor moved by Tab onto a standing enemy, and DO IT pressed (Return)
+  // while action points remain; the end panel is closed by its key. True when the fight was won.
+  bool PlayFight(const std::string& skill) {
+    EXPECT_TRUE(RunUntil([&] { return Top() == "combat" && CombatManager::instance; }, 900)) << Where();
+    if (Top() != "combat") return false;
     Frames(30);
     if (fightPictures++ == 0) Shot("demo_fight");
-    for (int i = 0; i < 60 && Top() == "combat"; ++i) {
-      Key("Return", 3);
-      Frames(60);
+    CombatResult result = CombatResult::Nil;
+    auto cm = [] { return CombatManager::instance; };
+    auto over = [&] {
+      CombatManager* m = cm();
+      if (m && m->combatresult() != CombatResult::Nil) result = m->combatresult();
+      return !m || Top() != "combat" || m->state() == CombatManager::State::Done || m->state() == CombatManager::State::Exit;
+    };
+    auto playersTurn = [&] {
+      CombatManager* m = cm();
+      return m && m->state() == CombatManager::State::PlayerInput && m->actorCur() && m->actorCur()->isPlayer;
+    };
+    for (int action = 0; action < 40; ++action) {
+      if (!RunUntil([&] { return over() || playersTurn(); }, 2400)) {
+        ADD_FAILURE() << "the fight stalls in state " << static_cast<int>(cm()->state());
+        return false;
+      }
+      if (over()) break;
+      CombatManager& m = *cm();
+      for (int i = 0; i < 8 && SelectedSkill() != skill; ++i) Key("Right");
+      EXPECT_EQ(SelectedSkill(), skill);
+      auto standing = [&](MActor* a) { return a && !a->isCorpse() && a->hp() > 0; };
+      for (int i = 0; i < 18 && !standing(m.ActorAtGridPosition(m.gridposPlayerTarget())); ++i) Key("Tab");
+      EXPECT_TRUE(standing(m.ActorAtGridPosition(m.gridposPlayerTarget()))) << "the cursor is on a standing enemy";
+      Key("Return");
+      RunUntil([&] { return over() || !playersTurn(); }, 120);
     }
-    ASSERT_NE(Top(), "combat") << "the fight ended";
+    // The end panel: its button's key closes it and the fight's end runs.
+    for (int i = 0; i < 20 && Top() == "combat"; ++i) {
+      Key("Return", 3);
+      Frames(30);
+    }
+    EXPECT_NE(Top(), "combat") << "the fight ended";
+    return result == CombatResult::Won;
+  }
+  std::string SelectedSkill() const {
+    CombatActionButton* cab = CombatActionButton::selected();
+    return cab ? cab->action_id : "";
   }
 
   // --- The store by the pointer --------------------------------------------------------------------
@@ -178,35 +208,22 @@ TEST_F(WholeDemo, TitleToTheMineThenSaveQuitAndContinue) {
   int hatsOwned = 0;
 
   // The title and the gallery by shots, the class by keys.
-  ReachTitle();
-  ShootSign("new_game");
-  ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Stack();
-  engine::Camera* camera = RenderServices::Instance().WorldCamera();
-  ASSERT_TRUE(RunUntil([&] { return camera->transform().position().x == 1024; }, 1200));
-  Shootable* look = Target("male");
-  if (look) Shoot(*look);
-  Shootable* play = Target("play");
-  ASSERT_NE(play, nullptr);
-  Shoot(*play);
-  ASSERT_TRUE(RunUntil([&] { return Top() == "confirm"; }, 120)) << Stack();
-  Key("Left");
-  Key("Return");
-  ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 900)) << Stack();
-  Frames(30);
-  Key("Return");
-  ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 120)) << "the class asks to be confirmed";
-  Frames(150);
-  Key("Return", 3);
-  ASSERT_TRUE(RunUntil([&] { return InArea("cinder_flats"); }, 1200)) << Where();
+  NewCharacterToTheClassChoice("male");
+  if (HasFatalFailure()) return;
+  ChooseTheFirstClassIntoTown();
+  if (HasFatalFailure()) return;
   player = &MPlayer::instance();
   const std::string name = player->GetStr("name");
   ASSERT_FALSE(player->GetStr("class").empty());
   Frames(30);
   Shot("demo_town");
 
-  // The deputy's errand unlocks the canyon on the map.
+  // The deputy's errand unlocks the canyon on the map, and the town's pot pays for an outfit.
   ASSERT_TRUE(WalkInto("deputy", [&] { return DialogOpen(); }));
-  Answer("1");
+  const int32_t meatBefore = player->meat();
+  Answer("1");  // "I'll see to it."
+  EXPECT_EQ(player->meat(), meatBefore + 40) << "the deputy's advance";
+  Answer("1");  // "Much obliged."
   ASSERT_TRUE(RunUntil([&] { return !DialogOpen(); }, 120));
 
   // The store: Hattie's beans and her wares, then a hat bought and the beans sold by pointer.
@@ -224,10 +241,9 @@ TEST_F(WholeDemo, TitleToTheMineThenSaveQuitAndContinue) {
   ASSERT_TRUE(RunUntil([&] { return !store->loadingItems(); }, 120));
   Frames(30);
   {
-    // Hattie's ten Meat do not yet buy her hat (42 after her discount): the test hands over the
-    // rest, until the demo pays more on the way to her store.
-    if (player->meat() < 50) player->AddMeat(50 - player->meat());
+    // The deputy's forty Meat and Hattie's ten buy her hat (42 after her discount).
     const int32_t meat = player->meat();
+    EXPECT_GE(meat, 42);
     const int hats = player->CItem("hat");
     NpcStoreItem* hat = Tile(*store, true, "Dusty Hat");
     ASSERT_NE(hat, nullptr) << "Hattie stocks the hat";
@@ -237,7 +253,7 @@ TEST_F(WholeDemo, TitleToTheMineThenSaveQuitAndContinue) {
     ASSERT_TRUE(RunUntil([&] { return !store->loadingItems() && player->CItem("hat") == hats + 1; }, 60)) << "the hat is bought";
     EXPECT_NE(Tile(*store, false, "Dusty Hat"), nullptr);
     hatsOwned = player->CItem("hat");
-    EXPECT_LT(player->meat(), meat) << "the hat cost Meat";
+    EXPECT_EQ(player->meat(), meat - 42) << "the hat cost its price less Hattie's discount";
 
     const int32_t before = player->meat();
     NpcStoreItem* beans = Tile(*store, false, "Can of Beans");
@@ -275,22 +291,16 @@ TEST_F(WholeDemo, TitleToTheMineThenSaveQuitAndContinue) {
   ASSERT_TRUE(RunUntil([&] { return InArea("cinder_flats"); }, 600)) << Where();
   Frames(30);
 
-  // The map: a click on the canyon, the coyote on the road and its fight. Won, the ride goes on
-  // to the canyon; lost, the player wakes in town and rides again (the coyote meets only the
-  // first ride).
+  // The map: a click on the canyon, the coyote on the road and its fight, played by the gun
+  // and won, and the ride goes on to the canyon.
   RideTo("bonebrush_canyon");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 900)) << "the coyote stops the ride";
   EXPECT_TRUE(player->GetBool("road_coyote_met", false));
   Answer("1");  // stand your ground
-  FightToItsEnd();
+  EXPECT_TRUE(PlayFight("attack_ranged")) << "the coyote is beaten";
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(RunUntil([&] { return InArea("bonebrush_canyon") || InArea("cinder_flats"); }, 1800)) << Where();
-  if (AreaReady("cinder_flats")) {
-    RideTo("bonebrush_canyon");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(RunUntil([&] { return InArea("bonebrush_canyon"); }, 1800)) << Where();
-  }
+  ASSERT_TRUE(RunUntil([&] { return InArea("bonebrush_canyon"); }, 1800)) << Where();
   EXPECT_EQ(player->location().value_or(""), "bonebrush_canyon");
   Frames(30);
 
@@ -312,20 +322,14 @@ TEST_F(WholeDemo, TitleToTheMineThenSaveQuitAndContinue) {
     }
     Frames(120);
     PadButton("a");  // the first option, "Not for long."
-    FightToItsEnd();
+    // Shot after shot at the front one, then the one behind him: both go down before the player.
+    EXPECT_TRUE(PlayFight("attack_ranged")) << "the Gravel Boys are beaten";
     if (HasFatalFailure()) return;
     ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 1800)) << Where();
     for (int i = 0; i < 3 && DialogOpen(); ++i) Answer("Return");
     ASSERT_TRUE(RunUntil([&] { return InArea("bonebrush_canyon"); }, 900)) << Where();
-    // With only the end-turn key the player cannot win this fight yet; a lost one runs the
-    // fight's own win state instead, as a won fight does, so that the rest of the demo is played.
-    if (!player->GetBool("beat_gravel_boys", false)) {
-      Waa* waa = Area();
-      ScriptContext ctx("gravel_boys", "win", player, waa ? waa->waa() : nullptr, nullptr, false);
-      ctx.RunState("win");
-    }
   }
-  ASSERT_TRUE(player->GetBool("beat_gravel_boys", false)) << "the Gravel Boys were beaten";
+  ASSERT_TRUE(player->GetBool("beat_gravel_boys", false)) << "the fight's own win state ran";
 
   // The dam: the key opens the gate.
   ASSERT_TRUE(ClickInto("dam"));
@@ -342,8 +346,21 @@ TEST_F(WholeDemo, TitleToTheMineThenSaveQuitAndContinue) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntil([&] { return InArea("cinder_flats"); }, 1800)) << Where();
   Frames(30);
-  // (The deputy's hero talk and its way to the journal are not played yet: he stands beyond the
-  // dry well from where the ride home leaves the player.)
+  // The deputy's hero talk, and from it the journal with the dam's entry.
+  ASSERT_TRUE(WalkInto("deputy", [&] { return DialogOpen(); }, 1500));
+  Answer("2");  // "Let me check my notes."
+  ASSERT_TRUE(RunUntil([&] { return Top() == "journal"; }, 240)) << Where();
+  {
+    auto* journal = static_cast<JournalState*>(Gulchward::instance->state_machine().state())->journal();
+    ASSERT_NE(journal, nullptr);
+    Frames(10);
+    std::vector<std::string> lines;
+    for (engine::Text* t : journal->contentParent->GetComponentsInChildren<engine::Text>(true)) lines.push_back(t->text());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "You opened the dam at Bonebrush Canyon. The creek runs to town again."), lines.end())
+        << ::testing::PrintToString(lines);
+  }
+  Key("Escape", 3);
+  ASSERT_TRUE(RunUntil([&] { return InArea("cinder_flats"); }, 240)) << Where();
 
   // The mine: dark inside, and its door is locked.
   RideTo("old_tick_mine");

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "app/ClockState.h"
+#include "data/constants/WorldConstants.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
 #include "world/paths/PathMesh.h"
 #include "world/paths/PathQueries.h"
 
@@ -282,4 +285,52 @@ TEST_F(PathMeshTest, MovesWithinTheIntervalRebuildOnceItEnds) {
   driver.Step(dt);
   EXPECT_EQ(mesh->regions().size(), 2u);
   EXPECT_EQ(mesh->width(), 512);
+}
+
+// The engine's own colliders: one that goes away (its object turned off or destroyed, as the last
+// area's are after a ride) leaves walkable ground, and one made after a rebuild (an area's
+// clutter) becomes an obstacle, without anyone reporting a move.
+TEST_F(PathMeshTest, CollidersThatComeOrGoAfterARebuildAreFollowed) {
+  PathQueries::Set(nullptr);  // the engine's physics
+  engine::FrameDriver driver;
+  const double dt = 0.09375;
+  auto solid = [](const char* name, Vec3 at) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    go->SetLayer(WorldConstants::COLLIDER_LAYER);
+    go->transform().SetPosition(at);
+    go->AddComponent<engine::BoxCollider>()->size = Vec3(20, 20, 20);
+    return go;
+  };
+  const Vec2 first{200, 150}, second{600, 150};
+  // Inside an obstacle the nearest walkable point lies elsewhere.
+  auto blocked = [](Vec2 p) {
+    const Vec2 nearest = PathMesh::PosNearest(PathMesh::RegionForPoint(Vec2(50, 50)), p);
+    return nearest.x != p.x || nearest.y != p.y;
+  };
+  engine::GameObject* old = solid("old_area_rock", Vec3(first.x, 0, first.y));
+  mesh->Refresh(1024);
+  driver.Step(dt);
+  ASSERT_EQ(mesh->regions().size(), 2u) << "the ground and one obstacle";
+  ASSERT_TRUE(blocked(first)) << "the rock's middle is not walkable";
+  ASSERT_FALSE(blocked(second));
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool firstBlocked, secondBlocked;
+  };
+  engine::GameObject* later = nullptr;
+  const Step steps[] = {
+      {"turned off", [&] { old->SetActive(false); }, false, false},
+      {"made later", [&] { later = solid("clutter_rock", Vec3(second.x, 0, second.y)); }, false, true},
+      {"turned on again", [&] { old->SetActive(true); }, true, true},
+      {"destroyed", [&] { engine::Destroy(later); }, true, false},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    driver.Run(3, dt);  // past the rebuild interval
+
+    EXPECT_EQ(blocked(first), s.firstBlocked) << s.what;
+    EXPECT_EQ(blocked(second), s.secondBlocked) << s.what;
+  }
 }

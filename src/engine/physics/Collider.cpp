@@ -6,10 +6,15 @@
 namespace engine {
 
 namespace {
-std::vector<Collider*>& Live() {
-  static std::vector<Collider*> live;
-  return live;
+struct LiveList {
+  std::vector<Collider*> colliders;
+  uint64_t changes = 0;
+};
+LiveList& List() {
+  static LiveList list;
+  return list;
 }
+std::vector<Collider*>& Live() { return List().colliders; }
 }  // namespace
 
 Collider::~Collider() { Unlist(); }
@@ -25,6 +30,7 @@ void Collider::OnEnable() {
   if (m_liveIndex >= 0) return;
   m_liveIndex = static_cast<int>(Live().size());
   Live().push_back(this);
+  ++List().changes;
 }
 
 void Collider::OnDisable() { Unlist(); }
@@ -36,8 +42,11 @@ void Collider::Unlist() {
   live.erase(live.begin() + m_liveIndex);
   for (size_t i = static_cast<size_t>(m_liveIndex); i < live.size(); ++i) live[i]->m_liveIndex = static_cast<int>(i);
   m_liveIndex = -1;
+  ++List().changes;
 }
 
 const std::vector<Collider*>& Collider::liveColliders() { return Live(); }
+
+uint64_t Collider::liveChanges() { return List().changes; }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // casts and overlap tests while it is enabled on an active object. Its object's layer is its
 // collision layer; a trigger reports entries and exits instead of blocking.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -28,6 +29,9 @@ class Collider : public Component {
 
   // Every enabled collider on an active object, in the order they were enabled.
   static const std::vector<Collider*>& liveColliders();
+  // Grows by one whenever a collider joins or leaves that list, so that whoever keeps something
+  // made from the list can tell it is out of date.
+  static uint64_t liveChanges();
 
  private:
   void Unlist();

@@ -481,6 +481,10 @@ void PathMesh::Update() {
     DEBUG_AUTO_POPULATE = false;
     if (std::optional<Vec2> edges = PathQueries::Instance().AreaEdges()) Refresh(edges->y);
   }
+  // Colliders that came or went since the last rebuild count as a move: a rebuild made while
+  // the last area's colliders were still alive, or before this area's clutter was made, would
+  // otherwise keep the ground as it was then.
+  if (PathQueries::Instance().ObstacleChanges() != m_cObstacleChangesBuilt) OnObstacleMovedInternal();
   // A move reported within the interval after a rebuild is honoured once the interval is over,
   // so that the last move of a burst is never lost.
   bool fMoveDue = m_tObstacleMoved >= m_tRebuilt + minAutoRebuildInterval ||
@@ -492,6 +496,7 @@ void PathMesh::RebuildNow() {
   m_fDirty = false;
   m_fMovePending = false;
   m_tRebuilt = WorldTime();
+  m_cObstacleChangesBuilt = PathQueries::Instance().ObstacleChanges();
   m_aryObs.clear();
   m_aryReg.clear();
   float m = obstacleInflateDistance;

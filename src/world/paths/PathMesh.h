@@ -6,6 +6,7 @@
 // Answers which region holds a point, the nearest walkable point, and where a move ends when it
 // runs into a wall (sliding along it, or around a near corner).
 
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -111,6 +112,8 @@ class PathMesh : public engine::Component {
   double m_tRebuilt = 0;
   // A move was reported since the last rebuild (it is honoured once the interval has passed).
   bool m_fMovePending = false;
+  // The obstacle change count the last rebuild saw.
+  uint64_t m_cObstacleChangesBuilt = 0;
   float m_w = 0;
   std::vector<Obstacle> m_aryObs;
   std::vector<Region> m_aryReg;

@@ -25,6 +25,8 @@ std::vector<PathQueries::Box> PathQueriesPhysics::ObstacleBoxes() {
   return boxes;
 }
 
+uint64_t PathQueriesPhysics::ObstacleChanges() { return engine::Collider::liveChanges(); }
+
 std::optional<engine::Vec2> PathQueriesPhysics::PlayerSize() {
   if (PlayerController* player = PlayerController::instance) return player->playerSize;
   return std::nullopt;

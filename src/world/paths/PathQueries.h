@@ -4,6 +4,7 @@
 // reads the engine's live solid colliders of the collider layer; tests may install a fixed set of
 // boxes instead.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,8 @@ class PathQueries : public engine::ServiceSlot<PathQueries> {
 
   // The world boxes of the colliders that block walking in the current area.
   virtual std::vector<Box> ObstacleBoxes() = 0;
+  // A count that changes whenever the obstacle colliders may have come or gone.
+  virtual uint64_t ObstacleChanges() = 0;
   // The first collider of the collider layer met by the ray from origin along the unit direction
   // within maxDistance; its box goes to hit.
   virtual bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) = 0;
@@ -38,6 +41,8 @@ class PathQueries : public engine::ServiceSlot<PathQueries> {
 class PathQueriesPhysics : public PathQueries {
  public:
   std::vector<Box> ObstacleBoxes() override;
+  // The engine's count of colliders enabled and disabled.
+  uint64_t ObstacleChanges() override;
   bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) override;
   // The player controller's footprint, when one exists.
   std::optional<engine::Vec2> PlayerSize() override;
@@ -49,10 +54,12 @@ class PathQueriesPhysics : public PathQueries {
 class PathQueriesBoxes : public PathQueries {
  public:
   std::vector<Box> boxes;
+  uint64_t changes = 0;  // a test raises it where colliders would have come or gone
   std::optional<engine::Vec2> playerSize;
   std::optional<engine::Vec2> areaEdges;
 
   std::vector<Box> ObstacleBoxes() override { return boxes; }
+  uint64_t ObstacleChanges() override { return changes; }
   bool FRaycast(engine::Vec3 origin, engine::Vec3 direction, float maxDistance, Box& hit) override;
   std::optional<engine::Vec2> PlayerSize() override { return playerSize; }
   std::optional<engine::Vec2> AreaEdges() override { return areaEdges; }

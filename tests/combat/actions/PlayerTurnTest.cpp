@@ -25,7 +25,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "scenario/ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 #include "script/ScriptContext.h"
 #include "ui/DialogServices.h"
 #include "ui/GulText.h"

@@ -293,7 +293,7 @@ TEST_F(Fight, AScriptedFightLoadsTheAreaAndPlacesEachActorOnItsTile) {
   };
   // 14: maxhp 20 sets the starting hp over the "hp" override; a "maxap" override leaves "ap" at
   // the record's own.
-  for (const Row& r : {Row{5, "player", -1, -1}, Row{11, "gravel_boy", 10, 2}, Row{12, "gravel_boy", 10, 2},
+  for (const Row& r : {Row{5, "player", -1, -1}, Row{11, "gravel_boy", 8, 2}, Row{12, "gravel_boy", 8, 2},
                        Row{14, "coyote", 20, 2}}) {
     MActor* a = At(r.cell);
     ASSERT_NE(a, nullptr) << r.cell;
@@ -332,7 +332,7 @@ TEST_F(Fight, AScriptedFightLoadsTheAreaAndPlacesEachActorOnItsTile) {
 
   // Scripts see the placed actors by cell.
   EXPECT_EQ(ScriptServices::Instance().Evaluate("actor:14.hp"), 20);
-  EXPECT_EQ(ScriptServices::Instance().Evaluate("actor:11.maxhp"), 10);
+  EXPECT_EQ(ScriptServices::Instance().Evaluate("actor:11.maxhp"), 8);
 }
 
 TEST_F(Fight, TheCoyoteBehindTheCanyonSignIsFoughtInTheCanyon) {
@@ -683,9 +683,9 @@ TEST_F(Fight, DamageGoesToTheTargetOrItsCoverAndOndamageDecidesWhoFalls) {
   };
   // 12 is the back of the enemies' top row, 11 its middle: 11 covers 12.
   const Row rows[] = {
-      {"a melee hit lands on the target", MCommand::DAMAGETARGET, "3", 12, 12, 7},
-      {"a ranged hit goes to the cover", MCommand::DAMAGETARGET, "3,physical,ranged", 12, 11, 7},
-      {"a negative amount deals nothing", MCommand::DAMAGETARGET, "-4", 11, 11, 10},
+      {"a melee hit lands on the target", MCommand::DAMAGETARGET, "3", 12, 12, 5},
+      {"a ranged hit goes to the cover", MCommand::DAMAGETARGET, "3,physical,ranged", 12, 11, 5},
+      {"a negative amount deals nothing", MCommand::DAMAGETARGET, "-4", 11, 11, 8},
       {"more than is left goes below zero", MCommand::DAMAGETARGET, "30", 14, 14, -10},
       {"damage to oneself", MCommand::DAMAGESELF, "2", 11, 5, 10},
   };
@@ -1025,7 +1025,7 @@ TEST_F(Fight, TargetMarkersArePooledAndTheDescriptionComesFromItsScript) {
   EXPECT_EQ(cm->cTargetIndicatorsPooled(), 0u);
   // The description: the demo's "ui_desctarget", else the stats; a multi-target says so.
   EXPECT_TRUE(At(12)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false));
-  EXPECT_EQ(cm->targetDescription(), "Gravel Boy\nhp: 10 of 10");
+  EXPECT_EQ(cm->targetDescription(), "Gravel Boy\nhp: 8 of 8");
   ASSERT_NE(cm->targetDescriptionText.get(), nullptr);
   EXPECT_EQ(cm->targetDescriptionText->text(), cm->targetDescription());
   EXPECT_EQ(cm->StrDescribeTarget("no_such_script", At(5), At(12)), "Error running target description script [no_such_script]");
@@ -1301,7 +1301,7 @@ TEST_F(Fight, OnThePlayersTurnTheCursorCellIsMarkedEvenWhenEmpty) {
   CombatManager* cm = CombatManager::instance;
   EXPECT_EQ(cm->targetIndicatorCells(), std::vector<int32_t>{11}) << "the first enemy's cell";
   EXPECT_TRUE(At(11)->GetBool(CombatManager::KEY_IS_TARGET_ACTOR, false));
-  EXPECT_EQ(cm->targetDescription(), "Gravel Boy\nhp: 10 of 10");
+  EXPECT_EQ(cm->targetDescription(), "Gravel Boy\nhp: 8 of 8");
   // The cursor on an empty cell (a TARGET by cell moves it too): its marker shows all the same.
   std::shared_ptr<MEvalContext> ectx = cm->EctxPrepare(At(5), nullptr);
   Give(*cm, *ectx, MCommand::TARGET, "14");
