@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 #include "app/input/Controls.h"
 #include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/fight/CombatManager.h"

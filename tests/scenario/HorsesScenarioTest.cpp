@@ -5,7 +5,7 @@
 
 #include <typeinfo>
 
-#include "ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 #include "menus/map/MapIcon.h"
 #include "menus/map/MapScroll.h"
 #include "ui/DialogServices.h"
@@ -45,13 +45,6 @@ class Horses : public GameScenario {
     ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady(waaid); }, 1500)) << Stack();
     CloseDialogs();
     Frames(30);
-  }
-  MapScroll* OpenMap() {
-    Key("M");
-    EXPECT_TRUE(RunUntil([&] { return Top() == "map" && MapScroll::instance && MapScroll::instance->state() == State::Interactable; }, 300))
-        << Stack();
-    Frames(30);
-    return MapScroll::instance;
   }
 };
 

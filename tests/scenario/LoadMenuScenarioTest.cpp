@@ -1,7 +1,7 @@
 // The saved-game menu in play: opened from the title's "load" sign, it names the character whose
 // save was last played under its panel.
 
-#include "ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 #include "engine/ui/Text.h"
 #include "ui/loadmenu/LastSavedGameNameText.h"
 

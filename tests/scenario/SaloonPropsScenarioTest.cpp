@@ -2,7 +2,7 @@
 // own place in the elements' drawing order; a shot shatters it into a spray of glass. The wanted
 // poster on the wall shows the player as a cowboy or a cowgirl; the hanging lamp swings when shot, its glow following it and its flame keeping to its centre.
 
-#include "ScenarioFixture.h"
+#include "support/ScenarioFixture.h"
 #include "combat/aiming/ShotReactiveProps.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/SpriteRenderer.h"
