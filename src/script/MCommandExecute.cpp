@@ -36,7 +36,7 @@ std::string Prefixed(const char* prefix, const std::string& key) {
 // when it is read: an increment must not bake gear, skill and effect bonuses into the stored flag.
 int32_t StoredInt(MData* record, const std::string& rk) {
   if (!record) return 0;
-  if (auto* player = dynamic_cast<MPlayer*>(record)) {
+  if (auto* player = MPlayer::FromRecord(record)) {
     const std::string* text = player->data.Find(rk);
     if (!text && player->dailyflags) text = player->dailyflags->data.Find(rk);
     if (!text && player->permaflags) text = player->permaflags->data.Find(rk);
@@ -110,7 +110,7 @@ void MCommand::SetPropertyFromArgs(int i, const char* prefix) {
   std::string rk;
   MData* record = MEvalContext::ResolveContext(key, rk);
   if (!record) return;
-  if (auto* player = dynamic_cast<MPlayer*>(record))
+  if (auto* player = MPlayer::FromRecord(record))
     player->AddProperty(rk, value);
   else
     record->SetString(rk, value);

@@ -307,17 +307,28 @@ std::string MCommand::StrBucket(const std::string& key) {
   return StrModify(StrMadlibInternal(bucket->StrRandom()), pieces, 1);
 }
 
+namespace {
+// What a property token that names no value is replaced by, made in one allocation.
+std::string MissingProperty(const std::string& key) {
+  static constexpr std::string_view OPEN = "[property ";
+  std::string out;
+  out.reserve(OPEN.size() + key.size() + 1);
+  out.append(OPEN).append(key).push_back(']');
+  return out;
+}
+}  // namespace
+
 std::string MCommand::StrProperty(const std::string& key) {
   if (std::none_of(key.begin(), key.end(), [](char c) { return c == ',' || c == '/'; })) {
     // A plain key: no modifiers to split off or apply.
     std::optional<std::string> value = MEvalContext::GetString(key);
-    if (!value) return "[property " + key + "]";
+    if (!value) return MissingProperty(key);
     if (value->find('\\') != std::string::npos) *value = MData::UnescapeQuote(MData::UnescapeWhitespace(*value));
     return StrMadlibInternal(std::move(*value));
   }
   std::vector<std::string> pieces = SplitPieces(key, true);
   std::optional<std::string> value = MEvalContext::GetString(pieces[0]);
-  if (!value) return "[property " + key + "]";
+  if (!value) return MissingProperty(key);
   std::string text = value->find('\\') == std::string::npos ? std::move(*value)
                                                              : MData::UnescapeQuote(MData::UnescapeWhitespace(*value));
   return StrModify(StrMadlibInternal(std::move(text)), pieces, 1);

@@ -22,6 +22,49 @@ constexpr int MAX_SUBDATA_CHAIN = 32;
 
 std::shared_ptr<MData> Unowned(MData* record) { return std::shared_ptr<MData>(std::shared_ptr<MData>(), record); }
 
+// The namespace records contexts make, kept cleared once their last holder lets them go: every
+// script run makes two, and a kept record comes back without making its map again. The shelf is
+// never destroyed, so that a record let go during the program's exit still has it.
+class NamespaceShelf {
+ public:
+  static constexpr size_t MOST_KEPT = 64;
+  static NamespaceShelf& Instance() {
+    static NamespaceShelf* const s_shelf = new NamespaceShelf;
+    return *s_shelf;
+  }
+  // An empty FLAGS record of that name that keeps its zeroes, as a fresh one would be.
+  std::shared_ptr<MData> Take(std::string_view name) {
+    MData* record;
+    if (m_kept.empty()) {
+      StringMap values;
+      values.reserve(4);
+      record = new MData(MData::FLAGS, std::string(name), std::move(values));
+    } else {
+      record = m_kept.back();
+      m_kept.pop_back();
+      record->id.assign(name);
+      record->data.Set("id", record->id);
+    }
+    record->removeZeroes = false;
+    return std::shared_ptr<MData>(record, Return{});
+  }
+
+ private:
+  struct Return {
+    void operator()(MData* record) const { Instance().Keep(record); }
+  };
+  void Keep(MData* record) {
+    if (m_kept.size() >= MOST_KEPT) {
+      delete record;
+      return;
+    }
+    record->data.clear();
+    record->category = MData::FLAGS;
+    m_kept.push_back(record);
+  }
+  std::vector<MData*> m_kept;
+};
+
 }  // namespace
 
 std::vector<std::shared_ptr<MEvalContext>>& MEvalContext::Stack() {
@@ -84,9 +127,9 @@ void MEvalContext::ResetStatics() {
   s_errorObserver = nullptr;
 }
 
-void MEvalContext::AddNamespace(const std::string& name, MData* record) { m_mpStrNamespaceData.Set(name, Unowned(record)); }
+void MEvalContext::AddNamespace(std::string_view name, MData* record) { m_mpStrNamespaceData.Set(name, Unowned(record)); }
 
-void MEvalContext::AddNamespace(const std::string& name, std::shared_ptr<MData> record) {
+void MEvalContext::AddNamespace(std::string_view name, std::shared_ptr<MData> record) {
   m_mpStrNamespaceData.Set(name, std::move(record));
 }
 
@@ -94,11 +137,7 @@ void MEvalContext::RemoveNamespace(const std::string& name) { m_mpStrNamespaceDa
 
 MData* MEvalContext::EnsureNamespace(std::string_view name) {
   if (MData* found = GetNamespace(name)) return found;
-  // Room for the id and the few values a namespace holds, in one allocation.
-  StringMap values;
-  values.reserve(4);
-  auto record = std::make_shared<MData>(MData::FLAGS, std::string(name), std::move(values));
-  record->removeZeroes = false;
+  std::shared_ptr<MData> record = NamespaceShelf::Instance().Take(name);
   MData* raw = record.get();
   m_mpStrNamespaceData.Set(name, std::move(record));
   return raw;
@@ -112,7 +151,7 @@ MData* MEvalContext::GetNamespace(const std::optional<std::string_view>& name) {
     std::string_view type = name->substr(0, colon);
     if (type == "item" || type == "skill") {
       if (MData* record = ScriptModel::Instance().Record(type, std::string(name->substr(colon + 1)))) {
-        AddNamespace(std::string(*name), record);
+        AddNamespace(*name, record);
         return record;
       }
     }
@@ -205,7 +244,7 @@ MData* MEvalContext::ResolveContext(std::string_view key, std::string& strKeyOut
   }
 
   // 4. Sub-records.
-  for (int i = 0; record && i < MAX_SUBDATA_CHAIN; ++i) {
+  for (int i = 0; record && i < MAX_SUBDATA_CHAIN && record->FMayRedirect(strKeyOut); ++i) {
     std::string rest;
     MData* next = record->ResolveSubData(strKeyOut, rest);
     if (!next || next == record) break;
@@ -286,6 +325,14 @@ std::optional<std::string> MEvalContext::GetAndRemoveString(std::string_view key
   std::string rk;
   MData* record = ResolveContext(key, rk);
   if (!record) return def;
+  if (&typeid(*record) == &typeid(MData)) {
+    // A plain record (the command buffers' namespace): the stored text is moved out, one lookup.
+    std::string* stored = record->data.Find(rk);
+    if (!stored) return def;
+    std::optional<std::string> value = std::move(*stored);
+    record->data.Remove(rk);
+    return value;
+  }
   std::optional<std::string> value = record->GetString(rk, def);
   record->RemoveKey(rk);
   return value;

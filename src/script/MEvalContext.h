@@ -66,8 +66,8 @@ class MEvalContext : public std::enable_shared_from_this<MEvalContext> {
   static void ResetStatics();
 
   // Namespaces.
-  void AddNamespace(const std::string& name, MData* record);
-  void AddNamespace(const std::string& name, std::shared_ptr<MData> record);
+  void AddNamespace(std::string_view name, MData* record);
+  void AddNamespace(std::string_view name, std::shared_ptr<MData> record);
   void RemoveNamespace(const std::string& name);
   // The namespace of that name, made (an empty FLAGS record) when missing.
   MData* EnsureNamespace(std::string_view name);

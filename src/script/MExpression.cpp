@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "combat/CombatServices.h"
@@ -37,6 +39,34 @@ int32_t ModuloSafe(int32_t a, int32_t b) {
   return a % b;
 }
 
+// The operators on two operands, both evaluated already (neither side is skipped).
+int32_t Logical(MExpression::OPERATOR op, int32_t a, int32_t b) {
+  return (op == MExpression::Or ? (a != 0 || b != 0) : (a != 0 && b != 0)) ? 1 : 0;
+}
+
+int32_t Compare(MExpression::OPERATOR op, int32_t a, int32_t b) {
+  switch (op) {
+    case MExpression::NotEqual: return a != b;
+    case MExpression::Equal: return a == b;
+    case MExpression::GreaterEqual: return a >= b;
+    case MExpression::Greater: return a > b;
+    case MExpression::LessEqual: return a <= b;
+    case MExpression::Less: return a < b;
+    default: return 0;
+  }
+}
+
+int32_t Arithmetic(MExpression::OPERATOR op, int32_t a, int32_t b) {
+  switch (op) {
+    case MExpression::Add: return AddWrap(a, b);
+    case MExpression::Subtract: return SubWrap(a, b);
+    case MExpression::Multiply: return MulWrap(a, b);
+    case MExpression::Divide: return DivideSafe(a, b);
+    case MExpression::Modulo: return ModuloSafe(a, b);
+    default: return 0;
+  }
+}
+
 // Records, for the split searches, where the characters of each group lie (byte offsets).
 struct GroupSpans final : MRegEx::HandleCharacter {
   const MRegEx& re;
@@ -60,6 +90,14 @@ bool FContainsAny(std::string_view text, std::string_view set) {
   for (char c : text)
     if (static_cast<unsigned char>(c) < 128 && table[static_cast<unsigned char>(c)]) return true;
   return false;
+}
+
+// The first ')' (close) and the last '(' before it (open); npos for what is not there.
+void InnermostGroup(std::string_view text, size_t& open, size_t& close) {
+  open = std::string_view::npos;
+  close = text.find(')');
+  size_t upTo = close == std::string_view::npos ? text.size() : close;
+  if (upTo > 0) open = text.substr(0, upTo).rfind('(');
 }
 
 enum class Fn {
@@ -121,131 +159,110 @@ int32_t RandInclusive(int32_t lo, int32_t hi) {
 
 // ---- automata ---------------------------------------------------------------------------------
 
+namespace {
+
+// One transition of an automaton written as a table: on a character, on each character of a set,
+// on a character class, or on nothing (group and next state as MRegEx::AddTransition takes them).
+struct Move {
+  enum class Kind { Character, Characters, Class, Empty };
+  Kind kind;
+  char16_t ch = 0;
+  std::u16string_view characters;
+  Re::CharacterClass cc = Re::Nothing;
+  int32_t group;
+  int32_t next;
+  Move(char16_t ch, int32_t group, int32_t next) : kind(Kind::Character), ch(ch), group(group), next(next) {}
+  Move(std::u16string_view set, int32_t group, int32_t next)
+      : kind(Kind::Characters), characters(set), group(group), next(next) {}
+  Move(Re::CharacterClass cc, int32_t group, int32_t next) : kind(Kind::Class), cc(cc), group(group), next(next) {}
+  Move(int32_t group, int32_t next) : kind(Kind::Empty), group(group), next(next) {}
+};
+
+// The automaton of a table: one row of moves per state, in order.
+MRegEx Automaton(std::initializer_list<std::initializer_list<Move>> states) {
+  MRegEx r;
+  for (const auto& moves : states) {
+    r.AddState();
+    for (const Move& m : moves) {
+      switch (m.kind) {
+        case Move::Kind::Character: r.AddTransition(m.ch, m.group, m.next); break;
+        case Move::Kind::Characters:
+          for (char16_t c : m.characters) r.AddTransition(c, m.group, m.next);
+          break;
+        case Move::Kind::Class: r.AddTransition(m.cc, m.group, m.next); break;
+        case Move::Kind::Empty: r.AddTransition(m.group, m.next); break;
+      }
+    }
+  }
+  return r;
+}
+
+constexpr int32_t NO_GROUP = Re::NO_GROUP;
+constexpr int32_t FAIL = Re::ID_FAIL;
+constexpr int32_t SUCCEED = Re::ID_SUCCEED;
+
+}  // namespace
+
 const MRegEx& MExpression::s_mreFunction() {
-  static const MRegEx re = [] {
-    MRegEx r;
-    r.AddState();
-    r.AddTransition(Re::Whitespace, 0, 0);
-    r.AddTransition(Re::LetterOrDigit, 0, 1);
-    r.AddState();
-    r.AddTransition(Re::LetterOrDigit, 0, 1);
-    r.AddTransition(Re::Whitespace, 0, 2);
-    r.AddTransition(u'(', 1, 3);
-    r.AddState();
-    r.AddTransition(Re::Whitespace, 0, 2);
-    r.AddTransition(u'(', 1, 3);
-    r.AddState();
-    r.AddTransition(u')', Re::NO_GROUP, Re::ID_SUCCEED);
-    r.AddTransition(Re::AnyCharacter, 2, 3);
-    return r;
-  }();
+  static const MRegEx re = Automaton({
+      {{Re::Whitespace, 0, 0}, {Re::LetterOrDigit, 0, 1}},
+      {{Re::LetterOrDigit, 0, 1}, {Re::Whitespace, 0, 2}, {u'(', 1, 3}},
+      {{Re::Whitespace, 0, 2}, {u'(', 1, 3}},
+      {{u')', NO_GROUP, SUCCEED}, {Re::AnyCharacter, 2, 3}},
+  });
   return re;
 }
 
 const MRegEx& MExpression::s_mreBoolean() {
-  static const MRegEx re = [] {
-    MRegEx r;
-    r.AddState();
-    r.AddTransition(Re::Whitespace, 0, 0);
-    r.AddTransition(u'&', Re::NO_GROUP, Re::ID_FAIL);
-    r.AddTransition(u'|', Re::NO_GROUP, Re::ID_FAIL);
-    r.AddTransition(Re::AnyCharacter, 0, 1);
-    r.AddState();
-    r.AddTransition(u'&', 1, 2);
-    r.AddTransition(u'|', 2, 3);
-    r.AddTransition(Re::AnyCharacter, 0, 1);
-    r.AddState();
-    r.AddTransition(u'&', 1, 4);
-    r.AddState();
-    r.AddTransition(u'|', 1, 4);
-    r.AddState();
-    r.AddTransition(Re::AnyCharacter, 2, 4);
-    r.AddTransition(Re::Eof, Re::NO_GROUP, Re::ID_SUCCEED);
-    return r;
-  }();
+  static const MRegEx re = Automaton({
+      {{Re::Whitespace, 0, 0}, {u"&|", NO_GROUP, FAIL}, {Re::AnyCharacter, 0, 1}},
+      {{u'&', 1, 2}, {u'|', 2, 3}, {Re::AnyCharacter, 0, 1}},
+      {{u'&', 1, 4}},
+      {{u'|', 1, 4}},
+      {{Re::AnyCharacter, 2, 4}, {Re::Eof, NO_GROUP, SUCCEED}},
+  });
   return re;
 }
 
 const MRegEx& MExpression::s_mreComparator() {
-  static const MRegEx re = [] {
-    const char16_t ops[] = {u'=', u'<', u'>', u'!'};
-    MRegEx r;
-    r.AddState();
-    for (char16_t c : ops) r.AddTransition(c, Re::NO_GROUP, Re::ID_FAIL);
-    r.AddTransition(Re::AnyCharacter, 0, 1);
-    r.AddState();
-    for (char16_t c : ops) r.AddTransition(c, 1, 2);
-    r.AddTransition(Re::AnyCharacter, 0, 1);
-    r.AddState();
-    for (char16_t c : ops) r.AddTransition(c, 1, 2);
-    r.AddTransition(Re::AnyCharacter, 2, 3);
-    r.AddState();
-    for (char16_t c : ops) r.AddTransition(c, Re::NO_GROUP, Re::ID_FAIL);
-    r.AddTransition(Re::AnyCharacter, 2, 3);
-    r.AddTransition(Re::Eof, Re::NO_GROUP, Re::ID_SUCCEED);
-    return r;
-  }();
+  static constexpr std::u16string_view OPS = u"=<>!";
+  static const MRegEx re = Automaton({
+      {{OPS, NO_GROUP, FAIL}, {Re::AnyCharacter, 0, 1}},
+      {{OPS, 1, 2}, {Re::AnyCharacter, 0, 1}},
+      {{OPS, 1, 2}, {Re::AnyCharacter, 2, 3}},
+      {{OPS, NO_GROUP, FAIL}, {Re::AnyCharacter, 2, 3}, {Re::Eof, NO_GROUP, SUCCEED}},
+  });
   return re;
 }
 
 const MRegEx& MExpression::s_mreArithmetic() {
-  static const MRegEx re = [] {
-    MRegEx r;
-    r.AddState();
-    r.AddTransition(u'+', Re::NO_GROUP, Re::ID_FAIL);
-    r.AddTransition(u'-', 0, 0);
-    r.AddTransition(u'*', Re::NO_GROUP, Re::ID_FAIL);
-    r.AddTransition(u'/', Re::NO_GROUP, Re::ID_FAIL);
-    r.AddTransition(u'%', Re::NO_GROUP, Re::ID_FAIL);
-    r.AddTransition(Re::AnyCharacter, 0, 1);
-    for (int state = 1; state <= 3; ++state) {
-      r.AddState();
-      r.AddTransition(u'+', Add, 2);
-      r.AddTransition(u'-', Subtract, 2);
-      r.AddTransition(u'*', Multiply, 2);
-      r.AddTransition(u'/', Divide, 2);
-      r.AddTransition(u'%', Modulo, 2);
-      r.AddTransition(Re::AnyCharacter, 0, state == 1 ? 1 : 3);
-      if (state == 3) r.AddTransition(Re::Eof, Re::NO_GROUP, Re::ID_SUCCEED);
-    }
-    return r;
-  }();
+  // After an operand each operator character starts the next one, its group naming the operator.
+  static const MRegEx re = Automaton({
+      {{u'+', NO_GROUP, FAIL}, {u'-', 0, 0}, {u"*/%", NO_GROUP, FAIL}, {Re::AnyCharacter, 0, 1}},
+      {{u'+', Add, 2}, {u'-', Subtract, 2}, {u'*', Multiply, 2}, {u'/', Divide, 2}, {u'%', Modulo, 2},
+       {Re::AnyCharacter, 0, 1}},
+      {{u'+', Add, 2}, {u'-', Subtract, 2}, {u'*', Multiply, 2}, {u'/', Divide, 2}, {u'%', Modulo, 2},
+       {Re::AnyCharacter, 0, 3}},
+      {{u'+', Add, 2}, {u'-', Subtract, 2}, {u'*', Multiply, 2}, {u'/', Divide, 2}, {u'%', Modulo, 2},
+       {Re::AnyCharacter, 0, 3}, {Re::Eof, NO_GROUP, SUCCEED}},
+  });
   return re;
 }
 
 const MRegEx& MExpression::s_mreNumber() {
-  static const MRegEx re = [] {
-    MRegEx r;
-    r.AddState();
-    r.AddTransition(Re::Whitespace, Re::NO_GROUP, 0);
-    r.AddTransition(u'-', 0, 0);
-    r.AddTransition(u'!', 0, 0);
-    r.AddTransition(Re::NO_GROUP, 1);
-    r.AddState();
-    r.AddTransition(Re::Digit, 0, 2);
-    r.AddState();
-    r.AddTransition(Re::Digit, 0, 2);
-    r.AddTransition(Re::NO_GROUP, Re::ID_SUCCEED);
-    return r;
-  }();
+  static const MRegEx re = Automaton({
+      {{Re::Whitespace, NO_GROUP, 0}, {u"-!", 0, 0}, {NO_GROUP, 1}},
+      {{Re::Digit, 0, 2}},
+      {{Re::Digit, 0, 2}, {NO_GROUP, SUCCEED}},
+  });
   return re;
 }
 
 const MRegEx& MExpression::s_mreProperty() {
-  static const MRegEx re = [] {
-    MRegEx r;
-    r.AddState();
-    r.AddTransition(Re::Whitespace, 0, 0);
-    r.AddTransition(u'!', 0, 0);
-    r.AddTransition(u'-', 0, 0);
-    r.AddTransition(Re::AnyCharacter, 1, 1);
-    r.AddState();
-    r.AddTransition(Re::Identifier, 1, 1);
-    r.AddTransition(u':', 1, 1);
-    r.AddTransition(Re::AnyCharacter, Re::NO_GROUP, Re::ID_SUCCEED);
-    r.AddTransition(Re::Eof, Re::NO_GROUP, Re::ID_SUCCEED);
-    return r;
-  }();
+  static const MRegEx re = Automaton({
+      {{Re::Whitespace, 0, 0}, {u"!-", 0, 0}, {Re::AnyCharacter, 1, 1}},
+      {{Re::Identifier, 1, 1}, {u':', 1, 1}, {Re::AnyCharacter, NO_GROUP, SUCCEED}, {Re::Eof, NO_GROUP, SUCCEED}},
+  });
   return re;
 }
 
@@ -463,15 +480,8 @@ class MExpression::Prepared {
       if (static_cast<unsigned char>(c) >= 0x80) return false;
     auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (true) {
-      size_t open = std::string::npos, close = std::string::npos;
-      for (size_t i = 0; i < buf.size(); ++i) {
-        if (buf[i] == '(') {
-          open = i;
-        } else if (buf[i] == ')') {
-          close = i;
-          break;
-        }
-      }
+      size_t open, close;
+      InnermostGroup(buf, open, close);
       if (close == std::string::npos) break;
       if (open == std::string::npos) return false;
       size_t j = open;
@@ -552,35 +562,13 @@ class MExpression::Prepared {
         if (node.fNegate) value = NegWrap(value);
         return value;
       }
-      case Kind::Boolean: {
-        bool a = Eval(node.left, groups) != 0;
-        bool b = Eval(node.right, groups) != 0;
-        return (node.op == Or ? (a || b) : (a && b)) ? 1 : 0;
-      }
-      case Kind::Comparator: {
-        int32_t a = Eval(node.left, groups);
-        int32_t b = Eval(node.right, groups);
-        switch (node.op) {
-          case NotEqual: return a != b;
-          case Equal: return a == b;
-          case GreaterEqual: return a >= b;
-          case Greater: return a > b;
-          case LessEqual: return a <= b;
-          case Less: return a < b;
-          default: return 0;
-        }
-      }
+      case Kind::Boolean:
+      case Kind::Comparator:
       case Kind::Arithmetic: {
         int32_t a = Eval(node.left, groups);
         int32_t b = Eval(node.right, groups);
-        switch (node.op) {
-          case Add: return AddWrap(a, b);
-          case Subtract: return SubWrap(a, b);
-          case Multiply: return MulWrap(a, b);
-          case Divide: return DivideSafe(a, b);
-          case Modulo: return ModuloSafe(a, b);
-          default: return 0;
-        }
+        if (node.kind == Kind::Boolean) return Logical(node.op, a, b);
+        return node.kind == Kind::Comparator ? Compare(node.op, a, b) : Arithmetic(node.op, a, b);
       }
     }
     return 0;
@@ -661,16 +649,8 @@ int32_t MExpression::EvaluateInternalParensFirst(std::string_view text) {
   if (text.find(')') == std::string_view::npos) return EvaluateInternalOperations(text);
   std::string buf(text);
   while (true) {
-    size_t open = std::string::npos;
-    size_t close = std::string::npos;
-    for (size_t i = 0; i < buf.size(); ++i) {
-      if (buf[i] == '(') {
-        open = i;
-      } else if (buf[i] == ')') {
-        close = i;
-        break;
-      }
-    }
+    size_t open, close;
+    InnermostGroup(buf, open, close);
     if (close == std::string::npos || open == std::string::npos) return EvaluateInternalOperations(buf);
 
     // A run of letters, digits and '_' left of the '(' (across white space) makes it a call.
@@ -706,37 +686,16 @@ int32_t MExpression::EvaluateInternalParensFirst(std::string_view text) {
 int32_t MExpression::EvaluateInternalOperations(std::string_view text) {
   OPERATOR op = None;
   std::string_view left, right;
-  if (FFindBoolean(text, op, left, right)) {
-    bool a = EvaluateInternalParensFirst(left) != 0;
-    bool b = EvaluateInternalParensFirst(right) != 0;
-    return (op == Or ? (a || b) : (a && b)) ? 1 : 0;
-  }
-  if (FFindComparator(text, op, left, right)) {
+  // Tried in order: the first split that applies gives the operator.
+  using Operation = int32_t (*)(OPERATOR, int32_t, int32_t);
+  using Split = bool (*)(std::string_view, OPERATOR&, std::string_view&, std::string_view&);
+  static constexpr std::pair<Split, Operation> SPLITS[] = {
+      {FFindBoolean, Logical}, {FFindComparator, Compare}, {FFindArithmetic, Arithmetic}};
+  for (const auto& [split, operation] : SPLITS) {
+    if (!split(text, op, left, right)) continue;
     int32_t a = EvaluateInternalParensFirst(left);
     int32_t b = EvaluateInternalParensFirst(right);
-    bool result = false;
-    switch (op) {
-      case NotEqual: result = a != b; break;
-      case Equal: result = a == b; break;
-      case GreaterEqual: result = a >= b; break;
-      case Greater: result = a > b; break;
-      case LessEqual: result = a <= b; break;
-      case Less: result = a < b; break;
-      default: break;
-    }
-    return result ? 1 : 0;
-  }
-  if (FFindArithmetic(text, op, left, right)) {
-    int32_t a = EvaluateInternalParensFirst(left);
-    int32_t b = EvaluateInternalParensFirst(right);
-    switch (op) {
-      case Add: return AddWrap(a, b);
-      case Subtract: return SubWrap(a, b);
-      case Multiply: return MulWrap(a, b);
-      case Divide: return DivideSafe(a, b);
-      case Modulo: return ModuloSafe(a, b);
-      default: return 0;
-    }
+    return operation(op, a, b);
   }
   int32_t number;
   if (FFindNumber(text, number)) return number;

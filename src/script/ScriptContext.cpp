@@ -55,8 +55,13 @@ void ScriptContext::Init(const std::string& scriptId, const std::optional<std::s
 
 void ScriptContext::EnsureContextNamespaces(MEvalContext& ectx, MData* waa, MData* object) {
   MData* state = ectx.EnsureNamespace("dialog_state");
-  state->SetInt(MCommand::KEY_NUM_OPTIONS, 0);
-  state->SetInt(MCommand::KEY_SIZEOFRANDOM, 0);
+  // SetInt of 0, without formatting the 0 each run.
+  for (const char* key : {MCommand::KEY_NUM_OPTIONS, MCommand::KEY_SIZEOFRANDOM}) {
+    if (state->removeZeroes)
+      state->RemoveKey(key);
+    else
+      state->data.Set(key, "0");
+  }
   ectx.EnsureNamespace(MCommand::KEY_COMMAND_ARGUMENT_NAMESPACE);
   if (object) ectx.AddNamespace(KEY_SCRIPT_CONTEXT_DATA, object);
   if (waa) ectx.AddNamespace(KEY_SCRIPT_CONTEXT_WAA, waa);

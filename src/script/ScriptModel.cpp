@@ -20,11 +20,11 @@ class DefaultScriptModel final : public ScriptModel {
  public:
   MData* Player() override { return &MPlayer::instance(); }
   MData* DailyFlags(MData* player) override {
-    auto* p = dynamic_cast<MPlayer*>(player);
+    auto* p = MPlayer::FromRecord(player);
     return p ? p->dailyflags.get() : nullptr;
   }
   MData* PermaFlags(MData* player) override {
-    auto* p = dynamic_cast<MPlayer*>(player);
+    auto* p = MPlayer::FromRecord(player);
     return p ? p->permaflags.get() : nullptr;
   }
   MData* Record(std::string_view type, const std::string& id) override {

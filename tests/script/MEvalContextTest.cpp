@@ -190,6 +190,36 @@ TEST_F(EvalContextTest, NamespacesAndConstruction) {
   EXPECT_EQ(MEvalContext::GetNamespaceStatic("player"), nullptr);  // nothing on the stack
 }
 
+// A namespace made after another context's was let go starts as a fresh one: only its id, its
+// zeroes kept, whatever the earlier one held or was changed to; and the earlier one is gone.
+TEST_F(EvalContextTest, MadeNamespacesStartFreshAfterOthersAreLetGo) {
+  std::weak_ptr<MData> earlier;
+  {
+    auto ctx = std::make_shared<MEvalContext>(&scratch);
+    MData* state = ctx->EnsureNamespace("dialog_state");
+    for (int i = 0; i < 20; ++i) state->SetInt("k" + std::to_string(i), i + 1);  // past the small-map size
+    state->removeZeroes = true;
+    state->category = MData::PLAYER;
+    earlier = *ctx->m_mpStrNamespaceData.Find("dialog_state");
+    ctx->EnsureNamespace("__command_args")->SetString("__GOTO", "b");
+    EXPECT_FALSE(earlier.expired());
+  }
+  EXPECT_TRUE(earlier.expired());
+  for (const char* name : {"dialog_state", "__command_args", "other"}) {
+    SCOPED_TRACE(name);
+    auto ctx = std::make_shared<MEvalContext>(&scratch);
+    MData* made = ctx->EnsureNamespace(name);
+    EXPECT_EQ(made->category, MData::FLAGS);
+    EXPECT_EQ(made->id, name);
+    EXPECT_FALSE(made->removeZeroes);
+    EXPECT_EQ(made->data.Keys(), std::vector<std::string>{"id"});
+    EXPECT_EQ(made->GetStr("id"), name);
+    EXPECT_FALSE(made->HasKey("k3"));
+    made->SetInt("zero", 0);
+    EXPECT_EQ(made->GetStr("zero"), "0");
+  }
+}
+
 TEST_F(EvalContextTest, ClonesShareNamespaceRecords) {
   auto source = std::make_shared<MEvalContext>(&scratch);
   source->EnsureNamespace("dialog_state");

@@ -96,37 +96,53 @@ MData* MPlayer::ResolveSubData(const std::string& key, std::string& strKeyOut) {
   return this;
 }
 
+MPlayer::StoredRead MPlayer::ReadStored(const std::string& key, const std::optional<std::string>& def,
+                                       std::string_view& text, int32_t& n) {
+  // The own record, a property's default, then the daily flags; the permanent flags last.
+  const std::string* stored = data.Find(key);
+  if (stored) {
+    text = *stored;
+  } else if (propertyNames.Contains(key)) {
+    text = def ? std::string_view(*def) : std::string_view("0");
+  } else if ((stored = dailyflags->data.Find(key))) {
+    text = *stored;
+  } else if ((stored = permaflags->data.Find(key))) {
+    text = *stored;
+  } else {
+    return StoredRead::Missing;
+  }
+  std::optional<int32_t> parsed = NumberText::ParseInt(text);
+  if (!parsed) return StoredRead::Text;
+  n = *parsed;
+  return StoredRead::Number;
+}
+
 std::optional<std::string> MPlayer::GetString(const std::string& key, const std::optional<std::string>& def, bool) {
   if (key.starts_with(KEY_MARKUSED_PREFIX)) {
     if (const std::string* used = data.Find(key)) return *used;
     return def;
   }
-  std::optional<std::string> found;
-  if (const std::string* own = data.Find(key)) {
-    found = *own;
-  } else if (propertyNames.Contains(key)) {
-    found = def ? *def : std::string("0");
-  } else if (const std::string* daily = dailyflags->data.Find(key)) {
-    found = *daily;
-  }
-
-  std::optional<std::string> resultDefault = def;
+  std::string_view text;
   int32_t n = 0;
-  if (found) {
-    std::optional<int32_t> parsed = NumberText::ParseInt(*found);
-    if (!parsed) return found;
-    n = *parsed;
-    resultDefault = std::move(found);
-  } else if (const std::string* perma = permaflags->data.Find(key)) {
-    std::optional<int32_t> parsed = NumberText::ParseInt(*perma);
-    if (!parsed) return *perma;
-    n = *parsed;
-    resultDefault = *perma;
-  }
-
+  const StoredRead read = ReadStored(key, def, text, n);
+  if (read == StoredRead::Text) return std::string(text);
+  // Copied first: working out the adjustments may run scripts that change the maps.
+  std::optional<std::string> stored = read == StoredRead::Number ? std::optional<std::string>(text) : def;
   int32_t dN = 0;
-  if (!FTryGetFlagAdjustments(key, dN)) return resultDefault;
+  if (!FTryGetFlagAdjustments(key, dN)) return stored;
   return NumberText::FormatInt(WrapAdd(n, dN));
+}
+
+int32_t MPlayer::GetInt(const std::string& key, int32_t def, bool warnIfNotFound) {
+  if (key.starts_with(KEY_MARKUSED_PREFIX)) return MData::GetInt(key, def, warnIfNotFound);
+  // GetString's answer read as an integer, without making its text.
+  std::string_view text;
+  int32_t n = 0;
+  const StoredRead read = ReadStored(key, std::nullopt, text, n);
+  if (read == StoredRead::Text) return def;
+  int32_t dN = 0;
+  if (!FTryGetFlagAdjustments(key, dN)) return read == StoredRead::Number ? n : def;
+  return WrapAdd(n, dN);
 }
 
 void MPlayer::SetString(const std::string& key, const std::string& value) {
@@ -150,6 +166,8 @@ bool MPlayer::FTryGetFlagAdjustments(const std::string& key, int32_t& dN) {
 
   ScriptServices& script = ScriptServices::Instance();
   if (!m_ectxFlagAdjustments) m_ectxFlagAdjustments = script.MakeEvalContext(*this);
+  // Without skills, effects or worn gear there is nothing to add up: the context is not pushed.
+  if (skills.empty() && effects.empty() && !FWearsAnything()) return false;
   if (m_nGetFlagAdjustmentsDepth <= 0 && m_ectxFlagAdjustments) script.PushEvalContext(m_ectxFlagAdjustments);
   ++m_nGetFlagAdjustmentsDepth;
   m_aStrKeysAdjusting.push_back(key);
@@ -188,6 +206,12 @@ bool MPlayer::FTryGetFlagAdjustments(const std::string& key, int32_t& dN) {
     if (item->enchantments) add(item->enchantments->GetMadlibbedInt(key, 0));
   dN = sum;
   return adjusted;
+}
+
+bool MPlayer::FWearsAnything() const {
+  for (const auto& [slot, invid] : gear)
+    if (invid >= 1 && items.Find(invid)) return true;
+  return false;
 }
 
 std::string MPlayer::timePlayed() {

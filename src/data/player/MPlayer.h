@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -22,8 +24,12 @@ class PrettyWriter;
 }
 class Store;
 
-class MPlayer : public MData {
+class MPlayer final : public MData {
  public:
+  // The record as the player record, or nullptr: a type comparison, as nothing derives from it.
+  static MPlayer* FromRecord(MData* record) {
+    return record && typeid(*record) == typeid(MPlayer) ? static_cast<MPlayer*>(record) : nullptr;
+  }
   static constexpr const char* KEY_MARKUSED_PREFIX = "_used_";
   static constexpr const char* CHARSHEET_STATS_SCRIPT = "ui_playerstats";
   static constexpr const char* INVENTORY_STATS_SCRIPT = "ui_playerstats_inv";
@@ -97,6 +103,8 @@ class MPlayer : public MData {
   MData* ResolveSubData(const std::string& key, std::string& strKeyOut) override;
   std::optional<std::string> GetString(const std::string& key, const std::optional<std::string>& def = std::nullopt,
                                        bool warnIfMissing = false) override;
+  // GetString's value read as an integer (the base reads it the same way from GetString's text).
+  int32_t GetInt(const std::string& key, int32_t def = 0, bool warnIfNotFound = false) override;
   // A "gear." + slot key sets that slot to an inventory id (throws when the value is not an integer).
   void SetString(const std::string& key, const std::string& value) override;
 
@@ -240,7 +248,18 @@ class MPlayer : public MData {
   // The keys of the own map, in map order.
   std::vector<std::string> flags() const { return data.Keys(); }
 
+ protected:
+  // Only "gear." keys lead into a worn item.
+  bool FMayRedirectKey(std::string_view key) const override { return key.starts_with("gear."); }
+
  private:
+  enum class StoredRead { Missing, Text, Number };
+  // The stored text of key before the adjustments (text, and n when it reads as an integer).
+  StoredRead ReadStored(const std::string& key, const std::optional<std::string>& def, std::string_view& text,
+                        int32_t& n);
+  // Whether a gear slot holds an item the player has.
+  bool FWearsAnything() const;
+
   std::vector<std::string> m_aStrKeysAdjusting;
   static std::unique_ptr<MPlayer> s_player;
 };

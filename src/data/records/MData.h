@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "data/util/OrderedMap.h"
@@ -54,6 +55,12 @@ class MData {
   MData(const MData&) = default;
   MData& operator=(const MData&) = default;
 
+ protected:
+  // Whether ResolveSubData may answer another record for key (see FMayRedirect).
+  virtual bool FMayRedirectKey(std::string_view) const { return true; }
+
+ public:
+
   // The enumeration name of a category ("ITEM"); "INVALID" for unknown values.
   static const char* CategoryName(Category category);
 
@@ -63,6 +70,10 @@ class MData {
   virtual std::string Dump();
   // The record that holds key and the key within it; the base answers itself and key.
   virtual MData* ResolveSubData(const std::string& key, std::string& strKeyOut);
+  // False when ResolveSubData would answer this record and the key itself, so that a lookup can
+  // skip the call: a plain record never redirects, and a kind that does may say which keys it keeps.
+  // (The type is compared by address: where that misses, the call is made, as for any other kind.)
+  bool FMayRedirect(std::string_view key) const { return &typeid(*this) != &typeid(MData) && FMayRedirectKey(key); }
   virtual bool HasKey(const std::string& key);
   // The stored value (even an empty text), else def; none only when def is none.
   virtual std::optional<std::string> GetString(const std::string& key, const std::optional<std::string>& def = std::nullopt,

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <algorithm>
@@ -160,12 +161,21 @@ class OrderedMap {
     return slots;
   }
 
+  // Keys of one record often share their start ("flag_1", "flag_2"): the length and the last byte
+  // turn most of them away before the bytes are compared.
+  static bool FSameKey(const std::string& stored, std::string_view key) {
+    const size_t n = key.size();
+    if (stored.size() != n) return false;
+    if (n == 0) return true;
+    return stored[n - 1] == key[n - 1] && std::memcmp(stored.data(), key.data(), n - 1) == 0;
+  }
+
   bool Indexed() const { return m_entries.size() > INDEX_THRESHOLD; }
 
   size_t Slot(std::string_view key) const {
     if (!Indexed()) {
       for (size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].first == key) return i;
+        if (FSameKey(m_entries[i].first, key)) return i;
       return NPOS;
     }
     const uint32_t hash = HashOf(key);

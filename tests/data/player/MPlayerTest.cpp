@@ -12,6 +12,7 @@
 #include "data/log/MLog.h"
 #include "data/player/MPlayer.h"
 #include "data/store/ModelManager.h"
+#include "data/text/NumberText.h"
 
 namespace {
 
@@ -185,6 +186,66 @@ TEST_F(MPlayerTest, AdjustmentContextIsPushedOnceAndPopped) {
   p.GetInt("k", 0);
   EXPECT_EQ(s_made, 1);
   EXPECT_EQ(s_pushed, 2);
+}
+
+// The player's integer read gives what the text read gives read as an integer, in every layer,
+// with and without adjustments, for texts that are not integers and for keys stored nowhere.
+TEST_F(MPlayerTest, IntegerReadsMatchTheTextReadReadAsAnInteger) {
+  Load(R"({"effects": {"bold": {"code": {"moxie": 2, "grit": -5, "missing": 7}}},
+           "items": {"hat": {"name": "Hat", "slot": "hat", "enchantments": {"moxie": 1, "wit": 4}}}})");
+  MPlayer& p = player();
+  p.SetString("moxie", "3");
+  p.SetString("word", "plenty");
+  p.SetString("blank", "");
+  p.SetString("spaced", " 12 ");
+  p.SetString("huge", "2147483647");
+  p.dailyflags->SetString("grit", "-2147483648");
+  p.permaflags->SetString("wit", "6");
+  p.permaflags->SetString("perma_word", "nope");
+  p.AddProperty("prop", 0);
+  p.SetString("_used_door", "1");
+  const char* keys[] = {"moxie", "word", "blank", "spaced", "huge", "grit", "wit", "perma_word",
+                        "prop", "missing", "absent", "_used_door", "_used_window"};
+  auto viaText = [&p](const std::string& key, int32_t def) {
+    std::optional<std::string> text = p.GetString(key, std::nullopt);
+    if (!text || text->empty()) return def;
+    return NumberText::ParseInt(*text).value_or(def);
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) p.AddEffect("bold");  // effects
+    if (round == 2) {                     // and worn gear
+      Hold("hat", 7);
+      p.SetString("gear.hat", "7");
+    }
+    for (const char* key : keys) {
+      for (int32_t def : {0, -9}) {
+        SCOPED_TRACE(std::string(key) + " in round " + std::to_string(round) + ", default " + std::to_string(def));
+        EXPECT_EQ(p.GetInt(key, def), viaText(key, def));
+      }
+    }
+  }
+  EXPECT_EQ(p.GetInt("grit", 0), INT32_MAX - 4);  // the lowest value wraps when 5 are taken away
+  EXPECT_EQ(p.GetInt("missing", -9), 7);          // a key stored nowhere takes its adjustment
+  EXPECT_EQ(p.GetInt("word", -9), -9);
+}
+
+// Reads of a player with no skill, effect or worn item add nothing and leave the script stack alone.
+TEST_F(MPlayerTest, NothingToAdjustPushesNoContext) {
+  MPlayer& p = player();
+  static int s_pushed = 0;
+  s_pushed = 0;
+  script.makeEvalContext = [](MData& record) { return std::make_shared<MEvalContext>(&record); };
+  script.pushEvalContext = [](const std::shared_ptr<MEvalContext>&) { ++s_pushed; };
+  Load(R"({"items": {"hat": {"name": "Hat", "slot": "hat", "enchantments": {"moxie": 1}}}})");
+  p.SetInt("moxie", 2);
+  EXPECT_EQ(p.GetInt("moxie", 0), 2);
+  EXPECT_EQ(p.GetString("absent", std::string("d")), "d");
+  p.SetString("gear.hat", "7");  // a slot naming an item the player does not hold wears nothing
+  EXPECT_EQ(p.GetInt("moxie", 0), 2);
+  EXPECT_EQ(s_pushed, 0);
+  Hold("hat", 7);
+  EXPECT_EQ(p.GetInt("moxie", 0), 3);
+  EXPECT_EQ(s_pushed, 1);
 }
 
 TEST_F(MPlayerTest, MeatAndExperience) {
