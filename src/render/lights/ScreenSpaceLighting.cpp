@@ -226,5 +226,5 @@ void ScreenSpaceLighting::Step() {
   const auto* mr = gameObject().GetComponent<engine::MeshRenderer>();
   const engine::Color tint = mr ? mr->color : engine::Color{1, 1, 1, 1};
   const bool black = color.r * tint.r == 0 && color.g * tint.g == 0 && color.b * tint.b == 0;
-  SetTakenIn(black && UILighting::TakesInMasks(*camera) && Measure(*camera));
+  SetTakenIn(black && Measure(*camera) && UILighting::TakesInMasks(*camera));
 }
