@@ -13,6 +13,7 @@
 #include "engine/render/RenderTargets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
 #include "render/UpRender.h"
 #include "render/lights/LightFactors.h"
 #include "render/lights/ScreenSpaceLighting.h"
@@ -82,7 +83,12 @@ bool UILighting::TakesInMasks(const engine::Camera& camera) {
   return false;
 }
 
-bool UILighting::drawsItself() const { return m_fDirect && m_fActive && m_rt && m_gAlphaDefault * m_gDarknessCur > 0; }
+bool UILighting::drawsItself() const {
+  // Only a screen canvas's graphic is drawn in its own place; a world canvas's joins the world.
+  const engine::Canvas* c = canvas();
+  return m_fDirect && m_fActive && m_rt && m_gAlphaDefault * m_gDarknessCur > 0 && c &&
+         c->renderMode != engine::Canvas::RenderMode::WorldSpace;
+}
 
 bool UILighting::DrawItself(engine::Renderer& renderer) {
   if (!drawsItself()) return false;
