@@ -65,6 +65,16 @@ class Renderer {
   void Clear(Color color);
   // Reads back a pixel of the current target (x from the left, y from the top).
   Pixel ReadPixel(int x, int y);
+  // Reads a whole render texture of this renderer into `out` as rows of 0xAARRGGBB from the top;
+  // false, leaving `out` empty, when it cannot.
+  bool ReadTexturePixels(Texture& target, std::vector<std::uint32_t>& out);
+  // Multiplies the colour of every pixel of what is drawn into now by a picture of factors
+  // (0x..RRGGBB rows from the top, 255 keeping a channel) stretched over the whole of it, nearest
+  // factor, alpha untouched: the pixels a modulate copy of that picture gives. Software renderer
+  // only, where it is done on the processor (read back, multiplied, put back with one plain copy),
+  // several times faster than the renderer's own modulate copy. False, drawing nothing, on other
+  // renderers or when it cannot.
+  bool MultiplyTarget(const std::uint32_t* factors, int width, int height);
   // Writes the whole current target as a PNG file; false (and a log line) when it cannot.
   bool SavePng(const std::string& path);
   void Present();
@@ -124,6 +134,7 @@ class Renderer {
   std::vector<WorldItem> m_queue;
   std::vector<ScreenVertex> m_scratch;
   std::size_t m_spanTriangles = 0;
+  std::shared_ptr<Texture> m_multiplyLayer;  // what MultiplyTarget puts back, of the target's size
 };
 
 }  // namespace engine

@@ -364,6 +364,14 @@ void UISystem::Render(Renderer& renderer) {
     if (Invisible(item)) continue;
     const VertexHelper& mesh = item.graphic->mesh();
     if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
+    if (!item.clipped && item.graphic->drawsItself()) {
+      Flush(renderer, batch, stats);
+      batch.any = false;
+      if (item.graphic->DrawItself(renderer)) {
+        ++stats.graphics;
+        continue;
+      }
+    }
     std::shared_ptr<Texture> tex = item.graphic->mainTexture();
     const BlendMode blend = item.graphic->blendMode();
     if (tex.get() != batch.texture || blend != batch.blend || !batch.any) {

@@ -61,6 +61,11 @@ class Graphic : public Component {
   virtual std::shared_ptr<Texture> mainTexture() { return nullptr; }
   // How the mesh combines with what is under it; the standard modes only.
   virtual BlendMode blendMode() const { return BlendMode::Blend; }
+  // A graphic of a screen canvas that may draw itself straight into the renderer in place of its
+  // mesh, at its place in the draw order: drawsItself says it may, and DrawItself draws, false to
+  // have the mesh drawn as usual after all.
+  virtual bool drawsItself() const { return false; }
+  virtual bool DrawItself(Renderer& /*renderer*/) { return false; }
   // Canvas pixels per layout unit (the canvas's scale factor).
   float pixelsPerUnit() const;
 

@@ -5,18 +5,114 @@
 
 #include "data/records/MWaa.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resets.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "render/lights/LightFactors.h"
 #include "render/lights/LightSource.h"
+#include "render/lights/UILighting.h"
 #include "world/WaaServices.h"
 
 using engine::Vec3;
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
+
+std::vector<ScreenSpaceLighting*>& List() {
+  static std::vector<ScreenSpaceLighting*> s_grids;
+  return s_grids;
+}
+const bool s_reset = engine::Resets::Register([] { List().clear(); });
+}  // namespace
+
+const std::vector<ScreenSpaceLighting*>& ScreenSpaceLighting::grids() {
+  (void)s_reset;
+  return List();
+}
+
+void ScreenSpaceLighting::OnEnable() {
+  if (!m_fListed) List().push_back(this);
+  m_fListed = true;
+}
+
+void ScreenSpaceLighting::Unlist() {
+  if (!m_fListed) return;
+  auto& list = List();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  m_fListed = false;
+}
+
+void ScreenSpaceLighting::OnDisable() { Unlist(); }
+ScreenSpaceLighting::~ScreenSpaceLighting() { Unlist(); }
+
+void ScreenSpaceLighting::SetTakenIn(bool fTaken) {
+  if (fTaken == m_fTakenIn) return;
+  m_fTakenIn = fTaken;
+  if (auto* mr = gameObject().GetComponent<engine::MeshRenderer>()) mr->SetEnabled(!fTaken);
+}
+
+bool ScreenSpaceLighting::Measure(engine::Camera& camera) {
+  if (m_aPos.empty() || m_columns <= 0) return false;
+  const int n = m_columns, rows = static_cast<int>(m_aPos.size()) / (4 * n);
+  if (rows <= 0) return false;
+  const engine::Transform& t = transform();
+  auto at = [&](size_t i) { return camera.WorldToScreenPoint(t.TransformPoint(m_aPos[i])); };
+  const Vec3 s0 = at(0), s1 = at(1), s3 = at(3), s2 = at(static_cast<size_t>(((rows - 1) * n + n - 1) * 4 + 2));
+  if (!(s0.z > 0 && s1.z > 0 && s2.z > 0 && s3.z > 0)) return false;
+  if (!(std::fabs(s1.y - s0.y) < 0.05f && std::fabs(s3.x - s0.x) < 0.05f)) return false;  // turned
+  m_sx0 = s0.x;
+  m_sy0 = s0.y;
+  m_tileW = (s2.x - s0.x) / static_cast<float>(n);
+  m_tileH = (s2.y - s0.y) / static_cast<float>(rows);
+  return m_tileW > 0 && m_tileH > 0 && std::isfinite(m_tileW) && std::isfinite(m_tileH);
+}
+
+void ScreenSpaceLighting::MultiplyInto(std::uint32_t* factors, int W, int H, float q) const {
+  if (!factors || W <= 0 || H <= 0 || !(q > 0) || m_aPos.empty() || m_columns <= 0 || !(m_tileW > 0) ||
+      !(m_tileH > 0))
+    return;
+  const int n = m_columns, rows = static_cast<int>(m_aPos.size()) / (4 * n);
+  const auto* mr = gameObject().GetComponent<engine::MeshRenderer>();
+  const float alphaScale = mr ? mr->color.a : 1.0f;
+  const float x0 = m_sx0 * q, y0 = m_sy0 * q, tw = m_tileW * q, th = m_tileH * q;
+  // The picture's columns whose pixel centres lie in each tile column.
+  std::vector<int> starts(static_cast<size_t>(n + 1));
+  for (int c = 0; c <= n; ++c)
+    starts[static_cast<size_t>(c)] = std::clamp(
+        static_cast<int>(std::ceil(x0 + static_cast<float>(c) * tw - 0.5f)), 0, W);
+  for (int j = 0; j < H; ++j) {
+    const float gy = (static_cast<float>(H) - (static_cast<float>(j) + 0.5f) - y0) / th;  // rows count up
+    if (!(gy >= 0) || gy >= static_cast<float>(rows)) continue;
+    const int r = std::min(rows - 1, static_cast<int>(gy));
+    const float fy = gy - static_cast<float>(r);
+    std::uint32_t* row = factors + static_cast<std::ptrdiff_t>(j) * W;
+    for (int c = 0; c < n; ++c) {
+      const int i0 = starts[static_cast<size_t>(c)], i1 = starts[static_cast<size_t>(c + 1)];
+      if (i0 >= i1) continue;
+      const size_t base = static_cast<size_t>((r * n + c) * 4);
+      // The corners (x0, y0), (x1, y0), (x1, y1), (x0, y1); triangles (0, 1, 2) and (0, 2, 3).
+      const float a00 = m_aCol[base].a * alphaScale, a10 = m_aCol[base + 1].a * alphaScale;
+      const float a11 = m_aCol[base + 2].a * alphaScale, a01 = m_aCol[base + 3].a * alphaScale;
+      if (a00 == a10 && a00 == a11 && a00 == a01) {
+        lightfactors::ScaleRun(row + i0, i1 - i0, lightfactors::KeepOf(a00));
+        continue;
+      }
+      // Along the row the opacity is linear in each triangle: a0 + dA x left of the diagonal's
+      // crossing (fx < fy), b0 + dB x from it on.
+      const float dA = (a11 - a01) / tw, a0 = a00 + (a01 - a00) * fy;
+      const float dB = (a10 - a00) / tw, b0 = a00 + (a11 - a10) * fy;
+      const float left = x0 + static_cast<float>(c) * tw;
+      for (int i = i0; i < i1; ++i) {
+        const float x = std::clamp(static_cast<float>(i) + 0.5f - left, 0.0f, tw);
+        const float a = x >= fy * tw ? b0 + dB * x : a0 + dA * x;
+        const std::uint32_t k = lightfactors::KeepOf(a);
+        if (k < 255) row[i] = lightfactors::Scale(row[i], k);
+      }
+    }
+  }
 }
 
 void ScreenSpaceLighting::Reflect(engine::Reflector& r) {
@@ -71,6 +167,7 @@ void ScreenSpaceLighting::Step() {
   MWaa* record = waa.FExists() ? waa.LoadedWaa() : nullptr;
   if (!camera || !record || !record->GetBool("dark")) {
     Clear();
+    SetTakenIn(false);
     return;
   }
   // 2. The grid's measures.
@@ -83,6 +180,7 @@ void ScreenSpaceLighting::Step() {
   const int pw = camera->pixelWidth(), ph = camera->pixelHeight();
   if (rows <= 0 || ph <= 0 || pw <= 0 || !(z > 0)) {
     Clear();
+    SetTakenIn(false);
     return;
   }
   const int n = static_cast<int>(std::ceil(static_cast<float>(rows) * static_cast<float>(pw) / static_cast<float>(ph)));
@@ -124,4 +222,9 @@ void ScreenSpaceLighting::Step() {
   }
   // 6.
   m_mesh->colors = m_aCol;
+  // A black grid square to the view goes into the overlay's picture when the overlay takes it.
+  const auto* mr = gameObject().GetComponent<engine::MeshRenderer>();
+  const engine::Color tint = mr ? mr->color : engine::Color{1, 1, 1, 1};
+  const bool black = color.r * tint.r == 0 && color.g * tint.g == 0 && color.b * tint.b == 0;
+  SetTakenIn(black && Measure(*camera) && UILighting::TakesInMasks(*camera));
 }

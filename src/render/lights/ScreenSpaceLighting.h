@@ -4,8 +4,12 @@
 // within globalHotspot of the light's radius, untouched beyond it; several lights multiply), so
 // the lights show as soft holes. Built once per tilesY value; each frame only the colours of the
 // tiles within a light's reach change. Without a parent camera, an area or darkness the grid is
-// empty.
+// empty. A black grid square to its camera's view is drawn by the darkness overlay when the
+// overlay takes it in (see UILighting::TakesInMasks): the overlay multiplies the grid's darkness
+// into its own light picture, which costs a small part of drawing the tiles over the world, and
+// the grid's own renderer stays off meanwhile.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,13 +39,30 @@ class ScreenSpaceLighting : public engine::Component {
   const std::vector<engine::Color>& colors() const { return m_aCol; }
   const std::shared_ptr<engine::Mesh>& mesh() const { return m_mesh; }
 
+  // The enabled grids, in the order they were enabled.
+  static const std::vector<ScreenSpaceLighting*>& grids();
+  // Whether the darkness overlay draws the grid this frame (its own renderer is off).
+  bool takenIn() const { return m_fTakenIn; }
+  // Multiplies the grid's darkness (1 - each pixel's opacity, the vertex opacities interpolated
+  // over each tile's two triangles as its mesh is drawn) into a picture of factors of W x H
+  // (0xAARRGGBB rows from the top; alpha untouched) that covers the window, q of its pixels to a
+  // camera pixel. Pixels beyond the grid keep their factor.
+  void MultiplyInto(std::uint32_t* factors, int W, int H, float q) const;
+
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  ~ScreenSpaceLighting() override;
   void LateUpdate() override { Step(); }
   // Template fields: "tilesY", "color", "globalHotspot".
   void Reflect(engine::Reflector& r) override;
 
  private:
   void Build(int rows, int columns, float b);
+  // Whether the grid lies square to its camera's view, measuring where it falls in camera pixels.
+  bool Measure(engine::Camera& camera);
+  void SetTakenIn(bool fTaken);
+  void Unlist();
 
   std::shared_ptr<engine::Mesh> m_mesh;
   int m_tilesYPrev = -1;
@@ -49,4 +70,8 @@ class ScreenSpaceLighting : public engine::Component {
   float m_tile = 0;
   std::vector<engine::Vec3> m_aPos;
   std::vector<engine::Color> m_aCol;
+  // Where the grid falls in its camera's pixels (y up): the first vertex and a tile's size.
+  float m_sx0 = 0, m_sy0 = 0, m_tileW = 0, m_tileH = 0;
+  bool m_fTakenIn = false;
+  bool m_fListed = false;
 };

@@ -2,7 +2,11 @@
 // A mask over the world camera's whole view but one ellipse (centre and radii in viewport
 // units, `tesselation` extra points per quarter), laid 10 units in front of the camera. Rebuilt
 // only when its values change; without a world camera it stays empty until they change again.
+// A black mask is drawn by the darkness overlay when the overlay takes it in (see
+// UILighting::TakesInMasks): the overlay multiplies the darkness outside the ellipse into its own
+// light picture, and the mask's own renderer stays off meanwhile.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,7 +30,19 @@ class ScreenSpaceSpotlight : public engine::Component {
   int builds() const { return m_cBuild; }
   const std::shared_ptr<engine::Mesh>& mesh() const { return m_mesh; }
 
+  // The enabled masks, in the order they were enabled.
+  static const std::vector<ScreenSpaceSpotlight*>& spotlights();
+  // Whether the darkness overlay draws the mask this frame (its own renderer is off).
+  bool takenIn() const { return m_fTakenIn; }
+  // Multiplies the mask's darkness outside its ellipse, within the camera's view, into a picture
+  // of factors of W x H (0xAARRGGBB rows from the top; alpha untouched) that covers the window, q
+  // of its pixels to a camera pixel.
+  void MultiplyInto(std::uint32_t* factors, int W, int H, float q) const;
+
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  ~ScreenSpaceSpotlight() override;
   void LateUpdate() override { Step(); }
   // Template fields: "center", "radiusX", "radiusY", "tesselation".
   void Reflect(engine::Reflector& r) override;
@@ -38,4 +54,12 @@ class ScreenSpaceSpotlight : public engine::Component {
   int m_tesselation = -1;  // nothing built yet
   int m_cBuild = 0;
   std::vector<engine::Vec3> m_aPos;
+  // The ellipse's points in viewport units as last built, and the camera's pixel size then.
+  std::vector<engine::Vec2> m_ring;
+  float m_pw = 0, m_ph = 0;
+  bool m_fTakenIn = false;
+  bool m_fListed = false;
+
+  void SetTakenIn(bool fTaken);
+  void Unlist();
 };

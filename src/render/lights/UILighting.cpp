@@ -5,6 +5,7 @@
 
 #include "data/records/MWaa.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resets.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
@@ -12,7 +13,11 @@
 #include "engine/render/RenderTargets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
 #include "render/UpRender.h"
+#include "render/lights/LightFactors.h"
+#include "render/lights/ScreenSpaceLighting.h"
+#include "render/lights/ScreenSpaceSpotlight.h"
 #include "world/WaaServices.h"
 
 using engine::Vec2;
@@ -43,7 +48,89 @@ Vec2 Inside(Vec2 uv, const engine::Texture* texture) {
 // The shimmer value brightens the light a little: full at 1, 85 % at 0.
 float Glow(float shimmer) { return std::clamp(0.85f + 0.15f * shimmer, 0.0f, 1.0f); }
 
+std::vector<UILighting*>& List() {
+  static std::vector<UILighting*> s_overlays;
+  return s_overlays;
+}
+const bool s_reset = engine::Resets::Register([] { List().clear(); });
+
 }  // namespace
+
+void UILighting::OnEnable() {
+  (void)s_reset;
+  Graphic::OnEnable();
+  if (!m_fListed) List().push_back(this);
+  m_fListed = true;
+}
+
+void UILighting::Unlist() {
+  if (!m_fListed) return;
+  auto& list = List();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  m_fListed = false;
+}
+
+void UILighting::OnDisable() {
+  Unlist();
+  Graphic::OnDisable();
+}
+
+UILighting::~UILighting() { Unlist(); }
+
+bool UILighting::TakesInMasks(const engine::Camera& camera) {
+  for (UILighting* overlay : List())
+    if (overlay->drawsItself() && overlay->m_camera == &camera && overlay->isActiveAndEnabled()) return true;
+  return false;
+}
+
+bool UILighting::drawsItself() const {
+  // Only a screen canvas's graphic is drawn in its own place; a world canvas's joins the world.
+  const engine::Canvas* c = canvas();
+  return m_fDirect && m_fActive && m_rt && m_gAlphaDefault * m_gDarknessCur > 0 && c &&
+         c->renderMode != engine::Canvas::RenderMode::WorldSpace;
+}
+
+bool UILighting::DrawItself(engine::Renderer& renderer) {
+  if (!drawsItself()) return false;
+  // Only over the whole picture, which is what the overlay covers as the scene lays it out.
+  const int outW = renderer.outputWidth(), outH = renderer.outputHeight();
+  const engine::Mat4 m = transform().localToWorldMatrix();
+  const auto& verts = mesh().verts();
+  if (verts.size() != 4) return false;
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  for (const engine::UIVertex& v : verts) {
+    const engine::Vec3 p = m.MultiplyPoint(v.position);
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  const bool whole = std::fabs(x0) < 0.5f && std::fabs(y0) < 0.5f && std::fabs(x1 - static_cast<float>(outW)) < 0.5f &&
+                     std::fabs(y1 - static_cast<float>(outH)) < 0.5f;
+  if (!whole || !renderer.ReadTexturePixels(*m_rt, m_factors)) {
+    m_fDirect = false;  // the masks draw themselves from the next frame
+    m_fDirectFailed = true;
+    return false;
+  }
+  const int W = m_rt->width(), H = m_rt->height();
+  // The graphic's colour tints the texture as the modulate copy would.
+  const engine::Color c = color(), t = tint();
+  const float tr = c.r * t.r, tg = c.g * t.g, tb = c.b * t.b;
+  if (tr < 1 || tg < 1 || tb < 1) {
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
+    const std::uint32_t kr = byte(tr), kg = byte(tg), kb = byte(tb);
+    for (std::uint32_t& p : m_factors)
+      p = (p & 0xff000000u) | (lightfactors::Times((p >> 16) & 255u, kr) << 16) |
+          (lightfactors::Times((p >> 8) & 255u, kg) << 8) | lightfactors::Times(p & 255u, kb);
+  }
+  for (ScreenSpaceLighting* grid : ScreenSpaceLighting::grids())
+    if (grid->takenIn() && grid->isActiveAndEnabled()) grid->MultiplyInto(m_factors.data(), W, H, m_q);
+  for (ScreenSpaceSpotlight* mask : ScreenSpaceSpotlight::spotlights())
+    if (mask->takenIn() && mask->isActiveAndEnabled()) mask->MultiplyInto(m_factors.data(), W, H, m_q);
+  if (!renderer.MultiplyTarget(m_factors.data(), W, H)) {
+    m_fDirect = false;
+    m_fDirectFailed = true;
+    return false;
+  }
+  return true;
+}
 
 void UILighting::Reflect(engine::Reflector& r) {
   Graphic::Reflect(r);
@@ -141,6 +228,8 @@ void UILighting::Paint(engine::Renderer& renderer) {
   engine::Camera* camera = UpRender::worldCamera();
   if (!camera) camera = engine::Camera::main();
   if (!camera) return;
+  m_camera = camera;
+  m_fDirect = renderer.isSoftware() && !m_fDirectFailed;
   // 3. The light texture at the window size times renderScale.
   const Vec2 win = UpRender::windowSize();
   const int W = static_cast<int>(renderScale * win.x), H = static_cast<int>(renderScale * win.y);
@@ -149,8 +238,10 @@ void UILighting::Paint(engine::Renderer& renderer) {
                       ? static_cast<float>(H) / static_cast<float>(UpRender::renderHeight())
                       : renderScale;
   const float k = static_cast<float>(H) / 768.0f;
+  m_q = q;
   if (!m_rt || m_rt->width() != W || m_rt->height() != H || engine::IsTextureLost(*m_rt)) {
     m_rt = renderer.CreateRenderTexture(W, H, "lights");
+    m_fDirectFailed = false;  // a new texture: try drawing it directly again
     SetVerticesDirty();
     if (!m_rt) return;
   }

@@ -6,7 +6,13 @@
 // the graphic multiplies the world under it by that texture. Only the standard blend modes are
 // used (add for the lights, modulate for the overlay), so the software renderer draws it too.
 // Outside dark areas, or without a camera, the overlay draws nothing.
+// On the software renderer the overlay draws itself: it reads its light texture back, multiplies
+// in the darkness grids and spotlight masks of its camera that it takes in (black ones, which
+// darken the world by a factor, so that one multiplication does for all of them) and multiplies
+// the world by the result on the processor; elsewhere the texture is a modulate copy and the
+// masks draw themselves.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,10 +54,19 @@ class UILighting : public engine::Graphic {
   // The late step (also run by hand with a renderer of one's own).
   void Paint(engine::Renderer& renderer);
 
+  // Whether an enabled overlay over a dark area, seen through this camera, draws itself and so
+  // takes in the camera's black darkness grids and spotlight masks (asked by them at their step).
+  static bool TakesInMasks(const engine::Camera& camera);
+  bool drawsItself() const override;
+  bool DrawItself(engine::Renderer& renderer) override;
+
   std::shared_ptr<engine::Texture> mainTexture() override;
   engine::BlendMode blendMode() const override { return engine::BlendMode::Modulate; }
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  ~UILighting() override;
   void LateUpdate() override;
   // Template fields: "lightTexture" (a sprite name), "renderScale", and the graphic's own.
   void Reflect(engine::Reflector& r) override;
@@ -68,4 +83,13 @@ class UILighting : public engine::Graphic {
   std::shared_ptr<engine::Texture> m_rt;
   float m_gAlphaDefault = 1;
   float m_gDarknessCur = 1;
+  // Drawing itself: on the software renderer, over the camera of the last paint, whose pixels
+  // are m_q of the light texture's.
+  bool m_fDirect = false;
+  bool m_fDirectFailed = false;  // drawing itself failed with this light texture
+  const engine::Camera* m_camera = nullptr;
+  float m_q = 1;
+  std::vector<std::uint32_t> m_factors;
+  bool m_fListed = false;
+  void Unlist();
 };

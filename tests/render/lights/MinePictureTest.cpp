@@ -156,6 +156,7 @@ TEST_F(MinePicture, LightHolesShadowsAndTheSpotlightShowInTheDarkMine) {
   Frames(2);
 
   UILighting* overlay = Overlay();
+  Frames(2);  // the overlay paints, and the grid's next step finds it and is taken in
   // The interior camera's spotlight mask, switched on by the area's darkness.
   engine::GameObject* spotlight = nullptr;
   for (engine::Transform* child : waa->worldCamera->transform().children())
@@ -169,10 +170,21 @@ TEST_F(MinePicture, LightHolesShadowsAndTheSpotlightShowInTheDarkMine) {
   const int cornerOpen = Brightness({8, 8});
   const int centreOpen = Brightness({W / 2.0f, H * 0.55f});
 
+  // The mask switched on within the same frame, so that only the mask differs between the two
+  // pictures.
   spotlight->SetActive(true);
-  Frames(1);
+  auto* mask = spotlight->GetComponent<ScreenSpaceSpotlight>();
+  ASSERT_NE(mask, nullptr);
+  mask->Step();
   Draw(*overlay);
   Dump(".ppm");
+  // The software renderer's overlay multiplies the black grid and mask in with its own picture.
+  EXPECT_TRUE(mask->takenIn());
+  for (engine::Transform* child : waa->worldCamera->transform().children()) {
+    if (auto* grid = child->gameObject().GetComponent<ScreenSpaceLighting>()) {
+      EXPECT_TRUE(grid->takenIn());
+    }
+  }
 
   // The light holes: under the lantern and at the window, against the dark front corner.
   const int dark = Brightness(Screen({60, 0, 30}));

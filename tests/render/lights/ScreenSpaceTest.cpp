@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -200,6 +202,75 @@ TEST_F(ScreenSpace, TheSpotlightMaskLeavesOneEllipseAndRebuildsOnlyOnChange) {
   spot->radiusX = 0.2f;
   spot->Step();
   EXPECT_EQ(spot->mesh()->vertices.size(), 8u);
+}
+
+// What the overlay multiplies in for a black grid and mask is what their meshes darken when they
+// draw themselves: the world camera's white picture under the grid (with two lights' holes) and
+// under the mask, against MultiplyInto over white factors, away from the tiles' and the ellipse's
+// edges (whose pixel rules differ); the mask darkens the view outside its ellipse by its opacity
+// once.
+TEST_F(ScreenSpace, TheGridAndMaskMultipliedInDarkenAsTheirMeshesDo) {
+  camera->backgroundColor = {1, 1, 1, 1};
+  ScreenSpaceLighting* grid = Grid();
+  grid->color = {0, 0, 0, 0.6f};
+  Light({0, 0, 100}, 3 * 76.8f);
+  Light({60, -20, 150}, 2 * 76.8f);
+  grid->Step();
+  GameObject* go = GameObject::Create("spotlight", &camera->transform());
+  go->AddComponent<engine::MeshRenderer>()->color = {0, 0, 0, 0.4f};
+  auto* spot = go->AddComponent<ScreenSpaceSpotlight>();
+  spot->Start();
+  spot->tesselation = 6;
+  spot->center = {0.45f, 0.55f};
+  spot->radiusX = 0.3f;
+  spot->radiusY = 0.35f;
+  spot->Step();
+  ASSERT_FALSE(grid->takenIn()) << "no overlay takes them in";
+  ASSERT_FALSE(spot->takenIn());
+
+  struct Case {
+    const char* what;
+    bool grid, mask;
+  } cases[] = {{"the grid", true, false}, {"the mask", false, true}};
+  for (const Case& c : cases) {
+    grid->gameObject().SetActive(c.grid);
+    go->SetActive(c.mask);
+    engine::RenderPipeline::RenderCameras(*renderer);
+    std::vector<std::uint32_t> factors(1280 * 720, 0xffffffffu);
+    if (c.grid) grid->MultiplyInto(factors.data(), 1280, 720, 1);
+    if (c.mask) spot->MultiplyInto(factors.data(), 1280, 720, 1);
+    int compared = 0, worst = 0, darkened = 0, same = 0;
+    for (int y = 3; y < 720; y += 7)
+      for (int x = 3; x < 1280; x += 7) {
+        const int tx = (x + 8) % 72, ty = y % 72;  // tiles of 72 pixels from x = -8
+        if (c.grid && (tx < 2 || tx > 69 || ty < 2 || ty > 69)) continue;
+        const std::uint32_t f = factors[static_cast<size_t>(y * 1280 + x)];
+        const int mine = static_cast<int>((f >> 16) & 255);
+        if (c.mask) {
+          // Away from the ellipse's edge.
+          const float vx = (static_cast<float>(x) + 0.5f) / 1280 - 0.45f, vy = 1 - (static_cast<float>(y) + 0.5f) / 720 - 0.55f;
+          const float e = (vx * vx) / (0.3f * 0.3f) + (vy * vy) / (0.35f * 0.35f);
+          if (std::fabs(e - 1) < 0.08f) continue;
+        }
+        const int drawn = renderer->ReadPixel(x, y).r;
+        darkened += mine < 250;
+        ++compared;
+        if (c.mask && mine < 250) {
+          // Outside the ellipse: the mask's opacity once, everywhere. Its mesh as the world draws
+          // it darkens some pixels near the corners twice and leaves some out; most agree.
+          worst = std::max(worst, std::abs(mine - (255 - 102)));
+
+          same += std::abs(mine - drawn) <= 2;
+          continue;
+        }
+        same += std::abs(mine - drawn) <= 2;
+        worst = std::max(worst, std::abs(mine - drawn));
+      }
+    EXPECT_GT(same, compared * 3 / 4) << c.what;
+    EXPECT_GT(compared, 5000) << c.what;
+    EXPECT_GT(darkened, compared / 3) << c.what;
+    EXPECT_LE(worst, 2) << c.what;
+  }
 }
 
 }  // namespace

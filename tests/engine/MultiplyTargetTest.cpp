@@ -1,0 +1,150 @@
+// Multiplying what is drawn into by a picture of factors on the processor gives exactly the
+// pixels of the software renderer's own modulate copy of that picture: into an opaque target, a
+// target with alpha (which keeps its alpha) and the screen picture, with the factors at the
+// picture's size and stretched from half of it. Reading a render texture back gives its pixels.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 90;
+constexpr int H = 70;
+
+class MultiplyTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    renderer = Renderer::CreateOffscreen(W, H);
+    ASSERT_TRUE(renderer->isValid());
+    std::mt19937 noise(11);
+    std::vector<Pixel> px;
+    for (int i = 0; i < W * H; ++i)
+      px.push_back({static_cast<unsigned char>(noise()), static_cast<unsigned char>(noise()),
+                    static_cast<unsigned char>(noise()), static_cast<unsigned char>(noise())});
+    scene = Texture::FromPixels(W, H, px, "scene");
+    ASSERT_NE(scene, nullptr);
+  }
+
+  // Factors of w x h, random, with the extremes 0 and 255 among them.
+  static std::vector<std::uint32_t> Factors(int w, int h, unsigned seed) {
+    std::mt19937 noise(seed);
+    std::vector<std::uint32_t> out;
+    for (int i = 0; i < w * h; ++i) {
+      std::uint32_t f = noise() & 0x00ffffffu;
+      if (i % 11 == 0) f = 0x00ffffffu;
+      if (i % 13 == 0) f = 0;
+      out.push_back(0xff000000u | f);
+    }
+    return out;
+  }
+
+  // The scene copied into the destination (none: the screen picture), then multiplied by the
+  // factors either way, read back.
+  std::vector<Pixel> Draw(const std::shared_ptr<Texture>& into, const std::vector<std::uint32_t>& factors, int w, int h,
+                          bool byProcessor) {
+    renderer->SetRenderTarget(into);
+    renderer->Clear({0, 0, 0, 1});
+    renderer->DrawTexture(*scene, {}, {0, 0, static_cast<float>(W), static_cast<float>(H)}, render::kWhite,
+                          BlendMode::None);
+    if (byProcessor) {
+      EXPECT_TRUE(renderer->MultiplyTarget(factors.data(), w, h));
+    } else {
+      std::vector<Pixel> px;
+      for (std::uint32_t f : factors)
+        px.push_back({static_cast<unsigned char>(f >> 16), static_cast<unsigned char>(f >> 8),
+                      static_cast<unsigned char>(f), 255});
+      // Through a render texture, as the overlay's light texture is (stretched by nearest texel).
+      auto picture = Texture::FromPixels(w, h, px, "factors");
+      auto canvas = renderer->CreateRenderTexture(w, h, "factors drawn");
+      std::shared_ptr<Texture> before = renderer->renderTarget();
+      renderer->SetRenderTarget(canvas);
+      renderer->DrawTexture(*picture, {}, {0, 0, static_cast<float>(w), static_cast<float>(h)}, render::kWhite,
+                            BlendMode::None);
+      renderer->SetRenderTarget(before);
+      renderer->DrawTexture(*canvas, {}, {0, 0, static_cast<float>(W), static_cast<float>(H)}, render::kWhite,
+                            BlendMode::Modulate);
+    }
+    std::vector<Pixel> out;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) out.push_back(renderer->ReadPixel(x, y));
+    renderer->SetRenderTarget(nullptr);
+    return out;
+  }
+
+  static std::string Differences(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+    std::string text;
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a) {
+        if (++count <= 5)
+          text += "(" + std::to_string(i % W) + "," + std::to_string(i / W) + ") " + std::to_string(a[i].r) + "/" +
+                  std::to_string(b[i].r) + " ";
+      }
+    return count ? std::to_string(count) + " pixels differ, first at " + text : "";
+  }
+
+  std::unique_ptr<Renderer> renderer;
+  std::shared_ptr<Texture> scene;
+};
+
+TEST_F(MultiplyTarget, GivesTheModulateCopysPixelsInEveryKindOfTarget) {
+  auto opaque = renderer->CreateRenderTexture(W, H, "opaque", true);
+  auto withAlpha = renderer->CreateRenderTexture(W, H, "with alpha", false);
+  ASSERT_TRUE(opaque && withAlpha);
+  struct Case {
+    const char* what;
+    std::shared_ptr<Texture> into;
+    int w, h;
+  } cases[] = {
+      {"opaque target", opaque, W, H},          {"opaque target, stretched", opaque, W / 2, H / 2},
+      {"target with alpha", withAlpha, W, H},   {"target with alpha, stretched", withAlpha, W / 2, H / 2},
+      {"screen picture", nullptr, W, H},        {"screen picture, stretched", nullptr, W / 2, H / 2},
+  };
+  unsigned seed = 3;
+  for (const Case& c : cases) {
+    const std::vector<std::uint32_t> factors = Factors(c.w, c.h, ++seed);
+    const std::vector<Pixel> expected = Draw(c.into, factors, c.w, c.h, false);
+    const std::vector<Pixel> got = Draw(c.into, factors, c.w, c.h, true);
+    EXPECT_EQ(Differences(expected, got), "") << c.what;
+  }
+  // The scene's alpha survives in the target with alpha (a modulate copy leaves it).
+  const std::vector<Pixel> kept = Draw(withAlpha, Factors(W, H, 1), W, H, true);
+  int translucent = 0;
+  for (const Pixel& p : kept) translucent += p.a < 255;
+  EXPECT_GT(translucent, W * H / 2);
+}
+
+TEST_F(MultiplyTarget, ReadsARenderTextureBackAndRefusesWhatItCannotDo) {
+  auto target = renderer->CreateRenderTexture(8, 4, "small", false);
+  ASSERT_NE(target, nullptr);
+  renderer->SetRenderTarget(target);
+  renderer->Clear(render::FromBytes(10, 20, 30, 255));
+  renderer->FillRect({2, 1, 3, 2}, render::FromBytes(200, 100, 50, 255), BlendMode::None);
+  renderer->SetRenderTarget(nullptr);
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(renderer->ReadTexturePixels(*target, pixels));
+  ASSERT_EQ(pixels.size(), 32u);
+  EXPECT_EQ(pixels[0], 0xff0a141eu);
+  EXPECT_EQ(pixels[1 * 8 + 2], 0xffc86432u);
+  EXPECT_EQ(pixels[2 * 8 + 4], 0xffc86432u);
+  EXPECT_EQ(pixels[3 * 8 + 4], 0xff0a141eu);
+  EXPECT_EQ(renderer->renderTarget(), nullptr) << "drawing goes back where it was";
+
+  // A picture that is not a render texture cannot be read; no factors multiply nothing.
+  EXPECT_FALSE(renderer->ReadTexturePixels(*scene, pixels));
+  EXPECT_TRUE(pixels.empty());
+  EXPECT_FALSE(renderer->MultiplyTarget(nullptr, 4, 4));
+  const std::vector<std::uint32_t> one(16, 0xffffffffu);
+  EXPECT_FALSE(renderer->MultiplyTarget(one.data(), 0, 4));
+}
+
+}  // namespace
