@@ -5,10 +5,11 @@
 # "play" and its question -> Return for yes -> the class choice -> Return twice for the first class
 # -> the town -> I opens the inventory -> Escape closes it -> a click on the store's door -> the
 # store -> a click on Hattie, her options by digit, her store screen, a can of beans bought and
-# picked by pointer, the close button -> O and the options' "title" button -> the title, framed on
-# its signs, is first played
-# headless by the
-# pictures test, which writes each step's region colours and the window points it clicked; here
+# picked by pointer, the close button -> M opens the travel map -> a click on the mine -> the
+# coyote on the road -> 1 stands one's ground -> the fight, each of the player's turns by the
+# action bar's arrow keys, the target key (Tab) and Return, to its end panel -> Return -> the mine
+# -> O and the options' "title" button -> the title, framed on its signs, is first played
+# headless by the pictures test, which writes each step's region colours and the window points it clicked; here
 # each step's screenshot must match those regions within a tolerance. First, started with no display at all, the game must say so
 # in one line and exit with a non-zero status.
 #
@@ -83,15 +84,14 @@ regions_of() {
 # mismatch names the step and every region that missed, in window pixels.
 # A third argument is a key pressed again before each further try, for a step reached by a key
 # that a busy machine's slow frames may take before the page is ready for it.
-probe() {
+# A screenshot of the window as <shot>.png compared with the step's regions: the regions that
+# missed go to $work/misses, and their count to $missed.
+compare() {
   step="$1"
-  allowed="${2:-$misses}"
-  again="${3:-}"
-  deadline=$(($(date +%s) + step_seconds))
-  while :; do
-    import -window "$win" "$shots/$step.png" 2>"$work/import.log" || { cat "$work/import.log"; fail "$step: no screenshot"; }
-    regions_of "$step" "$shots/$step.png" >"$work/got"
-    awk -v tol="$tol" -v w="$WIDTH" -v h="$HEIGHT" -v step="$step" '
+  shot="$2"
+  import -window "$win" "$shots/$shot.png" 2>"$work/import.log" || { cat "$work/import.log"; fail "$shot: no screenshot"; }
+  regions_of "$step" "$shots/$shot.png" >"$work/got"
+  awk -v tol="$tol" -v w="$WIDTH" -v h="$HEIGHT" -v step="$step" '
       function d(a, b) { return a > b ? a - b : b - a }
       NR == FNR { r[$1 " " $2] = $3; g[$1 " " $2] = $4; b[$1 " " $2] = $5; cols = $1 + 1 > cols ? $1 + 1 : cols;
                   rows = $2 + 1 > rows ? $2 + 1 : rows; next }
@@ -103,7 +103,16 @@ probe() {
                  r[k], g[k], b[k], $3, $4, $5 }
       END { for (k in r) if (!(k in seen)) printf "%s: region %s missing from the screenshot\n", step, k }
     ' "$expected/$step.regions" "$work/got" >"$work/misses"
-    missed=$(wc -l <"$work/misses")
+  missed=$(wc -l <"$work/misses")
+}
+
+probe() {
+  step="$1"
+  allowed="${2:-$misses}"
+  again="${3:-}"
+  deadline=$(($(date +%s) + step_seconds))
+  while :; do
+    compare "$step" "$step"
     if [ "$missed" -le "$allowed" ]; then
       echo "ok: $step ($missed of the regions off by more than $tol)"
       return 0
@@ -199,6 +208,46 @@ click my_beans
 probe 9c_bought
 click store_close
 gone 9c_bought 200
+# The travel map by M and a click on the mine: the coyote stops the ride, and 1 stands one's
+# ground. The map's marks blink and the ride stops at a random point, so these steps allow more
+# regions to miss, as the town's do.
+key m
+probe 9e_map 120
+click map_mine
+probe 9f_coyote 120
+key 1
+# The fight by keys: whenever the window shows the player's turn as the headless fight showed it
+# (the grids, the fighters and the action bar), the arrows choose an action on the bar (the shot,
+# then back to the punch), Tab twice aims round the fighters (the player, then the coyote) and
+# Return throws the punch; until the end
+# panel shows. A press while the fighters move is not taken, so nothing is pressed then.
+fight_deadline=$(($(date +%s) + 4 * step_seconds))
+turns=0
+while :; do
+  compare 9h_fight_end 9h_fight_end
+  [ "$missed" -gt 120 ] || break
+  compare 9g_fight 9g_fight
+  if [ "$missed" -le 120 ]; then
+    turns=$((turns + 1))
+    echo "ok: 9g_fight, turn $turns ($missed of the regions off by more than $tol)"
+    key Right; sleep 0.3
+    key Left; sleep 0.3
+    key Tab; sleep 0.3
+    key Tab; sleep 0.3
+    key Return; sleep 3
+  fi
+  kill -0 "$pid" 2>/dev/null || fail "the fight: the game ended"
+  if [ "$(date +%s)" -ge "$fight_deadline" ]; then
+    [ "$turns" -gt 0 ] || fail "the fight never showed the player's turn: $missed regions differ from 9g_fight, screenshot $shots/9g_fight.png"
+    fail "the fight's end panel did not show after $turns turns, screenshot $shots/9h_fight_end.png"
+  fi
+  sleep 0.5
+done
+[ "$turns" -gt 0 ] || fail "the fight ended before the player's turn showed"
+probe 9h_fight_end 120
+# Any key closes the panel, and the ride goes on to the mine.
+key Return
+probe 9i_mine 120
 key o
 sleep 2
 click title
@@ -210,4 +259,4 @@ status=$?
 pid=""
 [ "$status" -eq 0 ] || { cat "$work/log"; fail "exit status $status after the quit request"; }
 rm -rf "$work"
-echo "ok: the short path in a real window, into town, through the inventory and a purchase in the store"
+echo "ok: the short path in a real window, into town, through the inventory, a purchase in the store and a fight"

@@ -4,8 +4,9 @@
 // after a yes by the confirm key; then the first class into the town, the inventory opened by its
 // key over it and closed by Escape, a click on the store's door, which walks the player in, a click
 // on Hattie, her options by digit into her store, a can of beans bought by pointer and picked in the
-// player's list, the store's close button, and the options' way back to the title, which comes up
-// framed on its signs. Each
+// player's list, the store's close button, the travel map by its key, a click on the mine, the
+// coyote on the road and its fight played by keys to its end panel, the mine, and the options'
+// way back to the title, which comes up framed on its signs. Each
 // step leaves a small picture and its region colours in a folder, with the window points that were
 // clicked, for tests/RealWindow.sh to play the same path in a real window and compare with.
 // The folder is $GULCH_WINDOW_PICTURES, or window_pictures/ beside the test binary.
@@ -40,6 +41,11 @@
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
 #include "world/elements/Element.h"
+#include "combat/actions/CombatActionButton.h"
+#include "combat/fight/CombatManager.h"
+#include "data/records/MActor.h"
+#include "menus/map/MapIcon.h"
+#include "menus/map/MapScroll.h"
 #include "menus/store/NpcStore.h"
 #include "menus/store/NpcStoreItem.h"
 #include "data/player/MPlayer.h"
@@ -261,6 +267,64 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 60)) << Top();
   driver->Run(60, DT);
   EXPECT_GE(RegionsChanged(shots.back().second, Picture("9d_store_again")), 200) << "the store's panel is gone";
+
+  // The travel map by its key and a click on the mine: the coyote meets the first ride on the
+  // road, and standing one's ground starts the fight over the map. Each of the player's turns
+  // is played by keys: an action chosen on the bar by its arrow keys (the shot, then back to the
+  // punch), the coyote aimed at by the target key and the punch thrown by the confirm key, until
+  // the fight's end panel shows. Any key then closes the panel, and the ride goes on.
+  key("M");
+  ASSERT_TRUE(RunUntil([&] {
+    return Top() == "map" && MapScroll::instance && MapScroll::instance->state() == MapScroll::State::Interactable;
+  }, 300)) << Top();
+  driver->Run(60, DT);
+  shots.emplace_back("9e_map", Picture("9e_map"));
+  MapIcon* mine = MapScroll::instance->IconForWaaid("old_tick_mine");
+  ASSERT_NE(mine, nullptr);
+  Click("map_mine", windowOf(*mine));
+  ASSERT_TRUE(MapScroll::instance->isTravelling()) << "the click on the mine starts the ride";
+  ASSERT_TRUE(RunUntil(dialogOpen, 900)) << "the coyote stops the ride";
+  driver->Run(180, DT);
+  shots.emplace_back("9f_coyote", Picture("9f_coyote"));
+  key("1");
+  auto cm = [] { return CombatManager::instance; };
+  auto playerInput = [&] {
+    return Top() == "combat" && cm() && cm()->state() == CombatManager::State::PlayerInput && cm()->actorCur() &&
+           cm()->actorCur()->isPlayer;
+  };
+  ASSERT_TRUE(RunUntil(playerInput, 1800)) << Top();
+  driver->Run(60, DT);
+  shots.emplace_back("9g_fight", Picture("9g_fight"));
+  const int32_t coyoteHp = cm()->ActorAtGridPosition(14) ? cm()->ActorAtGridPosition(14)->hp() : -1;
+  ASSERT_GT(coyoteHp, 0) << "the coyote stands in its cell";
+  int actions = 0;
+  for (; actions < 12 && Top() == "combat" && cm()->state() != CombatManager::State::Done; ++actions) {
+    ASSERT_TRUE(RunUntil([&] { return playerInput() || cm()->state() == CombatManager::State::Done; }, 1800))
+        << static_cast<int>(cm()->state());
+    if (cm()->state() == CombatManager::State::Done) break;
+    driver->Run(30, DT);
+    key("Right");
+    key("Left");
+    ASSERT_EQ(CombatActionButton::selected() ? CombatActionButton::selected()->action_id : "", "attack_melee");
+    // The punch may land on anyone: the target key goes round the fighters' cells, from the
+    // coyote to the player and on to the coyote again.
+    key("Tab");
+    EXPECT_EQ(cm()->gridposPlayerTarget(), cm()->actorCur()->GetInt(CombatManager::KEY_GRID_POSITION, 0));
+    key("Tab");
+    EXPECT_EQ(cm()->gridposPlayerTarget(), 14) << "the coyote's cell";
+    key("Return");
+    ASSERT_TRUE(RunUntil([&] { return !playerInput(); }, 120)) << "the punch is thrown";
+  }
+  ASSERT_TRUE(RunUntil([&] { return cm() && cm()->state() == CombatManager::State::Done; }, 1800));
+  driver->Run(90, DT);  // the blur and the panel have come in
+  EXPECT_GT(actions, 0);
+  EXPECT_EQ(cm()->combatresult(), CombatResult::Won) << "two punches and the coyote is down";
+  shots.emplace_back("9h_fight_end", Picture("9h_fight_end"));
+  key("Return");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("old_tick_mine") && !dialogOpen(); }, 1800))
+      << Top() << " " << WaaServices::Instance().Waaid();
+  driver->Run(600, DT);  // the area's name card has come and gone
+  shots.emplace_back("9i_mine", Picture("9i_mine"));
 
   key("O");
   ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Top();
