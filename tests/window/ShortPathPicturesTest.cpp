@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "app/options/Options.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "ui/DialogServices.h"
 #include "ui/confirm/ConfirmState.h"
@@ -114,6 +116,7 @@ class ShortPathPictures : public gametest::GameWindowOf<kWidth, kHeight> {
 
   std::string out;
   std::ostringstream targets;
+  std::ostringstream probes;  // "name x y width height r g b": a window box and its mean colour
 };
 
 // How many regions differ clearly between two pictures: by more than the real window's tolerance
@@ -295,6 +298,31 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   ASSERT_TRUE(RunUntil(playerInput, 1800)) << Top();
   driver->Run(60, DT);
   shots.emplace_back("9g_fight", Picture("9g_fight"));
+  // The DO IT button tells the player's turn from the rest of the fight: lit while the player
+  // may act, dimmed while the fighters move. Its window box and colour go to the probes file.
+  engine::Button* doIt = cm()->doItButton.get();
+  ASSERT_NE(doIt, nullptr);
+  engine::Vec3 box[4];
+  doIt->GetComponent<engine::RectTransform>()->GetWorldCorners(box);
+  const engine::Vec2 canvasSize = engine::Canvas::renderSize();
+  const int x0 = static_cast<int>(box[0].x * kWidth / canvasSize.x) + 4, x1 = static_cast<int>(box[2].x * kWidth / canvasSize.x) - 4;
+  const int y0 = static_cast<int>((canvasSize.y - box[2].y) * kHeight / canvasSize.y) + 4;
+  const int y1 = static_cast<int>((canvasSize.y - box[0].y) * kHeight / canvasSize.y) - 4;
+  ASSERT_TRUE(x0 < x1 && y0 < y1);
+  auto average = [&] {
+    engine::Renderer* renderer = engine::RenderPipeline::renderer();
+    Rgb sum;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const engine::Pixel p = renderer->ReadPixel(x, y);
+        sum.r += p.r, sum.g += p.g, sum.b += p.b;
+      }
+    const double n = static_cast<double>((x1 - x0) * (y1 - y0));
+    return Rgb{sum.r / n, sum.g / n, sum.b / n};
+  };
+  const Rgb lit = average();
+  probes << "doit " << x0 << ' ' << y0 << ' ' << x1 - x0 << ' ' << y1 - y0 << ' ' << static_cast<int>(lit.r + 0.5) << ' '
+         << static_cast<int>(lit.g + 0.5) << ' ' << static_cast<int>(lit.b + 0.5) << '\n';
   const int32_t coyoteHp = cm()->ActorAtGridPosition(14) ? cm()->ActorAtGridPosition(14)->hp() : -1;
   ASSERT_GT(coyoteHp, 0) << "the coyote stands in its cell";
   int actions = 0;
@@ -314,6 +342,15 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
     EXPECT_EQ(cm()->gridposPlayerTarget(), 14) << "the coyote's cell";
     key("Return");
     ASSERT_TRUE(RunUntil([&] { return !playerInput(); }, 120)) << "the punch is thrown";
+    if (actions == 0) {
+      driver->Run(20, DT);
+      engine().SetDrawsFrames(true);
+      driver->Step(DT);
+      engine().SetDrawsFrames(false);
+      const Rgb dim = average();
+      EXPECT_GT(std::max({std::abs(dim.r - lit.r), std::abs(dim.g - lit.g), std::abs(dim.b - lit.b)}), 48)
+          << "DO IT looks the same while the fighters move";
+    }
   }
   ASSERT_TRUE(RunUntil([&] { return cm() && cm()->state() == CombatManager::State::Done; }, 1800));
   driver->Run(90, DT);  // the blur and the panel have come in
@@ -340,6 +377,7 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   shots.emplace_back("10_title_again", Picture("10_title_again"));
 
   std::ofstream(out + "/targets") << targets.str();
+  std::ofstream(out + "/probes") << probes.str();
   // The purchase changes the store's picture only in its lists and its description: still more
   // regions than the real window may miss, so a window where it did not happen fails its probe.
   for (size_t i = 1; i < shots.size(); ++i)

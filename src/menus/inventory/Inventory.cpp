@@ -529,10 +529,9 @@ void Inventory::SetDragState(DragState state, engine::Vec2 position, engine::Gam
   if (engine::GameObject* copy = m_xfmDrag.get()) engine::Destroy(copy);
   m_xfmDrag = nullptr;
   if (!source) return;
-  engine::GameObject* copy = engine::Instantiate(*source, &transform(), false);
+  engine::GameObject* copy = InventoryDefs::MakeDragCopy(*source, transform());
   if (!copy) return;
   m_xfmDrag = copy;
-  for (engine::Graphic* g : copy->GetComponentsInChildren<engine::Graphic>(true)) g->raycastTarget = false;
   auto* rectCopy = copy->GetComponent<engine::RectTransform>();
   auto* rectSource = source->GetComponent<engine::RectTransform>();
   auto* rectScreen = GetComponent<engine::RectTransform>();
@@ -575,14 +574,6 @@ void Inventory::PlaceDragCopy(engine::Vec2 position) {
   }
 }
 
-bool Inventory::FInsideZone(engine::RectTransform* zone, engine::Vec2 position) const {
-  if (!zone) return false;
-  engine::Vec2 local;
-  if (!zone->CanvasPointToLocal(position, local)) return false;
-  engine::Rect r = zone->rect();
-  return r.x <= local.x && local.x < r.x + r.width && r.y <= local.y && local.y < r.y + r.height;
-}
-
 void Inventory::OnDragItem(engine::Vec2 position, InventoryItem* row) {
   if (!row) return;
   SetDragState(DragState::Item, position, &row->gameObject());
@@ -593,7 +584,7 @@ void Inventory::OnDropItem(engine::Vec2 position, InventoryItem* row) {
   SetDragState(DragState::None);
   if (!row) return;
   for (auto& zone : gearDropZones)
-    if (FInsideZone(zone.get(), position)) {
+    if (InventoryDefs::FInsideZone(zone.get(), position)) {
       SoundPlayer::ButtonClick();
       EquipItem(row);
       return;
@@ -609,7 +600,7 @@ void Inventory::OnDragGear(engine::Vec2 position, InventoryGear* widget) {
 void Inventory::OnDropGear(engine::Vec2 position, InventoryGear* widget) {
   SetDragState(DragState::None);
   if (!widget) return;
-  if (FInsideZone(inventoryDropZone.get(), position)) {
+  if (InventoryDefs::FInsideZone(inventoryDropZone.get(), position)) {
     SoundPlayer::ButtonClick();
     UnequipGear(widget);
   }
@@ -618,18 +609,7 @@ void Inventory::OnDropGear(engine::Vec2 position, InventoryGear* widget) {
 // --- Use scripts, refresh, closing -------------------------------------------------------------
 
 void Inventory::OnClickUseItemButton(const std::string& script) {
-  SoundPlayer::ButtonClick();
-  MPlayer& player = MPlayer::instance();
-  std::shared_ptr<MItem>* held = player.items.Find(m_invidFocused);
-  if (!held) return;
-  std::shared_ptr<MItem> item = *held;  // the script may remove it from the player
-  ScriptContext ctx(script, &player, WaaServices::Instance().LoadedWaa(), item.get(), true);
-  if (ctx.evalContext()) ctx.evalContext()->AddNamespace("item", std::static_pointer_cast<MData>(item));
-  if (ctx.type != ScriptType::InventoryPopup) {
-    OnClose();
-    onClose.Invoke();
-  }
-  ctx.Run();
+  InventoryDefs::RunUseScript(script, m_invidFocused, [this] { Close(); });
 }
 
 void Inventory::CheckForScriptsRun() {
