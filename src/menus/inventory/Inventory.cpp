@@ -37,10 +37,6 @@ void Show(engine::GameObject* go, bool f) {
 void ShowOf(engine::Component* c, bool f) {
   if (c) c->gameObject().SetActive(f);
 }
-std::string StrOf(const void* p, const char* kind) {
-  return p ? std::string(kind) : std::string("null");
-}
-
 }  // namespace
 
 // --- Start and options -------------------------------------------------------------------------
@@ -443,14 +439,10 @@ void Inventory::SetFocusedItem(MItem* item, int32_t invid) {
 // --- Rows and gear widgets ---------------------------------------------------------------------
 
 void Inventory::OnClickItem(InventoryItem* row) {
-  if (!row || !row->item()) {
-    engine::Log::Error("Error: An inventory item [" + StrOf(row, "row") + "] was clicked, but there's no item there!");
-    return;
-  }
+  MItem* item = InventoryDefs::SeenItemOfRow(row, "clicked");
+  if (!item) return;
   InventoryGear::DeselectAll();
-  row->item()->SetBool("new", false);
-  row->SetIsNew(false);
-  SetFocusedItem(row->item(), row->invid);
+  SetFocusedItem(item, row->invid);
 }
 
 void Inventory::OnDoubleClickItem(InventoryItem* row) {
@@ -459,13 +451,8 @@ void Inventory::OnDoubleClickItem(InventoryItem* row) {
 }
 
 void Inventory::EquipItem(InventoryItem* row) {
-  if (!row || !row->item()) {
-    engine::Log::Error("Error: An inventory item [" + StrOf(row, "row") + "] was double-clicked, but there's no item there!");
-    return;
-  }
-  MItem* item = row->item();
-  item->SetBool("new", false);
-  row->SetIsNew(false);
+  MItem* item = InventoryDefs::SeenItemOfRow(row, "double-clicked");
+  if (!item) return;
   if (item->cat() != std::optional<std::string>("gear")) return;
   MPlayer& player = MPlayer::instance();
   std::string slot = item->slot().value_or("");

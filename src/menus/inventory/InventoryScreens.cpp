@@ -6,14 +6,28 @@
 #include "data/player/MPlayer.h"
 #include "data/records/MItem.h"
 #include "data/records/MWaa.h"
+#include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "menus/inventory/InventoryItem.h"
 #include "script/ScriptContext.h"
 #include "world/WaaServices.h"
 
 namespace InventoryDefs {
+
+MItem* SeenItemOfRow(InventoryItem* row, const char* how) {
+  if (!row || !row->item()) {
+    engine::Log::Error(std::string("Error: An inventory item [") + (row ? "row" : "null") + "] was " + how +
+                       ", but there's no item there!");
+    return nullptr;
+  }
+  MItem* item = row->item();
+  item->SetBool("new", false);
+  row->SetIsNew(false);
+  return item;
+}
 
 bool FInsideZone(engine::RectTransform* zone, engine::Vec2 canvasPoint) {
   if (!zone) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // What both inventory screens do alike: the player-record keys their choices are kept under and
-// their drag states (a base both screens take), whether a canvas point falls in a drop zone, the
+// their drag states (a base both screens take), the item of a pressed row, whether a canvas point
+// falls in a drop zone, the
 // copy of a row or slot that follows the pointer in a drag, and running an item's use script.
 
 #include <cstdint>
@@ -14,6 +15,8 @@ class GameObject;
 class RectTransform;
 class Transform;
 }  // namespace engine
+class InventoryItem;
+class MItem;
 
 namespace InventoryDefs {
 
@@ -28,6 +31,9 @@ struct ScreenKeys {
   enum class DragState : int32_t { None = 0, Item = 1, Gear = 2 };
 };
 
+// The item of a row the player pressed (how: "clicked", "double-clicked"), marked as seen in its
+// record and on the row; none, with a log line, when the row holds no item.
+MItem* SeenItemOfRow(InventoryItem* row, const char* how);
 // Whether a canvas point lies inside the zone's rectangle (none: never).
 bool FInsideZone(engine::RectTransform* zone, engine::Vec2 canvasPoint);
 // A copy of the dragged object under the parent that no pointer ray stops at; none if it could

@@ -36,8 +36,6 @@
 
 namespace {
 
-std::string StrOf(const void* p, const char* kind) { return p ? std::string(kind) : std::string("null"); }
-
 // Takes an object out of its parent at once and destroys it at the end of the frame, so that
 // sibling positions, layouts and component searches no longer count it.
 void DetachAndDestroy(engine::GameObject& go) {
@@ -564,16 +562,12 @@ void InventorySwitch::SetFocusedItem(MItem* item, int32_t invid) {
 }
 
 void InventorySwitch::OnClickItem(InventoryItem* row) {
-  if (!row || !row->item()) {
-    engine::Log::Error("Error: An inventory item [" + StrOf(row, "row") + "] was clicked, but there's no item there!");
-    return;
-  }
+  MItem* item = InventoryDefs::SeenItemOfRow(row, "clicked");
+  if (!item) return;
   if (!m_fSuppressSelectSounds) SoundPlayer::ButtonSelect();
   InventoryGear::DeselectAll();
-  row->item()->SetBool("new", false);
-  row->SetIsNew(false);
   MenuScreen::MoveBeside(itemContextControls.get(), row);
-  SetFocusedItem(row->item(), row->invid);
+  SetFocusedItem(item, row->invid);
 }
 
 void InventorySwitch::OnDoubleClickItem(InventoryItem* row) {
@@ -582,13 +576,8 @@ void InventorySwitch::OnDoubleClickItem(InventoryItem* row) {
 }
 
 void InventorySwitch::EquipItem(InventoryItem* row) {
-  if (!row || !row->item()) {
-    engine::Log::Error("Error: An inventory item [" + StrOf(row, "row") + "] was double-clicked, but there's no item there!");
-    return;
-  }
-  MItem* item = row->item();
-  item->SetBool("new", false);
-  row->SetIsNew(false);
+  MItem* item = InventoryDefs::SeenItemOfRow(row, "double-clicked");
+  if (!item) return;
   if (item->cat() != std::optional<std::string>("gear")) return;
   EquipItem(item->slot().value_or(""), item->invid());
   UpdateItemList(None);

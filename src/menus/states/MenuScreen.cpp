@@ -6,6 +6,7 @@
 #include "app/input/ControlLegend.h"
 #include "app/sound/SoundPlayer.h"
 #include "engine/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
