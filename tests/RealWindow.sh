@@ -283,14 +283,15 @@ cat "$work/shows"
 [ "$turns" -gt 0 ] || fail "the fight ended before the player's turn showed"
 echo "ok: 9h_fight_end after $turns turns by keys"
 # Any key closes the panel once it has stood for half a second, and the ride goes on to the mine
-# (pressed again should a slow frame have taken the press early).
+# (pressed again should a slow frame have taken the press early). The mine's lanterns flicker, so
+# its step allows more regions to miss; any other screen misses nearly all of them.
 sleep 1.5
 for _ in 1 2 3; do
   key Return
   sleep 3
   shows_over 9h_fight_end 9g_fight || break
 done
-probe 9i_mine 120
+probe 9i_mine 200
 key o
 sleep 2
 click title
