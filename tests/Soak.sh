@@ -2,10 +2,10 @@
 # The soak: the game in a real window on a virtual X display, played for a set time by random key
 # presses and pointer moves and clicks from outside the process (xdotool), and by a game
 # controller's buttons and sticks: SDL's virtual controller, attached inside the game by a small
-# preloaded library (tests/soak/pad_shim.c) that takes its presses from a named pipe written here. It fails when the game
-# crashes, when its log has an error line that is not in the expected list below, or when its
-# resident size, sampled every 30 s, grows by more than 10% over the sample taken after the first
-# minute.
+# preloaded library (tests/soak/pad_shim.c) that takes its presses from a named pipe written
+# here. It fails when the game crashes, when its log has an error line that is not in the
+# expected list below, or when its resident size, sampled every 30 s, grows by more than 10% over
+# the sample taken after the first minute.
 #
 # The random input stays inside the game: no modifier key is ever sent (so no quit combination),
 # and a screenshot every few seconds is compared with the title as it looked at start; on the
@@ -188,10 +188,12 @@ triggers=(lefttrigger righttrigger)
 pad() { [ -z "$shim" ] || echo "$*" >&7; }
 
 # One controller act: a button pressed, a stick tilted (walking: up to a second) or a trigger
-# pulled, and let go again.
+# pulled, and let go again. The title's signs answer the controller's buttons, among them "quit":
+# no button is pressed while the window shows the title (the next look continues the game).
 pad_acts=0
 pad_act() {
   local r=$((RANDOM % 10)) name
+  if [ "$r" -lt 6 ] && on_title; then return 0; fi
   pad_acts=$((pad_acts + 1))
   if [ "$r" -lt 6 ]; then
     name="${buttons[$((RANDOM % ${#buttons[@]}))]}"
