@@ -570,12 +570,10 @@ void Inventory::OnDragItem(engine::Vec2 position, InventoryItem* row) {
 void Inventory::OnDropItem(engine::Vec2 position, InventoryItem* row) {
   SetDragState(DragState::None);
   if (!row) return;
-  for (auto& zone : gearDropZones)
-    if (InventoryDefs::FInsideZone(zone.get(), position)) {
-      SoundPlayer::ButtonClick();
-      EquipItem(row);
-      return;
-    }
+  if (InventoryDefs::FInsideAnyZone(gearDropZones, position)) {
+    SoundPlayer::ButtonClick();
+    EquipItem(row);
+  }
 }
 
 void Inventory::OnDragGear(engine::Vec2 position, InventoryGear* widget) {

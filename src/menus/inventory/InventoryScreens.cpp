@@ -37,6 +37,12 @@ bool FInsideZone(engine::RectTransform* zone, engine::Vec2 canvasPoint) {
   return r.x <= local.x && local.x < r.x + r.width && r.y <= local.y && local.y < r.y + r.height;
 }
 
+bool FInsideAnyZone(const std::vector<engine::Ref<engine::RectTransform>>& zones, engine::Vec2 canvasPoint) {
+  for (const auto& zone : zones)
+    if (FInsideZone(zone.get(), canvasPoint)) return true;
+  return false;
+}
+
 engine::GameObject* MakeDragCopy(engine::GameObject& source, engine::Transform& parent) {
   engine::GameObject* copy = engine::Instantiate(source, &parent, false);
   if (!copy) return nullptr;

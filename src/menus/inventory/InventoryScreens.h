@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class GameObject;
@@ -36,6 +38,7 @@ struct ScreenKeys {
 MItem* SeenItemOfRow(InventoryItem* row, const char* how);
 // Whether a canvas point lies inside the zone's rectangle (none: never).
 bool FInsideZone(engine::RectTransform* zone, engine::Vec2 canvasPoint);
+bool FInsideAnyZone(const std::vector<engine::Ref<engine::RectTransform>>& zones, engine::Vec2 canvasPoint);
 // A copy of the dragged object under the parent that no pointer ray stops at; none if it could
 // not be made.
 engine::GameObject* MakeDragCopy(engine::GameObject& source, engine::Transform& parent);

@@ -678,12 +678,10 @@ void InventorySwitch::OnDragItem(engine::Vec2 position, InventoryItem* row) {
 void InventorySwitch::OnDropItem(engine::Vec2 position, InventoryItem* row) {
   SetDragState(DragState::None);
   if (!row) return;
-  for (auto& zone : gearDropZones)
-    if (InventoryDefs::FInsideZone(zone.get(), position)) {
-      SoundPlayer::ButtonClick();
-      EquipItem(row);
-      return;
-    }
+  if (InventoryDefs::FInsideAnyZone(gearDropZones, position)) {
+    SoundPlayer::ButtonClick();
+    EquipItem(row);
+  }
 }
 
 // --- Use scripts, refresh, closing -------------------------------------------------------------
