@@ -332,6 +332,7 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
     if (cm()->state() == CombatManager::State::Done) break;
     driver->Run(30, DT);
     key("Right");
+    EXPECT_EQ(CombatActionButton::selected() ? CombatActionButton::selected()->action_id : "", "attack_ranged");
     key("Left");
     ASSERT_EQ(CombatActionButton::selected() ? CombatActionButton::selected()->action_id : "", "attack_melee");
     // The punch may land on anyone: the target key goes round the fighters' cells, from the
@@ -356,6 +357,7 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   driver->Run(90, DT);  // the blur and the panel have come in
   EXPECT_GT(actions, 0);
   EXPECT_EQ(cm()->combatresult(), CombatResult::Won) << "two punches and the coyote is down";
+  ASSERT_TRUE(cm()->endCombat.get() && cm()->endCombat->activeSelf()) << "the end panel shows";
   shots.emplace_back("9h_fight_end", Picture("9h_fight_end"));
   key("Return");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("old_tick_mine") && !dialogOpen(); }, 1800))
