@@ -5,10 +5,11 @@
 # "play" and its question -> Return for yes -> the class choice -> Return twice for the first class
 # -> the town -> I opens the inventory -> Escape closes it -> a click on the store's door -> the
 # store -> a click on Hattie, her options by digit, her store screen, a can of beans bought and
-# picked by pointer, the close button -> O and the options' "title" button -> the title, framed on
-# its signs, is first played
-# headless by the
-# pictures test, which writes each step's region colours and the window points it clicked; here
+# picked by pointer, the close button -> M opens the travel map -> a click on the mine -> the
+# coyote on the road -> 1 stands one's ground -> the fight, each of the player's turns by the
+# action bar's arrow keys, the target key (Tab) and Return, to its end panel -> Return -> the mine
+# -> O and the options' "title" button -> the title, framed on its signs, is first played
+# headless by the pictures test, which writes each step's region colours and the window points it clicked; here
 # each step's screenshot must match those regions within a tolerance. First, started with no display at all, the game must say so
 # in one line and exit with a non-zero status.
 #
@@ -83,15 +84,14 @@ regions_of() {
 # mismatch names the step and every region that missed, in window pixels.
 # A third argument is a key pressed again before each further try, for a step reached by a key
 # that a busy machine's slow frames may take before the page is ready for it.
-probe() {
+# A screenshot of the window as <shot>.png compared with the step's regions: the regions that
+# missed go to $work/misses, and their count to $missed.
+compare() {
   step="$1"
-  allowed="${2:-$misses}"
-  again="${3:-}"
-  deadline=$(($(date +%s) + step_seconds))
-  while :; do
-    import -window "$win" "$shots/$step.png" 2>"$work/import.log" || { cat "$work/import.log"; fail "$step: no screenshot"; }
-    regions_of "$step" "$shots/$step.png" >"$work/got"
-    awk -v tol="$tol" -v w="$WIDTH" -v h="$HEIGHT" -v step="$step" '
+  shot="$2"
+  import -window "$win" "$shots/$shot.png" 2>"$work/import.log" || { cat "$work/import.log"; fail "$shot: no screenshot"; }
+  regions_of "$step" "$shots/$shot.png" >"$work/got"
+  awk -v tol="$tol" -v w="$WIDTH" -v h="$HEIGHT" -v step="$step" '
       function d(a, b) { return a > b ? a - b : b - a }
       NR == FNR { r[$1 " " $2] = $3; g[$1 " " $2] = $4; b[$1 " " $2] = $5; cols = $1 + 1 > cols ? $1 + 1 : cols;
                   rows = $2 + 1 > rows ? $2 + 1 : rows; next }
@@ -103,7 +103,16 @@ probe() {
                  r[k], g[k], b[k], $3, $4, $5 }
       END { for (k in r) if (!(k in seen)) printf "%s: region %s missing from the screenshot\n", step, k }
     ' "$expected/$step.regions" "$work/got" >"$work/misses"
-    missed=$(wc -l <"$work/misses")
+  missed=$(wc -l <"$work/misses")
+}
+
+probe() {
+  step="$1"
+  allowed="${2:-$misses}"
+  again="${3:-}"
+  deadline=$(($(date +%s) + step_seconds))
+  while :; do
+    compare "$step" "$step"
     if [ "$missed" -le "$allowed" ]; then
       echo "ok: $step ($missed of the regions off by more than $tol)"
       return 0
@@ -148,6 +157,37 @@ gone() {
   done
 }
 
+# Whether the window shows the step in the regions where the headless step differs from another
+# headless picture (at most a fifth of those may miss): for a step that changes only part of an
+# otherwise moving picture.
+shows_over() {
+  step="$1"
+  base="$2"
+  import -window "$win" "$shots/$step.png" 2>"$work/import.log" || fail "$step: no screenshot"
+  regions_of "$step" "$shots/$step.png" >"$work/got"
+  awk -v tol="$tol" -v step="$step" '
+    function d(a, b) { return a > b ? a - b : b - a }
+    FILENAME == ARGV[1] { r[$1 " " $2] = $3; g[$1 " " $2] = $4; b[$1 " " $2] = $5; next }
+    FILENAME == ARGV[2] { k = $1 " " $2; if (d($3, r[k]) > tol || d($4, g[k]) > tol || d($5, b[k]) > tol) mask[k] = 1; next }
+    { k = $1 " " $2; if (!(k in mask)) next; n++
+      if (d($3, r[k]) > tol || d($4, g[k]) > tol || d($5, b[k]) > tol) miss++ }
+    END { printf "%s: %d of the %d regions that tell it apart miss\n", step, miss, n; exit !(n > 0 && miss * 5 <= n) }
+  ' "$expected/$step.regions" "$expected/$base.regions" "$work/got" >"$work/shows"
+}
+
+# Whether a box of the window has the mean colour the headless run saw there ("probes" file: the
+# box in pixels of the 1280x720 window both runs use).
+box_shows() {
+  line=$(grep "^$1 " "$expected/probes") || fail "no probe $1"
+  set -- $line
+  import -window "$win" "$shots/$1_probe.png" 2>"$work/import.log" || fail "$1: no screenshot"
+  got=$(convert "$shots/$1_probe.png" -alpha off -crop "${4}x${5}+${2}+${3}" +repage -scale '1x1!' -depth 8 txt:- |
+    sed -n 's/^0,0: *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p')
+  echo "$got" | awk -v r="$6" -v g="$7" -v b="$8" -v tol="$tol" '
+    function d(a, b) { return a > b ? a - b : b - a }
+    { exit !(NF == 3 && d($1, r) <= tol && d($2, g) <= tol && d($3, b) <= tol) }'
+}
+
 # A left click where the headless run clicked the target, scaled to the window.
 click() {
   line=$(grep "^$1 " "$expected/targets") || fail "no click target $1"
@@ -168,13 +208,14 @@ click play
 probe 4_confirm
 xdotool keydown Return && sleep 0.2 && xdotool keyup Return || fail "could not press Return"
 probe 5_class
-# Into town: the first class, then yes once its window has faded in. The town moves (clouds,
-# tumbleweed), so its steps allow more regions to miss; the inventory's panel covers most of the
+# Into town: the first class, then yes once its window has faded in (pressed again while the
+# question still shows, as a busy machine may fade it in late; in town Return does nothing). The
+# town moves (clouds, tumbleweed), so its steps allow more regions to miss; the inventory's panel covers most of the
 # window, and a window without it misses far more regions than that.
 key Return
 sleep 4
 key Return
-probe 6_town 120
+probe 6_town 120 Return
 key i
 probe 7_inventory 120
 key Escape
@@ -199,6 +240,58 @@ click my_beans
 probe 9c_bought
 click store_close
 gone 9c_bought 200
+# The travel map by M and a click on the mine: the coyote stops the ride, and 1 stands one's
+# ground. The map's marks blink and the ride stops at a random point, so these steps allow more
+# regions to miss, as the town's do.
+key m
+probe 9e_map 120
+click map_mine
+probe 9f_coyote 120
+sleep 2
+key 1
+# The fight by keys: whenever DO IT is lit as in the headless fight's first turn (the player may
+# act), the arrows choose an action on the bar (the shot, then back to the punch), Tab twice aims
+# round the fighters (the player, then the coyote) and Return throws the punch; until the end
+# panel shows over the blurred fight. While the fighters move nothing is pressed: any key closes
+# the end panel.
+fight_deadline=$(($(date +%s) + 4 * step_seconds))
+turns=0
+while :; do
+  if shows_over 9h_fight_end 9g_fight; then break; fi
+  if box_shows doit; then
+    turns=$((turns + 1))
+    echo "ok: the player's turn $turns (DO IT lit)"
+    key Right; sleep 0.3
+    key Left; sleep 0.3
+    key Tab; sleep 0.3
+    key Tab; sleep 0.3
+    key Return; sleep 3
+  elif [ "$turns" -eq 0 ]; then
+    # The coyote's page may have taken the answer before its options were in: 1 again.
+    compare 9f_coyote 9f_coyote_again
+    if [ "$missed" -le 120 ]; then key 1; sleep 2; fi
+  fi
+  kill -0 "$pid" 2>/dev/null || fail "the fight: the game ended"
+  if [ "$(date +%s)" -ge "$fight_deadline" ]; then
+    cat "$work/shows"
+    [ "$turns" -gt 0 ] || fail "the fight never showed the player's turn (DO IT lit), screenshot $shots/doit_probe.png"
+    fail "the fight's end panel did not show after $turns turns, screenshot $shots/9h_fight_end.png"
+  fi
+  sleep 0.5
+done
+cat "$work/shows"
+[ "$turns" -gt 0 ] || fail "the fight ended before the player's turn showed"
+echo "ok: 9h_fight_end after $turns turns by keys"
+# Any key closes the panel once it has stood for half a second, and the ride goes on to the mine
+# (pressed again should a slow frame have taken the press early). The mine's lanterns flicker, so
+# its step allows more regions to miss; any other screen misses nearly all of them.
+sleep 1.5
+for _ in 1 2 3; do
+  key Return
+  sleep 3
+  shows_over 9h_fight_end 9g_fight || break
+done
+probe 9i_mine 200
 key o
 sleep 2
 click title
@@ -210,4 +303,4 @@ status=$?
 pid=""
 [ "$status" -eq 0 ] || { cat "$work/log"; fail "exit status $status after the quit request"; }
 rm -rf "$work"
-echo "ok: the short path in a real window, into town, through the inventory and a purchase in the store"
+echo "ok: the short path in a real window, into town, through the inventory, a purchase in the store and a fight"

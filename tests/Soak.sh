@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The soak: the game in a real window on a virtual X display, played for a set time by random key
-# presses and pointer moves and clicks from outside the process (xdotool). It fails when the game
-# crashes, when its log has an error line that is not in the expected list below, or when its
-# resident size, sampled every 30 s, grows by more than 10% over the sample taken after the first
-# minute.
+# presses and pointer moves and clicks from outside the process (xdotool), and by a game
+# controller's buttons and sticks: SDL's virtual controller, attached inside the game by a small
+# preloaded library (tests/soak/pad_shim.c) that takes its presses from a named pipe written
+# here. It fails when the game crashes, when its log has an error line that is not in the
+# expected list below, or when its resident size, sampled every 30 s, grows by more than 10% over
+# the sample taken after the first minute.
 #
 # The random input stays inside the game: no modifier key is ever sent (so no quit combination),
 # and a screenshot every few seconds is compared with the title as it looked at start; on the
@@ -17,7 +19,8 @@
 #   LABEL    a name for the lines this run prints (default: soak)
 # Environment: GULCH_SOAK_SEED (the random seed, default the time), GULCH_SOAK_LOG (keep the
 # game's log there), GULCH_SOAK_SHOTS (a folder for a screenshot of each minute), GULCH_SOAK_SLOW
-# (how many times longer the steps into town may take: 3 for the sanitizer build).
+# (how many times longer the steps into town may take: 3 for the sanitizer build),
+# GULCH_SOAK_PAD_SHIM (the built controller library; without it the soak has no controller).
 set -u
 game="$1"
 minutes="$2"
@@ -25,6 +28,7 @@ targets="$3"
 label="${4:-soak}"
 seed="${GULCH_SOAK_SEED:-$(date +%s)}"
 slow="${GULCH_SOAK_SLOW:-1}"
+shim="${GULCH_SOAK_PAD_SHIM:-}"
 RANDOM=$seed
 work=$(mktemp -d)
 log="$work/log"
@@ -53,9 +57,26 @@ fail() {
 [ -s "$targets" ] || fail "no click targets at $targets"
 say "seed $seed, $minutes minutes"
 
+# The controller's pipe, held open here for reading and writing, so that writes never block and
+# each start of the game reads on from the same pipe.
+pad_fifo="$work/pad"
+if [ -n "$shim" ]; then
+  [ -s "$shim" ] || fail "no controller library at $shim"
+  mkfifo "$pad_fifo" || fail "could not make the controller's pipe"
+  exec 7<>"$pad_fifo"
+  say "with a virtual game controller"
+fi
+
 start_game() {
   touch "$log"
-  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" "$game" >>"$log" 2>&1 &
+  if [ -n "$shim" ]; then
+    # The sanitizer build carries its runtime inside the binary, so the library may be preloaded
+    # there too. A window without the focus still gets the controller's input.
+    env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" LD_PRELOAD="$shim" \
+      GULCH_SOAK_PAD="$pad_fifo" SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 "$game" >>"$log" 2>&1 &
+  else
+    env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" "$game" >>"$log" 2>&1 &
+  fi
   pid=$!
   local waited=0 lines_before="$1"
   until tail -n +"$lines_before" "$log" | grep -q "Start-up complete: the title is up."; do
@@ -73,6 +94,9 @@ start_game() {
   [ -n "$win" ] || fail "the game's window is not on the display"
   eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
   sleep 2
+  if [ -n "$shim" ] && ! tail -n +"$lines_before" "$log" | grep -q "Game controller connected"; then
+    fail "the game found no controller"
+  fi
 }
 
 # A key pressed and held for a while (seconds), as a hand does.
@@ -155,11 +179,42 @@ sample_rss() {
 }
 
 keys=(Left Right Up Down Left Right a d w s Return space 1 2 3 4 i m j c Escape Tab o e)
+# The controller's buttons and axes as SDL names them (the guide button has no use in the game).
+buttons=(a a b x y dpup dpdown dpleft dpright leftshoulder rightshoulder start back leftstick rightstick)
+sticks=(leftx leftx lefty rightx righty)
+triggers=(lefttrigger righttrigger)
 
-# One random act: mostly walking and keys, sometimes the pointer.
+# A line for the controller library; nothing when the soak has no controller.
+pad() { [ -z "$shim" ] || echo "$*" >&7; }
+
+# One controller act: a button pressed, a stick tilted (walking: up to a second) or a trigger
+# pulled, and let go again. The title's signs answer the controller's buttons, among them "quit":
+# no button is pressed while the window shows the title (the next look continues the game).
+pad_acts=0
+pad_act() {
+  local r=$((RANDOM % 10)) name
+  if [ "$r" -lt 6 ] && on_title; then return 0; fi
+  pad_acts=$((pad_acts + 1))
+  if [ "$r" -lt 6 ]; then
+    name="${buttons[$((RANDOM % ${#buttons[@]}))]}"
+    pad button "$name" 1; sleep "0.$((RANDOM % 3 + 1))"; pad button "$name" 0
+  elif [ "$r" -lt 9 ]; then
+    name="${sticks[$((RANDOM % ${#sticks[@]}))]}"
+    local sign=""
+    [ $((RANDOM % 2)) -eq 0 ] || sign="-"
+    pad axis "$name" "${sign}0.$((RANDOM % 5 + 5))"; sleep "0.$((RANDOM % 9 + 1))$((RANDOM % 10))"; pad axis "$name" 0
+  else
+    name="${triggers[$((RANDOM % ${#triggers[@]}))]}"
+    pad axis "$name" 1; sleep 0.2; pad axis "$name" 0
+  fi
+}
+
+# One random act: mostly walking and keys, sometimes the pointer or the controller.
 random_act() {
   local r=$((RANDOM % 100))
-  if [ "$r" -lt 55 ]; then
+  if [ -n "$shim" ] && [ "$r" -lt 20 ]; then
+    pad_act
+  elif [ "$r" -lt 55 ]; then
     local k="${keys[$((RANDOM % ${#keys[@]}))]}" hold
     case "$k" in
       Left|Right|a|d) hold="0.$((RANDOM % 9 + 1))$((RANDOM % 10))" ;;  # walking: up to a second
@@ -250,5 +305,5 @@ if [ -s "$work/errors" ]; then
   fail "$(wc -l <"$work/errors") error lines in the log that are not expected"
 fi
 [ -z "${GULCH_SOAK_LOG:-}" ] || cp "$log" "$GULCH_SOAK_LOG"
-say "ok: $acts random acts in $minutes minutes, back from the title $titles times, $restarts restarts; rss samples (MB): $(for s in "${samples[@]}"; do printf '%d ' $((s / 1024)); done)"
+say "ok: $acts random acts ($pad_acts by the controller) in $minutes minutes, back from the title $titles times, $restarts restarts; rss samples (MB): $(for s in "${samples[@]}"; do printf '%d ' $((s / 1024)); done)"
 rm -rf "$work"

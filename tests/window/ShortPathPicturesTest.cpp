@@ -4,14 +4,16 @@
 // after a yes by the confirm key; then the first class into the town, the inventory opened by its
 // key over it and closed by Escape, a click on the store's door, which walks the player in, a click
 // on Hattie, her options by digit into her store, a can of beans bought by pointer and picked in the
-// player's list, the store's close button, and the options' way back to the title, which comes up
-// framed on its signs. Each
+// player's list, the store's close button, the travel map by its key, a click on the mine, the
+// coyote on the road and its fight played by keys to its end panel, the mine, and the options'
+// way back to the title, which comes up framed on its signs. Each
 // step leaves a small picture and its region colours in a folder, with the window points that were
 // clicked, for tests/RealWindow.sh to play the same path in a real window and compare with.
 // The folder is $GULCH_WINDOW_PICTURES, or window_pictures/ beside the test binary.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -34,12 +36,18 @@
 #include "app/options/Options.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "ui/DialogServices.h"
 #include "ui/confirm/ConfirmState.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
 #include "world/elements/Element.h"
+#include "combat/actions/CombatActionButton.h"
+#include "combat/fight/CombatManager.h"
+#include "data/records/MActor.h"
+#include "menus/map/MapIcon.h"
+#include "menus/map/MapScroll.h"
 #include "menus/store/NpcStore.h"
 #include "menus/store/NpcStoreItem.h"
 #include "data/player/MPlayer.h"
@@ -108,6 +116,7 @@ class ShortPathPictures : public gametest::GameWindowOf<kWidth, kHeight> {
 
   std::string out;
   std::ostringstream targets;
+  std::ostringstream probes;  // "name x y width height r g b": a window box and its mean colour
 };
 
 // How many regions differ clearly between two pictures: by more than the real window's tolerance
@@ -262,6 +271,100 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   driver->Run(60, DT);
   EXPECT_GE(RegionsChanged(shots.back().second, Picture("9d_store_again")), 200) << "the store's panel is gone";
 
+  // The travel map by its key and a click on the mine: the coyote meets the first ride on the
+  // road, and standing one's ground starts the fight over the map. Each of the player's turns
+  // is played by keys: an action chosen on the bar by its arrow keys (the shot, then back to the
+  // punch), the coyote aimed at by the target key and the punch thrown by the confirm key, until
+  // the fight's end panel shows. Any key then closes the panel, and the ride goes on.
+  key("M");
+  ASSERT_TRUE(RunUntil([&] {
+    return Top() == "map" && MapScroll::instance && MapScroll::instance->state() == MapScroll::State::Interactable;
+  }, 300)) << Top();
+  driver->Run(60, DT);
+  shots.emplace_back("9e_map", Picture("9e_map"));
+  MapIcon* mine = MapScroll::instance->IconForWaaid("old_tick_mine");
+  ASSERT_NE(mine, nullptr);
+  Click("map_mine", windowOf(*mine));
+  ASSERT_TRUE(MapScroll::instance->isTravelling()) << "the click on the mine starts the ride";
+  ASSERT_TRUE(RunUntil(dialogOpen, 900)) << "the coyote stops the ride";
+  driver->Run(180, DT);
+  shots.emplace_back("9f_coyote", Picture("9f_coyote"));
+  key("1");
+  auto cm = [] { return CombatManager::instance; };
+  auto playerInput = [&] {
+    return Top() == "combat" && cm() && cm()->state() == CombatManager::State::PlayerInput && cm()->actorCur() &&
+           cm()->actorCur()->isPlayer;
+  };
+  ASSERT_TRUE(RunUntil(playerInput, 1800)) << Top();
+  driver->Run(60, DT);
+  shots.emplace_back("9g_fight", Picture("9g_fight"));
+  // The DO IT button tells the player's turn from the rest of the fight: lit while the player
+  // may act, dimmed while the fighters move. Its window box and colour go to the probes file.
+  engine::Button* doIt = cm()->doItButton.get();
+  ASSERT_NE(doIt, nullptr);
+  engine::Vec3 box[4];
+  doIt->GetComponent<engine::RectTransform>()->GetWorldCorners(box);
+  const engine::Vec2 canvasSize = engine::Canvas::renderSize();
+  const int x0 = static_cast<int>(box[0].x * kWidth / canvasSize.x) + 4, x1 = static_cast<int>(box[2].x * kWidth / canvasSize.x) - 4;
+  const int y0 = static_cast<int>((canvasSize.y - box[2].y) * kHeight / canvasSize.y) + 4;
+  const int y1 = static_cast<int>((canvasSize.y - box[0].y) * kHeight / canvasSize.y) - 4;
+  ASSERT_TRUE(x0 < x1 && y0 < y1);
+  auto average = [&] {
+    engine::Renderer* renderer = engine::RenderPipeline::renderer();
+    Rgb sum;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const engine::Pixel p = renderer->ReadPixel(x, y);
+        sum.r += p.r, sum.g += p.g, sum.b += p.b;
+      }
+    const double n = static_cast<double>((x1 - x0) * (y1 - y0));
+    return Rgb{sum.r / n, sum.g / n, sum.b / n};
+  };
+  const Rgb lit = average();
+  probes << "doit " << x0 << ' ' << y0 << ' ' << x1 - x0 << ' ' << y1 - y0 << ' ' << static_cast<int>(lit.r + 0.5) << ' '
+         << static_cast<int>(lit.g + 0.5) << ' ' << static_cast<int>(lit.b + 0.5) << '\n';
+  const int32_t coyoteHp = cm()->ActorAtGridPosition(14) ? cm()->ActorAtGridPosition(14)->hp() : -1;
+  ASSERT_GT(coyoteHp, 0) << "the coyote stands in its cell";
+  int actions = 0;
+  for (; actions < 12 && Top() == "combat" && cm()->state() != CombatManager::State::Done; ++actions) {
+    ASSERT_TRUE(RunUntil([&] { return playerInput() || cm()->state() == CombatManager::State::Done; }, 1800))
+        << static_cast<int>(cm()->state());
+    if (cm()->state() == CombatManager::State::Done) break;
+    driver->Run(30, DT);
+    key("Right");
+    EXPECT_EQ(CombatActionButton::selected() ? CombatActionButton::selected()->action_id : "", "attack_ranged");
+    key("Left");
+    ASSERT_EQ(CombatActionButton::selected() ? CombatActionButton::selected()->action_id : "", "attack_melee");
+    // The punch may land on anyone: the target key goes round the fighters' cells, from the
+    // coyote to the player and on to the coyote again.
+    key("Tab");
+    EXPECT_EQ(cm()->gridposPlayerTarget(), cm()->actorCur()->GetInt(CombatManager::KEY_GRID_POSITION, 0));
+    key("Tab");
+    EXPECT_EQ(cm()->gridposPlayerTarget(), 14) << "the coyote's cell";
+    key("Return");
+    ASSERT_TRUE(RunUntil([&] { return !playerInput(); }, 120)) << "the punch is thrown";
+    if (actions == 0) {
+      driver->Run(20, DT);
+      engine().SetDrawsFrames(true);
+      driver->Step(DT);
+      engine().SetDrawsFrames(false);
+      const Rgb dim = average();
+      EXPECT_GT(std::max({std::abs(dim.r - lit.r), std::abs(dim.g - lit.g), std::abs(dim.b - lit.b)}), 48)
+          << "DO IT looks the same while the fighters move";
+    }
+  }
+  ASSERT_TRUE(RunUntil([&] { return cm() && cm()->state() == CombatManager::State::Done; }, 1800));
+  driver->Run(90, DT);  // the blur and the panel have come in
+  EXPECT_GT(actions, 0);
+  EXPECT_EQ(cm()->combatresult(), CombatResult::Won) << "two punches and the coyote is down";
+  ASSERT_TRUE(cm()->endCombat.get() && cm()->endCombat->activeSelf()) << "the end panel shows";
+  shots.emplace_back("9h_fight_end", Picture("9h_fight_end"));
+  key("Return");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && FAreaReady("old_tick_mine") && !dialogOpen(); }, 1800))
+      << Top() << " " << WaaServices::Instance().Waaid();
+  driver->Run(600, DT);  // the area's name card has come and gone
+  shots.emplace_back("9i_mine", Picture("9i_mine"));
+
   key("O");
   ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 120)) << Top();
   driver->Run(60, DT);
@@ -276,6 +379,7 @@ TEST_F(ShortPathPictures, EachStepShowsAPictureOfItsOwn) {
   shots.emplace_back("10_title_again", Picture("10_title_again"));
 
   std::ofstream(out + "/targets") << targets.str();
+  std::ofstream(out + "/probes") << probes.str();
   // The purchase changes the store's picture only in its lists and its description: still more
   // regions than the real window may miss, so a window where it did not happen fails its probe.
   for (size_t i = 1; i < shots.size(); ++i)

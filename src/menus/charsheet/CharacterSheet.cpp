@@ -54,17 +54,6 @@ std::vector<engine::Ref<SkillListing>> Lists(engine::GameObject& root) {
   }
   return lists;
 }
-// Moves a legend so that its world height is the middle of the rectangle.
-void MoveBeside(ControlLegend* legend, engine::Component* target) {
-  if (!legend || !target) return;
-  auto* rect = target->GetComponent<engine::RectTransform>();
-  if (!rect) return;
-  engine::Vec3 c[4];
-  rect->GetWorldCorners(c);
-  engine::Vec3 p = legend->transform().position();
-  p.y = (c[0].y + c[2].y) * 0.5f;
-  legend->transform().SetPosition(p);
-}
 
 }  // namespace
 
@@ -321,7 +310,7 @@ void CharacterSheetSwitch::SetFocus(Focus focus) {
 
 void CharacterSheetSwitch::SetFilter(CharacterSheetFilterSwitch* filter, SkillType type) {
   SetText(currentFilterText.get(), KeyExtensions::SplitCaps(SkillListingDefs::Name(type)));
-  MoveBeside(filterContextControls.get(), filter);
+  MenuScreen::MoveBeside(filterContextControls.get(), filter);
   if (m_fUpdatingSelection) return;
   SkillListing* list = ListOf(type);
   if (!list) {
@@ -353,7 +342,7 @@ void CharacterSheetSwitch::OnSelectionChange(SkillListingLine* line) {
   SetFocus(line->effect() ? Focus::Effect : line->skill() ? Focus::Skill : Focus::Portrait);
   if (legend) {
     legend->SetEnableSelf(true);
-    MoveBeside(legend, line);
+    MenuScreen::MoveBeside(legend, line);
   }
   if (m_fUpdatingSelection) return;
   m_fUpdatingSelection = true;

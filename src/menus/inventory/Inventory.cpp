@@ -37,10 +37,6 @@ void Show(engine::GameObject* go, bool f) {
 void ShowOf(engine::Component* c, bool f) {
   if (c) c->gameObject().SetActive(f);
 }
-std::string StrOf(const void* p, const char* kind) {
-  return p ? std::string(kind) : std::string("null");
-}
-
 }  // namespace
 
 // --- Start and options -------------------------------------------------------------------------
@@ -443,14 +439,10 @@ void Inventory::SetFocusedItem(MItem* item, int32_t invid) {
 // --- Rows and gear widgets ---------------------------------------------------------------------
 
 void Inventory::OnClickItem(InventoryItem* row) {
-  if (!row || !row->item()) {
-    engine::Log::Error("Error: An inventory item [" + StrOf(row, "row") + "] was clicked, but there's no item there!");
-    return;
-  }
+  MItem* item = InventoryDefs::SeenItemOfRow(row, "clicked");
+  if (!item) return;
   InventoryGear::DeselectAll();
-  row->item()->SetBool("new", false);
-  row->SetIsNew(false);
-  SetFocusedItem(row->item(), row->invid);
+  SetFocusedItem(item, row->invid);
 }
 
 void Inventory::OnDoubleClickItem(InventoryItem* row) {
@@ -459,13 +451,8 @@ void Inventory::OnDoubleClickItem(InventoryItem* row) {
 }
 
 void Inventory::EquipItem(InventoryItem* row) {
-  if (!row || !row->item()) {
-    engine::Log::Error("Error: An inventory item [" + StrOf(row, "row") + "] was double-clicked, but there's no item there!");
-    return;
-  }
-  MItem* item = row->item();
-  item->SetBool("new", false);
-  row->SetIsNew(false);
+  MItem* item = InventoryDefs::SeenItemOfRow(row, "double-clicked");
+  if (!item) return;
   if (item->cat() != std::optional<std::string>("gear")) return;
   MPlayer& player = MPlayer::instance();
   std::string slot = item->slot().value_or("");
@@ -529,10 +516,9 @@ void Inventory::SetDragState(DragState state, engine::Vec2 position, engine::Gam
   if (engine::GameObject* copy = m_xfmDrag.get()) engine::Destroy(copy);
   m_xfmDrag = nullptr;
   if (!source) return;
-  engine::GameObject* copy = engine::Instantiate(*source, &transform(), false);
+  engine::GameObject* copy = InventoryDefs::MakeDragCopy(*source, transform());
   if (!copy) return;
   m_xfmDrag = copy;
-  for (engine::Graphic* g : copy->GetComponentsInChildren<engine::Graphic>(true)) g->raycastTarget = false;
   auto* rectCopy = copy->GetComponent<engine::RectTransform>();
   auto* rectSource = source->GetComponent<engine::RectTransform>();
   auto* rectScreen = GetComponent<engine::RectTransform>();
@@ -575,14 +561,6 @@ void Inventory::PlaceDragCopy(engine::Vec2 position) {
   }
 }
 
-bool Inventory::FInsideZone(engine::RectTransform* zone, engine::Vec2 position) const {
-  if (!zone) return false;
-  engine::Vec2 local;
-  if (!zone->CanvasPointToLocal(position, local)) return false;
-  engine::Rect r = zone->rect();
-  return r.x <= local.x && local.x < r.x + r.width && r.y <= local.y && local.y < r.y + r.height;
-}
-
 void Inventory::OnDragItem(engine::Vec2 position, InventoryItem* row) {
   if (!row) return;
   SetDragState(DragState::Item, position, &row->gameObject());
@@ -592,12 +570,10 @@ void Inventory::OnDragItem(engine::Vec2 position, InventoryItem* row) {
 void Inventory::OnDropItem(engine::Vec2 position, InventoryItem* row) {
   SetDragState(DragState::None);
   if (!row) return;
-  for (auto& zone : gearDropZones)
-    if (FInsideZone(zone.get(), position)) {
-      SoundPlayer::ButtonClick();
-      EquipItem(row);
-      return;
-    }
+  if (InventoryDefs::FInsideAnyZone(gearDropZones, position)) {
+    SoundPlayer::ButtonClick();
+    EquipItem(row);
+  }
 }
 
 void Inventory::OnDragGear(engine::Vec2 position, InventoryGear* widget) {
@@ -609,7 +585,7 @@ void Inventory::OnDragGear(engine::Vec2 position, InventoryGear* widget) {
 void Inventory::OnDropGear(engine::Vec2 position, InventoryGear* widget) {
   SetDragState(DragState::None);
   if (!widget) return;
-  if (FInsideZone(inventoryDropZone.get(), position)) {
+  if (InventoryDefs::FInsideZone(inventoryDropZone.get(), position)) {
     SoundPlayer::ButtonClick();
     UnequipGear(widget);
   }
@@ -618,18 +594,7 @@ void Inventory::OnDropGear(engine::Vec2 position, InventoryGear* widget) {
 // --- Use scripts, refresh, closing -------------------------------------------------------------
 
 void Inventory::OnClickUseItemButton(const std::string& script) {
-  SoundPlayer::ButtonClick();
-  MPlayer& player = MPlayer::instance();
-  std::shared_ptr<MItem>* held = player.items.Find(m_invidFocused);
-  if (!held) return;
-  std::shared_ptr<MItem> item = *held;  // the script may remove it from the player
-  ScriptContext ctx(script, &player, WaaServices::Instance().LoadedWaa(), item.get(), true);
-  if (ctx.evalContext()) ctx.evalContext()->AddNamespace("item", std::static_pointer_cast<MData>(item));
-  if (ctx.type != ScriptType::InventoryPopup) {
-    OnClose();
-    onClose.Invoke();
-  }
-  ctx.Run();
+  InventoryDefs::RunUseScript(script, m_invidFocused, [this] { Close(); });
 }
 
 void Inventory::CheckForScriptsRun() {

@@ -21,6 +21,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TemplateHandle.h"
 #include "menus/inventory/InventoryFilter.h"
+#include "menus/inventory/InventoryScreens.h"
 
 namespace engine {
 class Dropdown;
@@ -36,25 +37,18 @@ class InventoryItem;
 class InventoryGear;
 class InventoryFilterButton;
 
-class Inventory : public engine::Component {
+class Inventory : public engine::Component, public InventoryDefs::ScreenKeys {
  public:
   using FilterDesc = InventoryDefs::FilterDesc;
   using Style = InventoryDefs::Style;
   using Order = InventoryDefs::Order;
 
-  static constexpr const char* KEY_STYLE = "__ITEM_DISPLAY_STYLE";
-  static constexpr const char* KEY_ORDER = "__ITEM_DISPLAY_ORDER";
-  static constexpr const char* KEY_FILTER = "__ITEM_DISPLAY_FILTER";
-  static constexpr const char* KEY_FILTERS_HIDDEN = "__ITEM_DISPLAY_FILTERS_HIDDEN";
-  static constexpr const char* KEY_FILTERS_AVAILABLE = "__ITEM_DISPLAY_FILTERS_AVAILABLE";
-  static constexpr const char* DEFAULT_FILTER_STRING = "any,any";
 
   struct ItemRec {
     std::shared_ptr<MItem> item;
     engine::Ref<InventoryItem> ii;
   };
   enum UpdateItemListFlags : int32_t { None = 0, Dirty = 1, RemakeItems = 2, ScrollToTop = 4 };
-  enum class DragState : int32_t { None = 0, Item = 1, Gear = 2 };
 
   // Set by the template.
   engine::Ref<engine::GameObject> portrait;
@@ -156,7 +150,6 @@ class Inventory : public engine::Component {
   void MatchRecords();
   void SortShown();
   void PlaceDragCopy(engine::Vec2 position);
-  bool FInsideZone(engine::RectTransform* zone, engine::Vec2 position) const;
   engine::ScrollRect* ScrollAbove(engine::Transform* t) const;
 
   Style m_style = Style::OneColumn;

@@ -27,6 +27,7 @@
 #include "menus/inventory/InventoryButtons.h"
 #include "menus/inventory/InventoryGear.h"
 #include "menus/inventory/InventoryItem.h"
+#include "menus/states/MenuScreen.h"
 #include "script/MCommand.h"
 #include "script/MExpression.h"
 #include "script/ScriptContext.h"
@@ -34,8 +35,6 @@
 #include "world/WaaServices.h"
 
 namespace {
-
-std::string StrOf(const void* p, const char* kind) { return p ? std::string(kind) : std::string("null"); }
 
 // Takes an object out of its parent at once and destroys it at the end of the frame, so that
 // sibling positions, layouts and component searches no longer count it.
@@ -45,17 +44,6 @@ void DetachAndDestroy(engine::GameObject& go) {
   engine::Destroy(go);
 }
 
-// Moves a legend so that its height is the middle of the target's rectangle.
-void MoveBeside(ControlLegend* legend, engine::Component* target) {
-  if (!legend || !target) return;
-  auto* rect = target->GetComponent<engine::RectTransform>();
-  if (!rect) return;
-  engine::Vec3 c[4];
-  rect->GetWorldCorners(c);
-  engine::Vec3 p = legend->transform().position();
-  p.y = (c[0].y + c[2].y) * 0.5f;
-  legend->transform().SetPosition(p);
-}
 
 InventoryItem* RowAt(engine::Transform* parent, int i) {
   engine::Transform* child = parent ? parent->GetChild(i) : nullptr;
@@ -205,7 +193,7 @@ void InventorySwitch::OnFilterButton(InventoryFilterButtonSwitch* tab) {
 }
 
 void InventorySwitch::MoveFilterContextControls(InventoryFilterButtonSwitch* tab) {
-  MoveBeside(filterContextControls.get(), tab);
+  MenuScreen::MoveBeside(filterContextControls.get(), tab);
 }
 
 // --- The list ----------------------------------------------------------------------------------
@@ -574,16 +562,12 @@ void InventorySwitch::SetFocusedItem(MItem* item, int32_t invid) {
 }
 
 void InventorySwitch::OnClickItem(InventoryItem* row) {
-  if (!row || !row->item()) {
-    engine::Log::Error("Error: An inventory item [" + StrOf(row, "row") + "] was clicked, but there's no item there!");
-    return;
-  }
+  MItem* item = InventoryDefs::SeenItemOfRow(row, "clicked");
+  if (!item) return;
   if (!m_fSuppressSelectSounds) SoundPlayer::ButtonSelect();
   InventoryGear::DeselectAll();
-  row->item()->SetBool("new", false);
-  row->SetIsNew(false);
-  MoveBeside(itemContextControls.get(), row);
-  SetFocusedItem(row->item(), row->invid);
+  MenuScreen::MoveBeside(itemContextControls.get(), row);
+  SetFocusedItem(item, row->invid);
 }
 
 void InventorySwitch::OnDoubleClickItem(InventoryItem* row) {
@@ -592,13 +576,8 @@ void InventorySwitch::OnDoubleClickItem(InventoryItem* row) {
 }
 
 void InventorySwitch::EquipItem(InventoryItem* row) {
-  if (!row || !row->item()) {
-    engine::Log::Error("Error: An inventory item [" + StrOf(row, "row") + "] was double-clicked, but there's no item there!");
-    return;
-  }
-  MItem* item = row->item();
-  item->SetBool("new", false);
-  row->SetIsNew(false);
+  MItem* item = InventoryDefs::SeenItemOfRow(row, "double-clicked");
+  if (!item) return;
   if (item->cat() != std::optional<std::string>("gear")) return;
   EquipItem(item->slot().value_or(""), item->invid());
   UpdateItemList(None);
@@ -666,10 +645,9 @@ void InventorySwitch::SetDragState(DragState state, engine::Vec2 position, engin
   if (engine::GameObject* copy = m_xfmDrag.get()) engine::Destroy(copy);
   m_xfmDrag = nullptr;
   if (!source) return;
-  engine::GameObject* copy = engine::Instantiate(*source, &transform(), false);
+  engine::GameObject* copy = InventoryDefs::MakeDragCopy(*source, transform());
   if (!copy) return;
   m_xfmDrag = copy;
-  for (engine::Graphic* g : copy->GetComponentsInChildren<engine::Graphic>(true)) g->raycastTarget = false;
   if (auto* rectCopy = copy->GetComponent<engine::RectTransform>())
     if (auto* rectSource = source->GetComponent<engine::RectTransform>()) {
       rectCopy->SetAnchors(engine::Vec2{0.5f, 0.5f}, engine::Vec2{0.5f, 0.5f});
@@ -700,34 +678,16 @@ void InventorySwitch::OnDragItem(engine::Vec2 position, InventoryItem* row) {
 void InventorySwitch::OnDropItem(engine::Vec2 position, InventoryItem* row) {
   SetDragState(DragState::None);
   if (!row) return;
-  for (auto& zone : gearDropZones) {
-    engine::RectTransform* rect = zone.get();
-    engine::Vec2 local;
-    if (!rect || !rect->CanvasPointToLocal(position, local)) continue;
-    const engine::Rect r = rect->rect();
-    if (r.x <= local.x && local.x < r.x + r.width && r.y <= local.y && local.y < r.y + r.height) {
-      SoundPlayer::ButtonClick();
-      EquipItem(row);
-      return;
-    }
+  if (InventoryDefs::FInsideAnyZone(gearDropZones, position)) {
+    SoundPlayer::ButtonClick();
+    EquipItem(row);
   }
 }
 
 // --- Use scripts, refresh, closing -------------------------------------------------------------
 
 void InventorySwitch::OnClickUseItemButton(const std::string& script) {
-  SoundPlayer::ButtonClick();
-  MPlayer& player = MPlayer::instance();
-  std::shared_ptr<MItem>* held = player.items.Find(m_invidFocused);
-  if (!held) return;
-  std::shared_ptr<MItem> item = *held;  // the script may remove it from the player
-  ScriptContext ctx(script, &player, WaaServices::Instance().LoadedWaa(), item.get(), true);
-  if (ctx.evalContext()) ctx.evalContext()->AddNamespace("item", std::static_pointer_cast<MData>(item));
-  if (ctx.type != ScriptType::InventoryPopup) {
-    OnClose();
-    onClose.Invoke();
-  }
-  ctx.Run();
+  InventoryDefs::RunUseScript(script, m_invidFocused, [this] { Close(); });
 }
 
 void InventorySwitch::CheckForScriptsRun() {

@@ -21,6 +21,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TemplateHandle.h"
 #include "menus/inventory/InventoryFilter.h"
+#include "menus/inventory/InventoryScreens.h"
 
 namespace engine {
 class GameObject;
@@ -36,17 +37,11 @@ class MItem;
 class InventoryItem;
 class InventoryFilterButtonSwitch;
 
-class InventorySwitch : public engine::Component {
+class InventorySwitch : public engine::Component, public InventoryDefs::ScreenKeys {
  public:
   using FilterDesc = InventoryDefs::FilterDesc;
   using Order = InventoryDefs::Order;
 
-  static constexpr const char* KEY_STYLE = "__ITEM_DISPLAY_STYLE";
-  static constexpr const char* KEY_ORDER = "__ITEM_DISPLAY_ORDER";
-  static constexpr const char* KEY_FILTER = "__ITEM_DISPLAY_FILTER";
-  static constexpr const char* KEY_FILTERS_HIDDEN = "__ITEM_DISPLAY_FILTERS_HIDDEN";
-  static constexpr const char* KEY_FILTERS_AVAILABLE = "__ITEM_DISPLAY_FILTERS_AVAILABLE";
-  static constexpr const char* DEFAULT_FILTER_STRING = "any,any";
   static constexpr const char* NEW_FILTER_TITLE = InventoryDefs::NEW_FILTER_TITLE;
 
   struct ItemRec {
@@ -55,7 +50,6 @@ class InventorySwitch : public engine::Component {
     engine::Ref<InventoryItem> ii;
   };
   enum UpdateItemListFlags : int32_t { None = 0, Dirty = 1, RemakeItems = 2, ScrollToTop = 4, ScrollToFilter = 8 };
-  enum class DragState : int32_t { None = 0, Item = 1, Gear = 2 };
 
   // Set by the template.
   engine::Ref<engine::GameObject> portrait;

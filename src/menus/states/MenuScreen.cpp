@@ -3,9 +3,13 @@
 #include <set>
 
 #include "app/assets/PrefabLoader.h"
+#include "app/input/ControlLegend.h"
 #include "app/sound/SoundPlayer.h"
 #include "engine/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/ScreenServices.h"
 
 namespace MenuScreen {
@@ -32,5 +36,16 @@ void Play(UISound sound) {
 }
 
 void Reset() { Reported().clear(); }
+
+void MoveBeside(ControlLegend* legend, engine::Component* target) {
+  if (!legend || !target) return;
+  auto* rect = target->GetComponent<engine::RectTransform>();
+  if (!rect) return;
+  engine::Vec3 c[4];
+  rect->GetWorldCorners(c);
+  engine::Vec3 p = legend->transform().position();
+  p.y = (c[0].y + c[2].y) * 0.5f;
+  legend->transform().SetPosition(p);
+}
 
 }  // namespace MenuScreen

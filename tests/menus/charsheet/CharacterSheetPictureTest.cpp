@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "app/GameWindowScene.h"
 #include "app/Gulchward.h"
 #include "data/player/MPlayer.h"
 #include "engine/core/GameObject.h"
@@ -14,32 +13,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "menus/MenuPicture.h"
 #include "menus/charsheet/CharacterSheet.h"
 #include "menus/charsheet/SkillListing.h"
 
 namespace {
 
-class CharacterSheetPicture : public gametest::GameWindowScene {
+class CharacterSheetPicture : public menutest::MenuPicture {
  protected:
-  void TearDown() override {
-    Gulchward::lastMenuKeyWasFromGamepad = false;
-    gametest::GameWindowScene::TearDown();
-  }
-  engine::Pixel AtCanvas(engine::Vec2 canvas) {
-    const engine::Vec2 size = engine::Canvas::renderSize();
-    return PixelAt({canvas.x * kWidth / size.x, (size.y - canvas.y) * kHeight / size.y});
-  }
-  static engine::Vec2 Inside(engine::Component& c, float fx, float fy) {
-    engine::Vec3 k[4];
-    c.GetComponent<engine::RectTransform>()->GetWorldCorners(k);
-    return {k[0].x + (k[2].x - k[0].x) * fx, k[0].y + (k[2].y - k[0].y) * fy};
-  }
-  static int Brightness(engine::Pixel p) { return p.r + p.g + p.b; }
-  static bool Paperish(engine::Pixel p) { return p.r > 200 && p.g > 180 && p.b > 130 && p.r >= p.g && p.g >= p.b; }
-  // The highlight's amber: red well above blue.
-  static bool Amber(engine::Pixel p) { return p.r > 190 && p.b < 130 && p.r > p.g && p.g > p.b; }
-  static std::string Rgb(engine::Pixel p) { return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b); }
-
   // Opens the sheet by name in the form of the given device; the world pixel before it opened.
   engine::Pixel Open(bool fGamepad) {
     ReachTitle();
