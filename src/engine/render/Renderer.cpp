@@ -336,10 +336,32 @@ void Renderer::DrawTexture(Texture& texture, Rect src, Rect dst, Color tint, Ble
 
 namespace {
 
+// A rectangle of one colour, copied from the white picture, drawn as the renderer's own filled
+// rectangle instead, which gives the same pixels: the copy and the fill both cut the corners to
+// whole pixels and blend colour times alpha plus 255 - alpha of what is there, in whole steps of
+// 1/255; the fill does it in a loop of its own instead of stretching the picture (and, partly
+// off the target, through a scratch picture). Not for add or multiply (kept with the copy), nor
+// for a rectangle under one pixel across, which the fill would widen to one.
+bool FillSolid(Renderer::Native& native, const RectCopy& copy, BlendMode blend) {
+  if ((blend != BlendMode::None && blend != BlendMode::Blend) || !native.software) return false;
+  if (static_cast<int>(copy.dst.w) < 1 || static_cast<int>(copy.dst.h) < 1) return false;
+  SDL_SetRenderDrawColor(native.renderer, copy.color.r, copy.color.g, copy.color.b, copy.color.a);
+  // A white opaque picture copied without blending, or blended at full alpha, replaces the pixels.
+  const bool replace = blend == BlendMode::None || copy.color.a == 255;
+  SDL_SetRenderDrawBlendMode(native.renderer, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const int result = SDL_RenderFillRectF(native.renderer, &copy.dst);
+  SDL_SetRenderDrawBlendMode(native.renderer, SDL_BLENDMODE_BLEND);
+  if (result != 0 && !native.warned) {
+    native.warned = true;
+    Log::Warning(std::string("Filling a rectangle failed: ") + SDL_GetError());
+  }
+  return true;
+}
+
 // Draws the upright rectangles among the triangles of native.vertices as rectangle copies and the
 // other triangles in between as geometry; false, drawing nothing, when there is no rectangle.
 bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int texHeight, bool solid,
-                    const std::vector<int>& indices, const std::function<bool(const SDL_Vertex*, std::size_t)>& spans) {
+                    BlendMode blend, const std::vector<int>& indices, const std::function<bool(const SDL_Vertex*, std::size_t)>& spans) {
   const auto& sdl = native.vertices;
   const std::size_t count = indices.empty() ? sdl.size() : indices.size();
   if (count < 6) return false;
@@ -382,6 +404,10 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
     }
     any = true;
     flush();
+    if (solid && FillSolid(native, copy, blend)) {
+      i += 6;
+      continue;
+    }
     SDL_SetTextureColorMod(t, copy.color.r, copy.color.g, copy.color.b);
     SDL_SetTextureAlphaMod(t, copy.color.a);
     int result = SDL_RenderCopyF(native.renderer, t, &copy.src, &copy.dst);
@@ -694,7 +720,7 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
     if (blend == BlendMode::None) return DrawOpaqueSpans(*texture, v, count);
     return blend == BlendMode::Blend && DrawBlendedSpans(*texture, v, count);
   };
-  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, indices, spans)) return;
+  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, blend, indices, spans)) return;
   if ((blend == BlendMode::None || blend == BlendMode::Blend) && !solid && m_native->software && m_target) {
     if (indices.empty()) {
       if (spans(sdl.data(), sdl.size())) return;
