@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,53 @@ TEST_F(RenderRectangles, TrianglesAroundARectangleKeepTheirOrder) {
   EXPECT_TRUE(Near(renderer->ReadPixel(12, 12), kRed)) << Show(renderer->ReadPixel(12, 12));   // the rectangle over it
   EXPECT_TRUE(Near(renderer->ReadPixel(30, 30), kRed)) << Show(renderer->ReadPixel(30, 30));   // the rectangle alone
   EXPECT_TRUE(Near(renderer->ReadPixel(52, 52), kBlue)) << Show(renderer->ReadPixel(52, 52));  // the last over it
+}
+
+// Rectangles of one colour (no picture) are filled by the renderer itself: every pixel is the one
+// the copy of a white picture gives, opaque or see-through, into the screen, an opaque target and a
+// target with alpha, at fractional corners, partly or wholly off the target, and less than a pixel
+// across.
+TEST_F(RenderRectangles, OneColourRectanglesGiveTheWhitePicturesCopyPixelForPixel) {
+  auto white = Texture::FromPixels(1, 1, {kWhite}, "white picture");
+  auto opaque = renderer->CreateRenderTexture(W, H, "opaque", true);
+  auto withAlpha = renderer->CreateRenderTexture(W, H, "with alpha", false);
+  ASSERT_TRUE(white && opaque && withAlpha);
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> at(-30.0f, W + 10.0f), size(0.2f, 50.0f);
+  std::uniform_int_distribution<int> byte(0, 255);
+  auto draw = [&](Texture* texture, const std::vector<ScreenVertex>& quads, BlendMode blend, int into) {
+    renderer->SetRenderTarget(into == 0 ? nullptr : into == 1 ? opaque : withAlpha);
+    renderer->Clear(into == 2 ? render::FromBytes(30, 200, 90, 120) : render::FromBytes(30, 200, 90));
+    for (std::size_t i = 0; i + 3 < quads.size(); i += 4)
+      renderer->DrawGeometry(texture, {quads.begin() + static_cast<std::ptrdiff_t>(i),
+                                       quads.begin() + static_cast<std::ptrdiff_t>(i) + 4},
+                             {0, 1, 2, 0, 2, 3}, blend);
+    std::vector<Pixel> out;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) out.push_back(renderer->ReadPixel(x, y));
+    renderer->SetRenderTarget(nullptr);
+    return out;
+  };
+  for (int round = 0; round < 24; ++round) {
+    std::vector<ScreenVertex> quads;
+    for (int n = 0; n < 6; ++n) {
+      const float x = at(random), y = at(random), w = size(random), h = n == 5 ? 0.6f : size(random);
+      const int alpha = n % 3 == 0 ? 255 : n % 3 == 1 ? 0 : byte(random);
+      const Color c = render::FromBytes(static_cast<unsigned char>(byte(random)),
+                                        static_cast<unsigned char>(byte(random)),
+                                        static_cast<unsigned char>(byte(random)), static_cast<unsigned char>(alpha));
+      for (const Corner& k : std::vector<Corner>{{x, y, 0, 0}, {x + w, y, 1, 0}, {x + w, y + h, 1, 1}, {x, y + h, 0, 1}})
+        quads.push_back(V(k, c));
+    }
+    const BlendMode blend = round % 2 ? BlendMode::Blend : BlendMode::None;
+    const int into = round % 3;
+    std::vector<Pixel> theirs = draw(white.get(), quads, blend, into), ours = draw(nullptr, quads, blend, into);
+    int differ = 0;
+    for (std::size_t i = 0; i < theirs.size(); ++i)
+      differ += theirs[i].r != ours[i].r || theirs[i].g != ours[i].g || theirs[i].b != ours[i].b ||
+                (into == 2 && theirs[i].a != ours[i].a);
+    EXPECT_EQ(differ, 0) << "round " << round;
+  }
 }
 
 }  // namespace

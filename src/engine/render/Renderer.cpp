@@ -33,7 +33,12 @@ struct Renderer::Native {
   SDL_Texture* keep = nullptr;
   SDL_Texture* add = nullptr;
   int keepWidth = 0, keepHeight = 0, addWidth = 0, addHeight = 0;
-  span::Dirty keepDirty, addDirty;
+  // The layer that the opaque texels of blended triangles are drawn into, and what was drawn last
+  // into it and into the other two.
+  SDL_Texture* solid = nullptr;
+  int solidWidth = 0, solidHeight = 0;
+  span::Bands solidBands, blendBands;
+  span::Coverage covered;
 
   ~Native() {
     if (owned && renderer) SDL_DestroyRenderer(renderer);
@@ -208,7 +213,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
 
 Renderer::~Renderer() {
   if (m_native && m_token && m_token->Alive())
-    for (SDL_Texture* layer : {m_native->layer, m_native->keep, m_native->add})
+    for (SDL_Texture* layer : {m_native->layer, m_native->solid, m_native->keep, m_native->add})
       if (layer) SDL_DestroyTexture(layer);
   m_queue.clear();
   m_target.reset();
@@ -331,10 +336,32 @@ void Renderer::DrawTexture(Texture& texture, Rect src, Rect dst, Color tint, Ble
 
 namespace {
 
+// A rectangle of one colour, copied from the white picture, drawn as the renderer's own filled
+// rectangle instead, which gives the same pixels: the copy and the fill both cut the corners to
+// whole pixels and blend colour times alpha plus 255 - alpha of what is there, in whole steps of
+// 1/255; the fill does it in a loop of its own instead of stretching the picture (and, partly
+// off the target, through a scratch picture). Not for add or multiply (kept with the copy), nor
+// for a rectangle under one pixel across, which the fill would widen to one.
+bool FillSolid(Renderer::Native& native, const RectCopy& copy, BlendMode blend) {
+  if ((blend != BlendMode::None && blend != BlendMode::Blend) || !native.software) return false;
+  if (static_cast<int>(copy.dst.w) < 1 || static_cast<int>(copy.dst.h) < 1) return false;
+  SDL_SetRenderDrawColor(native.renderer, copy.color.r, copy.color.g, copy.color.b, copy.color.a);
+  // A white opaque picture copied without blending, or blended at full alpha, replaces the pixels.
+  const bool replace = blend == BlendMode::None || copy.color.a == 255;
+  SDL_SetRenderDrawBlendMode(native.renderer, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const int result = SDL_RenderFillRectF(native.renderer, &copy.dst);
+  SDL_SetRenderDrawBlendMode(native.renderer, SDL_BLENDMODE_BLEND);
+  if (result != 0 && !native.warned) {
+    native.warned = true;
+    Log::Warning(std::string("Filling a rectangle failed: ") + SDL_GetError());
+  }
+  return true;
+}
+
 // Draws the upright rectangles among the triangles of native.vertices as rectangle copies and the
 // other triangles in between as geometry; false, drawing nothing, when there is no rectangle.
 bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int texHeight, bool solid,
-                    const std::vector<int>& indices, const std::function<bool(const SDL_Vertex*, std::size_t)>& spans) {
+                    BlendMode blend, const std::vector<int>& indices, const std::function<bool(const SDL_Vertex*, std::size_t)>& spans) {
   const auto& sdl = native.vertices;
   const std::size_t count = indices.empty() ? sdl.size() : indices.size();
   if (count < 6) return false;
@@ -377,6 +404,10 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
     }
     any = true;
     flush();
+    if (solid && FillSolid(native, copy, blend)) {
+      i += 6;
+      continue;
+    }
     SDL_SetTextureColorMod(t, copy.color.r, copy.color.g, copy.color.b);
     SDL_SetTextureAlphaMod(t, copy.color.a);
     int result = SDL_RenderCopyF(native.renderer, t, &copy.src, &copy.dst);
@@ -507,6 +538,21 @@ bool LockLayer(SDL_Texture* layer, int width, int height, span::Dirty& dirty, Ui
   return true;
 }
 
+// Locks a layer and puts every band drawn last back to `fill` (the bands stay as they are: the
+// layers that share them are put back too).
+bool LockBands(SDL_Texture* layer, int width, int height, const span::Bands& bands, Uint32 fill, span::Pixels& out) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(layer, nullptr, &pixels, &pitch) != 0) return false;
+  out = {static_cast<std::uint32_t*>(pixels), pitch / 4, width, height};
+  if (!bands.any) return true;
+  for (const span::Dirty& band : bands.bands)
+    for (int y = band.y0; y < band.y1 && !band.empty(); ++y)
+      std::fill(out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + band.x0,
+                out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + band.x1, fill);
+  return true;
+}
+
 }  // namespace
 
 // Opaque, untinted triangles into a render target of the software renderer are drawn on the
@@ -546,11 +592,14 @@ bool Renderer::DrawOpaqueSpans(Texture& texture, const SDL_Vertex* v, std::size_
   return true;
 }
 
-// Untinted triangles blended into an opaque render target of the software renderer are drawn on
-// the processor into two layers, laid with one multiplying and one adding copy, which give
-// exactly the renderer's own blend of each texel: its triangles convert and blend every pixel
-// one by one, several times slower. Triangles that cover pixels drawn before them in the same
-// batch lay the layers first. False, drawing nothing, when the triangles are not of that kind.
+// Triangles blended into an opaque render target of the software renderer are drawn on the
+// processor, each texel by what it does: fully opaque ones into a layer laid with one plain
+// blending copy, those between into two layers laid with one multiplying and one adding copy,
+// which give exactly the renderer's own blend of each texel (fully transparent ones change
+// nothing and are left out): its triangles convert and blend every pixel one by one, several
+// times slower. The layers are laid band by band over what was drawn. Triangles that cover pixels
+// drawn before them in the same batch lay the layers first. False, drawing nothing, when the
+// triangles are not of that kind.
 bool Renderer::DrawBlendedSpans(Texture& texture, const SDL_Vertex* v, std::size_t count) {
   Native& native = *m_native;
   if (!native.software || !m_target || !m_target->m_fFullAlpha || count < 3 || texture.isRenderTarget() ||
@@ -561,39 +610,64 @@ bool Renderer::DrawBlendedSpans(Texture& texture, const SDL_Vertex* v, std::size
   const int width = m_target->width(), height = m_target->height();
   std::vector<span::Corner> corners;
   if (!SpanCorners(native, texture, width, height, v, count, corners)) return false;
-  if (!EnsureLayer(native, native.keep, native.keepWidth, native.keepHeight, native.keepDirty, width, height,
-                   0xffffffffu, SDL_BLENDMODE_MOD) ||
-      !EnsureLayer(native, native.add, native.addWidth, native.addHeight, native.addDirty, width, height, 0,
+  span::Dirty unused;
+  const bool fresh = native.solidWidth != width || native.solidHeight != height || native.keepWidth != width ||
+                     native.keepHeight != height || native.addWidth != width || native.addHeight != height;
+  if (!EnsureLayer(native, native.solid, native.solidWidth, native.solidHeight, unused, width, height, 0,
+                   SDL_BLENDMODE_BLEND) ||
+      !EnsureLayer(native, native.keep, native.keepWidth, native.keepHeight, unused, width, height, 0xffffffffu,
+                   SDL_BLENDMODE_MOD) ||
+      !EnsureLayer(native, native.add, native.addWidth, native.addHeight, unused, width, height, 0,
                    SDL_BLENDMODE_ADD))
     return false;
+  if (fresh) {
+    native.solidBands.Reset(height);
+    native.blendBands.Reset(height);
+    native.covered.Reset(width, height);
+  }
   const std::vector<Uint32>& texels = ArgbTexels(texture);
   const span::Texels in{texels.data(), texture.width(), texture.width(), texture.height()};
-  span::Pixels keep, add;
+  span::Pixels solid, keep, add;
   auto lock = [&] {
-    return LockLayer(native.keep, width, height, native.keepDirty, 0xffffffffu, keep) &&
-           LockLayer(native.add, width, height, native.addDirty, 0, add);
+    if (!LockBands(native.solid, width, height, native.solidBands, 0, solid) ||
+        !LockBands(native.keep, width, height, native.blendBands, 0xffffffffu, keep) ||
+        !LockBands(native.add, width, height, native.blendBands, 0, add))
+      return false;
+    native.solidBands.Reset(height);
+    native.blendBands.Reset(height);
+    native.covered.Clear();
+    return true;
   };
-  span::Dirty dirty;
   auto lay = [&] {
+    SDL_UnlockTexture(native.solid);
     SDL_UnlockTexture(native.keep);
     SDL_UnlockTexture(native.add);
-    native.keepDirty = native.addDirty = dirty;
-    if (dirty.empty()) return;
-    const SDL_Rect rect{dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0};
-    dirty = {};
-    if ((SDL_RenderCopy(native.renderer, native.keep, &rect, &rect) != 0 ||
-         SDL_RenderCopy(native.renderer, native.add, &rect, &rect) != 0) &&
-        !native.warned) {
+    bool failed = false;
+    for (const span::Dirty& band : native.solidBands.bands) {
+      if (band.empty()) continue;
+      const SDL_Rect rect{band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0};
+      failed |= SDL_RenderCopy(native.renderer, native.solid, &rect, &rect) != 0;
+    }
+    for (const span::Dirty& band : native.blendBands.bands) {
+      if (band.empty()) continue;
+      const SDL_Rect rect{band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0};
+      failed |= SDL_RenderCopy(native.renderer, native.keep, &rect, &rect) != 0;
+      failed |= SDL_RenderCopy(native.renderer, native.add, &rect, &rect) != 0;
+    }
+    if (failed && !native.warned) {
       native.warned = true;
       Log::Warning(std::string("Drawing a layer failed: ") + SDL_GetError());
     }
   };
   if (!lock()) return false;
   for (std::size_t i = 0; i < corners.size(); i += 3) {
-    if (span::BlendTriangle(keep, add, in, &corners[i], tint, dirty)) continue;
+    if (span::BlendTriangleSplit(solid, keep, add, in, &corners[i], tint, native.solidBands, native.blendBands,
+                                  native.covered))
+      continue;
     lay();
     if (!lock()) return true;  // what was laid stays; the rest cannot be drawn
-    span::BlendTriangle(keep, add, in, &corners[i], tint, dirty);
+    span::BlendTriangleSplit(solid, keep, add, in, &corners[i], tint, native.solidBands, native.blendBands,
+                                  native.covered);
   }
   lay();
   m_spanTriangles += corners.size() / 3;
@@ -646,7 +720,7 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
     if (blend == BlendMode::None) return DrawOpaqueSpans(*texture, v, count);
     return blend == BlendMode::Blend && DrawBlendedSpans(*texture, v, count);
   };
-  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, indices, spans)) return;
+  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, blend, indices, spans)) return;
   if ((blend == BlendMode::None || blend == BlendMode::Blend) && !solid && m_native->software && m_target) {
     if (indices.empty()) {
       if (spans(sdl.data(), sdl.size())) return;

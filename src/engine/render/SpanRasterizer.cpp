@@ -75,6 +75,69 @@ void Dirty::Add(int ax0, int ay0, int ax1, int ay1) {
   x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
 }
 
+void Bands::Reset(int height) {
+  bands.assign(static_cast<std::size_t>(std::max(0, (height + kRows - 1) / kRows)), Dirty{});
+  any = false;
+}
+
+void Bands::Add(int x0, int y, int x1) {
+  const std::size_t band = static_cast<std::size_t>(y / kRows);
+  if (x1 <= x0 || y < 0 || band >= bands.size()) return;
+  bands[band].Add(x0, y, x1, y + 1);
+  any = true;
+}
+
+void Coverage::Reset(int width, int height) {
+  words = std::max(0, (width + 63) / 64);
+  bits.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(std::max(0, height)), 0);
+  touched.Reset(height);
+}
+
+namespace {
+
+// Calls f(word, mask) for the words of one row that hold columns x0 up to x1.
+template <typename F>
+bool ForWords(int x0, int x1, F&& f) {
+  if (x1 <= x0) return false;
+  const int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
+  for (int w = w0; w <= w1; ++w) {
+    std::uint64_t mask = ~std::uint64_t{0};
+    if (w == w0) mask &= ~std::uint64_t{0} << (x0 & 63);
+    if (w == w1 && ((x1 & 63) != 0)) mask &= ~std::uint64_t{0} >> (64 - (x1 & 63));
+    if (f(w, mask)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Coverage::Any(int x0, int y, int x1) const {
+  const std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
+  return ForWords(x0, x1, [&](int w, std::uint64_t mask) { return (row[w] & mask) != 0; });
+}
+
+void Coverage::Set(int x0, int y, int x1) {
+  touched.Add(x0, y, x1);
+  std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
+  ForWords(x0, x1, [&](int w, std::uint64_t mask) {
+    row[w] |= mask;
+    return false;
+  });
+}
+
+void Coverage::Clear() {
+  if (!touched.any) return;
+  for (const Dirty& band : touched.bands)
+    for (int y = band.y0; y < band.y1 && !band.empty(); ++y) {
+      std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
+      ForWords(band.x0, band.x1, [&](int w, std::uint64_t mask) {
+        row[w] &= ~mask;
+        return false;
+      });
+    }
+  touched.Reset(static_cast<int>(touched.bands.size()) * Bands::kRows);
+}
+
 bool Supported(const Corner tri[3], int textureWidth, int textureHeight) {
   Setup setup;
   return textureWidth > 0 && textureHeight > 0 && Prepare(tri, textureWidth, textureHeight, setup);
@@ -93,8 +156,28 @@ struct Stepper {
   }
 };
 
+// A quotient and remainder (0 <= r < m) of a numerator that grows by a fixed step, stepped
+// without dividing.
+struct Steps {
+  std::int64_t q = 0, r = 0, dq = 0, dr = 0, m = 1;
+  void Start(std::int64_t n, std::int64_t step, std::int64_t over) {
+    m = over;
+    q = FloorDiv(n, m), r = n - q * m;
+    dq = FloorDiv(step, m), dr = step - dq * m;
+  }
+  void Forward() {
+    q += dq, r += dr;
+    if (r >= m) r -= m, ++q;
+  }
+  void Back() {
+    q -= dq, r -= dr;
+    if (r < 0) r += m, --q;
+  }
+};
+
 // Calls span(y, x0, x1, stepper) for every row the triangle covers, x1 past the end, the stepper
-// at x0's texel.
+// at x0's texel. Each edge's first column and the texel at the row's start are stepped from row
+// to row instead of divided out again.
 template <typename Span>
 void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWidth, int texHeight, Span&& span) {
   Setup t;
@@ -126,6 +209,11 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
   // top or left, so that shared edges are drawn once).
   const std::int64_t need[3] = {TopLeft(*d1, *d2, t.clockwise) ? 0 : 1, TopLeft(*d2, *d0, t.clockwise) ? 0 : 1,
                                 TopLeft(*d0, *d1, t.clockwise) ? 0 : 1};
+  // Column x is inside edge k when row + x * stepX reaches need: from the column
+  // -floor((row - need) / stepX) on when stepX > 0, up to floor((row - need) / -stepX) when below.
+  Steps bound[3];
+  for (int k = 0; k < 3; ++k)
+    if (stepX[k] != 0) bound[k].Start(row[k] - need[k], stepY[k], stepX[k] > 0 ? stepX[k] : -stepX[k]);
 
   // Texel position: (w0 (s0 - s2) + w1 (s1 - s2) + s2 area) / area, stepped as quotient and
   // remainder.
@@ -134,30 +222,54 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
   const std::int64_t s20y = t.s[0].y - t.s[2].y, s21y = t.s[1].y - t.s[2].y;
   const std::int64_t baseX = t.s[2].x * area, baseY = t.s[2].y * area;
   const std::int64_t dNx = stepX[0] * s20x + stepX[1] * s21x, dNy = stepX[0] * s20y + stepX[1] * s21y;
+  const std::int64_t downX = stepY[0] * s20x + stepY[1] * s21x, downY = stepY[0] * s20y + stepY[1] * s21y;
+  // The texel at column `at` of the current row, moved along with the rows' first columns.
+  Steps ax, ay;
+  Steps downAx, downAy;  // the same moved one row down (quotient and remainder steps only)
+  downAx.Start(0, downX, area);
+  downAy.Start(0, downY, area);
+  std::int64_t at = 0;
+  bool anchored = false;
   Stepper step{};
   step.area = area;
   step.dqx = FloorDiv(dNx, area), step.drx = dNx - step.dqx * area;
   step.dqy = FloorDiv(dNy, area), step.dry = dNy - step.dqy * area;
+  constexpr std::int64_t kFarJump = 32;
 
   const int width = rx1 - rx;
-  for (int y = ry; y < ry1; ++y, row[0] += stepY[0], row[1] += stepY[1], row[2] += stepY[2]) {
+  for (int y = ry; y < ry1; ++y) {
     // The columns where all three edge functions reach their thresholds.
     std::int64_t lo = 0, hi = width - 1;
-    for (int k = 0; k < 3 && lo <= hi; ++k) {
-      const std::int64_t gap = need[k] - row[k];  // what x * step must reach
-      if (stepX[k] > 0) {
-        lo = std::max(lo, -FloorDiv(-gap, stepX[k]));
-      } else if (stepX[k] < 0) {
-        hi = std::min(hi, FloorDiv(-gap, -stepX[k]));
-      } else if (gap > 0) {
-        hi = -1;
-      }
+    for (int k = 0; k < 3; ++k) {
+      if (stepX[k] > 0) lo = std::max(lo, -bound[k].q);
+      else if (stepX[k] < 0) hi = std::min(hi, bound[k].q);
+      else if (row[k] < need[k]) hi = -1;
     }
-    if (lo > hi) continue;
-    const std::int64_t w0 = row[0] + lo * stepX[0], w1 = row[1] + lo * stepX[1];
-    const std::int64_t nx = w0 * s20x + w1 * s21x + baseX, ny = w0 * s20y + w1 * s21y + baseY;
-    step.qx = nx / area, step.rx = nx % area, step.qy = ny / area, step.ry = ny % area;
-    span(y, rx + static_cast<int>(lo), rx + static_cast<int>(hi) + 1, step);
+    if (lo <= hi) {
+      if (!anchored || lo - at > kFarJump || at - lo > kFarJump) {
+        const std::int64_t w0 = row[0] + lo * stepX[0], w1 = row[1] + lo * stepX[1];
+        ax.Start(w0 * s20x + w1 * s21x + baseX, dNx, area);
+        ay.Start(w0 * s20y + w1 * s21y + baseY, dNy, area);
+        anchored = true;
+      } else {
+        for (; at < lo; ++at) ax.Forward(), ay.Forward();
+        for (; at > lo; --at) ax.Back(), ay.Back();
+      }
+      at = lo;
+      step.qx = ax.q, step.rx = ax.r, step.qy = ay.q, step.ry = ay.r;
+      span(y, rx + static_cast<int>(lo), rx + static_cast<int>(hi) + 1, step);
+    }
+    for (int k = 0; k < 3; ++k) {
+      row[k] += stepY[k];
+      if (stepX[k] != 0) bound[k].Forward();
+    }
+    if (anchored) {
+      // One row down at the same column.
+      ax.q += downAx.dq, ax.r += downAx.dr;
+      if (ax.r >= area) ax.r -= area, ++ax.q;
+      ay.q += downAy.dq, ay.r += downAy.dr;
+      if (ay.r >= area) ay.r -= area, ++ay.q;
+    }
   }
 }
 
@@ -206,6 +318,55 @@ bool BlendTriangle(const Pixels& keep, const Pixels& add, const Texels& source, 
     }
     dirty.Add(x0, y, x1, y + 1);
   });
+  return true;
+}
+
+namespace {
+
+// Draws the split blend of one triangle known to cover no pixel drawn before.
+void DrawSplit(const Pixels& solid, const Pixels& keep, const Pixels& add, const Texels& source, const Corner tri[3],
+               Tint tint, Bands& solidDirty, Bands& blendDirty, Coverage& covered) {
+  const bool white = tint.white();
+  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper& step) {
+    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y);
+    std::uint32_t* s = solid.pixels + offset * solid.pitch;
+    std::uint32_t* k = keep.pixels + offset * keep.pitch;
+    std::uint32_t* a = add.pixels + offset * add.pitch;
+    int s0 = x1, s1 = x0, b0 = x1, b1 = x0;  // the columns written into each kind of layer
+    for (int x = x0; x < x1; ++x, step.Next()) {
+      const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
+      const std::uint32_t alpha = white ? texel >> 24 : (texel >> 24) * tint.a / 255;
+      if (alpha == 0) continue;
+      std::uint32_t r = (texel >> 16) & 0xff, g = (texel >> 8) & 0xff, b = texel & 0xff;
+      if (!white) r = r * tint.r / 255, g = g * tint.g / 255, b = b * tint.b / 255;
+      if (alpha == 255) {
+        s[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        s0 = std::min(s0, x), s1 = x + 1;
+        continue;
+      }
+      // Tinted, then times its alpha, as the renderer blends a texel.
+      const std::uint32_t kept = 255 - alpha;
+      r = r * alpha / 255, g = g * alpha / 255, b = b * alpha / 255;
+      k[x] = 0xff000000u | (kept << 16) | (kept << 8) | kept;
+      a[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+      b0 = std::min(b0, x), b1 = x + 1;
+    }
+    solidDirty.Add(s0, y, s1);
+    blendDirty.Add(b0, y, b1);
+    covered.Set(x0, y, x1);
+  });
+}
+
+}  // namespace
+
+bool BlendTriangleSplit(const Pixels& solid, const Pixels& keep, const Pixels& add, const Texels& source,
+                        const Corner tri[3], Tint tint, Bands& solidDirty, Bands& blendDirty, Coverage& covered) {
+  bool overlaps = false;
+  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper&) {
+    overlaps = overlaps || covered.Any(x0, y, x1);
+  });
+  if (overlaps) return false;
+  DrawSplit(solid, keep, add, source, tri, tint, solidDirty, blendDirty, covered);
   return true;
 }
 
