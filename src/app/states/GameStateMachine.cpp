@@ -9,7 +9,10 @@
 void GameStateMachine::Push(std::shared_ptr<GameState> stateNew) {
   if (!stateNew) return;
   std::shared_ptr<GameState> top = m_aryState.empty() ? nullptr : m_aryState.back();
-  if (top && !top->F(GameStateFlags::IsTransition) && !stateNew->F(GameStateFlags::IsTransition)) Exit(*top);
+  // A state being popped has already been exited: a push from its pop hook must not exit it again.
+  if (top && top->state == GameState::GameStateState::Entered && !top->F(GameStateFlags::IsTransition) &&
+      !stateNew->F(GameStateFlags::IsTransition))
+    Exit(*top);
   m_aryState.push_back(stateNew);
   if (!stateNew->statemachineCur) {
     stateNew->statemachineCur = this;
@@ -67,7 +70,10 @@ void GameStateMachine::PopUnsafe() {
       break;
     }
   if (wasTransition) return;
-  if (!m_aryState.empty() && !m_aryState.back()->F(GameStateFlags::IsTransition)) Enter(*m_aryState.back());
+  // A state the pop hook pushed has been entered by its push already.
+  if (!m_aryState.empty() && !m_aryState.back()->F(GameStateFlags::IsTransition) &&
+      m_aryState.back()->state != GameState::GameStateState::Entered)
+    Enter(*m_aryState.back());
 }
 
 void GameStateMachine::PopTo(const std::string& name) {

@@ -39,7 +39,11 @@ class TestState : public GameState {
     if (onUpdate) onUpdate(*this);
   }
   void OnExit() override { g_log.push_back(name + ".exit"); }
-  void OnPop() override { g_log.push_back(name + ".pop"); }
+  std::function<void(TestState&)> onPop;
+  void OnPop() override {
+    g_log.push_back(name + ".pop");
+    if (onPop) onPop(*this);
+  }
 };
 
 std::shared_ptr<TestState> Make(const std::string& name, GameStateFlags flags = F::Default) {
@@ -258,3 +262,24 @@ TEST_F(GameStateTest, DelayWithInterfaceFadeWaitsForTheCoverAndRunsItsAction) {
   EXPECT_EQ(render.fadeUI, 0);
 }
 
+
+TEST_F(GameStateTest, AStatePushedByAPopHookLeavesEveryFlagCountedOnce) {
+  // A menu that opens another as it closes: the closing one is exited once, the new one entered
+  // once, so the fades and pauses they hold stay balanced.
+  auto gameplay = Make("gameplay");
+  machine.Push(gameplay);
+  auto menu = Make("store", static_cast<F>(static_cast<int>(F::FadeWorld) | static_cast<int>(F::PauseWorld)));
+  auto next = Make("confirm", static_cast<F>(static_cast<int>(F::FadeWorld) | static_cast<int>(F::PauseWorld)));
+  menu->onPop = [&](TestState&) { machine.Push(next); };
+  machine.Push(menu);
+  g_log.clear();
+  machine.Pop("store");
+  EXPECT_EQ(g_log, (std::vector<std::string>{"store.exit", "store.pop", "confirm.push", "confirm.enter"}));
+  EXPECT_EQ(render.fadeWorld, 1);
+  EXPECT_EQ(worldPauses(), 1);
+  EXPECT_EQ(next->state, GameState::GameStateState::Entered);
+  machine.Pop("confirm");
+  EXPECT_EQ(render.fadeWorld, 0);
+  EXPECT_EQ(worldPauses(), 0);
+  EXPECT_EQ(gameplay->state, GameState::GameStateState::Entered);
+}
