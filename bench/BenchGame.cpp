@@ -1,5 +1,8 @@
 #include "BenchGame.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include "app/states/GameStateMachine.h"
 #include "app/states/GameplayState.h"
 #include "app/states/StartGameplayState.h"
+#include "data/player/MPlayer.h"
 #include "data/saves/SavedGame.h"
 #include "data/store/ModelLoader.h"
 #include "data/store/ModelManager.h"
@@ -32,7 +36,11 @@
 #include "engine/ui/UIReflect.h"
 #include "render/RenderServices.h"
 #include "script/ScriptServices.h"
+#include "script/ScriptContext.h"
 #include "ui/DialogServices.h"
+#include "ui/dialog/Dialog.h"
+#include "world/areas/Waa.h"
+#include "world/elements/Element.h"
 #include "world/WaaServices.h"
 #include "world/player/PlayerController.h"
 
@@ -115,24 +123,30 @@ void InterfaceGame::Frame(double dt) {
 
 // ---- RealGame ----
 
-RealGame::RealGame(int width, int height, bool draws) {
+std::filesystem::path RealGame::Home() {
+  return std::filesystem::temp_directory_path() / ("gulch_bench_game_" + std::to_string(getpid()));
+}
+
+RealGame::RealGame(const Options& options) : m_data(options.data) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); };
   Headless();
   engine::Resets::RunAll();
-  m_home = std::filesystem::temp_directory_path() / ("gulch_bench_game_" + std::to_string(getpid()));
-  std::filesystem::remove_all(m_home);
-  std::filesystem::create_directories(m_home);
-  engine::UserDataFolder::SetOverride(m_home.string());
+  if (m_data == Data::Fresh) std::filesystem::remove_all(Home());
+  std::filesystem::create_directories(Home());
+  engine::UserDataFolder::SetOverride(Home().string());
   engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
   engine::EngineConfig config;
-  config.width = width;
-  config.height = height;
+  config.width = options.width;
+  config.height = options.height;
   config.softwareRenderer = true;
   m_engine = std::make_unique<engine::Engine>();
   if (!m_engine->Init(config)) {
     m_error = "the engine did not start";
     return;
   }
-  m_engine->SetDrawsFrames(draws);
+  m_engine->SetDrawsFrames(options.draws);
   m_driver = std::make_unique<engine::FrameDriver>(*m_engine);
   const std::string bin = GULCH_BENCH_RUNTIME_DIR;
   if (!engine::Assets::Init(bin + "/resources")) {
@@ -147,7 +161,26 @@ RealGame::RealGame(int width, int height, bool draws) {
     m_error = "the first scene did not load";
     return;
   }
-  if (!RunUntil([] { return Top() == "title_waa" && AreaReady("title_screen"); }, 1200)) {
+  // Up to the title on screen: its state on top, its area loaded and every fade over.
+  bool up = false;
+  const bool print = std::getenv("GULCH_BENCH_FRAMES") != nullptr;
+  double last = m_engine->Seconds();
+  for (int i = 0; i < 1200 && !up; ++i) {
+    if (options.realTime) {
+      const double now = m_engine->Seconds();
+      m_engine->Frame(std::clamp(now - last, 0.0, 0.25));
+      last = now;
+    } else {
+      Step();
+    }
+    ++m_framesToTitle;
+    if (print) std::fprintf(stderr, "start-up frame %3d at %7.1f ms  %s\n", m_framesToTitle, ms(), Top().c_str());
+    if (m_msTitlePushed == 0 && Top() == "title_waa") m_msTitlePushed = ms();
+    up = Top() == "title_waa" && AreaReady("title_screen");
+    if (!up && options.realTime) m_engine->Pace(m_engine->frameRate());
+  }
+  m_msTitleOnScreen = ms();
+  if (!up) {
     m_error = "the title never came up";
     return;
   }
@@ -170,7 +203,7 @@ RealGame::~RealGame() {
   engine::Log::SetSink(nullptr);
   engine::UserDataFolder::Reset();
   std::error_code ec;
-  std::filesystem::remove_all(m_home, ec);
+  if (m_data == Data::Fresh) std::filesystem::remove_all(Home(), ec);
 }
 
 bool RealGame::ToTownOnNewCharacter() {
@@ -195,6 +228,35 @@ bool RealGame::ToTownOnNewCharacter() {
   m_ok = Player() != nullptr;
   if (!m_ok) m_error = "no player in the town";
   return m_ok;
+}
+
+bool RealGame::PressContinue() {
+  if (!m_ok || Top() != "title_waa") return false;
+  engine::SdlInputTesting::PushKey("C", true);
+  Step();
+  engine::SdlInputTesting::PushKey("C", false);
+  return true;
+}
+
+bool RealGame::OpenConversation(bool walking) {
+  if (!Dialog::instance || !Waa::instance) return false;
+  Element* deputy = Waa::instance->ElementForId("deputy");
+  {
+    ScriptContext ctx("deputy_quill", &MPlayer::instance(), Waa::instance->waa(), deputy ? deputy->element() : nullptr,
+                      false);
+    ctx.Run();
+  }
+  Run(45);
+  if (walking) LiftPauses();
+  return Dialog::instance->isTriggered();
+}
+
+bool RealGame::CloseConversation() {
+  if (!Dialog::instance) return false;
+  Dialog::instance->ForceUntrigger();
+  Run(45);
+  LiftPauses();
+  return !Dialog::instance->isTriggered();
 }
 
 bool RealGame::RunUntil(const std::function<bool()>& done, int limit) {

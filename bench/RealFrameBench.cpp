@@ -18,46 +18,18 @@
 
 #include "BenchGame.h"
 #include "BenchRatio.h"
-#include "data/player/MPlayer.h"
 #include "engine/core/SceneGraph.h"
 #include "render/Blur.h"
-#include "script/ScriptContext.h"
-#include "ui/dialog/Dialog.h"
-#include "world/areas/Waa.h"
-#include "world/elements/Element.h"
 
 namespace {
 
 constexpr double kBudget = 1.0 / 60.0;
 constexpr int kFramesPerTurn = 5;
 
-// The game from process start into the town, as a player gets there, and the deputy's
-// conversation opened and closed over it.
+// The game from process start into the town, as a player gets there.
 class TownGame : public bench::RealGame {
  public:
   TownGame(int width, int height) : RealGame(width, height) { ToTownOnNewCharacter(); }
-
-  // The deputy's conversation in the main window, faded in; the world's pause lifted when walking.
-  bool OpenConversation(bool walking) {
-    if (!Dialog::instance || !Waa::instance) return false;
-    Element* deputy = Waa::instance->ElementForId("deputy");
-    {
-      ScriptContext ctx("deputy_quill", &MPlayer::instance(), Waa::instance->waa(), deputy ? deputy->element() : nullptr,
-                        false);
-      ctx.Run();
-    }
-    Run(45);
-    if (walking) LiftPauses();
-    return Dialog::instance->isTriggered();
-  }
-  // Closes the main window and lets the blur fade out.
-  bool CloseConversation() {
-    if (!Dialog::instance) return false;
-    Dialog::instance->ForceUntrigger();
-    Run(45);
-    LiftPauses();
-    return !Dialog::instance->isTriggered();
-  }
 };
 
 void RealFrame(benchmark::State& state, int width, int height, bool walking) {

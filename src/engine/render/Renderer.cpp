@@ -187,6 +187,10 @@ Renderer::Renderer(Engine& engine) : m_native(std::make_unique<Native>()), m_tok
   instance = this;
 }
 
+void Renderer::Prepare(Texture& texture) {
+  if (!texture.isRenderTarget()) Upload(texture, m_token);
+}
+
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
   std::unique_ptr<Renderer> r(new Renderer());
   r->m_native = std::make_unique<Native>();

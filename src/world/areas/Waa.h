@@ -178,6 +178,15 @@ class Waa : public engine::Component {
   void PlaceCamera(float targetX);
   engine::Transform* Parent(const engine::Ref<engine::GameObject>& ref) const;
 
+  // Behind the load's cover, where a renderer draws: the next area's pictures (read and put on
+  // the renderer), its sky template and its sounds read into their caches a frame before the
+  // frame that builds the area, which then finds them there.
+  bool FPrefetches() const;
+  void PrefetchPictures(MWaa& record);
+  void PrefetchScenery(MWaa& record);
+  // The built area's pictures put on the renderer before anything draws them.
+  void PrepareTextures();
+
   std::unique_ptr<MWaa> m_waa;
   WaaRequest m_waareqLoading;  // this load's request copy
   int m_cPushedUI = 0, m_cPushedWorld = 0;

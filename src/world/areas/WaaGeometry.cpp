@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "app/assets/SpriteLoader.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "data/text/CommaSplit.h"
 #include "data/records/MWaa.h"
 #include "data/text/NumberText.h"
@@ -166,6 +168,27 @@ void Waa::CreateSpriteWall(const std::string& key, engine::Vec3 posBase, engine:
     MakeSprite(key + "_dropcloth", white, WithAlpha(colDropcloth, alpha), nDrawOrder,
                posBase + engine::Vec3{leftGeom, offset, 0}, {0, 0, 0}, scale, xfmParent);
   }
+}
+
+void Waa::PrefetchPictures(MWaa& record) {
+  // The same requests as the geometry's below, so that the same cache entries answer them.
+  std::vector<SpritePtr> pictures, left, main;
+  for (const char* key : {"groundtexture", "leftwall", "rightwall", "cornersprite"})
+    if (std::string name = record.GetStr(key); !name.empty())
+      if (SpritePtr s = SpriteLoad(name, -1, false)) pictures.push_back(s);
+  for (const char* key : {"horizon", "parallax1", "parallax2", "foregroundparallax", "foregroundparallax2",
+                          "foregroundparallax3"}) {
+    int repeat = -1;
+    if (FTryLoadSpriteList(record.GetStr(key), left, main, repeat, !record.GetStr(std::string(key) + "shader").empty(), -1)) {
+      pictures.insert(pictures.end(), left.begin(), left.end());
+      pictures.insert(pictures.end(), main.begin(), main.end());
+    }
+  }
+  if (!dropclothWhite.empty())
+    if (SpritePtr white = SpriteLoad(dropclothWhite, -1, true)) pictures.push_back(white);
+  if (engine::Renderer* renderer = engine::Renderer::instance)
+    for (const SpritePtr& s : pictures)
+      if (s->texture()) renderer->Prepare(*s->texture());
 }
 
 void Waa::CreateGeometry() {
