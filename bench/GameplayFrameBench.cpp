@@ -47,9 +47,9 @@ class Street : public bench::RealGame {
     }
     ToTownOnNewCharacter();
   }
-  // The player stopped where it is, standing.
+  // The player stopped near where it is, standing: a step of a few units replaces its route.
   bool Stop() {
-    if (PlayerController* p = Player()) p->CancelMoveRequest();
+    if (PlayerController* p = Player()) p->RequestMoveToPoint(p->transform().position() + engine::Vec3{8, 0, 0});
     return RunUntil([] { return Player() && Player()->state() == PlayerController::State::Stand; }, 120);
   }
 };
@@ -88,10 +88,11 @@ void StreetFrameIdleAndBusy(benchmark::State& state) {
       if (p) walked += std::fabs(p->transform().position().x - x);
     }
     state.PauseTiming();
-    const bool closed = street.CloseConversation() && street.Stop();
+    const bool closed = street.CloseConversation();
+    const bool stopped = closed && street.Stop();
     state.ResumeTiming();
-    if (!closed) {
-      state.SkipWithError("the conversation did not close or the player did not stop");
+    if (!stopped) {
+      state.SkipWithError(closed ? "the player did not stop" : "the conversation did not close");
       return;
     }
   }

@@ -187,10 +187,6 @@ Renderer::Renderer(Engine& engine) : m_native(std::make_unique<Native>()), m_tok
   instance = this;
 }
 
-void Renderer::Prepare(Texture& texture) {
-  if (!texture.isRenderTarget()) Upload(texture, m_token);
-}
-
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
   std::unique_ptr<Renderer> r(new Renderer());
   r->m_native = std::make_unique<Native>();
@@ -818,6 +814,13 @@ RenderStats Renderer::RenderWorld(const CameraView& camera) {
   // Keep the textures alive until their triangles are drawn, then let them go.
   items.clear();
   return stats;
+}
+
+void Renderer::Prepare(Texture& texture) {
+  if (texture.isRenderTarget()) return;
+  Upload(texture, m_token);
+  // The span drawing reads a picture's texels in the targets' order, made on its first draw.
+  if (m_native && m_native->software) (void)ArgbTexels(texture);
 }
 
 }  // namespace engine

@@ -313,8 +313,11 @@ engine::Routine Waa::IenLoad() {
   ScriptQueue::ClearAllQueues();
   // Spread over the frames behind the cover: what the build reads first, then the build.
   if (FPrefetches()) {
-    if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr) {
-      PrefetchPictures(*next);
+    std::vector<PictureRequest> pictures;
+    if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr)
+      pictures = PicturesToRead(*next);
+    if (!pictures.empty()) {
+      for (const PictureRequest& picture : pictures) ReadPictures(picture);
       co_await engine::NextFrame{};
     }
     if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr) {

@@ -179,10 +179,16 @@ class Waa : public engine::Component {
   engine::Transform* Parent(const engine::Ref<engine::GameObject>& ref) const;
 
   // Behind the load's cover, where a renderer draws: the next area's pictures (read and put on
-  // the renderer), its sky template and its sounds read into their caches a frame before the
-  // frame that builds the area, which then finds them there.
+  // the renderer) in one frame, its sky and camera templates and its sounds in the next, read into
+  // their caches before the frame that builds the area, which then finds them there.
   bool FPrefetches() const;
-  void PrefetchPictures(MWaa& record);
+  // The geometry's pictures: one name, or a list as the walls and planes name theirs.
+  struct PictureRequest {
+    std::string text;
+    bool fList = false, fRects = false;
+  };
+  std::vector<PictureRequest> PicturesToRead(MWaa& record) const;
+  static void ReadPictures(const PictureRequest& request);
   void PrefetchScenery(MWaa& record);
   // The built area's pictures put on the renderer before anything draws them.
   void PrepareTextures();

@@ -170,22 +170,28 @@ void Waa::CreateSpriteWall(const std::string& key, engine::Vec3 posBase, engine:
   }
 }
 
-void Waa::PrefetchPictures(MWaa& record) {
+std::vector<Waa::PictureRequest> Waa::PicturesToRead(MWaa& record) const {
   // The same requests as the geometry's below, so that the same cache entries answer them.
-  std::vector<SpritePtr> pictures, left, main;
+  std::vector<PictureRequest> out;
   for (const char* key : {"groundtexture", "leftwall", "rightwall", "cornersprite"})
-    if (std::string name = record.GetStr(key); !name.empty())
-      if (SpritePtr s = SpriteLoad(name, -1, false)) pictures.push_back(s);
+    if (std::string name = record.GetStr(key); !name.empty()) out.push_back({name, false, false});
   for (const char* key : {"horizon", "parallax1", "parallax2", "foregroundparallax", "foregroundparallax2",
-                          "foregroundparallax3"}) {
-    int repeat = -1;
-    if (FTryLoadSpriteList(record.GetStr(key), left, main, repeat, !record.GetStr(std::string(key) + "shader").empty(), -1)) {
+                          "foregroundparallax3"})
+    if (std::string text = record.GetStr(key); !text.empty())
+      out.push_back({text, true, !record.GetStr(std::string(key) + "shader").empty()});
+  if (!dropclothWhite.empty()) out.push_back({dropclothWhite, false, true});
+  return out;
+}
+
+void Waa::ReadPictures(const PictureRequest& request) {
+  std::vector<SpritePtr> pictures, left;
+  int repeat = -1;
+  if (request.fList) {
+    if (FTryLoadSpriteList(request.text, left, pictures, repeat, request.fRects, -1))
       pictures.insert(pictures.end(), left.begin(), left.end());
-      pictures.insert(pictures.end(), main.begin(), main.end());
-    }
+  } else if (SpritePtr s = SpriteLoad(request.text, -1, request.fRects)) {
+    pictures.push_back(s);
   }
-  if (!dropclothWhite.empty())
-    if (SpritePtr white = SpriteLoad(dropclothWhite, -1, true)) pictures.push_back(white);
   if (engine::Renderer* renderer = engine::Renderer::instance)
     for (const SpritePtr& s : pictures)
       if (s->texture()) renderer->Prepare(*s->texture());
