@@ -1,9 +1,8 @@
 #pragma once
 // The demo game headless for the benchmarks that load the town street: no window and no drawing,
-// every static fresh, the resources and packs built beside the benchmark, the demo's records,
-// every component type the game registers, the script language (the areas' scripts) and the area
-// service. Other services keep their null ones unless a benchmark installs its own, so that the
-// figure is the work it names (the faders, on at once). Everything goes again on destruction.
+// the demo's content (BenchGame.h) with the area service. Other services keep their null ones
+// unless a benchmark installs its own, so that the figure is the work it names (the faders, on at
+// once). Everything goes again on destruction.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +10,8 @@
 
 #include "app/states/GameState.h"
 #include "data/records/MWaa.h"
+#include "BenchGame.h"
 #include "engine/Engine.h"
-#include "script/ScriptLanguage.h"
 #include "world/areas/Waa.h"
 #include "world/areas/GameWaaServices.h"
 
@@ -52,11 +51,11 @@ class StreetGame {
   MWaa* StreetRecord() const;
   Waa* waa() const { return Waa::instance; }
 
+  DemoContent content;
   engine::FrameDriver driver;
   std::shared_ptr<RequestState> request;
 
  private:
-  ScriptLanguage m_language;
   GameWaaServices m_area;
   bool m_ok = false;
 };

@@ -1,68 +1,43 @@
-// One busy gameplay frame on the town street, headless and without drawing: the player walking
-// routes back and forth (a path search per leg, the walkable mesh limiting each step, the body
-// animating and dressing, the camera following), thirty elements and the main dialog open. The
-// frame runs the engine's whole logic (input, physics triggers, updates, routines, animators,
-// late updates); the headless engine draws nothing. The dialog is the real window on the deputy's
-// conversation; it pauses the world while open, and the bench lifts that pause so that both run in
-// one frame. Baseline in the same run: the same street with the player standing and no dialog. Counters: "frame_ms" per frame, "x_idle" busy over
-// idle, "of_1ms" the busy frame as a fraction of one millisecond, "worst_ms" the slowest frame.
+// The street frame as the player gets it: the game started as main starts it (SDL's software
+// renderer, everything drawn at its 1920x1080 render size in a 1280x720 window), the town street
+// with thirty elements (its own and barrels and chairs along the front) entered on a new
+// character. "busy" is the player walking routes back and forth (a path search per leg, the
+// walkable mesh limiting each step, the body animating and dressing, the camera following) with
+// the deputy's conversation open over it and the world's pause lifted, so that both run in one
+// frame; the baseline, "idle", is the same street with the player standing and no dialog. The two
+// are measured in turns within each iteration: the idle frames, the dialog opened (not measured),
+// the busy frames, the dialog closed and the player stopped again (not measured).
+//
+// Counters: "idle_ms" and "busy_ms" per frame (thread processor time), their "of_budget" shares
+// of the 16.7 ms frame budget, "x_idle" busy over idle, "busy_worst_ms" the slowest busy frame
+// (one that searches a route), "walk_per_frame" and "routes": the walk really ran.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <memory>
 #include <string>
 
+#include "BenchGame.h"
 #include "BenchRatio.h"
-#include "BenchStreet.h"
-#include "app/ClockState.h"
-#include "app/GameAppServices.h"
-#include "app/assets/PrefabLoader.h"
-#include "app/input/Controls.h"
-#include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
-#include "engine/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Template.h"
-#include "engine/input/FakeInputDevice.h"
-#include "engine/input/Input.h"
-#include "engine/ui/Canvas.h"
-#include "render/GameRenderServices.h"
-#include "script/ScriptContext.h"
-#include "ui/dialog/Dialog.h"
-#include "ui/dialog/GameDialogServices.h"
-#include "world/areas/Waa.h"
-#include "world/elements/Element.h"
+#include "data/store/ModelManager.h"
 #include "world/player/PlayerController.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kBudget = 1.0 / 60.0;
 constexpr int kElements = 30;
+constexpr int kFramesPerTurn = 20;
 
-// The street with the player in it, thirty elements (its own and barrels and chairs along the
-// front), the camera and the walkable mesh, loaded and settled.
-struct Street {
-  bench::StreetGame game;
-  engine::FrameDriver& driver = game.driver;
-  PlayerController* player = nullptr;
-  engine::FakeInputDevice* keys = nullptr;
-  GameDialogServices dialogs;
-  GameAppServices app;
-  GameRenderServices render;
-  bool ok = false;
-
-  Street() {
-    if (!game.ok()) return;
-    DialogServices::Set(&dialogs);
-    AppServices::Set(&app);
-    RenderServices::Set(&render);
-    MWaa* street = game.StreetRecord();
-    for (int i = static_cast<int>(street->elements.size()), n = 0; i < kElements; ++i, ++n) {
+// The game at the title with barrels and chairs added to the street's record, then into the town.
+class Street : public bench::RealGame {
+ public:
+  Street() : RealGame(1280, 720) {
+    if (!ok()) return;
+    MWaa* street = ModelManager::GetWaa(kTown);
+    for (int i = street ? static_cast<int>(street->elements.size()) : kElements, n = 0; i < kElements; ++i, ++n) {
       StringMap map;
       map.Set("asset", n % 2 ? "chair" : "barrel");
       map.Set("x", std::to_string(120 + n * 130));
@@ -70,111 +45,69 @@ struct Street {
       street->elements.push_back(
           std::make_shared<MWaa::MElement>("extra_" + std::to_string(n), std::move(map), street->id));
     }
-    engine::Canvas::SetRenderSize(1280, 720);
-    keys = &engine::FakeInputDevice::Install();
-    engine::Input::instance().Attach(driver.engine());
-    ClockState::instance();
-    Controls::instance();
-    Controls::InitializeKeyMappings();
-    game.Start();
-    // The interface root of the main scene, which holds the dialog window.
-    std::ifstream sceneFile(std::string(GULCH_BENCH_CONTENT_DIR) + "/packs/main_scene/assets/scenes/Gulchward.scene");
-    if (sceneFile) {
-      std::stringstream text;
-      text << sceneFile.rdbuf();
-      nlohmann::json scene = nlohmann::json::parse(text.str(), nullptr, false);
-      if (scene.is_object())
-        for (const auto& o : scene["objects"])
-          if (o.value("name", "") == "UI")
-            if (auto tmpl = engine::Template::Parse(nlohmann::json{{"objects", {o}}}.dump(), "UI"))
-              engine::InstantiateScene(*tmpl);
-    }
-    engine::GameObject* go = PrefabLoader::Instantiate("prefabs/player");
-    player = go ? go->GetComponent<PlayerController>() : nullptr;
-    ok = game.LoadStreet(30) && player;
-    if (ok) player->transform().SetPosition({1400, 0, 250});
-    driver.Run(5, kFrame);
+    ToTownOnNewCharacter();
   }
-  // Opens the deputy's conversation in the dialog window and lets it fade in. The window pauses
-  // the world while it is open; the pause is lifted so that the player walks on beneath it.
-  bool OpenConversation() {
-    if (!Dialog::instance) return false;
-    Element* deputy = Waa::instance->ElementForId("deputy");
-    {
-      ScriptContext ctx("deputy_quill", &MPlayer::instance(), Waa::instance->waa(), deputy ? deputy->element() : nullptr,
-                        false);
-      ctx.Run();
-    }
-    driver.Run(60, kFrame);
-    // A pause of a later clock stops the world too: lift each clock's own pauses.
-    for (ClockState::Clock clock : {ClockState::Clock::World, ClockState::Clock::Dialog, ClockState::Clock::Console,
-                                    ClockState::Clock::Realtime})
-      for (int n = ClockState::instance().pauseCount(clock); n > 0; --n) ClockState::PopPause(clock);
-    driver.Run(1, kFrame);
-    if (ClockState::IsPaused(ClockState::Clock::World)) return false;
-    return Dialog::instance->isTriggered();
-  }
-  ~Street() {
-    DialogServices::Set(nullptr);
-    AppServices::Set(nullptr);
-    RenderServices::Set(nullptr);
+  // The player stopped near where it is, standing: a step of a few units replaces its route.
+  bool Stop() {
+    if (PlayerController* p = Player()) p->RequestMoveToPoint(p->transform().position() + engine::Vec3{8, 0, 0});
+    return RunUntil([] { return Player() && Player()->state() == PlayerController::State::Stand; }, 120);
   }
 };
 
-double RunFrames(benchmark::State& state, Street& street, bool busy) {
-  bench::Stopwatch watch;
-  bool right = true;
-  double walked = 0, legs = 0, worst = 0;
+void StreetFrameIdleAndBusy(benchmark::State& state) {
+  Street street;
+  if (!street.ok()) {
+    state.SkipWithError(street.error().c_str());
+    return;
+  }
+  bench::Stopwatch idle, busy;
+  double worst = 0, walked = 0, legs = 0;
   for (auto _ : state) {
-    if (busy && street.player->state() == PlayerController::State::Stand) {
-      street.player->RequestMoveToPoint(engine::Vec3{right ? 2800.0f : 1400.0f, 0, 250});
-      right = !right;
-      ++legs;
+    for (int i = 0; i < kFramesPerTurn; ++i) {
+      idle.Start();
+      street.Step();
+      idle.Stop();
     }
-    const float x = street.player->transform().position().x;
-    const double before = watch.seconds();
-    watch.Start();
-    street.driver.Step(kFrame);
-    watch.Stop();
-    worst = std::max(worst, watch.seconds() - before);
-    walked += std::fabs(street.player->transform().position().x - x);
+    state.PauseTiming();
+    const bool open = street.OpenConversation(true);
+    state.ResumeTiming();
+    if (!open) {
+      state.SkipWithError("the deputy's conversation did not open");
+      return;
+    }
+    for (int i = 0; i < kFramesPerTurn; ++i) {
+      PlayerController* p = street.Player();
+      if (p && p->state() == PlayerController::State::Stand) ++legs;
+      street.Walk();
+      const float x = p ? p->transform().position().x : 0;
+      const double before = busy.seconds();
+      busy.Start();
+      street.Step();
+      busy.Stop();
+      worst = std::max(worst, busy.seconds() - before);
+      if (p) walked += std::fabs(p->transform().position().x - x);
+    }
+    state.PauseTiming();
+    const bool closed = street.CloseConversation();
+    const bool stopped = closed && street.Stop();
+    state.ResumeTiming();
+    if (!stopped) {
+      state.SkipWithError(closed ? "the player did not stop" : "the conversation did not close");
+      return;
+    }
   }
-  const double perFrame = watch.seconds() / static_cast<double>(std::max<int64_t>(1, state.iterations()));
-  state.counters["frame_ms"] = perFrame * 1000;
-  // The slowest frame: one that searches a route.
-  state.counters["worst_ms"] = worst * 1000;
-  // How far the player walked per frame and how many routes it took: the walk really ran.
-  state.counters["walk_per_frame"] = walked / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()) * kFramesPerTurn);
+  const double idleFrame = idle.seconds() / n, busyFrame = busy.seconds() / n;
+  state.counters["idle_ms"] = idleFrame * 1000;
+  state.counters["idle_of_budget"] = idleFrame / kBudget;
+  state.counters["busy_ms"] = busyFrame * 1000;
+  state.counters["busy_of_budget"] = busyFrame / kBudget;
+  state.counters["busy_worst_ms"] = worst * 1000;
+  state.counters["x_idle"] = idleFrame > 0 ? busyFrame / idleFrame : 0;
+  state.counters["walk_per_frame"] = walked / n;
   state.counters["routes"] = legs;
-  return perFrame;
-}
-
-void StreetFrameIdle(benchmark::State& state) {
-  Street street;
-  if (!street.ok) {
-    state.SkipWithError("the demo street did not load");
-    return;
-  }
-  bench::RecordBaseline("street_frame", RunFrames(state, street, false));
-}
-
-void StreetFrameBusy(benchmark::State& state) {
-  Street street;
-  if (!street.ok) {
-    state.SkipWithError("the demo street did not load");
-    return;
-  }
-  if (!street.OpenConversation()) {
-    state.SkipWithError("the deputy's conversation did not open");
-    return;
-  }
-  const double perFrame = RunFrames(state, street, true);
-  state.counters["of_1ms"] = perFrame / 0.001;
-  state.counters["dialog_open"] = Dialog::instance && Dialog::instance->isTriggered() ? 1 : 0;
-  bench::ReportRatio(state, "street_frame", "x_idle", perFrame);
 }
 
 }  // namespace
 
-BENCHMARK(StreetFrameIdle)->Iterations(3000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreetFrameBusy)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreetFrameIdleAndBusy)->Iterations(6)->Unit(benchmark::kMillisecond);

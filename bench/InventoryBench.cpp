@@ -7,37 +7,25 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "BenchRatio.h"
 #include "UIDrawRuns.h"
-#include "GameServices.h"
-#include "app/assets/AssetBundleManager.h"
 #include "app/assets/PrefabLoader.h"
-#include "app/input/ControlComponents.h"
 #include "data/player/MPlayer.h"
-#include "data/store/ModelLoader.h"
-#include "data/store/ModelManager.h"
 #include "data/util/TFN.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Resets.h"
-#include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
-#include "engine/render/RenderReflect.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/ui/UIReflect.h"
 #include "menus/inventory/Inventory.h"
-#include "script/ScriptLanguage.h"
 #include "ui/UI.h"
 
 using namespace engine;
@@ -49,37 +37,11 @@ constexpr int ITEMS = 500;
 constexpr int SCROLL_FRAMES = 60;
 constexpr double DT = 1.0 / 60;
 
-struct InventoryGame {
-  std::unique_ptr<Renderer> renderer = Renderer::CreateOffscreen(W, H);
-  FrameDriver driver;
-  ScriptLanguage language;
-  GameScreenServices screens;
+struct InventoryGame : bench::InterfaceGame {
   bool ok = false;
 
-  InventoryGame() {
-    Resets::RunAll();
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Log::SetSink([](LogLevel, std::string_view) {});
-    const std::string bin = GULCH_BENCH_RUNTIME_DIR;
-    if (!Assets::Init(bin + "/resources")) return;
-    AssetBundleManager::SetPackFolder(bin + "/packs");
-    AssetBundleManager::Init();
-    for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
-    }
-    ScriptServices::Set(&language);
-    ScreenServices::Set(&screens);
-    for (const char* file : {"static_data", "data", "house"})
-      if (!ModelLoader::FTryLoadFile(bin + "/resources/game/" + file + ".json", false)) return;
-    ModelManager::Instance().IncrementLoadCount();
-    GameServices::RegisterComponents();
-    RegisterRenderComponents();
-    RegisterUIComponents();
-    RegisterControlComponents();
-    Canvas::SetRenderSize(W, H);
-    TemplateHandle root = Template::Parse(
-        R"({"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "UI"}]})", "ui");
-    if (!root || !Instantiate(*root)) return;
+  InventoryGame() : InterfaceGame(W, H) {
+    if (!Load()) return;
     // Five kinds of gear that do not stack, a hundred of each; the slots empty.
     MPlayer& player = MPlayer::instance();
     for (const char* slot : {"hat", "shirt", "pants", "weapon", "pistol"}) player.gear.Set(slot, 0);
@@ -87,19 +49,7 @@ struct InventoryGame {
     for (int i = 0; i < ITEMS; ++i) player.AddItem(ids[i % 5], 1, TFN::False);
     ok = player.items.size() == ITEMS;
   }
-  ~InventoryGame() {
-    SceneGraph::Reset();
-    Resets::RunAll();
-    ScreenServices::Set(nullptr);
-    ScriptServices::Set(nullptr);
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    Log::SetSink(nullptr);
-  }
-  void Frame() {
-    driver.Step(DT);
-    renderer->Clear({0, 0, 0, 1});
-    UISystem::Render(*renderer);
-  }
+  void Frame() { InterfaceGame::Frame(DT); }
 };
 
 void BM_InventoryOpenAndScroll500(benchmark::State& state) {

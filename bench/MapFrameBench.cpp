@@ -8,36 +8,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "BenchRatio.h"
-#include "GameServices.h"
 #include "UIDrawRuns.h"
 #include "app/ClockState.h"
-#include "app/assets/AssetBundleManager.h"
 #include "app/assets/PrefabLoader.h"
-#include "app/input/ControlComponents.h"
 #include "data/player/MPlayer.h"
-#include "data/store/ModelLoader.h"
-#include "data/store/ModelManager.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Resets.h"
-#include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
-#include "engine/render/RenderReflect.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/ui/UIReflect.h"
 #include "menus/map/MapScroll.h"
-#include "script/ScriptLanguage.h"
 #include "ui/UI.h"
 #include "world/areas/GameWaaServices.h"
 
@@ -49,41 +37,15 @@ constexpr int W = 1280, H = 720;
 constexpr int FRAMES = 120;
 constexpr double DT = 1.0 / 60;
 
-struct MapGame {
-  std::unique_ptr<Renderer> renderer = Renderer::CreateOffscreen(W, H);
-  FrameDriver driver;
-  ScriptLanguage language;
-  GameScreenServices screens;
+struct MapGame : bench::InterfaceGame {
   GameWaaServices world;
   GameObject* screen = nullptr;
   MapScroll* map = nullptr;
 
-  MapGame() {
-    Resets::RunAll();
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Log::SetSink([](LogLevel, std::string_view) {});
-    const std::string bin = GULCH_BENCH_RUNTIME_DIR;
-    if (!Assets::Init(bin + "/resources")) return;
-    AssetBundleManager::SetPackFolder(bin + "/packs");
-    AssetBundleManager::Init();
-    for (int i = 0; i < 10 && !AssetBundleManager::FTryCompleteInit(); ++i) {
-    }
-    ScriptServices::Set(&language);
-    ScreenServices::Set(&screens);
+  MapGame() : InterfaceGame(W, H) {
     WaaServices::Set(&world);
-    for (const char* file : {"static_data", "data", "house"})
-      if (!ModelLoader::FTryLoadFile(bin + "/resources/game/" + file + ".json", false)) return;
-    ModelManager::Instance().IncrementLoadCount();
-    GameServices::RegisterComponents();
-    RegisterRenderComponents();
-    RegisterUIComponents();
-    RegisterControlComponents();
-    Canvas::SetRenderSize(W, H);
+    if (!Load()) return;
     (void)ClockState::instance();
-    TemplateHandle root = Template::Parse(
-        R"({"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "UI"}]})", "ui");
-    if (!root || !Instantiate(*root)) return;
     MPlayer& player = MPlayer::instance();
     player.SetString("location", "cinder_flats");
     player.SetInt("horse_biscuit", 1);
@@ -96,13 +58,8 @@ struct MapGame {
     for (int i = 0; i < 5; ++i) Frame();
   }
   ~MapGame() {
-    SceneGraph::Reset();
-    Resets::RunAll();
+    content.Shutdown();  // while the area service still lives
     WaaServices::Set(nullptr);
-    ScreenServices::Set(nullptr);
-    ScriptServices::Set(nullptr);
-    AssetBundleManager::SetPackFolder(std::nullopt);
-    Log::SetSink(nullptr);
   }
   bool ok() const { return map && map->state() == MapScroll::State::Interactable; }
   void Frame() {

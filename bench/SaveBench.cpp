@@ -20,29 +20,12 @@
 #include "data/saves/SavedGame.h"
 #include "engine/Log.h"
 #include "engine/platform/UserDataFolder.h"
-#include "world/WaaServices.h"
+#include "support/FakeServices.h"
 
 namespace {
 
 // The loaded area that the save records: one of the demo's, with nothing else of an area.
-class BenchWaa final : public WaaServices {
- public:
-  bool FExists() override { return true; }
-  engine::GameObject* AreaObject() override { return nullptr; }
-  bool FIsLoadingOrGoingToLoad() override { return false; }
-  bool FHidePlayer() override { return false; }
-  std::string Waaid() override { return "gulch_main_street"; }
-  WaaRequest WaareqTeleport() override { return Null().WaareqTeleport(); }
-  void SetWaareqTeleport(const WaaRequest& waareq) override { Null().SetWaareqTeleport(waareq); }
-  void FadeUINextTeleport() override {}
-  void TeleportWithPoint(const std::string&, const engine::Vec3&, bool) override {}
-  std::optional<engine::Vec3> PlayerPosition() override { return std::nullopt; }
-  std::string MixerSnapshot() override { return {}; }
-  void TeleportToSavedWaa(const std::string&) override {}
-  void UpdateElementsAfterScript() override {}
-  bool FIsWorldPointerDragging() override { return false; }
-  engine::Vec2 WorldPointerPosition() override { return {0, 0}; }
-};
+constexpr const char* kSavedWaa = "gulch_main_street";
 
 std::filesystem::path Folder() {
   static const std::filesystem::path folder = [] {
@@ -76,8 +59,8 @@ SavedTexts PreparePlayer(int n) {
       player.SetInt("quest_flag_" + std::to_string(i), i * 7 + 1);
   }
   for (int i = 0; i < n / 10; ++i) player.permaflags->SetInt("seen_" + std::to_string(i), 1);
-  BenchWaa waa;
-  engine::ServiceScope<WaaServices> scope(&waa);
+  FakeWaaServices waa;
+  waa.waaid = kSavedWaa;
   if (!SavedGame::Save()) return {};
   std::string id = player.GetStr(SavedGame::SAVE_ID_KEY, "");
   SavedTexts texts;
@@ -195,8 +178,8 @@ void BM_SaveInTurns(benchmark::State& state) {
   const std::string bare = (Folder() / "turns_bare.json").string();
   const std::string save = (Folder() / "turns_save.json").string();
   const std::string flags = (Folder() / "turns_flags.json").string();
-  BenchWaa waa;
-  engine::ServiceScope<WaaServices> scope(&waa);
+  FakeWaaServices waa;
+  waa.waaid = kSavedWaa;
   bench::Stopwatch writeWatch(bench::Stopwatch::Kind::Wall);
   bench::Stopwatch floorWatch(bench::Stopwatch::Kind::Wall);
   bench::Stopwatch saveWatch(bench::Stopwatch::Kind::Wall);

@@ -1,138 +1,93 @@
-// Start-up on the demo content, headless: from making the engine to the title state on top of the
-// main component's stack. "unpaced" steps frames back to back with the real time between them
-// (what the work costs); "paced" paces each frame as the game's loop does (what a player waits).
-// Every iteration starts from nothing and shows and hides the splash. Counters give the frames
-// taken, the frames of the splash fades (the fewest of any iteration, so that an iteration that
-// skipped them shows), and the milliseconds of the largest steps: the frames in which the asset
-// packs, the main scene and the game data load, the splash fades, and opening the engine.
+// Start-up on the demo content as main does it, up to the title on screen: the window (dummy
+// driver, SDL's software renderer), the resources and packs, the game's services, the frame
+// composition's scene and the first scene, then frames with the real time between them, paced as
+// main's loop paces them and drawn, until the title state is on top, its area loaded and every
+// fade over (the splash's and the title's). Each iteration starts from nothing. In turns within
+// each iteration, the baseline is the bare engine: the window opened and one frame drawn.
+//
+// Counters: "title_ms" to the title on screen, "pushed_ms" to the title state's push, "frames"
+// the frames run, "of_aim" title_ms over the 0.5 s aim, "bare_ms" the baseline and "x_bare" the
+// start-up over it; "<step>_at_ms" when the start-up steps began (the packs, the main scene, the
+// game data, the area object, the splash's hiding).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
+#include <memory>
+#include <string>
 
-#include "app/assets/AssetBundleManager.h"
-#include "app/Bootstraps.h"
-#include "app/Gulchward.h"
+#include "BenchGame.h"
 #include "app/states/StartupState.h"
-#include "data/player/MPlayer.h"
-#include "data/store/ModelManager.h"
-#include "data/saves/SavedGame.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/assets/Assets.h"
-#include "engine/core/SceneGraph.h"
-#include "engine/core/Time.h"
-#include "engine/platform/UserDataFolder.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using State = StartupState::State;
-
-// Far more than a start-up takes; a run that gets here has hung.
-constexpr double MAX_SECONDS = 10.0;
-
+using Step = StartupState::State;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-bool TitleIsUp() {
-  if (!Gulchward::instance) return false;
-  GameState* top = Gulchward::instance->state_machine().state();
-  return top && top->name == "title_waa";
-}
+constexpr double kAimMs = 500;
 
-// Everything one start-up leaves behind, so that the next one starts from nothing.
-void ResetGame() {
-  AssetBundleManager::Reset();
-  Gulchward::ResetStatics();
-  SavedGame::Reset();
-  MPlayer::ResetInstance();
-  ModelManager::ResetInstance();
-  engine::SceneGraph::Reset();
-  engine::Time::Reset();
-}
-
-void StartupToTitle(benchmark::State& state, bool paced) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  auto home = std::filesystem::temp_directory_path() / "gulch_startup_bench";
-  std::filesystem::create_directories(home);
-  engine::UserDataFolder::SetOverride(home.string());
-  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-
-  std::map<State, double> msStep;
-  double msInit = 0, frames = 0, msTotal = 0;
-  double splashFramesMin = -1;
-  State entered = State::Nil;
-  StartupState::s_onStep = [&](State s) { entered = s; };
-
+void StartupToTitleOnScreen(benchmark::State& state) {
+  using Game = bench::RealGame;
+  const Game::Options options{1280, 720, true, Game::Data::Fresh, true};
+  double title = 0, pushed = 0, frames = 0, bare = 0;
+  std::map<Step, double> at;
+  Clock::time_point t0;
+  StartupState::s_onStep = [&](Step s) { at[s] += Ms(Clock::now() - t0); };
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    const char* error = nullptr;
+    t0 = Clock::now();
+    auto game = std::make_unique<Game>(options);
+    state.PauseTiming();
+    const bool ok = game->ok();
+    if (ok) {
+      title += game->msTitleOnScreen();
+      pushed += game->msTitlePushed();
+      frames += game->framesToTitle();
+    } else {
+      state.SkipWithError(game->error().c_str());
+    }
+    game.reset();
+    state.ResumeTiming();
+    if (!ok) break;
+
+    const Clock::time_point b0 = Clock::now();
     {
       engine::Engine engine;
       engine::EngineConfig config;
+      config.width = options.width;
+      config.height = options.height;
       config.softwareRenderer = true;
       if (!engine.Init(config)) {
-        error = "the engine did not start";
-      } else {
-        engine::Assets::Init();
-        msInit += Ms(Clock::now() - t0);
-        if (!Bootstraps::LoadFirstScene()) error = "no first scene";
+        state.SkipWithError("the bare engine did not start");
+        break;
       }
-      if (!error) {
-        double last = engine.Seconds();
-        State current = State::Nil;
-        double splashFrames = 0;
-        entered = State::Nil;
-        while (!TitleIsUp() && Ms(Clock::now() - t0) < MAX_SECONDS * 1000) {
-          double now = engine.Seconds();
-          auto f0 = Clock::now();
-          engine.Frame(std::clamp(now - last, 0.0, 0.25));
-          last = now;
-          current = entered;
-          msStep[current] += Ms(Clock::now() - f0);
-          if (current == State::ShowSplash || current == State::HideSplash) ++splashFrames;
-          ++frames;
-          if (paced) engine.Pace();
-        }
-        msTotal += Ms(Clock::now() - t0);
-        if (!TitleIsUp()) error = "the title never came up";
-        splashFramesMin = splashFramesMin < 0 ? splashFrames : std::min(splashFramesMin, splashFrames);
-      }
-      // Closing the engine and forgetting the game are not part of the start-up.
+      engine.Frame(0);
+      bare += Ms(Clock::now() - b0);
       state.PauseTiming();
       engine.Shutdown();
-      engine::Assets::Shutdown();
     }
-    ResetGame();
     state.ResumeTiming();
-    if (error) {
-      state.SkipWithError(error);
-      break;
-    }
   }
   StartupState::s_onStep = nullptr;
-  engine::Log::SetSink(nullptr);
-  engine::UserDataFolder::Reset();
-
-  double n = static_cast<double>(state.iterations());
-  if (n == 0) return;
-  state.counters["total_ms"] = msTotal / n;
+  const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["title_ms"] = title / n;
+  state.counters["pushed_ms"] = pushed / n;
   state.counters["frames"] = frames / n;
-  state.counters["splash_frames_min"] = splashFramesMin;
-  state.counters["engine_init_ms"] = msInit / n;
-  state.counters["packs_ms"] = msStep[State::LoadAssetBundles] / n;
-  state.counters["scene_ms"] = msStep[State::LoadMainScene] / n;
-  state.counters["data_ms"] = msStep[State::LoadData] / n;
-  state.counters["keymap_ms"] = msStep[State::ChooseKeymapping] / n;
-  state.counters["splash_ms"] = (msStep[State::ShowSplash] + msStep[State::HideSplash]) / n;
+  state.counters["of_aim"] = title / n / kAimMs;
+  state.counters["bare_ms"] = bare / n;
+  state.counters["x_bare"] = bare > 0 ? title / bare : 0;
+  const std::pair<Step, const char*> steps[] = {{Step::LoadAssetBundles, "packs_at_ms"},
+                                                {Step::LoadMainScene, "scene_at_ms"},
+                                                {Step::LoadData, "data_at_ms"},
+                                                {Step::CreateWaa, "waa_at_ms"},
+                                                {Step::HideSplash, "hide_splash_at_ms"},
+                                                {Step::Done, "done_at_ms"}};
+  for (const auto& [step, name] : steps) state.counters[name] = at[step] / n;
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(StartupToTitle, unpaced, false)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(StartupToTitle, paced, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartupToTitleOnScreen)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -73,6 +73,7 @@ bool AssetBundleManager::FTryStartLoad(AssetBundleLoadInfo& info) {
     auto request = std::make_shared<engine::PackLoadOperation>();
     request->name = info.name;
     request->succeeded = engine::Assets::MountPack(info.name, path);
+    PrefabLoader::Forget();  // what the new pack holds may answer a name read before
     request->isDone = true;
     info.request = request;
     m_aryAbliLoading->push_back(info);
@@ -152,6 +153,7 @@ void AssetBundleManager::SetPackFolder(std::optional<std::string> folder) { s_st
 
 void AssetBundleManager::Reset() {
   s_strPackFolder.reset();
+  PrefabLoader::Forget();
   if (!s_abm) return;
   for (const auto& info : s_abm->m_aAbli) engine::Assets::UnmountPack(info.name);
   delete s_abm;

@@ -1,6 +1,9 @@
 #pragma once
 // Loading of object templates by name: the built-in resource of that name first (any file
 // named name + an extension, normally ".prefab"), then the asset packs at name + ".prefab".
+// A template read once is kept (templates do not change once read): an area's load, its
+// elements and the start-up ask for the same ones again and again. The kept ones go with the
+// packs (AssetBundleManager::Reset) and with the resets.
 
 #include <string>
 
@@ -18,4 +21,6 @@ class PrefabLoader {
   static engine::TemplateHandle Load(const std::string& name);
   // Loads and instantiates under parent; the root, or none.
   static engine::GameObject* Instantiate(const std::string& name, engine::Transform* parent = nullptr);
+  // Forgets the templates read so far.
+  static void Forget();
 };

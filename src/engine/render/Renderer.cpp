@@ -890,4 +890,11 @@ RenderStats Renderer::RenderWorld(const CameraView& camera) {
   return stats;
 }
 
+void Renderer::Prepare(Texture& texture) {
+  if (texture.isRenderTarget()) return;
+  Upload(texture, m_token);
+  // The span drawing reads a picture's texels in the targets' order, made on its first draw.
+  if (m_native && m_native->software) (void)ArgbTexels(texture);
+}
+
 }  // namespace engine

@@ -50,6 +50,9 @@ class Renderer {
 
   bool isValid() const;
   bool isSoftware() const;
+  // Puts a picture on this renderer now, when it is not there yet, so that its first draw does not
+  // have to (a load can do it while nothing is shown).
+  void Prepare(Texture& texture);
 
   // --- Targets -------------------------------------------------------------------------------
   // A render target of the given pixel size, cleared to transparent; none when it cannot be made.

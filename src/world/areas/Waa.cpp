@@ -26,6 +26,11 @@
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/RenderPipeline.h"
 #include "menus/MenuServices.h"
 #include "render/RenderServices.h"
@@ -306,6 +311,22 @@ engine::Routine Waa::IenLoad() {
   while (!WaaFaders::FIsOn(fUI)) co_await engine::NextFrame{};
 
   ScriptQueue::ClearAllQueues();
+  // Spread over the frames behind the cover: what the build reads first, then the build.
+  if (FPrefetches()) {
+    std::vector<PictureRequest> pictures;
+    if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr)
+      pictures = PicturesToRead(*next);
+    if (!pictures.empty()) {
+      for (const PictureRequest& picture : pictures) ReadPictures(picture);
+      co_await engine::NextFrame{};
+    }
+    if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr) {
+      PrefetchScenery(*next);
+      co_await engine::NextFrame{};
+    }
+    ScriptQueue::ClearAllQueues();  // nothing queued meanwhile runs into the new area
+  }
+
   if (req.waaid && !req.waaid->empty()) {
     if (MWaa* record = ModelManager::GetWaa(*req.waaid)) {
       Clear();
@@ -405,6 +426,7 @@ engine::Routine Waa::IenLoad() {
     }
   }
 
+  if (FPrefetches()) PrepareTextures();
   PlacePlayerAndCamera(req);
 
   // The visit on the travel map.
@@ -424,6 +446,29 @@ engine::Routine Waa::IenLoad() {
   RunOnEnter();
   RunPostTransitionScript();
   EndLoad();
+}
+
+bool Waa::FPrefetches() const { return engine::Renderer::instance != nullptr; }
+
+void Waa::PrepareTextures() {
+  engine::Renderer* renderer = engine::Renderer::instance;
+  if (!renderer) return;
+  std::set<engine::Texture*> done;
+  auto prepare = [&](const std::shared_ptr<engine::Texture>& texture) {
+    if (texture && done.insert(texture.get()).second) renderer->Prepare(*texture);
+  };
+  for (engine::SpriteRenderer* sr : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
+    if (sr->sprite) prepare(sr->sprite->texture());
+  for (engine::MeshRenderer* mr : gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) prepare(mr->texture);
+}
+
+void Waa::PrefetchScenery(MWaa& record) {
+  if (std::string sky = record.GetStr("sky"); !sky.empty()) (void)PrefabLoader::Load("prefabs/sky_" + sky);
+  if (std::string music = record.GetStr("music"); !music.empty()) (void)SoundLoader::SndForName(music);
+  for (const std::string& key : s_aStrAmbientSoundKey)
+    if (std::string sound = record.GetStr(key); !sound.empty()) (void)SoundLoader::SndForName(sound);
+  std::string camera = record.GetStr("camera", "exterior");
+  (void)PrefabLoader::Load("prefabs/camera_" + (camera.empty() ? std::string("exterior") : camera));
 }
 
 void Waa::ReleaseCovers() {

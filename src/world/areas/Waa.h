@@ -178,6 +178,21 @@ class Waa : public engine::Component {
   void PlaceCamera(float targetX);
   engine::Transform* Parent(const engine::Ref<engine::GameObject>& ref) const;
 
+  // Behind the load's cover, where a renderer draws: the next area's pictures (read and put on
+  // the renderer) in one frame, its sky and camera templates and its sounds in the next, read into
+  // their caches before the frame that builds the area, which then finds them there.
+  bool FPrefetches() const;
+  // The geometry's pictures: one name, or a list as the walls and planes name theirs.
+  struct PictureRequest {
+    std::string text;
+    bool fList = false, fRects = false;
+  };
+  std::vector<PictureRequest> PicturesToRead(MWaa& record) const;
+  static void ReadPictures(const PictureRequest& request);
+  void PrefetchScenery(MWaa& record);
+  // The built area's pictures put on the renderer before anything draws them.
+  void PrepareTextures();
+
   std::unique_ptr<MWaa> m_waa;
   WaaRequest m_waareqLoading;  // this load's request copy
   int m_cPushedUI = 0, m_cPushedWorld = 0;

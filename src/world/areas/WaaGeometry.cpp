@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "app/assets/SpriteLoader.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "data/text/CommaSplit.h"
 #include "data/records/MWaa.h"
 #include "data/text/NumberText.h"
@@ -166,6 +168,33 @@ void Waa::CreateSpriteWall(const std::string& key, engine::Vec3 posBase, engine:
     MakeSprite(key + "_dropcloth", white, WithAlpha(colDropcloth, alpha), nDrawOrder,
                posBase + engine::Vec3{leftGeom, offset, 0}, {0, 0, 0}, scale, xfmParent);
   }
+}
+
+std::vector<Waa::PictureRequest> Waa::PicturesToRead(MWaa& record) const {
+  // The same requests as the geometry's below, so that the same cache entries answer them.
+  std::vector<PictureRequest> out;
+  for (const char* key : {"groundtexture", "leftwall", "rightwall", "cornersprite"})
+    if (std::string name = record.GetStr(key); !name.empty()) out.push_back({name, false, false});
+  for (const char* key : {"horizon", "parallax1", "parallax2", "foregroundparallax", "foregroundparallax2",
+                          "foregroundparallax3"})
+    if (std::string text = record.GetStr(key); !text.empty())
+      out.push_back({text, true, !record.GetStr(std::string(key) + "shader").empty()});
+  if (!dropclothWhite.empty()) out.push_back({dropclothWhite, false, true});
+  return out;
+}
+
+void Waa::ReadPictures(const PictureRequest& request) {
+  std::vector<SpritePtr> pictures, left;
+  int repeat = -1;
+  if (request.fList) {
+    if (FTryLoadSpriteList(request.text, left, pictures, repeat, request.fRects, -1))
+      pictures.insert(pictures.end(), left.begin(), left.end());
+  } else if (SpritePtr s = SpriteLoad(request.text, -1, request.fRects)) {
+    pictures.push_back(s);
+  }
+  if (engine::Renderer* renderer = engine::Renderer::instance)
+    for (const SpritePtr& s : pictures)
+      if (s->texture()) renderer->Prepare(*s->texture());
 }
 
 void Waa::CreateGeometry() {
