@@ -226,7 +226,10 @@ probe 9_store 120
 # nothing). A can of beans is bought by pointer and then picked in the player's own list, which it
 # joins; the store's close button leads back into the store's area.
 click storekeeper
-probe 9a_hattie 120
+# Her page must have faded in with its options before a digit is pressed: a slow frame can still
+# show the area's name card and a half-faded page, and a digit pressed then is lost.
+probe 9a_hattie 30
+sleep 1
 key 2
 sleep 3
 key 1
