@@ -87,11 +87,6 @@ void Blur::Run(engine::Renderer& renderer, engine::RenderTexturePool& pool, cons
   }
   CopyTexture(renderer, *source, destination);
   Step(renderer, pool, std::max(0, blurIterations), source, destination);
-  const bool steady = m_lastSource.lock() == source && m_lastVersion == source->drawVersion() && m_lastLevel == m_uCur;
-  m_lastSource = source;
-  m_lastVersion = source->drawVersion();
-  m_lastLevel = m_uCur;
-  if (!steady) return;
   if (m_cache && (engine::IsTextureLost(*m_cache) || m_cache->width() != destination->width() ||
                   m_cache->height() != destination->height())) {
     pool.Release(m_cache);

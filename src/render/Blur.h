@@ -4,8 +4,7 @@
 // the Dialog clock, and the effect runs in the chain while the level is above zero. The picture
 // is reduced through chained half-size targets drawn with linear filtering (each pixel the mean
 // of four), and the reduced picture is laid back over the sharp one by the level. A frame whose
-// source picture and level are those of the last one reuses the last result, which is kept from
-// the second frame in a row that finds them unchanged.
+// source picture and level are those of the last one reuses the last result.
 
 #include <cstdint>
 #include <memory>
@@ -47,9 +46,4 @@ class Blur : public PostProcessEffect {
   std::uint64_t m_cacheVersion = 0;
   float m_cacheLevel = -1;
   int m_cacheIterations = -1;
-  // What the last frame blurred: the result is kept only once a source stays as it was from one
-  // frame to the next, so that a world that moves on every frame pays no copy it never reuses.
-  std::weak_ptr<engine::Texture> m_lastSource;
-  std::uint64_t m_lastVersion = 0;
-  float m_lastLevel = -1;
 };
