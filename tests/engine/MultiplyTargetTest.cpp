@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "support/OffscreenPictures.h"
 
 using namespace engine;
 
@@ -20,17 +21,13 @@ namespace {
 constexpr int W = 90;
 constexpr int H = 70;
 
-class MultiplyTarget : public ::testing::Test {
+class MultiplyTarget : public offscreen::OffscreenPictures {
  protected:
+  MultiplyTarget() : OffscreenPictures(W, H) {}
   void SetUp() override {
-    renderer = Renderer::CreateOffscreen(W, H);
-    ASSERT_TRUE(renderer->isValid());
+    ASSERT_NO_FATAL_FAILURE(OffscreenPictures::SetUp());
     std::mt19937 noise(11);
-    std::vector<Pixel> px;
-    for (int i = 0; i < W * H; ++i)
-      px.push_back({static_cast<unsigned char>(noise()), static_cast<unsigned char>(noise()),
-                    static_cast<unsigned char>(noise()), static_cast<unsigned char>(noise())});
-    scene = Texture::FromPixels(W, H, px, "scene");
+    scene = Texture::FromPixels(W, H, offscreen::NoisePixels(noise, W * H, true), "scene");
     ASSERT_NE(scene, nullptr);
   }
 
@@ -73,26 +70,9 @@ class MultiplyTarget : public ::testing::Test {
       renderer->DrawTexture(*canvas, {}, {0, 0, static_cast<float>(W), static_cast<float>(H)}, render::kWhite,
                             BlendMode::Modulate);
     }
-    std::vector<Pixel> out;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) out.push_back(renderer->ReadPixel(x, y));
-    renderer->SetRenderTarget(nullptr);
-    return out;
+    return ReadBack();
   }
 
-  static std::string Differences(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
-    std::string text;
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a) {
-        if (++count <= 5)
-          text += "(" + std::to_string(i % W) + "," + std::to_string(i / W) + ") " + std::to_string(a[i].r) + "/" +
-                  std::to_string(b[i].r) + " ";
-      }
-    return count ? std::to_string(count) + " pixels differ, first at " + text : "";
-  }
-
-  std::unique_ptr<Renderer> renderer;
   std::shared_ptr<Texture> scene;
 };
 
@@ -114,7 +94,7 @@ TEST_F(MultiplyTarget, GivesTheModulateCopysPixelsInEveryKindOfTarget) {
     const std::vector<std::uint32_t> factors = Factors(c.w, c.h, ++seed);
     const std::vector<Pixel> expected = Draw(c.into, factors, c.w, c.h, false);
     const std::vector<Pixel> got = Draw(c.into, factors, c.w, c.h, true);
-    EXPECT_EQ(Differences(expected, got), "") << c.what;
+    EXPECT_EQ(Differences(expected, got, offscreen::Compare::ColourAndAlpha), "") << c.what;
   }
   // The scene's alpha survives in the target with alpha (a modulate copy leaves it).
   const std::vector<Pixel> kept = Draw(withAlpha, Factors(W, H, 1), W, H, true);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "support/OffscreenPictures.h"
 
 using namespace engine;
 
@@ -19,20 +20,19 @@ namespace {
 
 constexpr int W = 90;
 constexpr int H = 70;
+// The processor's spans are compared with SDL's by colour.
+constexpr offscreen::Compare kColour = offscreen::Compare::Colour;
 
-class RenderSpans : public ::testing::Test {
+class RenderSpans : public offscreen::OffscreenPictures {
  protected:
+  RenderSpans() : OffscreenPictures(W, H) {}
   void SetUp() override {
-    renderer = Renderer::CreateOffscreen(W, H);
-    ASSERT_TRUE(renderer->isValid());
+    ASSERT_NO_FATAL_FAILURE(OffscreenPictures::SetUp());
     target = renderer->CreateRenderTexture(W, H, "spans", true);
     withAlpha = renderer->CreateRenderTexture(W, H, "spans with alpha", false);
     ASSERT_TRUE(target && withAlpha);
     std::mt19937 noise(7);
-    std::vector<Pixel> px;
-    for (int i = 0; i < 37 * 23; ++i)
-      px.push_back({static_cast<unsigned char>(noise()), static_cast<unsigned char>(noise()),
-                    static_cast<unsigned char>(noise()), 255});
+    std::vector<Pixel> px = offscreen::NoisePixels(noise, 37 * 23, false);
     picture = Texture::FromPixels(37, 23, px, "noise");
     ASSERT_TRUE(picture && picture->isOpaque());
     // Every kind of alpha: none, full, and between.
@@ -54,26 +54,9 @@ class RenderSpans : public ::testing::Test {
       renderer->DrawTriangles(seeThrough.get(), triangles, BlendMode::Blend);
     else
       renderer->DrawTriangles(picture.get(), triangles, BlendMode::None);
-    std::vector<Pixel> out;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) out.push_back(renderer->ReadPixel(x, y));
-    renderer->SetRenderTarget(nullptr);
-    return out;
+    return ReadBack();
   }
 
-  // Where the two pictures differ, as text (empty when they agree).
-  static std::string Differences(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
-    std::string text;
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) {
-        if (++count <= 5)
-          text += "(" + std::to_string(i % W) + "," + std::to_string(i / W) + ") ";
-      }
-    return count ? std::to_string(count) + " pixels differ, first at " + text : "";
-  }
-
-  std::unique_ptr<Renderer> renderer;
   std::shared_ptr<Texture> target, withAlpha;
   std::shared_ptr<Texture> picture;
   std::shared_ptr<Texture> seeThrough;
@@ -109,7 +92,7 @@ TEST_F(RenderSpans, EachTriangleGivesTheRenderersOwnPixels) {
     std::vector<Pixel> theirs = Draw(tri, false, false, i % 4);
     std::vector<Pixel> ours = Draw(tri, true, false, i % 4);
     ASSERT_EQ(renderer->spanTriangles(), before + 1) << "triangle " << i << " was not drawn on the processor";
-    EXPECT_EQ(Differences(theirs, ours), "") << "triangle " << i << ": (" << tri[0].x << "," << tri[0].y << ") ("
+    EXPECT_EQ(Differences(theirs, ours, kColour), "") << "triangle " << i << ": (" << tri[0].x << "," << tri[0].y << ") ("
                                              << tri[1].x << "," << tri[1].y << ") (" << tri[2].x << "," << tri[2].y
                                              << ")";
   }
@@ -123,7 +106,7 @@ TEST_F(RenderSpans, EachBlendedTriangleGivesTheRenderersOwnPixels) {
     std::vector<Pixel> theirs = Draw(tri, false, true, i % 4);
     std::vector<Pixel> ours = Draw(tri, true, true, i % 4);
     ASSERT_EQ(renderer->spanTriangles(), before + 1) << "triangle " << i << " was not drawn on the processor";
-    EXPECT_EQ(Differences(theirs, ours), "") << "triangle " << i;
+    EXPECT_EQ(Differences(theirs, ours, kColour), "") << "triangle " << i;
   }
 }
 
@@ -133,10 +116,10 @@ TEST_F(RenderSpans, ABatchKeepsItsOrderAndLaterDrawsLeaveNoTrace) {
     const bool blended = variant & 4;
     SCOPED_TRACE("variant " + std::to_string(variant));
     std::vector<ScreenVertex> batch = RandomTriangles(random, 40);
-    EXPECT_EQ(Differences(Draw(batch, false, blended, variant & 3), Draw(batch, true, blended, variant & 3)), "");
+    EXPECT_EQ(Differences(Draw(batch, false, blended, variant & 3), Draw(batch, true, blended, variant & 3), kColour), "");
     // A second, smaller batch after it: nothing of the first stays in the layers it is drawn through.
     std::vector<ScreenVertex> next = RandomTriangles(random, 2);
-    EXPECT_EQ(Differences(Draw(next, false, blended, variant & 3), Draw(next, true, blended, variant & 3)), "");
+    EXPECT_EQ(Differences(Draw(next, false, blended, variant & 3), Draw(next, true, blended, variant & 3), kColour), "");
   }
 }
 
