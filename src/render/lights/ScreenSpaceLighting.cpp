@@ -5,7 +5,6 @@
 
 #include "data/records/MWaa.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Resets.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -20,39 +19,7 @@ using engine::Vec3;
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
-
-std::vector<ScreenSpaceLighting*>& List() {
-  static std::vector<ScreenSpaceLighting*> s_grids;
-  return s_grids;
-}
-const bool s_reset = engine::Resets::Register([] { List().clear(); });
 }  // namespace
-
-const std::vector<ScreenSpaceLighting*>& ScreenSpaceLighting::grids() {
-  (void)s_reset;
-  return List();
-}
-
-void ScreenSpaceLighting::OnEnable() {
-  if (!m_fListed) List().push_back(this);
-  m_fListed = true;
-}
-
-void ScreenSpaceLighting::Unlist() {
-  if (!m_fListed) return;
-  auto& list = List();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  m_fListed = false;
-}
-
-void ScreenSpaceLighting::OnDisable() { Unlist(); }
-ScreenSpaceLighting::~ScreenSpaceLighting() { Unlist(); }
-
-void ScreenSpaceLighting::SetTakenIn(bool fTaken) {
-  if (fTaken == m_fTakenIn) return;
-  m_fTakenIn = fTaken;
-  if (auto* mr = gameObject().GetComponent<engine::MeshRenderer>()) mr->SetEnabled(!fTaken);
-}
 
 bool ScreenSpaceLighting::Measure(engine::Camera& camera) {
   if (m_aPos.empty() || m_columns <= 0) return false;
@@ -122,11 +89,8 @@ void ScreenSpaceLighting::Reflect(engine::Reflector& r) {
 }
 
 void ScreenSpaceLighting::Start() {
-  m_mesh = std::make_shared<engine::Mesh>();
-  if (auto* mr = gameObject().GetComponent<engine::MeshRenderer>()) {
-    mr->mesh = m_mesh;
-    mr->SetSortingOrder(20500);
-  }
+  ScreenSpaceMask::Start();
+  if (auto* mr = gameObject().GetComponent<engine::MeshRenderer>()) mr->SetSortingOrder(20500);
 }
 
 void ScreenSpaceLighting::Clear() {

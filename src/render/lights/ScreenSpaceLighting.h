@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "render/lights/ScreenSpaceMask.h"
 
 namespace engine {
 class Camera;
@@ -22,8 +22,10 @@ class MeshRenderer;
 struct Mesh;
 }  // namespace engine
 
-class ScreenSpaceLighting : public engine::Component {
+class ScreenSpaceLighting : public ScreenSpaceMask {
  public:
+  ScreenSpaceLighting() : ScreenSpaceMask(Kind::Grid) {}
+
   int tilesY = 10;
   engine::Color color{0, 0, 0, 1};
   float globalHotspot = 0.25f;
@@ -37,22 +39,15 @@ class ScreenSpaceLighting : public engine::Component {
   int columns() const { return m_columns; }
   const std::vector<engine::Vec3>& positions() const { return m_aPos; }
   const std::vector<engine::Color>& colors() const { return m_aCol; }
-  const std::shared_ptr<engine::Mesh>& mesh() const { return m_mesh; }
 
-  // The enabled grids, in the order they were enabled.
-  static const std::vector<ScreenSpaceLighting*>& grids();
-  // Whether the darkness overlay draws the grid this frame (its own renderer is off).
-  bool takenIn() const { return m_fTakenIn; }
   // Multiplies the grid's darkness (1 - each pixel's opacity, the vertex opacities interpolated
   // over each tile's two triangles as its mesh is drawn) into a picture of factors of W x H
   // (0xAARRGGBB rows from the top; alpha untouched) that covers the window, q of its pixels to a
   // camera pixel. Pixels beyond the grid keep their factor.
-  void MultiplyInto(std::uint32_t* factors, int W, int H, float q) const;
+  void MultiplyInto(std::uint32_t* factors, int W, int H, float q) const override;
 
+  // The mesh, drawn at sorting order 20500, over the world.
   void Start() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  ~ScreenSpaceLighting() override;
   void LateUpdate() override { Step(); }
   // Template fields: "tilesY", "color", "globalHotspot".
   void Reflect(engine::Reflector& r) override;
@@ -61,10 +56,7 @@ class ScreenSpaceLighting : public engine::Component {
   void Build(int rows, int columns, float b);
   // Whether the grid lies square to its camera's view, measuring where it falls in camera pixels.
   bool Measure(engine::Camera& camera);
-  void SetTakenIn(bool fTaken);
-  void Unlist();
 
-  std::shared_ptr<engine::Mesh> m_mesh;
   int m_tilesYPrev = -1;
   int m_columns = 0;
   float m_tile = 0;
@@ -72,6 +64,4 @@ class ScreenSpaceLighting : public engine::Component {
   std::vector<engine::Color> m_aCol;
   // Where the grid falls in its camera's pixels (y up): the first vertex and a tile's size.
   float m_sx0 = 0, m_sy0 = 0, m_tileW = 0, m_tileH = 0;
-  bool m_fTakenIn = false;
-  bool m_fListed = false;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Resets.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -19,41 +18,11 @@ using engine::Vec3;
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
-
-std::vector<ScreenSpaceSpotlight*>& List() {
-  static std::vector<ScreenSpaceSpotlight*> s_masks;
-  return s_masks;
-}
-const bool s_reset = engine::Resets::Register([] { List().clear(); });
 }  // namespace
 
-const std::vector<ScreenSpaceSpotlight*>& ScreenSpaceSpotlight::spotlights() {
-  (void)s_reset;
-  return List();
-}
-
-void ScreenSpaceSpotlight::OnEnable() {
-  if (!m_fListed) List().push_back(this);
-  m_fListed = true;
-}
-
-void ScreenSpaceSpotlight::Unlist() {
-  if (!m_fListed) return;
-  auto& list = List();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  m_fListed = false;
-}
-
 void ScreenSpaceSpotlight::OnDisable() {
-  Unlist();
+  ScreenSpaceMask::OnDisable();
   SetTakenIn(false);
-}
-ScreenSpaceSpotlight::~ScreenSpaceSpotlight() { Unlist(); }
-
-void ScreenSpaceSpotlight::SetTakenIn(bool fTaken) {
-  if (fTaken == m_fTakenIn) return;
-  m_fTakenIn = fTaken;
-  if (auto* mr = gameObject().GetComponent<engine::MeshRenderer>()) mr->SetEnabled(!fTaken);
 }
 
 void ScreenSpaceSpotlight::MultiplyInto(std::uint32_t* factors, int W, int H, float q) const {
@@ -96,11 +65,6 @@ void ScreenSpaceSpotlight::Reflect(engine::Reflector& r) {
   r.Field("radiusX", radiusX);
   r.Field("radiusY", radiusY);
   r.Field("tesselation", tesselation);
-}
-
-void ScreenSpaceSpotlight::Start() {
-  m_mesh = std::make_shared<engine::Mesh>();
-  if (auto* mr = gameObject().GetComponent<engine::MeshRenderer>()) mr->mesh = m_mesh;
 }
 
 void ScreenSpaceSpotlight::Step() {

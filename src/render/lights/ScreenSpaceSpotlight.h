@@ -10,15 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "render/lights/ScreenSpaceMask.h"
 
-namespace engine {
-struct Mesh;
-}
-
-class ScreenSpaceSpotlight : public engine::Component {
+class ScreenSpaceSpotlight : public ScreenSpaceMask {
  public:
+  ScreenSpaceSpotlight() : ScreenSpaceMask(Kind::Spotlight) {}
+
   engine::Vec2 center{0.5f, 0.5f};
   float radiusX = 0.2f;
   float radiusY = 0.2f;
@@ -28,27 +26,18 @@ class ScreenSpaceSpotlight : public engine::Component {
   void Step();
   // How many times the mask was rebuilt.
   int builds() const { return m_cBuild; }
-  const std::shared_ptr<engine::Mesh>& mesh() const { return m_mesh; }
-
-  // The enabled masks, in the order they were enabled.
-  static const std::vector<ScreenSpaceSpotlight*>& spotlights();
-  // Whether the darkness overlay draws the mask this frame (its own renderer is off).
-  bool takenIn() const { return m_fTakenIn; }
   // Multiplies the mask's darkness outside its ellipse, within the camera's view, into a picture
   // of factors of W x H (0xAARRGGBB rows from the top; alpha untouched) that covers the window, q
   // of its pixels to a camera pixel.
-  void MultiplyInto(std::uint32_t* factors, int W, int H, float q) const;
+  void MultiplyInto(std::uint32_t* factors, int W, int H, float q) const override;
 
-  void Start() override;
-  void OnEnable() override;
+  // A disabled mask is no longer taken in: its own renderer draws it again.
   void OnDisable() override;
-  ~ScreenSpaceSpotlight() override;
   void LateUpdate() override { Step(); }
   // Template fields: "center", "radiusX", "radiusY", "tesselation".
   void Reflect(engine::Reflector& r) override;
 
  private:
-  std::shared_ptr<engine::Mesh> m_mesh;
   engine::Vec2 m_posCenter{0, 0};
   float m_sRadiusX = 0, m_sRadiusY = 0;
   int m_tesselation = -1;  // nothing built yet
@@ -57,9 +46,4 @@ class ScreenSpaceSpotlight : public engine::Component {
   // The ellipse's points in viewport units as last built, and the camera's pixel size then.
   std::vector<engine::Vec2> m_ring;
   float m_pw = 0, m_ph = 0;
-  bool m_fTakenIn = false;
-  bool m_fListed = false;
-
-  void SetTakenIn(bool fTaken);
-  void Unlist();
 };

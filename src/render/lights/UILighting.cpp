@@ -16,8 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "render/UpRender.h"
 #include "render/lights/LightFactors.h"
-#include "render/lights/ScreenSpaceLighting.h"
-#include "render/lights/ScreenSpaceSpotlight.h"
+#include "render/lights/ScreenSpaceMask.h"
 #include "world/WaaServices.h"
 
 using engine::Vec2;
@@ -120,10 +119,10 @@ bool UILighting::DrawItself(engine::Renderer& renderer) {
       p = (p & 0xff000000u) | (lightfactors::Times((p >> 16) & 255u, kr) << 16) |
           (lightfactors::Times((p >> 8) & 255u, kg) << 8) | lightfactors::Times(p & 255u, kb);
   }
-  for (ScreenSpaceLighting* grid : ScreenSpaceLighting::grids())
-    if (grid->takenIn() && grid->isActiveAndEnabled()) grid->MultiplyInto(m_factors.data(), W, H, m_q);
-  for (ScreenSpaceSpotlight* mask : ScreenSpaceSpotlight::spotlights())
-    if (mask->takenIn() && mask->isActiveAndEnabled()) mask->MultiplyInto(m_factors.data(), W, H, m_q);
+  // The grids first, then the spotlights, each in the order they were enabled.
+  for (ScreenSpaceMask::Kind kind : {ScreenSpaceMask::Kind::Grid, ScreenSpaceMask::Kind::Spotlight})
+    for (ScreenSpaceMask* mask : ScreenSpaceMask::enabled(kind))
+      if (mask->takenIn() && mask->isActiveAndEnabled()) mask->MultiplyInto(m_factors.data(), W, H, m_q);
   if (!renderer.MultiplyTarget(m_factors.data(), W, H)) {
     m_fDirect = false;
     m_fDirectFailed = true;
