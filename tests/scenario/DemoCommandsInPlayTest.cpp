@@ -20,7 +20,6 @@
 #include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
 #include "render/lights/LightSource.h"
-#include "ui/DialogServices.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
 #include "world/bodies/BodyBuilder.h"
@@ -32,7 +31,6 @@ namespace {
 
 class DemoInPlay : public GameScenario {
  protected:
-  bool DialogOpen() { return DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }
   bool InArea(const std::string& waaid) { return Top() == "gameplay" && AreaReady(waaid) && !DialogOpen(); }
   std::string Where() { return Stack() + " in " + WaaServices::Instance().Waaid(); }
   Waa* Area() {
@@ -46,23 +44,8 @@ class DemoInPlay : public GameScenario {
   }
 
   void IntoTown() {
-    ReachTitle();
-    ShootSign("new_game");
-    ASSERT_TRUE(RunUntil([&] { return Top() == "create_character_waa"; }, 120)) << Stack();
-    engine::Camera* camera = RenderServices::Instance().WorldCamera();
-    ASSERT_TRUE(RunUntil([&] { return camera->transform().position().x == 1024; }, 1200));
-    Shootable* play = Target("play");
-    ASSERT_NE(play, nullptr);
-    Shoot(*play);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "confirm"; }, 120)) << Stack();
-    Key("Left");
-    Key("Return");
-    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 900)) << Stack();
-    Frames(30);
-    Key("Return");
-    Frames(150);
-    Key("Return", 3);
-    ASSERT_TRUE(RunUntil([&] { return InArea("cinder_flats"); }, 1200)) << Where();
+    ASSERT_NO_FATAL_FAILURE(NewCharacterToTheClassChoice());
+    ASSERT_NO_FATAL_FAILURE(ChooseTheFirstClassIntoTown());
     Frames(30);
   }
   // The ride there is another test's: the player is put at the area's start, as a door does.

@@ -8,7 +8,6 @@
 #include "support/ScenarioFixture.h"
 #include "menus/map/MapIcon.h"
 #include "menus/map/MapScroll.h"
-#include "ui/DialogServices.h"
 #include "ui/helpers/Hoofprint.h"
 
 namespace scenario {
@@ -24,32 +23,10 @@ std::string Kind(const Hoofprint& print) {
   return typeid(print) == typeid(Hoofprint) ? "plain" : "other";
 }
 
-class Horses : public GameScenario {
- protected:
-  bool Dialog() { return DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }
-  void CloseDialogs() {
-    DialogServices& dialogs = DialogServices::Instance();
-    for (auto window : {DialogServices::Window::Main, DialogServices::Window::Popup})
-      if (dialogs.FIsTriggered(window)) dialogs.ForceUntrigger(window);
-  }
-  void StartInTown() {
-    ReachTitle();
-    std::optional<std::string> id = SavedGame::NewGame("Tess", "Tumble", "Tess Tumble", true, 0, "");
-    ASSERT_TRUE(id && !id->empty());
-    Gulchward::instance->StartGameplay(*id);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 1500)) << Stack();
-    Gulchward::instance->state_machine().Pop("choose_class");
-  }
-  void Enter(const std::string& waaid) {
-    WaaServices::Instance().TeleportWithPoint(waaid, {300, 0, 150}, false);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady(waaid); }, 1500)) << Stack();
-    CloseDialogs();
-    Frames(30);
-  }
-};
+using Horses = GameScenario;
 
 TEST_F(Horses, EachPlaceLendsItsHorseAndEachHorseLeavesItsOwnPrints) {
-  StartInTown();
+  NewGameWithoutTheClass();
   if (HasFatalFailure()) return;
   MPlayer& player = MPlayer::instance();
   player.SetInt("road_coyote_met", 1);  // the rides go straight through
@@ -67,7 +44,7 @@ TEST_F(Horses, EachPlaceLendsItsHorseAndEachHorseLeavesItsOwnPrints) {
       {"cinder_flats", false, "horse_plain", "plain", "bonebrush_canyon"},
       {"bonebrush_canyon", false, "horse_crazy", "crazy", "cinder_flats"},
   };
-  Enter("cinder_flats");
+  TeleportInto("cinder_flats", {300, 0, 150});
   if (HasFatalFailure()) return;
   (void)player.FTryMapUnlock("bonebrush_canyon");
   for (const Row& row : rows) {

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include "render/particles/Particle2D.h"
-#include "ui/DialogServices.h"
 #include "world/DepthSortingElement.h"
 #include "world/ManualDepthSorter.h"
 #include "world/scene/FollowerTransform.h"
@@ -23,18 +22,8 @@ class SaloonProps : public GameScenario {
   SaloonProps() { fPictures = true; }
   // A new cowgirl, straight into the saloon.
   void IntoTheSaloon() {
-    ReachTitle();
-    std::optional<std::string> id = SavedGame::NewGame("Tess", "Tumble", "Tess Tumble", true, 0, "");
-    ASSERT_TRUE(id && !id->empty());
-    Gulchward::instance->StartGameplay(*id);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 1500)) << Stack();
-    Gulchward::instance->state_machine().Pop("choose_class");
-    WaaServices::Instance().TeleportWithPoint("thirsty_mule", {400, 0, 60}, false);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("thirsty_mule"); }, 1500)) << Stack();
-    DialogServices& dialogs = DialogServices::Instance();
-    for (auto window : {DialogServices::Window::Main, DialogServices::Window::Popup})
-      if (dialogs.FIsTriggered(window)) dialogs.ForceUntrigger(window);
-    Frames(30);
+    ASSERT_NO_FATAL_FAILURE(NewGameWithoutTheClass());
+    TeleportInto("thirsty_mule", {400, 0, 60});
   }
   // The first object of that name at or under root.
   static engine::GameObject* Named(engine::GameObject* root, const std::string& name) {

@@ -4,8 +4,9 @@
 // only the data folder, as a new process would. Each step can leave a PNG picture in the build
 // folder (scenario/NN_step.png) for a person to look at. Frames run whole but are drawn only
 // where a step looks at the picture, which is most of a software renderer's time saved. The
-// steps every new game takes (the gallery, the class, the ride into town) and the map's key are
-// here, for the scenario tests that all begin that way.
+// steps every new game takes (the gallery, the class, the ride into town), a new game straight
+// past them, a teleport into an area and the map's key are here, for the scenario tests that all
+// begin that way.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@
 #include "render/UpRender.h"
 #include "render/signs/SignSwing.h"
 #include "ui/DialogServices.h"
+#include "support/BootedGame.h"
 #include "support/GameBoot.h"
 #include "support/GameLookups.h"
 #include "world/WaaServices.h"
@@ -48,17 +50,13 @@ namespace scenario {
 constexpr int kWidth = 640, kHeight = 360;
 constexpr double kDt = 1.0 / 60;
 
-class GameScenario : public ::testing::Test {
+class GameScenario : public gametest::BootedGame {
  protected:
   void SetUp() override {
     home = MakeTempFolder("gulch_scenario_");
     pictures = std::string(GULCH_RUNTIME_DIR) + "/../scenario";
     std::filesystem::create_directories(pictures);
     Boot();
-  }
-  void TearDown() override {
-    boot.Stop();
-    std::filesystem::remove_all(home);
   }
 
   // A process start: everything fresh but the data folder.
@@ -77,14 +75,6 @@ class GameScenario : public ::testing::Test {
     Boot();
   }
 
-  void Frames(int n) { driver->Run(n, kDt); }
-  bool RunUntil(const std::function<bool()>& done, int limit = 900) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      driver->Step(kDt);
-    }
-    return done();
-  }
   std::string Top() const { return gametest::TopState(); }
   // The state stack, bottom first, joined by spaces.
   std::string Stack() const { return gametest::StateStack(); }
@@ -122,6 +112,21 @@ class GameScenario : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !DialogOpen(); }, 1200)) << Stack();
   }
   bool DialogOpen() const { return DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }
+
+  // The title reached and settled, then a new game past the gallery and the class (see
+  // NewGameFromTheTitle).
+  void NewGameWithoutTheClass() {
+    ASSERT_NO_FATAL_FAILURE(ReachTitle());
+    NewGameFromTheTitle();
+  }
+  // The player put in an area at a point, as a door does; once it plays, the windows its arrival
+  // opened are closed and 30 frames pass.
+  void TeleportInto(const std::string& waaid, engine::Vec3 pos) {
+    WaaServices::Instance().TeleportWithPoint(waaid, pos, false);
+    ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady(waaid); }, 1500)) << Stack();
+    CloseDialogs();
+    Frames(30);
+  }
 
   // The travel map by its key, once it takes picks and the interface has faded back in over it.
   MapScroll* OpenMap() {
@@ -218,10 +223,9 @@ class GameScenario : public ::testing::Test {
     return s;
   }
 
-  gametest::GameBoot boot;
   engine::Engine* engine = nullptr;
   engine::FrameDriver* driver = nullptr;
-  std::string home, pictures;
+  std::string pictures;
   bool fPictures = false;  // one test of a path leaves its pictures
 };
 

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <string>
 
-#include "TempFolder.h"
 #include "app/ClockState.h"
 #include "app/assets/PrefabLoader.h"
 #include "app/sound/SoundPlayer.h"
@@ -25,7 +22,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
-#include "support/GameBoot.h"
+#include "support/BootedGame.h"
 #include "support/GameLookups.h"
 
 namespace {
@@ -39,26 +36,12 @@ bool Playing(SoundPlayer& sp, const std::string& sound) {
   return false;
 }
 
-class SoundsInTheGame : public ::testing::Test {
+class SoundsInTheGame : public gametest::BootedGame {
  protected:
   void SetUp() override {
-    home = MakeTempFolder("gulch_sounds_");
-    ASSERT_TRUE(boot.Start(home, 320, 180)) << boot.error();
+    ASSERT_NO_FATAL_FAILURE(StartGame("gulch_sounds_", 320, 180));
     ASSERT_TRUE(RunUntil([&] { return gametest::TopState() == "title_waa"; }));
   }
-  void TearDown() override {
-    boot.Stop();
-    std::filesystem::remove_all(home);
-  }
-  bool RunUntil(const std::function<bool()>& done, int limit = 900) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      boot.driver().Step(1.0 / 60);
-    }
-    return done();
-  }
-  gametest::GameBoot boot;
-  std::string home;
 };
 
 TEST_F(SoundsInTheGame, TheScenesPlayerTemplatesAndButtonsMakeTheGamesSounds) {

@@ -27,7 +27,6 @@
 #include "engine/ui/Text.h"
 #include "support/ScenarioFixture.h"
 #include "script/ScriptContext.h"
-#include "ui/DialogServices.h"
 #include "ui/GulText.h"
 
 namespace {
@@ -42,13 +41,7 @@ class PlayerTurn : public GameScenario {
   void SetUp() override {
     engine::SdlInputTesting::AllowBackgroundControllerInput();  // a headless window never has the focus
     GameScenario::SetUp();
-    ASSERT_NO_FATAL_FAILURE(ReachTitle());
-    std::optional<std::string> id = SavedGame::NewGame("Tess", "Tumble", "Tess Tumble", true, 0, "");
-    ASSERT_TRUE(id && !id->empty());
-    saveId = *id;
-    Gulchward::instance->StartGameplay(*id);
-    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 1500)) << Stack();
-    Gulchward::instance->state_machine().Pop("choose_class");
+    ASSERT_NO_FATAL_FAILURE(NewGameWithoutTheClass());
     MPlayer& player = MPlayer::instance();
     player.SetString("class", "gunslinger");
     // What the class chooser's confirmation gives, and a pistol and beans for the fight.
@@ -58,9 +51,7 @@ class PlayerTurn : public GameScenario {
     player.AddItem("beans", 2, TFN::False);
     WaaServices::Instance().TeleportWithPoint("cinder_flats", {300, 0, 150}, false);
     ASSERT_TRUE(RunUntil([&] { return AreaReady("cinder_flats"); }, 1500)) << Stack();
-    DialogServices& dialogs = DialogServices::Instance();
-    for (auto window : {DialogServices::Window::Main, DialogServices::Window::Popup})
-      if (dialogs.FIsTriggered(window)) dialogs.ForceUntrigger(window);
+    CloseDialogs();
     Frames(5);
   }
 
@@ -136,7 +127,6 @@ class PlayerTurn : public GameScenario {
     return WindowOfCanvas(corner < 0 ? (c[0] + c[2]) * 0.5f : c[corner]);
   }
 
-  std::string saveId;
   std::unique_ptr<engine::SdlInputTesting::VirtualController> pad;
 };
 
@@ -444,7 +434,7 @@ TEST_F(PlayerTurn, TheEffectsTrayKeepsItsClosedFlagAcrossASaveAndLoad) {
   ASSERT_TRUE(SavedGame::Save());
 
   MPlayer::instance().SetBool(EffectsTray::KEY_EFFECTS_CLOSED, false);
-  ASSERT_TRUE(SavedGame::LoadFile(saveId));
+  ASSERT_TRUE(SavedGame::LoadFile(newGameId));
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats"); }, 1500)) << Stack();
   Frames(10);
   EXPECT_TRUE(MPlayer::instance().GetBool(EffectsTray::KEY_EFFECTS_CLOSED));

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
 #include "app/sound/SoundPlayer.h"
@@ -27,7 +26,6 @@
 #include "data/records/MWaa.h"
 #include "data/store/ModelLoader.h"
 #include "data/store/ModelManager.h"
-#include "data/saves/SavedGame.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/SdlInputTesting.h"
@@ -48,7 +46,7 @@
 #include "script/ScriptServices.h"
 #include "ui/DialogServices.h"
 #include "ui/ScreenServices.h"
-#include "support/GameBoot.h"
+#include "support/BootedGame.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
 #include "support/GameLookups.h"
@@ -58,18 +56,12 @@ namespace {
 constexpr int kWidth = 640, kHeight = 360;
 constexpr double kDt = 1.0 / 60;
 
-class Fight : public ::testing::Test {
+class Fight : public gametest::BootedGame {
  protected:
   void SetUp() override {
-    home = MakeTempFolder("gulch_fight_");
-    ASSERT_TRUE(boot.Start(home, kWidth, kHeight)) << boot.error();
-    ASSERT_TRUE(RunUntil([&] { return Top() == "title_waa" && Ready("title_screen"); })) << Stack();
-    std::optional<std::string> id = SavedGame::NewGame("Tess", "Tumble", "Tess Tumble", true, 0, "");
-    ASSERT_TRUE(id && !id->empty());
-    Gulchward::instance->StartGameplay(*id);
+    ASSERT_NO_FATAL_FAILURE(StartGame("gulch_fight_", kWidth, kHeight));
     // A new character chooses a class first; here it takes the first and rides into town.
-    ASSERT_TRUE(RunUntil([&] { return Top() == "choose_class"; }, 1500)) << Stack();
-    Gulchward::instance->state_machine().Pop("choose_class");
+    ASSERT_NO_FATAL_FAILURE(NewGameFromTheTitle());
     MPlayer::instance().SetString("class", "gunslinger");
     WaaServices::Instance().TeleportWithPoint("cinder_flats", {300, 0, 150}, false);
     ASSERT_TRUE(RunUntil([&] { return WaaServices::Instance().Waaid() == "cinder_flats" && !WaaServices::Instance().FIsLoadingOrGoingToLoad(); }, 900)) << Stack();
@@ -79,23 +71,9 @@ class Fight : public ::testing::Test {
   // Back to plain gameplay: the class chooser and any dialog of the arrival closed.
   void Settle() {
     if (Top() == "choose_class") Gulchward::instance->state_machine().Pop("choose_class");
-    DialogServices& dialogs = DialogServices::Instance();
-    for (auto window : {DialogServices::Window::Main, DialogServices::Window::Popup})
-      if (dialogs.FIsTriggered(window)) dialogs.ForceUntrigger(window);
+    CloseDialogs();
     RunUntil([] { return false; }, 5);
     ASSERT_EQ(Top(), "gameplay") << Stack();
-  }
-  void TearDown() override {
-    boot.Stop();
-    std::filesystem::remove_all(home);
-  }
-
-  bool RunUntil(const std::function<bool()>& done, int limit = 900) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      boot.driver().Step(kDt);
-    }
-    return done();
   }
   std::string Top() const { return gametest::TopState(); }
   std::string Stack() const { return gametest::StateStack(); }
@@ -136,9 +114,6 @@ class Fight : public ::testing::Test {
     MActor* a = At(cell);
     return a ? CombatManager::instance->ActorBody(a->GetStr(MActor::ACTORID_KEY)) : nullptr;
   }
-
-  gametest::GameBoot boot;
-  std::string home;
 };
 
 // The demo game's data, without a running game.

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "app/ClockState.h"
 #include "app/Gulchward.h"
 #include "app/states/GameStateMachine.h"
@@ -21,7 +20,6 @@
 #include "combat/staging/CombatStaging.h"
 #include "data/player/MPlayer.h"
 #include "data/records/MActor.h"
-#include "data/saves/SavedGame.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/render/Camera.h"
@@ -37,9 +35,8 @@
 #include "script/MCommand.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptQueue.h"
-#include "support/GameBoot.h"
+#include "support/BootedGame.h"
 #include "support/GameLookups.h"
-#include "ui/DialogServices.h"
 #include "world/WaaServices.h"
 #include "world/actors/Actor.h"
 #include "world/actors/GridTile.h"
@@ -48,25 +45,16 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
-constexpr double kDt = 1.0 / 60;
 using engine::Vec3;
 
-class Staging : public ::testing::Test {
+class Staging : public gametest::BootedGame {
  protected:
   void SetUp() override {
-    home = MakeTempFolder("gulch_staging_");
-    ASSERT_TRUE(boot.Start(home, kWidth, kHeight)) << boot.error();
-    ASSERT_TRUE(RunUntil([&] { return gametest::TopState() == "title_waa" && gametest::FAreaReadyNow("title_screen"); }));
-    std::optional<std::string> id = SavedGame::NewGame("Tess", "Tumble", "Tess Tumble", true, 0, "");
-    ASSERT_TRUE(id && !id->empty());
-    Gulchward::instance->StartGameplay(*id);
-    ASSERT_TRUE(RunUntil([&] { return gametest::TopState() == "choose_class"; }, 1500)) << gametest::StateStack();
-    Gulchward::instance->state_machine().Pop("choose_class");
+    ASSERT_NO_FATAL_FAILURE(StartGame("gulch_staging_", kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(NewGameFromTheTitle());
     WaaServices::Instance().TeleportWithPoint("cinder_flats", {300, 0, 150}, false);
     ASSERT_TRUE(RunUntil([&] { return gametest::FAreaReadyNow("cinder_flats"); }, 1500)) << gametest::StateStack();
-    DialogServices& dialogs = DialogServices::Instance();
-    for (auto window : {DialogServices::Window::Main, DialogServices::Window::Popup})
-      if (dialogs.FIsTriggered(window)) dialogs.ForceUntrigger(window);
+    CloseDialogs();
     // The Gravel Boys' fight, in which nobody acts unless a test says so.
     ScriptContext ctx("gravel_boys", "fight", &MPlayer::instance(), nullptr, nullptr, false);
     ASSERT_FALSE(ctx.isError);
@@ -83,18 +71,6 @@ class Staging : public ::testing::Test {
   virtual void Describe() {
     for (int cell : {11, 12}) CombatManager::AddCombatantProperty(cell, "ai", "");
   }
-  void TearDown() override {
-    boot.Stop();
-    std::filesystem::remove_all(home);
-  }
-  bool RunUntil(const std::function<bool()>& done, int limit = 900) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      boot.driver().Step(kDt);
-    }
-    return done();
-  }
-  void Frames(int n) { RunUntil([] { return false; }, n); }
   MActor* At(int cell) { return cm->ActorAtGridPosition(cell); }
   engine::GameObject* Body(int cell) { return cm->ActorBody(At(cell)->GetStr(MActor::ACTORID_KEY)); }
   Actor* ActorOf(int cell) { return Body(cell)->GetComponent<Actor>(); }
@@ -118,8 +94,6 @@ class Staging : public ::testing::Test {
   static Projectile* Flying() { return engine::SceneGraph::instance().FindObjectOfType<Projectile>(); }
   static double World() { return ClockState::T(ClockState::Clock::World); }
 
-  gametest::GameBoot boot;
-  std::string home;
   CombatManager* cm = nullptr;
 };
 
