@@ -12,13 +12,20 @@
 
 #include "support/ScenarioFixture.h"
 #include "app/input/Controls.h"
+#include "combat/CombatServices.h"
 #include "combat/bubbles/CombatSpeechBubble.h"
+#include "combat/camera/CameraCombat.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/log/CombatLog.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
+#include "data/player/Store.h"
+#include "menus/store/NpcStore.h"
+#include "render/PostProcessEffect.h"
+#include "render/RenderServices.h"
+#include "render/UpRender.h"
 #include "render/lights/LightSource.h"
 #include "ui/DialogServices.h"
 #include "world/WaaServices.h"
@@ -235,6 +242,8 @@ TEST_F(DemoInPlay, TheMinesLanternAndItsLockedDoor) {
       << "the miner by the door, at " << Body(miner)->transform().position().x;
   EXPECT_NEAR(Body(miner)->transform().position().z, 270, 1);
   EXPECT_TRUE(RunUntil(waving, 60)) << "he idles waving";
+  // The puff of smoke goes by itself once it has ended.
+  EXPECT_TRUE(RunUntil([&] { return Body(miner)->GobjProp("pipe") == nullptr; }, 120)) << "the puff has ended";
 
   StepAway();
   Talk("locked_door");
@@ -302,7 +311,7 @@ TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
 
   const CombatManager::CombatDescription* desc = CombatManager::combatdesc();
   ASSERT_NE(desc, nullptr) << "the fight is described";
-  EXPECT_EQ(desc->waaid, "c_desert");
+  EXPECT_EQ(desc->waaid, "c_mine") << "fought down in the shaft";
   std::map<int32_t, std::string> roster;
   for (const auto& cd : desc->combatants) roster[cd.gridpos] = cd.strActor;
   EXPECT_EQ(roster.size(), 3u) << "the player and two rattlers, no pardner";
@@ -323,7 +332,35 @@ TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
   EXPECT_EQ(desc->losesound.value_or(""), "item_lose");
   EXPECT_EQ(CombatManager::runawayscript().value_or(""), "lantern");
 
-  ASSERT_TRUE(RunUntil([&] { return Top() == "combat"; }, 900)) << Where();
+  ASSERT_TRUE(RunUntil([&] { return Top() == "combat" && AreaReady("c_mine"); }, 900)) << Where();
+  // The shaft's own fight camera, placed by the area to look at both grids, and its gloom over the
+  // world's picture; a shake moves the camera and it comes back to its place.
+  {
+    engine::Camera* camera = RenderServices::Instance().WorldCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* fightCamera = camera->GetComponent<CameraCombat>();
+    ASSERT_NE(fightCamera, nullptr);
+    auto* combat = engine::SceneGraph::instance().FindObjectOfType<CombatManager>();
+    ASSERT_NE(combat, nullptr);
+    for (int cell : {5, 14}) {
+      engine::GameObject* tile = combat->GridTileObject(cell);
+      ASSERT_NE(tile, nullptr) << cell;
+      const engine::Vec3 at = camera->WorldToScreenPoint(tile->transform().position());
+      EXPECT_GT(at.x, 0) << cell;
+      EXPECT_LT(at.x, UpRender::renderWidth()) << cell;
+      EXPECT_GT(at.y, 0) << cell;
+      EXPECT_LT(at.y, UpRender::renderHeight()) << cell;
+    }
+    const engine::Vec3 place = camera->transform().position();
+    CombatServices::Instance().Shake(20, 0.5f, 0);
+    Frames(2);
+    EXPECT_GT(std::abs(camera->transform().position().x - place.x), 1) << "the fight's camera shakes";
+    Frames(40);
+    EXPECT_EQ(camera->transform().position(), place) << "and is back in its place";
+    bool gloom = false;
+    for (PostProcessEffect* effect : PostProcessEffect::running()) gloom = gloom || dynamic_cast<BasicPostProcess*>(effect);
+    EXPECT_TRUE(gloom) << "the shaft's gloom darkens the fight";
+  }
   std::set<std::string> lines;
   auto readLog = [&] {
     if (CombatLog* log = CombatLog::instance; log && log->contentParent.get())
@@ -353,6 +390,45 @@ TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 1800)) << Where();
   ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 600)) << "the fight's end state speaks";
   AnswerAndClose("1");
+  for (PostProcessEffect* effect : PostProcessEffect::running())
+    EXPECT_EQ(dynamic_cast<BasicPostProcess*>(effect), nullptr) << "the gloom stays in the fight";
+}
+
+// Hattie's dynamite is gone once the creek runs: she says so, and her store opens without it.
+TEST_F(DemoInPlay, HattieSellsOutOfDynamiteOnceTheCreekRuns) {
+  IntoTown();
+  if (HasFatalFailure()) return;
+  MPlayer& player = MPlayer::instance();
+  player.SetInt("met_hattie", 1);
+  GoTo("cinder_store", {400, 0, 150});
+  if (HasFatalFailure()) return;
+  // The first visit stocks her shelves, dynamite too.
+  Talk("storekeeper");
+  Answer("1");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "store"; }, 240)) << Where();
+  EXPECT_EQ(Store::CItem("cinder_store", "dynamite"), 3);
+  Gulchward::instance->state_machine().Pop("store");
+  ASSERT_TRUE(RunUntil([&] { return InArea("cinder_store"); }, 240)) << Where();
+
+  player.SetInt("dam_opened", 1);  // the dam is another test's
+  StepAway();
+  Talk("storekeeper");
+  Answer("1");
+  ASSERT_TRUE(DialogOpen()) << "she tells of the mining crew first";
+  EXPECT_EQ(Store::CItem("cinder_store", "dynamite"), 0);
+  EXPECT_TRUE(player.GetBool("hattie_dynamite_gone", false));
+  Answer("1");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "store"; }, 240)) << Where();
+  auto* store = engine::SceneGraph::instance().FindObjectOfType<NpcStore>();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !store->loadingItems(); }, 120));
+  bool dynamite = false, hat = false;
+  for (const auto& rec : store->storeRecords()) {
+    dynamite = dynamite || (rec && rec->item && rec->item->id == "dynamite");
+    hat = hat || (rec && rec->item && rec->item->id == "hat");
+  }
+  EXPECT_FALSE(dynamite) << "no dynamite on her shelves";
+  EXPECT_TRUE(hat) << "the rest of her stock is there";
 }
 
 }  // namespace
