@@ -15,6 +15,7 @@
 #include "combat/CombatServices.h"
 #include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/camera/CameraCombat.h"
+#include "combat/shooting/RectShootable.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/log/CombatLog.h"
 #include "engine/render/SpriteRenderer.h"
@@ -28,6 +29,7 @@
 #include "render/UpRender.h"
 #include "render/lights/LightSource.h"
 #include "ui/DialogServices.h"
+#include "ui/TiledImage.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
 #include "world/bodies/BodyBuilder.h"
@@ -357,6 +359,8 @@ TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
     EXPECT_GT(std::abs(camera->transform().position().x - place.x), 1) << "the fight's camera shakes";
     Frames(40);
     EXPECT_EQ(camera->transform().position(), place) << "and is back in its place";
+    fPictures = true;
+    Picture("mine_fight");
     bool gloom = false;
     for (PostProcessEffect* effect : PostProcessEffect::running()) gloom = gloom || dynamic_cast<BasicPostProcess*>(effect);
     EXPECT_TRUE(gloom) << "the shaft's gloom darkens the fight";
@@ -392,6 +396,46 @@ TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
   AnswerAndClose("1");
   for (PostProcessEffect* effect : PostProcessEffect::running())
     EXPECT_EQ(dynamic_cast<BasicPostProcess*>(effect), nullptr) << "the gloom stays in the fight";
+}
+
+// The canyon's long rail sign: its planks are one strip of tiles across the board, the sign is a
+// rig whose helpers the game leaves out (its bone is not measured, its handle is hidden), and a
+// click on the board, whose shape follows the board's rectangle, opens its words.
+TEST_F(DemoInPlay, TheCanyonsRailSignIsAStripOfPlanksToClick) {
+  IntoTown();
+  if (HasFatalFailure()) return;
+  GoTo("bonebrush_canyon", {200, 0, 150});
+  if (HasFatalFailure()) return;
+  Element* sign = El("rails");
+  ASSERT_NE(sign, nullptr);
+  fPictures = true;
+  Picture("canyon_rail_sign");
+  auto* planks = sign->GetComponentInChildren<TiledImage>(true);
+  ASSERT_NE(planks, nullptr);
+  ASSERT_NE(planks->sprite(), nullptr) << "the planks' picture";
+  const size_t quads = planks->mesh().verts().size() / 4;
+  EXPECT_GE(quads, 4u) << "several planks along the board";
+  // Each tile is a whole plank: the strip fills the board exactly.
+  const engine::Rect rect = planks->rectTransform()->rect();
+  float xMax = rect.x;
+  for (const auto& v : planks->mesh().verts()) xMax = std::max(xMax, v.position.x);
+  EXPECT_NEAR(xMax, rect.xMax(), 0.01f);
+
+  engine::Transform* handle = sign->transform().Find("trail_sign/handle");
+  ASSERT_NE(handle, nullptr);
+  EXPECT_FALSE(handle->gameObject().activeSelf()) << "the rig's handle is hidden";
+  EXPECT_LT(sign->width, 300) << "the rig's bone, far to the side, is not measured";
+  EXPECT_GT(sign->width, 200) << "the posts and the board are";
+
+  auto* shape = sign->GetComponentInChildren<RectShootable>(true);
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->points, nullptr);
+  ASSERT_EQ(shape->points->size(), 4u);
+  EXPECT_NEAR((*shape->points)[0].x, rect.x, 0.01f);
+  EXPECT_NEAR((*shape->points)[2].y, rect.yMax(), 0.01f) << "the shape is the board's rectangle";
+  Talk("rails");
+  EXPECT_TRUE(DialogOpen());
+  AnswerAndClose("1");
 }
 
 // Hattie's dynamite is gone once the creek runs: she says so, and her store opens without it.
