@@ -15,10 +15,12 @@
 #include "combat/CombatServices.h"
 #include "combat/bubbles/CombatSpeechBubble.h"
 #include "combat/camera/CameraCombat.h"
+#include "combat/overlays/StatusIndicator.h"
 #include "combat/shooting/RectShootable.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/log/CombatLog.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/text/TextMesh.h"
 #include "engine/ui/Text.h"
 #include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
@@ -436,6 +438,20 @@ TEST_F(DemoInPlay, TheCanyonsRailSignIsAStripOfPlanksToClick) {
   Talk("rails");
   EXPECT_TRUE(DialogOpen());
   AnswerAndClose("1");
+
+  // Further on, a post warns of the Gravel Boys with the dusty effect's own icon and a 2.
+  Element* warning = El("dust_warning");
+  ASSERT_NE(warning, nullptr);
+  auto* indicator = warning->GetComponentInChildren<StatusIndicator>(true);
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(indicator->statusEffect(), "dusty");
+  EXPECT_EQ(indicator->statusValue(), 2);
+  ASSERT_NE(indicator->iconRenderer.get(), nullptr);
+  ASSERT_NE(indicator->iconRenderer->sprite, nullptr);
+  EXPECT_NE(indicator->iconRenderer->sprite->name().find("icon_dusty"), std::string::npos) << indicator->iconRenderer->sprite->name();
+  ASSERT_NE(indicator->valueText.get(), nullptr);
+  EXPECT_EQ(indicator->valueText->text(), "2");
+  Picture("canyon_dust_warning");
 }
 
 // Hattie's dynamite is gone once the creek runs: she says so, and her store opens without it.

@@ -49,7 +49,6 @@ constexpr Unused kUnusedCommands[] = {
 
 constexpr const char* kByCode = "made by the code where it is needed, not placed by a template";
 constexpr const char* kUi = "not in the demo yet: an interface part that no screen's template places";
-constexpr const char* kFightPart = "not in the demo yet: a fight part, with the fights being built";
 constexpr const char* kTitlePart = "not in the demo yet: a title or character-creation part its templates leave out";
 
 constexpr Unused kUnusedComponents[] = {
@@ -85,7 +84,6 @@ constexpr Unused kUnusedComponents[] = {
     {"SliderShim", kUi},
     {"UpRenderCanvasScaler", kUi},
     {"WorldOverlay", kUi},
-    {"StatusIndicator", kFightPart},
     {"AvatarConfigurator", kTitlePart},
     {"CharacterCreator", kTitlePart},
     {"ConditionalPrefabNewOrContinue", kTitlePart},
