@@ -4,7 +4,9 @@
 // its locked door (element properties, props, decals, idles and teleports of elements), and the
 // dam opened for good (the used dam, a particle burst, the player thrown back, the area record
 // changed, permanent flags), and the rattlers' fight in the dark mine
-// (a fight described with overrides and without the pardner, its fighters' turns).
+// (a fight described with overrides and without the pardner, its fighters' turns, fought in the
+// shaft under its own fight camera and gloom), the canyon's rail sign and dust warning, and
+// Hattie's stock once the creek runs.
 
 #include <cmath>
 #include <map>

@@ -1,6 +1,6 @@
 // The saloon's props in play: the bottle on the bar is one of two, drawn at random; it keeps its
 // own place in the elements' drawing order; a shot shatters it into a spray of glass. The wanted
-// poster on the wall shows the player as a cowboy or a cowgirl; the hanging lamp swings when shot, its glow following it and its flame keeping to its centre.
+// poster on the wall shows the player as a cowboy or a cowgirl; the hanging lamp swings when shot, its glow following it (and flaring with the swing) and its flame keeping to its centre.
 
 #include "support/ScenarioFixture.h"
 #include "combat/aiming/ShotReactiveProps.h"
