@@ -4,7 +4,9 @@
 // its locked door (element properties, props, decals, idles and teleports of elements), and the
 // dam opened for good (the used dam, a particle burst, the player thrown back, the area record
 // changed, permanent flags), and the rattlers' fight in the dark mine
-// (a fight described with overrides and without the pardner, its fighters' turns).
+// (a fight described with overrides and without the pardner, its fighters' turns, fought in the
+// shaft under its own fight camera and gloom), the canyon's rail sign and dust warning, and
+// Hattie's stock once the creek runs.
 
 #include <cmath>
 #include <map>
@@ -12,14 +14,26 @@
 
 #include "support/ScenarioFixture.h"
 #include "app/input/Controls.h"
+#include "combat/CombatServices.h"
 #include "combat/bubbles/CombatSpeechBubble.h"
+#include "combat/camera/CameraCombat.h"
+#include "combat/overlays/StatusIndicator.h"
+#include "combat/shooting/RectShootable.h"
 #include "combat/fight/CombatManager.h"
 #include "combat/log/CombatLog.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/text/TextMesh.h"
 #include "engine/ui/Text.h"
 #include "data/player/MPlayer.h"
 #include "data/records/MWaa.h"
+#include "data/player/Store.h"
+#include "menus/store/NpcStore.h"
+#include "render/PostProcessEffect.h"
+#include "render/RenderServices.h"
+#include "render/UpRender.h"
 #include "render/lights/LightSource.h"
+#include "ui/DialogServices.h"
+#include "ui/TiledImage.h"
 #include "world/WaaServices.h"
 #include "world/areas/Waa.h"
 #include "world/bodies/BodyBuilder.h"
@@ -218,6 +232,8 @@ TEST_F(DemoInPlay, TheMinesLanternAndItsLockedDoor) {
       << "the miner by the door, at " << Body(miner)->transform().position().x;
   EXPECT_NEAR(Body(miner)->transform().position().z, 270, 1);
   EXPECT_TRUE(RunUntil(waving, 60)) << "he idles waving";
+  // The puff of smoke goes by itself once it has ended.
+  EXPECT_TRUE(RunUntil([&] { return Body(miner)->GobjProp("pipe") == nullptr; }, 120)) << "the puff has ended";
 
   StepAway();
   Talk("locked_door");
@@ -285,7 +301,7 @@ TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
 
   const CombatManager::CombatDescription* desc = CombatManager::combatdesc();
   ASSERT_NE(desc, nullptr) << "the fight is described";
-  EXPECT_EQ(desc->waaid, "c_desert");
+  EXPECT_EQ(desc->waaid, "c_mine") << "fought down in the shaft";
   std::map<int32_t, std::string> roster;
   for (const auto& cd : desc->combatants) roster[cd.gridpos] = cd.strActor;
   EXPECT_EQ(roster.size(), 3u) << "the player and two rattlers, no pardner";
@@ -306,7 +322,37 @@ TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
   EXPECT_EQ(desc->losesound.value_or(""), "item_lose");
   EXPECT_EQ(CombatManager::runawayscript().value_or(""), "lantern");
 
-  ASSERT_TRUE(RunUntil([&] { return Top() == "combat"; }, 900)) << Where();
+  ASSERT_TRUE(RunUntil([&] { return Top() == "combat" && AreaReady("c_mine"); }, 900)) << Where();
+  // The shaft's own fight camera, placed by the area to look at both grids, and its gloom over the
+  // world's picture; a shake moves the camera and it comes back to its place.
+  {
+    engine::Camera* camera = RenderServices::Instance().WorldCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* fightCamera = camera->GetComponent<CameraCombat>();
+    ASSERT_NE(fightCamera, nullptr);
+    auto* combat = engine::SceneGraph::instance().FindObjectOfType<CombatManager>();
+    ASSERT_NE(combat, nullptr);
+    for (int cell : {5, 14}) {
+      engine::GameObject* tile = combat->GridTileObject(cell);
+      ASSERT_NE(tile, nullptr) << cell;
+      const engine::Vec3 at = camera->WorldToScreenPoint(tile->transform().position());
+      EXPECT_GT(at.x, 0) << cell;
+      EXPECT_LT(at.x, UpRender::renderWidth()) << cell;
+      EXPECT_GT(at.y, 0) << cell;
+      EXPECT_LT(at.y, UpRender::renderHeight()) << cell;
+    }
+    const engine::Vec3 place = camera->transform().position();
+    CombatServices::Instance().Shake(20, 0.5f, 0);
+    Frames(2);
+    EXPECT_GT(std::abs(camera->transform().position().x - place.x), 1) << "the fight's camera shakes";
+    Frames(40);
+    EXPECT_EQ(camera->transform().position(), place) << "and is back in its place";
+    fPictures = true;
+    Picture("mine_fight");
+    bool gloom = false;
+    for (PostProcessEffect* effect : PostProcessEffect::running()) gloom = gloom || dynamic_cast<BasicPostProcess*>(effect);
+    EXPECT_TRUE(gloom) << "the shaft's gloom darkens the fight";
+  }
   std::set<std::string> lines;
   auto readLog = [&] {
     if (CombatLog* log = CombatLog::instance; log && log->contentParent.get())
@@ -336,6 +382,99 @@ TEST_F(DemoInPlay, TheRattlersInTheDarkMine) {
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 1800)) << Where();
   ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }, 600)) << "the fight's end state speaks";
   AnswerAndClose("1");
+  for (PostProcessEffect* effect : PostProcessEffect::running())
+    EXPECT_EQ(dynamic_cast<BasicPostProcess*>(effect), nullptr) << "the gloom stays in the fight";
+}
+
+// The canyon's long rail sign: its planks are one strip of tiles across the board, the sign is a
+// rig whose helpers the game leaves out (its bone is not measured, its handle is hidden), and a
+// click on the board, whose shape follows the board's rectangle, opens its words.
+TEST_F(DemoInPlay, TheCanyonsRailSignIsAStripOfPlanksToClick) {
+  IntoTown();
+  if (HasFatalFailure()) return;
+  GoTo("bonebrush_canyon", {200, 0, 150});
+  if (HasFatalFailure()) return;
+  Element* sign = El("rails");
+  ASSERT_NE(sign, nullptr);
+  fPictures = true;
+  Picture("canyon_rail_sign");
+  auto* planks = sign->GetComponentInChildren<TiledImage>(true);
+  ASSERT_NE(planks, nullptr);
+  ASSERT_NE(planks->sprite(), nullptr) << "the planks' picture";
+  const size_t quads = planks->mesh().verts().size() / 4;
+  EXPECT_GE(quads, 4u) << "several planks along the board";
+  // Each tile is a whole plank: the strip fills the board exactly.
+  const engine::Rect rect = planks->rectTransform()->rect();
+  float xMax = rect.x;
+  for (const auto& v : planks->mesh().verts()) xMax = std::max(xMax, v.position.x);
+  EXPECT_NEAR(xMax, rect.xMax(), 0.01f);
+
+  engine::Transform* handle = sign->transform().Find("trail_sign/handle");
+  ASSERT_NE(handle, nullptr);
+  EXPECT_FALSE(handle->gameObject().activeSelf()) << "the rig's handle is hidden";
+  EXPECT_LT(sign->width, 300) << "the rig's bone, far to the side, is not measured";
+  EXPECT_GT(sign->width, 200) << "the posts and the board are";
+
+  auto* shape = sign->GetComponentInChildren<RectShootable>(true);
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->points, nullptr);
+  ASSERT_EQ(shape->points->size(), 4u);
+  EXPECT_NEAR((*shape->points)[0].x, rect.x, 0.01f);
+  EXPECT_NEAR((*shape->points)[2].y, rect.yMax(), 0.01f) << "the shape is the board's rectangle";
+  Talk("rails");
+  EXPECT_TRUE(DialogOpen());
+  AnswerAndClose("1");
+
+  // Further on, a post warns of the Gravel Boys with the dusty effect's own icon and a 2.
+  Element* warning = El("dust_warning");
+  ASSERT_NE(warning, nullptr);
+  auto* indicator = warning->GetComponentInChildren<StatusIndicator>(true);
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(indicator->statusEffect(), "dusty");
+  EXPECT_EQ(indicator->statusValue(), 2);
+  ASSERT_NE(indicator->iconRenderer.get(), nullptr);
+  ASSERT_NE(indicator->iconRenderer->sprite, nullptr);
+  EXPECT_NE(indicator->iconRenderer->sprite->name().find("icon_dusty"), std::string::npos) << indicator->iconRenderer->sprite->name();
+  ASSERT_NE(indicator->valueText.get(), nullptr);
+  EXPECT_EQ(indicator->valueText->text(), "2");
+  Picture("canyon_dust_warning");
+}
+
+// Hattie's dynamite is gone once the creek runs: she says so, and her store opens without it.
+TEST_F(DemoInPlay, HattieSellsOutOfDynamiteOnceTheCreekRuns) {
+  IntoTown();
+  if (HasFatalFailure()) return;
+  MPlayer& player = MPlayer::instance();
+  player.SetInt("met_hattie", 1);
+  GoTo("cinder_store", {400, 0, 150});
+  if (HasFatalFailure()) return;
+  // The first visit stocks her shelves, dynamite too.
+  Talk("storekeeper");
+  Answer("1");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "store"; }, 240)) << Where();
+  EXPECT_EQ(Store::CItem("cinder_store", "dynamite"), 3);
+  Gulchward::instance->state_machine().Pop("store");
+  ASSERT_TRUE(RunUntil([&] { return InArea("cinder_store"); }, 240)) << Where();
+
+  player.SetInt("dam_opened", 1);  // the dam is another test's
+  StepAway();
+  Talk("storekeeper");
+  Answer("1");
+  ASSERT_TRUE(DialogOpen()) << "she tells of the mining crew first";
+  EXPECT_EQ(Store::CItem("cinder_store", "dynamite"), 0);
+  EXPECT_TRUE(player.GetBool("hattie_dynamite_gone", false));
+  Answer("1");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "store"; }, 240)) << Where();
+  auto* store = engine::SceneGraph::instance().FindObjectOfType<NpcStore>();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !store->loadingItems(); }, 120));
+  bool dynamite = false, hat = false;
+  for (const auto& rec : store->storeRecords()) {
+    dynamite = dynamite || (rec && rec->item && rec->item->id == "dynamite");
+    hat = hat || (rec && rec->item && rec->item->id == "hat");
+  }
+  EXPECT_FALSE(dynamite) << "no dynamite on her shelves";
+  EXPECT_TRUE(hat) << "the rest of her stock is there";
 }
 
 }  // namespace

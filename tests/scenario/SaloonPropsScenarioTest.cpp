@@ -1,6 +1,6 @@
 // The saloon's props in play: the bottle on the bar is one of two, drawn at random; it keeps its
 // own place in the elements' drawing order; a shot shatters it into a spray of glass. The wanted
-// poster on the wall shows the player as a cowboy or a cowgirl; the hanging lamp swings when shot, its glow following it and its flame keeping to its centre.
+// poster on the wall shows the player as a cowboy or a cowgirl; the hanging lamp swings when shot, its glow following it (and flaring with the swing) and its flame keeping to its centre.
 
 #include "support/ScenarioFixture.h"
 #include "combat/aiming/ShotReactiveProps.h"
@@ -11,6 +11,7 @@
 #include "render/particles/Particle2D.h"
 #include "world/DepthSortingElement.h"
 #include "world/ManualDepthSorter.h"
+#include "world/bodies/AnimSlave.h"
 #include "world/scene/FollowerTransform.h"
 #include "app/WorldTrackers.h"
 
@@ -89,8 +90,13 @@ TEST_F(SaloonProps, TheBottleShattersTheLampSwingsAndThePosterShowsThePlayer) {
   auto* lampSprite = body->gameObject().GetComponent<engine::SpriteRenderer>();
   ASSERT_NE(lampSprite, nullptr);
   const engine::Vec3 glowOffset = glow->position() - body->position();
+  // The glow's own animator follows the lamp's: it flares while the lamp swings.
+  auto* glowAtor = glow->gameObject().GetComponent<engine::Animator>();
+  ASSERT_NE(glowAtor, nullptr);
+  ASSERT_NE(glow->gameObject().GetComponent<AnimSlave>(), nullptr);
+  EXPECT_TRUE(glowAtor->GetCurrentAnimatorStateInfo(0).IsName("steady"));
   Shoot(*lampShape);
-  float widest = 0, glowDrift = 0, flameDrift = 0;
+  float widest = 0, glowDrift = 0, flameDrift = 0, glowWidest = 0;
   EXPECT_TRUE(RunUntil([&] {
     float z = picture->localEulerAngles().z;
     if (z > 180) z -= 360;
@@ -99,11 +105,16 @@ TEST_F(SaloonProps, TheBottleShattersTheLampSwingsAndThePosterShowsThePlayer) {
     glowDrift = std::max(glowDrift, (glow->position() - body->position() - glowOffset).Length());
     const engine::Vec3 centre = lampSprite->boundsCenter();
     flameDrift = std::max(flameDrift, std::hypot(flame->position().x - centre.x, flame->position().y - centre.y));
-    return ator->GetCurrentAnimatorStateInfo(0).IsName("swing") && widest > 10;
-  }, 60)) << "the lamp swings, " << widest << " degrees";
+    glowWidest = std::max(glowWidest, glow->localScale().x);
+    return ator->GetCurrentAnimatorStateInfo(0).IsName("swing") && widest > 10 && glowWidest > 5;
+  }, 60)) << "the lamp swings, " << widest << " degrees; the glow grows to " << glowWidest;
+  EXPECT_TRUE(glowAtor->GetCurrentAnimatorStateInfo(0).IsName("flare")) << "the glow flares with the swing";
   EXPECT_LT(glowDrift, 1.5f) << "the glow follows the lamp";
   EXPECT_LT(flameDrift, 1.5f) << "the flame keeps to the lamp's centre";
   EXPECT_TRUE(RunUntil([&] { return ator->GetCurrentAnimatorStateInfo(0).IsName("rest"); }, 180)) << "and settles";
+  EXPECT_TRUE(RunUntil([&] { return glowAtor->GetCurrentAnimatorStateInfo(0).IsName("steady"); }, 5))
+      << "the glow steadies with the lamp";
+  EXPECT_TRUE(RunUntil([&] { return std::fabs(glow->localScale().x - 4) < 1e-3f; }, 30));
 }
 
 }  // namespace

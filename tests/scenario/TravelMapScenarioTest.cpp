@@ -5,6 +5,8 @@
 
 #include "support/ScenarioFixture.h"
 #include "app/ClockState.h"
+#include "combat/fight/CombatManager.h"
+#include "data/records/MActor.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "menus/map/MapIcon.h"
@@ -105,14 +107,20 @@ TEST_F(TravelMap, StandingYourGroundFightsTheCoyoteOverTheMap) {
   Answer("1");  // stand your ground
   ASSERT_TRUE(RunUntil([&] { return Top() == "combat"; }, 900)) << Stack();
   EXPECT_NE(Stack().find("map"), std::string::npos) << "the fight runs over the map: " << Stack();
+  // The player's fighter outlasts the coyote's bites, so the fight has one end: won.
+  ASSERT_TRUE(RunUntil([&] { return CombatManager::instance && CombatManager::instance->ActorAtGridPosition(5); }, 300));
+  MActor* fighter = CombatManager::instance->ActorAtGridPosition(5);
+  ASSERT_EQ(fighter->id, "player");
+  fighter->SetInt("maxhp", 200);
+  fighter->SetInt("hp", 200);
   // Every turn, the first action on the first target.
   for (int i = 0; i < 40 && Top() == "combat"; ++i) {
     Key("Return", 3);
     Frames(60);
   }
   ASSERT_NE(Top(), "combat") << "the fight ended";
-  // Won, the ride goes on to the canyon; lost, the player wakes at home.
-  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !DialogOpen() && (AreaReady("bonebrush_canyon") || AreaReady("cinder_flats")); }, 1800))
+  // Won, the ride goes on to the canyon.
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && !DialogOpen() && AreaReady("bonebrush_canyon"); }, 1800))
       << Stack() << " " << WaaServices::Instance().Waaid();
   EXPECT_EQ(MPlayer::instance().location().value_or(""), WaaServices::Instance().Waaid()) << "the player stands where the fight's end sent them";
   EXPECT_EQ(MapScroll::instance, nullptr);

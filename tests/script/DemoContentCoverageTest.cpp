@@ -36,25 +36,19 @@ struct Unused {
 
 constexpr const char* kAutoLevel =
     "reported by the automatic levelling after an experience reward, never written in a script (as a command it does nothing)";
-constexpr const char* kStore = "not in the demo yet: a store stock command that no conversation uses so far";
 
 constexpr Unused kUnusedCommands[] = {
     {"NOP", "no command: the op of an empty entry"},
     {"INVALID", "no command: what an unknown command name reads as"},
     {"ELSE", "read into its IF's else-block, so no script holds it as a command"},
     {"POPRANDOM", "as a command it does nothing: its work is the poprandom() argument, which the drunk's ramblings use"},
-    {"DELPERMAFLAG", "not in the demo yet: no permanent flag of the demo is ever taken back"},
     {"LEVELSKILL", kAutoLevel},
     {"PROGRESSSKILL", kAutoLevel},
     {"SHOWCLASSCHOOSER", "the class choice is opened by the new-game path, not by a script"},
-    {"REMOVENPCSTOREITEM", kStore},
 };
 
 constexpr const char* kByCode = "made by the code where it is needed, not placed by a template";
 constexpr const char* kUi = "not in the demo yet: an interface part that no screen's template places";
-constexpr const char* kAnim = "not in the demo yet: an animation helper that no template places";
-constexpr const char* kFightPart = "not in the demo yet: a fight part, with the fights being built";
-constexpr const char* kWorldPart = "not in the demo yet: an area part that no area template places";
 constexpr const char* kTitlePart = "not in the demo yet: a title or character-creation part its templates leave out";
 
 constexpr Unused kUnusedComponents[] = {
@@ -90,14 +84,6 @@ constexpr Unused kUnusedComponents[] = {
     {"SliderShim", kUi},
     {"UpRenderCanvasScaler", kUi},
     {"WorldOverlay", kUi},
-    {"AnimSlave", kAnim},
-    {"SpriteRigControl", kAnim},
-    {"CameraCombat", kFightPart},
-    {"RectShootable", kFightPart},
-    {"StatusIndicator", kFightPart},
-    {"BasicPostProcess", kWorldPart},
-    {"DestroyParticleSystemWhenEnded", kWorldPart},
-    {"TiledImage", kWorldPart},
     {"AvatarConfigurator", kTitlePart},
     {"CharacterCreator", kTitlePart},
     {"ConditionalPrefabNewOrContinue", kTitlePart},

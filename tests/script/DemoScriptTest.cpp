@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +97,62 @@ TEST_F(DemoScriptTest, TheStorekeepersConversationEndsInHerStore) {
   EXPECT_EQ(Shown(), std::vector<std::string>{"0 NPCSTORE cinder_store"}) << "stocked once";
   EXPECT_EQ(Store::CItem("cinder_store", "dynamite"), 3);
   dialogs.contexts.clear();
+
+  // Once the creek runs, the mining crew has bought her dynamite: it leaves her stock, once.
+  player().SetInt("dam_opened", 1);
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    ScriptContext later("hattie", &player(), nullptr, nullptr, false);
+    dialogs.contexts[DialogServices::Window::Main] = &later;
+    later.Run();
+    Shown();
+    later.RunState(std::string("bye"));
+    if (visit == 0) {
+      EXPECT_EQ(Store::CItem("cinder_store", "dynamite"), 0) << "taken off her shelves before she says so";
+      EXPECT_EQ(Shown(), (std::vector<std::string>{
+                             "0 LEFTSAY Creek's running again, so the mining crew bought up every stick of dynamite I had. Hope you weren't counting on any.",
+                             "0 OPTION Show me what's left."}));
+      EXPECT_FALSE(later.isExited);
+      later.RunState(std::string("bye"));
+    }
+    EXPECT_EQ(Shown(), std::vector<std::string>{"0 NPCSTORE cinder_store"});
+    EXPECT_EQ(Store::CItem("cinder_store", "dynamite"), 0);
+    EXPECT_EQ(Store::CItem("cinder_store", "hat"), 1) << "the rest of her stock stays";
+    EXPECT_EQ(Store::CItem("cinder_store", "beans"), -1);
+    dialogs.contexts.clear();
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Losing to the Gravel Boys leaves a grudge that outlives the saved game; they remember it the
+// next time they meet the player, and beating them takes it back.
+TEST_F(DemoScriptTest, TheGravelBoysRememberABeatingUntilTheyAreBeaten) {
+  const std::string taunt = "0 SAY \"Well, if it ain't our old punching bag. Back for seconds?\"";
+  auto meet = [&] {
+    ScriptContext ctx("gravel_boys", &player(), nullptr, nullptr, false);
+    dialogs.contexts[DialogServices::Window::Main] = &ctx;
+    ctx.Run();
+    std::vector<std::string> shown = Shown();
+    dialogs.contexts.clear();
+    return std::find(shown.begin(), shown.end(), taunt) != shown.end();
+  };
+  auto end = [&](const char* state) {
+    ScriptContext ctx("gravel_boys", &player(), nullptr, nullptr, false);
+    dialogs.contexts[DialogServices::Window::Main] = &ctx;
+    ctx.RunState(std::string(state));
+    Shown();
+    dialogs.contexts.clear();
+  };
+  EXPECT_FALSE(meet());
+  end("lose");
+  EXPECT_EQ(player().permaflags->GetInt("gravel_boys_grudge"), 1);
+  EXPECT_FALSE(player().HasKey("gravel_boys_grudge")) << "a permanent flag, not the saved game's";
+  EXPECT_TRUE(meet());
+  end("win");
+  EXPECT_FALSE(player().permaflags->HasKey("gravel_boys_grudge"));
+  EXPECT_TRUE(player().GetBool("beat_gravel_boys"));
+  EXPECT_FALSE(meet());
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(DemoScriptTest, LoadingASaveGivesEarlierVisitorsTheirJournalEntry) {

@@ -1,6 +1,8 @@
 #pragma once
 // The camera that looks at the combat grid: it stays where it was placed and only adds the
 // shake of the camera shake it owns (made with it, so a fight's camera is the one that shakes).
+// Its place is kept within its parent, so that a rig the area puts in place after the camera is
+// made carries the camera along: the camera stays in the rig where the template put it.
 
 #include "combat/camera/CameraShake.h"
 #include "engine/core/Component.h"
@@ -12,6 +14,7 @@ class CameraCombat : public engine::Component {
   void LateUpdate() override;
 
   CameraShake& shake() { return m_camshake; }
+  // The camera's place within its parent (its world place when it has none).
   engine::Vec3 basePosition() const { return m_posBase; }
 
  private:

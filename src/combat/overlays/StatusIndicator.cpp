@@ -32,7 +32,19 @@ void StatusIndicator::statusValue(int32_t n) {
   if (engine::TextMesh* text = valueText.get()) text->SetText(NumberText::FormatInt(n));
 }
 
+void StatusIndicator::Start() {
+  if (!m_strEffectTemplate.empty()) statusEffect(m_strEffectTemplate);
+  if (m_nValueTemplate) {
+    // Shown even when it is the starting value, so the text never keeps the template's own.
+    m_nValue = *m_nValueTemplate + 1;
+    statusValue(*m_nValueTemplate);
+  }
+}
+
 void StatusIndicator::Reflect(engine::Reflector& r) {
+  engine::Component::Reflect(r);
   r.Ref("iconRenderer", iconRenderer);
   r.Ref("valueText", valueText);
+  r.Field("statusEffect", m_strEffectTemplate);
+  r.Field("statusValue", m_nValueTemplate);
 }

@@ -3,6 +3,7 @@
 // effect's sprite and the value as a text in the world.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -24,10 +25,14 @@ class StatusIndicator : public engine::Component {
   int32_t statusValue() const { return m_nValue; }
   void statusValue(int32_t n);
 
-  // Template fields: "iconRenderer", "valueText".
+  // A template's effect and value are shown when the component starts.
+  void Start() override;
+  // Template fields: "iconRenderer", "valueText", "statusEffect" (an effect id), "statusValue".
   void Reflect(engine::Reflector& r) override;
 
  private:
   std::string m_strEffect;
   int32_t m_nValue = 0;
+  std::string m_strEffectTemplate;
+  std::optional<int32_t> m_nValueTemplate;
 };

@@ -5,6 +5,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+namespace engine {
+class GameObject;
+}
+
 class DestroyParticleSystemWhenEnded : public engine::Component {
  public:
   static constexpr double MAX_LINGER_TIME = 30.0;
@@ -14,7 +18,11 @@ class DestroyParticleSystemWhenEnded : public engine::Component {
 
   void Start() override;
   void Update() override;
+  // Template field: "particleSystemToDestroy", the path of the object whose particle system is
+  // watched (its first one); the field is then filled when the component starts.
+  void Reflect(engine::Reflector& r) override;
 
  private:
   double m_tRemove = 0;
+  engine::Ref<engine::GameObject> m_gobjSystem;
 };

@@ -114,6 +114,25 @@ TEST_F(CameraShakeTest, CombatCameraAddsTheShakeAndHoldsStillWhileTheWorldIsPaus
   EXPECT_EQ(go->transform().position(), engine::Vec3(100, 50, -300));
 }
 
+// The area puts the camera's rig in place after the camera is made: the camera stays where the
+// template put it within the rig, and shakes about that place.
+TEST_F(CameraShakeTest, CombatCameraStaysInItsRigWhenTheRigIsPlacedLater) {
+  engine::GameObject* rig = engine::GameObject::Create("camera_rig");
+  engine::GameObject* go = engine::GameObject::Create("combat_camera", &rig->transform());
+  go->transform().SetLocalPosition({0, 40, 0});
+  auto* cam = go->AddComponent<CameraCombat>();
+  rig->transform().SetPosition({512, 100, -900});
+  Frame();
+  EXPECT_EQ(go->transform().position(), engine::Vec3(512, 140, -900));
+  GameCombatServices services;
+  services.Shake(20, 0.5f, 1);
+  RunFor(0.03125);
+  EXPECT_NEAR(go->transform().position().y, 140 - 18.75f, 1e-2f);
+  RunFor(1);
+  EXPECT_EQ(go->transform().position(), engine::Vec3(512, 140, -900));
+  EXPECT_EQ(cam->basePosition(), engine::Vec3(0, 40, 0));
+}
+
 TEST_F(CameraShakeTest, ServiceShakesTheNewestShakeAndNothingWithoutOne) {
   GameCombatServices services;
   services.Shake(20, 0.5f, 0);  // no camera shakes yet: nothing to do
