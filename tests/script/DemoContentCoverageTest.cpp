@@ -46,7 +46,6 @@ constexpr Unused kUnusedCommands[] = {
     {"DELPERMAFLAG", "not in the demo yet: no permanent flag of the demo is ever taken back"},
     {"LEVELSKILL", kAutoLevel},
     {"PROGRESSSKILL", kAutoLevel},
-    {"SHOWCLASSCHOOSER", "the class choice is opened by the new-game path, not by a script"},
     {"REMOVENPCSTOREITEM", kStore},
 };
 
@@ -55,7 +54,6 @@ constexpr const char* kUi = "not in the demo yet: an interface part that no scre
 constexpr const char* kAnim = "not in the demo yet: an animation helper that no template places";
 constexpr const char* kFightPart = "not in the demo yet: a fight part, with the fights being built";
 constexpr const char* kWorldPart = "not in the demo yet: an area part that no area template places";
-constexpr const char* kTitlePart = "not in the demo yet: a title or character-creation part its templates leave out";
 
 constexpr Unused kUnusedComponents[] = {
     {"ClutterSystem", kByCode},
@@ -82,7 +80,6 @@ constexpr Unused kUnusedComponents[] = {
     {"HotkeySprites", kUi},
     {"InputCaretFixer", kUi},
     {"OptionImage", kUi},
-    {"PrefabView", kUi},
     {"ReloadingSpinner", kUi},
     {"RepeatingButton", kUi},
     {"ScrollDetector", kUi},
@@ -98,11 +95,6 @@ constexpr Unused kUnusedComponents[] = {
     {"BasicPostProcess", kWorldPart},
     {"DestroyParticleSystemWhenEnded", kWorldPart},
     {"TiledImage", kWorldPart},
-    {"AvatarConfigurator", kTitlePart},
-    {"CharacterCreator", kTitlePart},
-    {"ConditionalPrefabNewOrContinue", kTitlePart},
-    {"ExitGameButton", kTitlePart},
-    {"PlayerAvatar", kTitlePart},
 };
 
 const fs::path kContent = GULCH_CONTENT_DIR;
