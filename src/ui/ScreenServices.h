@@ -57,6 +57,11 @@ class ScreenServices : public engine::ServiceSlot<ScreenServices> {
     (void)form;
     return std::nullopt;
   }
+  // Whether one of the form's name fields is being typed in.
+  virtual bool FCharacterFormTyping(engine::GameObject& form) {
+    (void)form;
+    return false;
+  }
 
   // ConfirmDialog on a yes/no box object: Init with the four texts, the state name it reads keys
   // under, whether it takes input always, its answer; and a later change of its message text.

@@ -68,6 +68,13 @@ std::optional<ScreenServices::FormCharacter> GameScreenServices::CharacterFormCh
   if (!cc) return std::nullopt;
   return FormCharacter{cc->isCowgirl, cc->firstName(), cc->lastName(), cc->fullname(), cc->meatReward};
 }
+bool GameScreenServices::FCharacterFormTyping(engine::GameObject& form) {
+  auto* cc = form.GetComponentInChildren<CharacterCreator>(true);
+  if (!cc) return false;
+  for (engine::InputField* field : {cc->firstNameInput.get(), cc->lastNameInput.get()})
+    if (field && field->isFocused()) return true;
+  return false;
+}
 // The box reads keys while the state that shows it, found by name from the top, is on top.
 void GameScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::string& title,
                                            const std::string& message, const std::string& yes, const std::string& no,

@@ -48,6 +48,7 @@ class GameScreenServices final : public ScreenServices {
   void ChooseClassOnChose(engine::GameObject&, std::function<void()>) override;
   void CharacterFormOnButtons(engine::GameObject& form, std::function<void()> onPlay, std::function<void()> onBack) override;
   std::optional<FormCharacter> CharacterFormCharacter(engine::GameObject& form) override;
+  bool FCharacterFormTyping(engine::GameObject& form) override;
   void ConfirmDialogInit(engine::GameObject&, const std::string&, const std::string&, const std::string&,
                          const std::string&, const std::string&, bool, std::function<void(bool)>) override;
   void ConfirmDialogSetMessage(engine::GameObject&, const std::string&) override;

@@ -140,7 +140,11 @@ TEST_F(TitleAndFormInPlay, TheFormMakesTheCharacterAndTheTitleFollowsTheSaves) {
   for (size_t i = first->text().size(); i > 0; --i) Key("Backspace");
   engine::SdlInputTesting::PushText("Ruby");
   Frames(3);
-  Key("Return");
+  // Escape ends the typing and keeps the form open.
+  Key("Escape");
+  Frames(3);
+  EXPECT_EQ(Top(), CharacterFormState::NAME);
+  EXPECT_FALSE(first->isFocused());
   EXPECT_EQ(form->firstName(), "Ruby");
   // A last name cleared and left empty is drawn anew from the game data's last names.
   ClickForm("panel/last");

@@ -28,16 +28,19 @@ void CharacterFormState::OnPush() {
 }
 
 void CharacterFormState::OnUpdate() {
-  // Escape is acted on in the next frame: in its own frame the gallery and the title's keys,
-  // which rest only while the form is open, would take it as leaving the gallery as well.
-  if (m_answer == Answer::None && Controls::ui().GetKeycodeDown(engine::KeyCode::Escape)) {
+  // Escape that ends the typing of a name leaves the form open. Otherwise it is acted on in the
+  // next frame: in its own frame the gallery and the title's keys, which rest only while the form
+  // is open, would take it as leaving the gallery as well.
+  engine::GameObject* go = m_form.get();
+  const bool fWasTyping = m_fTyping;
+  m_fTyping = go && ScreenServices::Instance().FCharacterFormTyping(*go);
+  if (m_answer == Answer::None && !fWasTyping && Controls::ui().GetKeycodeDown(engine::KeyCode::Escape)) {
     m_answer = Answer::Back;
     return;
   }
   if (m_answer == Answer::None) return;
   std::optional<ScreenServices::FormCharacter> character;
-  if (m_answer == Answer::Play)
-    if (engine::GameObject* go = m_form.get()) character = ScreenServices::Instance().CharacterFormCharacter(*go);
+  if (m_answer == Answer::Play && go) character = ScreenServices::Instance().CharacterFormCharacter(*go);
   PopSelf();
   // The gallery's state is on top again: its finish asks whether to play as this character.
   if (character) {

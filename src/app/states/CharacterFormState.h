@@ -30,4 +30,5 @@ class CharacterFormState : public GameState {
 
   engine::Ref<engine::GameObject> m_form;
   Answer m_answer = Answer::None;
+  bool m_fTyping = false;  // a name field was being typed in at the last step
 };
