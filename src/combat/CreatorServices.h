@@ -51,6 +51,9 @@ class CreatorServices : public engine::ServiceSlot<CreatorServices> {
   };
   virtual std::vector<MenuButton> GalleryMenuButtons() = 0;
   virtual void GalleryGoBack() = 0;
+  // The gallery takes a character made elsewhere (the character form: no animal) and finishes
+  // as its play target does. Without a gallery nothing happens.
+  virtual void GalleryPlayAs(const Character& character) { (void)character; }
 
   // Shootable::onShootAnything.
   virtual int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) = 0;

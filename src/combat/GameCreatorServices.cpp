@@ -50,6 +50,10 @@ void GameCreatorServices::GalleryGoBack() {
   if (CharacterCreatorShootingGallery* g = m_gallery.get()) g->GoBack();
 }
 
+void GameCreatorServices::GalleryPlayAs(const Character& c) {
+  if (CharacterCreatorShootingGallery* g = m_gallery.get()) g->PlayAs(c.isCowgirl, c.firstName, c.lastName, c.meatReward);
+}
+
 int GameCreatorServices::SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) {
   return Shootable::onShootAnything().Subscribe(std::move(handler));
 }

@@ -16,6 +16,7 @@ class GameCreatorServices final : public CreatorServices {
   Character GalleryCharacter() override;
   std::vector<MenuButton> GalleryMenuButtons() override;
   void GalleryGoBack() override;
+  void GalleryPlayAs(const Character& character) override;
   int SubscribeShootAnything(std::function<void(const engine::Vec3&)> handler) override;
   void UnsubscribeShootAnything(int token) override;
 

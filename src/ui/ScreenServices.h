@@ -6,6 +6,7 @@
 // ConfirmDialog (named per method); until the composition root installs it, the null service
 // places screens at the top of the scene, binds nothing and reports no controller press.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +39,29 @@ class ScreenServices : public engine::ServiceSlot<ScreenServices> {
 
   // ChooseClass on the class chooser object: its onChose event.
   virtual void ChooseClassOnChose(engine::GameObject& chooser, std::function<void()> handler) = 0;
+
+  // CharacterCreator on the character form object: its play and back buttons' events, and the
+  // character it holds (none without a form).
+  struct FormCharacter {
+    bool isCowgirl = false;
+    std::string firstName, lastName, fullName;
+    int32_t meatReward = 0;
+  };
+  virtual void CharacterFormOnButtons(engine::GameObject& form, std::function<void()> onPlay,
+                                      std::function<void()> onBack) {
+    (void)form;
+    (void)onPlay;
+    (void)onBack;
+  }
+  virtual std::optional<FormCharacter> CharacterFormCharacter(engine::GameObject& form) {
+    (void)form;
+    return std::nullopt;
+  }
+  // Whether one of the form's name fields is being typed in.
+  virtual bool FCharacterFormTyping(engine::GameObject& form) {
+    (void)form;
+    return false;
+  }
 
   // ConfirmDialog on a yes/no box object: Init with the four texts, the state name it reads keys
   // under, whether it takes input always, its answer; and a later change of its message text.

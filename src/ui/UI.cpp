@@ -10,6 +10,7 @@
 #include "ui/GulText.h"
 #include "ui/confirm/ConfirmDialog.h"
 #include "ui/confirm/ModalState.h"
+#include "ui/creator/CharacterCreator.h"
 #include "ui/creator/ChooseClass.h"
 #include "ui/loadmenu/LoadMenu.h"
 #include "ui/title/TitleScreenUI.h"
@@ -54,6 +55,25 @@ bool GameScreenServices::FLoadMenuHasEntries(engine::GameObject& loadMenu) {
 }
 void GameScreenServices::ChooseClassOnChose(engine::GameObject& chooser, std::function<void()> handler) {
   if (auto* cc = chooser.GetComponentInChildren<ChooseClass>(true)) cc->onChose.Subscribe(std::move(handler));
+}
+void GameScreenServices::CharacterFormOnButtons(engine::GameObject& form, std::function<void()> onPlay,
+                                                std::function<void()> onBack) {
+  auto* cc = form.GetComponentInChildren<CharacterCreator>(true);
+  if (!cc) return;
+  cc->onPlayButton.Subscribe(std::move(onPlay));
+  cc->onBackButton.Subscribe(std::move(onBack));
+}
+std::optional<ScreenServices::FormCharacter> GameScreenServices::CharacterFormCharacter(engine::GameObject& form) {
+  auto* cc = form.GetComponentInChildren<CharacterCreator>(true);
+  if (!cc) return std::nullopt;
+  return FormCharacter{cc->isCowgirl, cc->firstName(), cc->lastName(), cc->fullname(), cc->meatReward};
+}
+bool GameScreenServices::FCharacterFormTyping(engine::GameObject& form) {
+  auto* cc = form.GetComponentInChildren<CharacterCreator>(true);
+  if (!cc) return false;
+  for (engine::InputField* field : {cc->firstNameInput.get(), cc->lastNameInput.get()})
+    if (field && field->isFocused()) return true;
+  return false;
 }
 // The box reads keys while the state that shows it, found by name from the top, is on top.
 void GameScreenServices::ConfirmDialogInit(engine::GameObject& box, const std::string& title,

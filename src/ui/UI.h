@@ -46,6 +46,9 @@ class GameScreenServices final : public ScreenServices {
   void LoadMenuOnButton(engine::GameObject&, std::function<void(const std::string&)>) override;
   bool FLoadMenuHasEntries(engine::GameObject&) override;
   void ChooseClassOnChose(engine::GameObject&, std::function<void()>) override;
+  void CharacterFormOnButtons(engine::GameObject& form, std::function<void()> onPlay, std::function<void()> onBack) override;
+  std::optional<FormCharacter> CharacterFormCharacter(engine::GameObject& form) override;
+  bool FCharacterFormTyping(engine::GameObject& form) override;
   void ConfirmDialogInit(engine::GameObject&, const std::string&, const std::string&, const std::string&,
                          const std::string&, const std::string&, bool, std::function<void(bool)>) override;
   void ConfirmDialogSetMessage(engine::GameObject&, const std::string&) override;

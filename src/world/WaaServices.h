@@ -133,6 +133,15 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
     (void)body;
     (void)tileObject;
   }
+  // The figure of an object view (PrefabView) on the object: once the view has made its object
+  // and that holds an avatar configurator (AvatarConfigurator) and a posed figure
+  // (PlayerAvatar), the configuration takes the gender (1 cowboy, 2 cowgirl) and that gender's
+  // normal face, and the call reports true; false until then, and without a world.
+  virtual bool FDressAvatarView(engine::GameObject& view, int32_t gender) {
+    (void)view;
+    (void)gender;
+    return false;
+  }
   // The stand position of the combat grid tile (GridTile) on the object; none without one.
   virtual std::optional<engine::Vec3> GridTileStandPosition(engine::GameObject& tile) {
     (void)tile;

@@ -44,12 +44,10 @@ constexpr Unused kUnusedCommands[] = {
     {"POPRANDOM", "as a command it does nothing: its work is the poprandom() argument, which the drunk's ramblings use"},
     {"LEVELSKILL", kAutoLevel},
     {"PROGRESSSKILL", kAutoLevel},
-    {"SHOWCLASSCHOOSER", "the class choice is opened by the new-game path, not by a script"},
 };
 
 constexpr const char* kByCode = "made by the code where it is needed, not placed by a template";
 constexpr const char* kUi = "not in the demo yet: an interface part that no screen's template places";
-constexpr const char* kTitlePart = "not in the demo yet: a title or character-creation part its templates leave out";
 
 constexpr Unused kUnusedComponents[] = {
     {"ClutterSystem", kByCode},
@@ -76,7 +74,6 @@ constexpr Unused kUnusedComponents[] = {
     {"HotkeySprites", kUi},
     {"InputCaretFixer", kUi},
     {"OptionImage", kUi},
-    {"PrefabView", kUi},
     {"ReloadingSpinner", kUi},
     {"RepeatingButton", kUi},
     {"ScrollDetector", kUi},
@@ -84,11 +81,6 @@ constexpr Unused kUnusedComponents[] = {
     {"SliderShim", kUi},
     {"UpRenderCanvasScaler", kUi},
     {"WorldOverlay", kUi},
-    {"AvatarConfigurator", kTitlePart},
-    {"CharacterCreator", kTitlePart},
-    {"ConditionalPrefabNewOrContinue", kTitlePart},
-    {"ExitGameButton", kTitlePart},
-    {"PlayerAvatar", kTitlePart},
 };
 
 const fs::path kContent = GULCH_CONTENT_DIR;

@@ -5,6 +5,8 @@
 
 #include "app/ClockState.h"
 #include "app/input/Controls.h"
+#include "app/states/CharacterFormState.h"
+#include "app/states/CreateCharacterStateWaa.h"
 #include "app/states/DelayState.h"
 #include "app/states/GameStateMachine.h"
 #include "app/Gulchward.h"
@@ -121,6 +123,8 @@ void CharacterCreatorShootingGallery::OnHitShootable(const std::string& id) {
     GoBack();
   } else if (id == "firstname" || id == "lastname") {
     PromptForName(id == "firstname");
+  } else if (id == "form") {
+    OpenForm();
   } else if (id == "female") {
     chooseGender(Gender::Cowgirl);
   } else if (id == "male") {
@@ -172,6 +176,28 @@ void CharacterCreatorShootingGallery::PromptForName(bool fFirst) {
     push();
 }
 
+// Only while the gallery itself is on top: not over the name prompt, the question or the form.
+void CharacterCreatorShootingGallery::OpenForm() {
+  if (!m_fActivated || !Gulchward::instance) return;
+  GameStateMachine& machine = Gulchward::instance->state_machine();
+  if (!machine.IsState(CreateCharacterStateWaa::NAME)) return;
+  machine.Push(std::make_shared<CharacterFormState>());
+}
+
+void CharacterCreatorShootingGallery::PlayAs(bool fCowgirl, const std::string& firstName, const std::string& lastName,
+                                             int meatReward) {
+  m_iAnimal = 0;
+  m_gender = fCowgirl ? Gender::Cowgirl : Gender::Cowboy;
+  std::vector<std::string>& names = fCowgirl ? m_aStrNameGirl : m_aStrNameBoy;
+  if (names.empty()) names.resize(1);
+  names[0] = firstName;
+  (fCowgirl ? m_strNameLastCowgirl : m_strNameLastCowboy) = lastName;
+  m_meatReward = meatReward;
+  m_fPortraitNeedsUpdating = true;
+  UpdateInfo();
+  onFinished.Invoke(true);
+}
+
 void CharacterCreatorShootingGallery::OnNameTyped(bool fFirst, const std::string& name) {
   if (fFirst) {
     std::vector<std::string>& names = isCowgirl() ? m_aStrNameGirl : m_aStrNameBoy;
@@ -209,7 +235,9 @@ void CharacterCreatorShootingGallery::Start() {
 
 void CharacterCreatorShootingGallery::Update() {
   if (!m_fActivated || ClockState::IsPaused(ClockState::Clock::World)) return;
-  if (Controls::ui().GetKeycodeDown(engine::KeyCode::Escape)) GoBack();
+  // Escape on the form closes the form only.
+  const bool fFormOpen = Gulchward::instance && Gulchward::instance->state_machine().IsState(CharacterFormState::NAME);
+  if (!fFormOpen && Controls::ui().GetKeycodeDown(engine::KeyCode::Escape)) GoBack();
   if (m_fPortraitNeedsUpdating) {
     m_fPortraitNeedsUpdating = false;
     portrait.Invoke(static_cast<int>(m_gender));

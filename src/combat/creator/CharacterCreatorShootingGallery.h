@@ -1,8 +1,8 @@
 #pragma once
 // The character creator: a fairground shooting gallery whose buttons and targets are named
 // shapes. Hits pick the gender ("male", "female"), an animal's name set (its id), roll everything
-// again ("dice"), open a prompt to type a name ("firstname", "lastname"), add Meat ("duck",
-// "bullseye", or any integer id), finish ("play") or leave ("back"). It keeps the choices, shows
+// again ("dice"), open a prompt to type a name ("firstname", "lastname"), open the character form
+// ("form"), add Meat ("duck", "bullseye", or any integer id), finish ("play") or leave ("back"). It keeps the choices, shows
 // the names and the Meat, slides the area's camera between the title and the gallery, and puts
 // the notification targets on their rail once the Meat passes a threshold.
 
@@ -76,6 +76,8 @@ class CharacterCreatorShootingGallery : public engine::Component {
   void OnHitShootable(const std::string& id);
   // The answer of the name prompt.
   void OnNameTyped(bool fFirst, const std::string& name);
+  // A character made on the form: taken as the gallery's own (no animal), then finished as "play".
+  void PlayAs(bool fCowgirl, const std::string& firstName, const std::string& lastName, int meatReward);
 
   void Start() override;
   void Update() override;
@@ -85,6 +87,7 @@ class CharacterCreatorShootingGallery : public engine::Component {
   void ChooseNewRandomNames();
   void UpdateInfo();
   void PromptForName(bool fFirst);
+  void OpenForm();
   void MoveCamera(float xGoal);
   engine::Routine IenMoveCamera(float xGoal);
   engine::GameObject* AreaObject() const;

@@ -21,6 +21,15 @@ void PushKey(const std::string& sdlName, bool down) {
   SDL_PushEvent(&e);
 }
 
+void PushText(const std::string& utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  const size_t n = std::min(utf8.size(), sizeof(e.text.text) - 1);
+  std::copy_n(utf8.data(), n, e.text.text);
+  e.text.text[n] = 0;
+  SDL_PushEvent(&e);
+}
+
 void PushMouseButton(int button, bool down) {
   static const Uint8 buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
   if (button < 0 || button > 2) return;

@@ -15,6 +15,8 @@ namespace engine::SdlInputTesting {
 int SdlKeyFromName(const std::string& sdlName);
 // Pushes a key press or release for an SDL key name.
 void PushKey(const std::string& sdlName, bool down);
+// Pushes typed text, as the platform reports what a key press typed.
+void PushText(const std::string& utf8);
 // Pushes a mouse button event: 0 left, 1 right, 2 middle.
 void PushMouseButton(int button, bool down);
 // Moves the pointer to window pixels (from the top-left) of the engine's window.

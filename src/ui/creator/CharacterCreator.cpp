@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/ClockState.h"
+#include "data/player/Gender.h"
 #include "engine/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "script/MCommand.h"
 #include "ui/Widgets.h"
+#include "world/WaaServices.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ void SetAlpha(engine::Image* image, float a) {
 }  // namespace
 
 void CharacterCreator::Reflect(engine::Reflector& r) {
+  r.Ref("portraitView", portraitView);
   r.Ref("renderingOverlay", renderingOverlay);
   r.Ref("renderingSpinner", renderingSpinner);
   r.Field("spinnerSpeed", spinnerSpeed);
@@ -182,11 +185,13 @@ void CharacterCreator::RestartOverlay() {
 bool CharacterCreator::isRendering() const { return ClockState::T(ClockState::Clock::World) < m_tPortraitUpdateDone; }
 
 void CharacterCreator::Update() {
-  // The portrait view is drawn by the world's figure builder, not here: a pending refresh only
-  // restarts the overlay.
+  // A pending refresh restarts the overlay each frame until the view has made its figure, which
+  // then takes the chosen gender and its normal face. A form without a view has nothing to wait for.
   if (m_fPortraitNeedsUpdating) {
-    m_fPortraitNeedsUpdating = false;
     m_fRerender = true;
+    engine::GameObject* view = portraitView.get();
+    const int32_t gender = static_cast<int32_t>(isCowgirl ? Gender::Cowgirl : Gender::Cowboy);
+    if (!view || WaaServices::Instance().FDressAvatarView(*view, gender)) m_fPortraitNeedsUpdating = false;
   }
   if (m_fRerender) {
     m_fRerender = false;

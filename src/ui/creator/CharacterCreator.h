@@ -21,6 +21,8 @@
 
 class CharacterCreator : public engine::Component {
  public:
+  // The object view that films the portrait's figure; it takes the chosen gender and its face.
+  engine::Ref<engine::GameObject> portraitView;
   engine::Ref<engine::GameObject> renderingOverlay;
   engine::Ref<engine::RectTransform> renderingSpinner;
   // Degrees per second of the World clock.
@@ -49,6 +51,8 @@ class CharacterCreator : public engine::Component {
   const std::string& lastName() const { return isCowgirl ? m_strNameLastCowgirl : m_strNameLastCowboy; }
   std::string fullname() const { return firstName() + " " + lastName(); }
   bool isRendering() const;
+  // A refresh of the portrait's figure is still waiting for the view's object.
+  bool portraitPending() const { return m_fPortraitNeedsUpdating; }
 
   void OnCowboyButton();
   void OnCowgirlButton();

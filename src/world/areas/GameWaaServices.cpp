@@ -7,6 +7,8 @@
 
 #include "app/WorldTrackers.h"
 #include "engine/core/GameObject.h"
+#include "world/player/AvatarConfigurator.h"
+#include "world/player/PlayerAvatar.h"
 #include "world/player/PortraitBuilder.h"
 #include "engine/core/Reflect.h"
 #include "world/DepthSortingElement.h"
@@ -94,6 +96,18 @@ void GameWaaServices::PlaceCombatBody(engine::GameObject& body, engine::GameObje
     }
   }
   if (actor) actor->Setup();
+}
+
+bool GameWaaServices::FDressAvatarView(engine::GameObject& view, int32_t gender) {
+  PrefabView* pview = view.GetComponent<PrefabView>();
+  engine::GameObject* figure = pview ? pview->prefabInstance() : nullptr;
+  AvatarConfigurator* configurator = figure ? figure->GetComponentInChildren<AvatarConfigurator>(true) : nullptr;
+  PlayerAvatar* avatar = figure ? figure->GetComponentInChildren<PlayerAvatar>(true) : nullptr;
+  if (!configurator || !avatar) return false;
+  const Gender g = gender == static_cast<int32_t>(Gender::Cowgirl) ? Gender::Cowgirl : Gender::Cowboy;
+  configurator->avatarConfiguration.gender = g;
+  configurator->avatarConfiguration.face = avatar->SprFaceNormal(g);
+  return true;
 }
 
 std::optional<engine::Vec3> GameWaaServices::GridTileStandPosition(engine::GameObject& tile) {

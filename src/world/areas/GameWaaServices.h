@@ -25,6 +25,7 @@ class GameWaaServices : public WaaServices {
   engine::Vec2 WorldPointerPosition() override;
   MWaa* LoadedWaa() override;
   ShadowPrefabs AreaShadowPrefabs() override;
+  bool FDressAvatarView(engine::GameObject& view, int32_t gender) override;
   engine::Subscription SubscribeWaaLoaded(std::function<void(MWaa* waa, bool fSuppressTitleCard)> handler) override;
   bool FConfigurePortrait(engine::GameObject& portrait, MData* record, bool fPlayer, bool fFaceLeft) override;
   bool FPerformWorldCommand(MEvalContext& ctx, MCommand& cmd) override;
