@@ -4,8 +4,15 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "render/UpRender.h"
+
+// The match modes by name in scene files.
+engine::EnumNaming ReflectEnumNames(UpRenderCanvasScaler::ScreenMatchMode) {
+  static const engine::EnumName names[] = {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}};
+  return {names, 3, false};
+}
 
 float UpRenderCanvasScaler::ScaleFactor(ScreenMatchMode mode, engine::Vec2 measured, engine::Vec2 reference,
                                         float match) {
@@ -34,4 +41,10 @@ void UpRenderCanvasScaler::Update() {
   if (!m_canvas) return;
   float f = ScaleFactor(screenMatchMode, MeasuredSize(), referenceResolution, matchWidthOrHeight);
   if (f > 0) m_canvas->scaleFactor = f;
+}
+
+void UpRenderCanvasScaler::Reflect(engine::Reflector& r) {
+  r.Field("referenceResolution", referenceResolution);
+  r.Field("screenMatchMode", screenMatchMode);
+  r.Field("matchWidthOrHeight", matchWidthOrHeight);
 }

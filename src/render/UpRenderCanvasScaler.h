@@ -1,6 +1,7 @@
 #pragma once
 // A canvas scaler that measures the render texture instead of the window: the canvas's scale
-// factor follows the render size against a reference resolution.
+// factor follows the render size against a reference resolution. The interface root carries one,
+// so that in a window taller than the render's minimum height the interface grows with it.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -25,6 +26,7 @@ class UpRenderCanvasScaler : public engine::Component {
 
   void OnEnable() override;
   void Update() override;
+  void Reflect(engine::Reflector& r) override;
 
  private:
   engine::Canvas* m_canvas = nullptr;
