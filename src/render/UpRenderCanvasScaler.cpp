@@ -30,9 +30,12 @@ float UpRenderCanvasScaler::ScaleFactor(ScreenMatchMode mode, engine::Vec2 measu
 }
 
 engine::Vec2 UpRenderCanvasScaler::MeasuredSize() const {
-  if (m_canvas && m_canvas->renderMode != engine::Canvas::RenderMode::WorldSpace && UpRender::instance())
-    return {static_cast<float>(UpRender::renderWidth()), static_cast<float>(UpRender::renderHeight())};
-  return UpRender::windowSize();
+  if (!m_canvas || m_canvas->renderMode == engine::Canvas::RenderMode::WorldSpace) return UpRender::windowSize();
+  // A screen canvas is drawn into the frame composition's texture. Until that exists (the first
+  // frames of start-up, a run that draws nothing) there is nothing to measure and the scale stays,
+  // so the interface is not laid out at the window's scale first and at the render's a frame later.
+  if (!UpRender::instance()) return {};
+  return {static_cast<float>(UpRender::renderWidth()), static_cast<float>(UpRender::renderHeight())};
 }
 
 void UpRenderCanvasScaler::OnEnable() { m_canvas = GetComponent<engine::Canvas>(); }

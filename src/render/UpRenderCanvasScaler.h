@@ -20,8 +20,8 @@ class UpRenderCanvasScaler : public engine::Component {
   float matchWidthOrHeight = 0;
 
   static float ScaleFactor(ScreenMatchMode mode, engine::Vec2 measured, engine::Vec2 reference, float match);
-  // The size the canvas is scaled by: the render size for screen canvases, the window for
-  // world-space ones.
+  // The size the canvas is scaled by: for screen canvases the render texture's (none until the
+  // frame composition has made it: the scale then stays as it is); the window for world-space ones.
   engine::Vec2 MeasuredSize() const;
 
   void OnEnable() override;

@@ -103,6 +103,7 @@ TEST_F(InterfacePartsInPlay, TheSaloonsPromptHazeAndDialsAndTheMapsWheel) {
   auto* caret = caretObject->gameObject().GetComponent<engine::RectTransform>();
   EXPECT_NEAR(caret->anchoredPosition().x, 8 - 1, 1e-3) << "the empty field's insertion point is its 8-pixel inset";
   EXPECT_NEAR(caret->anchoredPosition().y, 0, 1e-3);
+  Picture("parts_01_prompt");
   Key("Return");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && DialogOpen(); }, 120)) << Stack();
 
@@ -113,7 +114,8 @@ TEST_F(InterfacePartsInPlay, TheSaloonsPromptHazeAndDialsAndTheMapsWheel) {
   EXPECT_NE(Haze(), nullptr) << "the round's daily flag shows the haze";
   Answer("2");
   ASSERT_TRUE(RunUntil([&] { return InArea("thirsty_mule"); }, 240)) << Stack();
-  EXPECT_NE(Haze(), nullptr) << "the haze lasts while the day does";
+  EXPECT_NE(Haze(), nullptr) << "the haze lasts while the player stays in";
+  Picture("parts_02_haze");
 
   // The safe: 4-0-0 turned to 4-1-7 by the dials' arrows.
   Talk("safe", [&] { return Top() == "dialinput"; });
@@ -144,6 +146,7 @@ TEST_F(InterfacePartsInPlay, TheSaloonsPromptHazeAndDialsAndTheMapsWheel) {
   EXPECT_EQ(third->value(), 8) << "down wraps round below 0";
   ClickRect(*Arrow(third, "down"));
   EXPECT_EQ(dials->currentIndexes(), (std::vector<int>{4, 1, 7}));
+  Picture("parts_03_dials");
   ASSERT_NE(dials->submitButton.get(), nullptr);
   ClickRect(*dials->submitButton.get()->GetComponent<engine::RectTransform>());
   ASSERT_TRUE(RunUntil([&] { return player.GetBool("safe_opened", false); }, 240)) << Stack();
