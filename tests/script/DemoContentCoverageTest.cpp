@@ -81,7 +81,7 @@ constexpr Unused kUnusedComponents[] = {
     {"HideUI", kUi},
     {"HotkeySprites", kUi},
     {"OptionImage", "the dialog's picture-option fields are declared only: pictures go through the content block, so no window instantiates one"},
-    {"PrefabView", kUi},
+    {"PrefabView", "its one reader is the form character creator's portrait, which the demo does not place (characters are made in the shooting gallery); no other screen films a live template"},
     {"ReloadingSpinner", "all it does is destroy its fade group when made (its spinner and status are never read), and the data reload it would cover never runs in play"},
     {"Selectable", "the base of every control the screens place (buttons, toggles, sliders, input fields, dropdowns); a bare one would be a focus stop that does nothing"},
     {"SliderShim", "nothing calls its steps: the options screens step their sliders by keys themselves, and no screen has step buttons beside a slider"},
