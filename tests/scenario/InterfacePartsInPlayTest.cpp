@@ -77,9 +77,9 @@ class InterfacePartsInPlay : public GameScenario {
 
 // The drunk asks the player's name: the prompt's caret stands centred on the insertion point,
 // one pixel left of where the field puts it. A round makes the world hazy until the player sleeps
-// it off on the floor (or walks out into the air). Between the rounds the safe's dials are turned by pointer: a
-// click steps a dial once, an arrow held repeats, and the combination opens the safe. The travel
-// map opened from the saloon zooms out by the wheel.
+// it off on the floor (or walks out into the air). Between the rounds the safe's dials are turned
+// by pointer: a click steps a dial once, an arrow held repeats, and the combination opens the
+// safe. The travel map opened from the saloon zooms out by the wheel.
 TEST_F(InterfacePartsInPlay, TheSaloonsPromptHazeAndDialsAndTheMapsWheel) {
   NewCharacterToTheClassChoice();
   if (HasFatalFailure()) return;
