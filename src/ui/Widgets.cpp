@@ -103,6 +103,7 @@ void ClickDetector::OnPointerClick(PointerEventData& e) {
 void ClickDetector::Reflect(Reflector& r) { r.Event("onClick", onClick); }
 
 void ScrollDetector::OnScroll(PointerEventData& e) { onScroll(e.scrollDelta, e.position); }
+void ScrollDetector::Reflect(Reflector& r) { r.Event("onScroll", onScroll); }
 
 // ---- RepeatingButton ----
 

@@ -67,6 +67,7 @@ class ScrollDetector : public engine::Component, public engine::IScrollHandler {
  public:
   engine::Event<engine::Vec2, engine::Vec2> onScroll;  // scroll delta, pointer position
   void OnScroll(engine::PointerEventData& e) override;
+  void Reflect(engine::Reflector& r) override;
 };
 
 // A button that, while held, repeats: first after RepeatStartTime seconds of real time, then every

@@ -72,15 +72,10 @@ constexpr Unused kUnusedComponents[] = {
     {"GulTextMesh", kUi},
     {"HideUI", kUi},
     {"HotkeySprites", kUi},
-    {"InputCaretFixer", kUi},
-    {"OptionImage", kUi},
-    {"ReloadingSpinner", kUi},
-    {"RepeatingButton", kUi},
-    {"ScrollDetector", kUi},
-    {"Selectable", kUi},
-    {"SliderShim", kUi},
-    {"UpRenderCanvasScaler", kUi},
-    {"WorldOverlay", kUi},
+    {"OptionImage", "the dialog's picture-option fields are declared only: pictures go through the content block, so no window instantiates one"},
+    {"ReloadingSpinner", "all it does is destroy its fade group when made (its spinner and status are never read), and the data reload it would cover never runs in play"},
+    {"Selectable", "the base of every control the screens place (buttons, toggles, sliders, input fields, dropdowns); a bare one would be a focus stop that does nothing"},
+    {"SliderShim", "nothing calls its steps: the options screens step their sliders by keys themselves, and no screen has step buttons beside a slider"},
 };
 
 const fs::path kContent = GULCH_CONTENT_DIR;

@@ -229,5 +229,55 @@ TEST_F(Widgets, SmallWidgetsDoTheirOneThing) {
   EXPECT_EQ(got, "Load");
 }
 
+// Records what a bound event hands over, as a map's zoom handler takes it.
+class WheelRecorder : public Component {
+ public:
+  std::vector<std::pair<Vec2, Vec2>> got;
+  void OnWheel(Vec2 delta, Vec2 pointer) { got.emplace_back(delta, pointer); }
+  void Reflect(Reflector& r) override { r.Handler("OnWheel", &WheelRecorder::OnWheel); }
+};
+
+// A scroll detector bound in its template passes both vectors to a handler that takes them; an
+// input field keeps the move its caret fixer made while it goes on placing the caret as text is
+// typed (the same field without a fixer shows where the caret would stand).
+TEST_F(Widgets, ABoundScrollPassesItsVectorsAndAFixedCaretStaysFixedAsTextIsTyped) {
+  ComponentRegistry::Register<WheelRecorder>("WheelRecorder");
+  auto field = [](const char* name, float y, const char* fixer) {
+    return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "sizeDelta": [300, 40],
+        "anchoredPosition": [0, )" + std::to_string(y) + R"(]}, {"type": "Image"}, {"type": "InputField", "textComponent": ")" +
+           name + R"(/text"})" + fixer + R"(], "children": [{"name": "text", "components": [{"type": "RectTransform",
+        "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-16, 0]}, {"type": "Text", "font": "DejaVuSansMono", "fontSize": 20}]}]})";
+  };
+  Build(R"([{"name": "map", "components": [{"type": "RectTransform", "sizeDelta": [200, 100], "anchoredPosition": [0, 80]},
+      {"type": "Image"}, {"type": "ScrollDetector", "onScroll": {"target": "map", "handler": "OnWheel"}}, {"type": "WheelRecorder"}]},)" +
+        field("fixed", -40, R"(, {"type": "InputCaretFixer", "offset": [-1, 2]})") + "," + field("plain", -100, "") + "]");
+  Step();
+  Frame({200, 230}, false, {0, 3});
+  auto* wheel = Get<WheelRecorder>("map");
+  ASSERT_EQ(wheel->got.size(), 1u) << "the wheel over the map reaches the bound handler";
+  EXPECT_EQ(wheel->got[0].first, (Vec2{0, 3})) << "the scroll amount";
+  EXPECT_EQ(wheel->got[0].second, (Vec2{200, 230})) << "and the pointer";
+
+  auto caret = [&](const char* name) {
+    return Get<RectTransform>(std::string(name) + "/" + name + " Input Caret")->anchoredPosition();
+  };
+  auto* fixer = Get<InputCaretFixer>("fixed");
+  Click({200, 110});
+  ASSERT_TRUE(fixer->alreadyFixed()) << "the first selection finds the caret and fixes it";
+  Keys({}, false, "Howdy");
+  Step();
+  const Vec2 fixed = caret("fixed");
+  Click({200, 50});
+  Keys({}, false, "Howdy");
+  Step();
+  const Vec2 plain = caret("plain");
+  EXPECT_GT(plain.x, 40) << "the caret stands after the typed text";
+  EXPECT_NEAR(fixed.x, plain.x - 1, 1e-3) << "the fix holds while the field moves the caret along";
+  EXPECT_NEAR(fixed.y, plain.y + 2, 1e-3);
+  Click({200, 110});
+  Keys({}, false, "!");
+  EXPECT_NEAR(caret("fixed").y, plain.y + 2, 1e-3) << "selected again, the caret is not moved a second time";
+}
+
 }  // namespace
 }  // namespace uitest

@@ -21,7 +21,8 @@
 // component reference the object's first component of that type is taken. An event binding is
 // a list of {"target": path, "handler": name} with optional "component" (type name) and "arg"
 // (a fixed argument: text, number or truth value); without "arg" the event's own arguments are
-// passed on. Handlers take no argument, or arguments of type bool, int, float, double or text.
+// passed on. Handlers take no argument, or arguments of type bool, int, float, double, text or
+// Vec2 (a 2D vector an event passes on, such as a pointer position; a file cannot fix one).
 //
 // An enumeration is read as its number, unless a function `engine::EnumNaming
 // ReflectEnumNames(TheEnum)` beside it names its values (see engine/ui/UIEnumJson.h).
@@ -68,7 +69,7 @@ void to_json(nlohmann::json& j, const Color& c);
 void from_json(const nlohmann::json& j, Color& c);
 
 // A value passed to a handler bound by name.
-using HandlerValue = std::variant<std::monostate, bool, long long, double, std::string>;
+using HandlerValue = std::variant<std::monostate, bool, long long, double, std::string, Vec2>;
 using HandlerInvoker = std::function<void(const std::vector<HandlerValue>&)>;
 
 // Turns an asset name from a file into the field's value. Specialise for other asset types.
@@ -198,6 +199,8 @@ HandlerValue ToHandlerValue(const T& v) {
     return static_cast<double>(v);
   else if constexpr (std::is_convertible_v<D, std::string>)
     return std::string(v);
+  else if constexpr (std::is_same_v<D, Vec2>)
+    return v;
   else
     return std::monostate{};
 }
@@ -210,8 +213,11 @@ T FromHandlerValue(const HandlerValue& v) {
     if (auto* i = std::get_if<long long>(&v)) return std::to_string(*i);
     if (auto* d = std::get_if<double>(&v)) return NumberText(*d);
     return {};
+  } else if constexpr (std::is_same_v<T, Vec2>) {
+    if (auto* p = std::get_if<Vec2>(&v)) return *p;
+    return Vec2{};
   } else {
-    static_assert(std::is_arithmetic_v<T>, "handlers take bool, numbers or text");
+    static_assert(std::is_arithmetic_v<T>, "handlers take bool, numbers, text or Vec2");
     if (auto* b = std::get_if<bool>(&v)) return static_cast<T>(*b);
     if (auto* i = std::get_if<long long>(&v)) return static_cast<T>(*i);
     if (auto* d = std::get_if<double>(&v)) return static_cast<T>(*d);

@@ -40,6 +40,15 @@ void PushMouseButton(int button, bool down) {
   SDL_PushEvent(&e);
 }
 
+void PushMouseWheel(int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.x = dx;
+  e.wheel.y = dy;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&e);
+}
+
 void WarpMouse(Engine& engine, int x, int y) {
   if (SDL_Window* window = internal::NativeWindow(engine)) SDL_WarpMouseInWindow(window, x, y);
 }

@@ -19,6 +19,8 @@ void PushKey(const std::string& sdlName, bool down);
 void PushText(const std::string& utf8);
 // Pushes a mouse button event: 0 left, 1 right, 2 middle.
 void PushMouseButton(int button, bool down);
+// Pushes a turn of the mouse wheel: dy > 0 away from the user, as SDL counts it.
+void PushMouseWheel(int dx, int dy);
 // Moves the pointer to window pixels (from the top-left) of the engine's window.
 void WarpMouse(Engine& engine, int x, int y);
 // Lets controllers report input while the (headless) window has no focus; call before the engine starts.

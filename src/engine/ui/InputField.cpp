@@ -57,8 +57,11 @@ void InputField::Changed(bool notify) {
 void InputField::EnsureCaret() {
   if (m_caretObject.get()) return;
   std::string name = gameObject().name() + " Input Caret";
+  m_dCaretMoved = {};
   if (Transform* existing = transform().Find(name)) {
     m_caretObject = Ref<GameObject>(&existing->gameObject());
+    auto* rt = existing->gameObject().GetComponent<RectTransform>();
+    m_posCaretPlaced = rt ? std::optional<Vec2>(rt->anchoredPosition()) : std::nullopt;
     return;
   }
   GameObject* caret = GameObject::Create(name, &transform());
@@ -71,6 +74,7 @@ void InputField::EnsureCaret() {
   if (Text* t = textComponent.get()) g->SetColor(t->color());
   caret->SetActive(false);
   m_caretObject = Ref<GameObject>(caret);
+  m_posCaretPlaced = rt->anchoredPosition();
 }
 
 void InputField::UpdateLabel() {
@@ -96,7 +100,11 @@ void InputField::UpdateLabel() {
       x = transform().InverseTransformPoint(world).x - GetComponent<RectTransform>()->rect().x;
     }
   }
-  if (auto* rt = caret->GetComponent<RectTransform>()) rt->SetAnchoredPosition({x, 0});
+  if (auto* rt = caret->GetComponent<RectTransform>()) {
+    if (m_posCaretPlaced) m_dCaretMoved = m_dCaretMoved + (rt->anchoredPosition() - *m_posCaretPlaced);
+    m_posCaretPlaced = Vec2{x, 0} + m_dCaretMoved;
+    rt->SetAnchoredPosition(*m_posCaretPlaced);
+  }
 }
 
 void InputField::ActivateInputField() {

@@ -7,6 +7,7 @@
 // object with " Input Caret" marks the caret while focused.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -59,6 +60,9 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   std::string m_text;
   int m_caret = 0;
   Ref<GameObject> m_caretObject;
+  // Where the field last put its caret; a move made by others since (a caret fix) is kept.
+  std::optional<Vec2> m_posCaretPlaced;
+  Vec2 m_dCaretMoved;
 };
 
 }  // namespace engine

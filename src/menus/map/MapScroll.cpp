@@ -362,19 +362,17 @@ void MapScroll::AdjustZoom(float g, Vec2 pointerWorld) {
   }
 }
 
-void MapScroll::OnZoomScroll(Vec2 delta, Vec2 pointer) { AdjustZoom(delta.y, pointer); }
-
-void MapScroll::OnScroll(engine::PointerEventData& e) {
-  // The wheel zooms; the pointer comes in canvas pixels and is carried into the world.
-  Vec2 world = e.position;
+void MapScroll::OnZoomScroll(Vec2 delta, Vec2 pointer) {
+  // The pointer comes in canvas pixels and is carried into the world, where the zoom centre is taken.
+  Vec2 world = pointer;
   if (engine::RectTransform* rt = m_rtMap.get()) {
     Vec2 local;
-    if (rt->CanvasPointToLocal(e.position, local)) {
+    if (rt->CanvasPointToLocal(pointer, local)) {
       Vec3 w = rt->transform().TransformPoint({local.x, local.y, 0});
       world = {w.x, w.y};
     }
   }
-  OnZoomScroll(e.scrollDelta, world);
+  AdjustZoom(delta.y, world);
 }
 
 void MapScroll::UpdateZoom(float dT) {
@@ -780,4 +778,5 @@ void MapScroll::Reflect(engine::Reflector& r) {
   r.Field("focusedIconScale", focusedIconScale);
   r.Handler("Close", &MapScroll::Close);
   r.Handler("Wander", &MapScroll::Wander);
+  r.Handler("OnZoomScroll", &MapScroll::OnZoomScroll);
 }

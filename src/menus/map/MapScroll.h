@@ -35,7 +35,7 @@ class Transform;
 }  // namespace engine
 class MapIcon;
 
-class MapScroll : public engine::Component, public engine::IScrollHandler {
+class MapScroll : public engine::Component {
  public:
   using Vec2 = engine::Vec2;
 
@@ -106,7 +106,8 @@ class MapScroll : public engine::Component, public engine::IScrollHandler {
   void Wander();
   void GoTo(MapIcon& icon);
   void OnClickIcon(MapIcon* icon);
-  // The wheel over the map: zooms about the pointer (a world point).
+  // The wheel over the map (the screen's scroll detector): zooms about the pointer, given in
+  // canvas pixels as the pointer event carries it.
   void OnZoomScroll(Vec2 delta, Vec2 pointer);
 
   // What the screen shows now, for its owner and tests.
@@ -131,7 +132,6 @@ class MapScroll : public engine::Component, public engine::IScrollHandler {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
-  void OnScroll(engine::PointerEventData& e) override;
   void Reflect(engine::Reflector& r) override;
 
  private:

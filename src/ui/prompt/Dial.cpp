@@ -22,4 +22,8 @@ void Dial::SetIndex(int n) {
   ChangeValue(0);
 }
 
-void Dial::Reflect(engine::Reflector& r) { r.Ref("label", label); }
+void Dial::Reflect(engine::Reflector& r) {
+  r.Ref("label", label);
+  // The spinner's arrows (press-and-hold buttons) turn it by their fixed step.
+  r.Handler("ChangeValue", &Dial::ChangeValue);
+}

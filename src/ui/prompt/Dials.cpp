@@ -58,10 +58,9 @@ void Dials::Init() {
   m_aryDial.clear();
 
   float minWidth = -1;
-  for (int i = 0; i < optionCount && dialPrefab.get() && parent; ++i) {
-    engine::GameObject* go = engine::Instantiate(dialPrefab.get()->gameObject(), parent, false);
-    go->SetActive(true);
-    Dial* dial = go->GetComponent<Dial>();
+  for (int i = 0; i < optionCount && dialPrefab && parent; ++i) {
+    engine::GameObject* go = engine::Instantiate(*dialPrefab, parent, false);
+    Dial* dial = go ? go->GetComponent<Dial>() : nullptr;
     if (!dial) continue;
     m_aryDial.emplace_back(dial);
     dial->onValueChange = [this](int nCur, int dN, int& nOut, std::string& strOut) { NextValue(nCur, dN, nOut, strOut); };
@@ -168,7 +167,7 @@ void Dials::Update() {
 
 void Dials::Reflect(engine::Reflector& r) {
   r.Event("onSubmit", onSubmit);
-  r.Ref("dialPrefab", dialPrefab);
+  r.Asset("dialPrefab", dialPrefab);
   r.Ref("dialParent", dialParent);
   r.Ref("label", label);
   r.Ref("submitButton", submitButton);

@@ -1,7 +1,8 @@
 #pragma once
 // The dials window: a row of spinners over one list of entries and a submit button. Left and right
 // move the selection between the dials and the button, up and down turn the selected dial
-// (wrapping around the entries), and confirm on the button submits.
+// (wrapping around the entries), and confirm on the button submits. A dial's arrows turn it by
+// pointer too, repeating while held.
 
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TemplateHandle.h"
 
 namespace engine {
 class Button;
@@ -23,8 +25,8 @@ class Dial;
 class Dials : public engine::Component {
  public:
   engine::Event<> onSubmit;
-  // The spinner that Init copies; kept outside dialParent.
-  engine::Ref<Dial> dialPrefab;
+  // The spinner template Init makes each dial from (its root carries the Dial).
+  engine::TemplateHandle dialPrefab;
   engine::Ref<engine::Transform> dialParent;
   engine::Ref<engine::Text> label;
   engine::Ref<engine::Button> submitButton;
