@@ -47,7 +47,6 @@ constexpr Unused kUnusedCommands[] = {
 };
 
 constexpr const char* kByCode = "made by the code where it is needed, not placed by a template";
-constexpr const char* kUi = "not in the demo yet: an interface part that no screen's template places";
 
 constexpr Unused kUnusedComponents[] = {
     {"ClutterSystem", kByCode},
@@ -62,16 +61,8 @@ constexpr Unused kUnusedComponents[] = {
     {"ShadowGroup", kByCode},
     {"WaaToucher", kByCode},
     {"WallTouchDetector", kByCode},
-    {"AdaptiveGridLayoutGroup", kUi},
-    {"BasicMenu", kUi},
-    {"ClickDetector", kUi},
-    {"FlagConditionHider", kUi},
-    {"GlyphTextures", kUi},
-    {"GulDropdown", kUi},
-    {"GulScrollRect", kUi},
-    {"GulTextMesh", kUi},
-    {"HideUI", kUi},
-    {"HotkeySprites", kUi},
+    {"BasicMenu", "its callback is set only by code, and no screen's code has a use for it: every screen binds its buttons to its own handlers (the saved-game menu has its own onButton), so placed, it would forward to nothing"},
+    {"HideUI", "has no behaviour: a marker component that nothing in the game reads, so placing it would do nothing"},
     {"OptionImage", "the dialog's picture-option fields are declared only: pictures go through the content block, so no window instantiates one"},
     {"ReloadingSpinner", "all it does is destroy its fade group when made (its spinner and status are never read), and the data reload it would cover never runs in play"},
     {"Selectable", "the base of every control the screens place (buttons, toggles, sliders, input fields, dropdowns); a bare one would be a focus stop that does nothing"},

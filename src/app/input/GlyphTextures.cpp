@@ -1,15 +1,10 @@
 #include "app/input/GlyphTextures.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/input/GamepadGlyph.h"
+#include "engine/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
-
-void from_json(const nlohmann::json& j, GlyphTextures::GamepadGlyphTexture& set) {
-  set.name = j.value("name", std::string());
-  set.guid = j.value("guid", std::string());
-}
+#include "engine/render/RenderReflect.h"
 
 void GlyphTextures::Awake() {
   s_glyphtextures = this;
@@ -24,7 +19,18 @@ void GlyphTextures::Awake() {
 
 void GlyphTextures::Reflect(engine::Reflector& r) {
   engine::Component::Reflect(r);
-  r.Field("glyphTextures", glyphTextures);
+  r.List("glyphTextures", glyphTextures, [this](engine::Reflector& r, GamepadGlyphTexture& set) {
+    r.Field("name", set.name);
+    r.Field("guid", set.guid);
+    // The sprites are named; copies of the component take the loaded sprites with the list.
+    std::vector<std::string> names;
+    r.Field("sprites", names);
+    for (const std::string& spriteName : names) {
+      std::shared_ptr<engine::Sprite> sprite = engine::SpriteAssets::Find(spriteName);
+      if (!sprite) engine::Log::Warning("GlyphTextures on [" + name() + "]: no sprite [" + spriteName + "] for the set [" + set.name + "]");
+      set.sprites.push_back(std::move(sprite));
+    }
+  });
 }
 
 void GlyphTextures::OnDestroy() {

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +19,9 @@ class GlyphTextures : public engine::Component {
     std::string guid;  // the controller identifier this set is for; empty for play without one
     std::shared_ptr<engine::Texture> texture;
     std::vector<std::shared_ptr<engine::Sprite>> sprites;
-
-    // A template gives the name and identifier of a set; its sprites are given in code.
-    friend void from_json(const nlohmann::json& j, GamepadGlyphTexture& set);
   };
 
-  // Set before creation (by the template).
+  // Set before creation (by the template: each set's name, identifier and sprites by name).
   std::vector<GamepadGlyphTexture> glyphTextures;
 
   static GlyphTextures* instance() { return s_glyphtextures; }

@@ -2,6 +2,7 @@
 // The single holder of the numbered hot-key pictures of dialog and popup option buttons.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -26,4 +27,7 @@ class HotkeySprites : public engine::Component {
 
  private:
   static inline HotkeySprites* s_hks = nullptr;
+  // The sprite names a template gives for the two lists, loaded at creation.
+  std::vector<std::string> m_dialogSpriteNames;
+  std::vector<std::string> m_popupSpriteNames;
 };

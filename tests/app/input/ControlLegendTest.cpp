@@ -239,13 +239,13 @@ TEST_F(ControlLegendTest, TemplatesPlaceLegendsAndGlyphSets) {
   RegisterControlComponents();
   auto tmpl = engine::Template::Parse(R"({
     "name": "hints",
-    "components": [{"type": "GlyphTextures", "glyphTextures": [{"name": "kb", "guid": ""}, {"name": "pad", "guid": "g1"}]}],
+    "components": [{"type": "GlyphTextures", "glyphTextures": [{"name": "kb", "guid": ""}, {"name": "pad", "guid": "g1", "sprites": ["a", "gone"]}]}],
     "children": [
       {"name": "kb", "components": [{"type": "ControlLegend", "showForKeyboardOnly": true}]},
       {"name": "pad", "components": [{"type": "ControlLegend", "enableSelf": false}]},
       {"name": "key", "components": [{"type": "SimulateKeyButton", "hotkey": 9}]},
       {"name": "glyph", "components": [{"type": "GamepadGlyph", "sprite": "a"}]},
-      {"name": "hotkeys", "components": [{"type": "HotkeySprites", "dialogDefaultSprite": "a"}]}
+      {"name": "hotkeys", "components": [{"type": "HotkeySprites", "dialogDefaultSprite": "a", "popupSprites": ["gone", "a"]}]}
     ]})", "hints");
   auto spriteA = MakeSprite("a");
   engine::SpriteAssets::SetResolver([&](const std::string& name) { return name == "a" ? spriteA : nullptr; });
@@ -268,5 +268,17 @@ TEST_F(ControlLegendTest, TemplatesPlaceLegendsAndGlyphSets) {
   ASSERT_NE(glyph, nullptr);
   EXPECT_EQ(glyph->spriteName(), "a");
   EXPECT_EQ(HotkeySprites::SpriteForIndex(3, false), spriteA);
+  // Sprites named in the file: a name without a sprite keeps its place as none, with a warning.
+  EXPECT_EQ(GlyphTextures::SprFind(std::string("g1"), "a"), spriteA);
+  EXPECT_EQ(GlyphTextures::instance()->glyphTextures[1].sprites.size(), 2u);
+  EXPECT_EQ(HotkeySprites::SpriteForIndex(0, true), nullptr);
+  EXPECT_EQ(HotkeySprites::SpriteForIndex(1, true), spriteA);
+  EXPECT_EQ(HotkeySprites::SpriteForIndex(2, true), nullptr) << "no popup default";
+  // A copy of the live holders keeps the loaded sprites.
+  GameObject* copy = engine::Instantiate(*root);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(GlyphTextures::instance()->glyphTextures[1].sprites.size(), 2u);
+  EXPECT_EQ(GlyphTextures::SprFind(std::string("g1"), "a"), spriteA);
+  EXPECT_EQ(HotkeySprites::SpriteForIndex(1, true), spriteA);
   engine::SpriteAssets::SetResolver(nullptr);
 }

@@ -19,6 +19,7 @@
 #include "app/sound/SoundPlayer.h"
 #include "data/records/MOptions.h"
 #include "support/FakeCombatServices.h"
+#include "ui/InterfaceComponents.h"
 
 using namespace apptest;
 using engine::KeyCode;
@@ -33,6 +34,7 @@ class OptionsScreen : public AppFixture {
     engine::RegisterUIComponents();
     RegisterOptionsComponents();
     RegisterSoundComponents();  // the screens' buttons carry their interface sounds
+    RegisterInterfaceComponents();  // and the game's dropdowns, scroll views, grid and click detector
     MakeMain();
     UseKeys();
   }

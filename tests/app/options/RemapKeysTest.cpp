@@ -13,6 +13,7 @@
 #include "app/options/RemapKeysState.h"
 #include "data/keys/MKeyMapping.h"
 #include "engine/ui/UIReflect.h"
+#include "ui/InterfaceComponents.h"
 
 using namespace apptest;
 using engine::KeyCode;
@@ -223,6 +224,7 @@ class RemapKeysOnTemplates : public RemapKeysScreen {
     ASSERT_TRUE(FixturePacks::Open(GULCH_RUNTIME_DIR "/resources", GULCH_RUNTIME_DIR "/packs"));
     engine::RegisterUIComponents();
     RegisterOptionsComponents();
+    RegisterInterfaceComponents();  // the game's dropdown and scroll view on the templates
     MakeMain();
   }
   void TearDown() override {
