@@ -161,7 +161,9 @@ TEST_F(MultiplyTarget, DarkensAsTheRenderersBlendedBlackFillOverTheWholeTargetDo
     renderer->DrawTexture(*scene, {}, all, render::kWhite, BlendMode::None);
     const Color black = render::FromBytes(0, 0, 0, static_cast<unsigned char>(alpha));
     if (how == 0) renderer->FillRect(all, black, BlendMode::Blend);
-    if (how == 1) EXPECT_TRUE(renderer->DarkenTarget(static_cast<std::uint8_t>(alpha)));
+    if (how == 1) {
+      EXPECT_TRUE(renderer->DarkenTarget(static_cast<std::uint8_t>(alpha)));
+    }
     renderer->SetRenderTarget(nullptr);
     std::vector<std::uint32_t> px, out;
     EXPECT_TRUE(renderer->ReadTexturePixels(*into, px));
