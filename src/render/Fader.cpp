@@ -33,6 +33,13 @@ double Fader::Elapsed() const { return static_cast<double>(static_cast<float>(No
 
 float Fader::opacity() const { return m_cgroup ? m_cgroup->alpha : 0.0f; }
 
+bool Fader::coversFully() const {
+  if (!m_cgroup || !m_graphic || !m_cgroup->enabled() || m_cgroup->alpha < 1.0f) return false;
+  if (!m_graphic->isActiveAndEnabled() || m_graphic->blendMode() != engine::BlendMode::Blend) return false;
+  const engine::Canvas* canvas = m_graphic->canvas();
+  return canvas && canvas->isActiveAndEnabled() && m_graphic->color().a >= 1.0f && m_graphic->tint().a >= 1.0f;
+}
+
 bool Fader::isOn() {
   EnsureSetUp();
   return (m_state == State::On && m_fSettled) || (m_state == State::OnToOff && Elapsed() < 0.01);

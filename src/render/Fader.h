@@ -32,6 +32,9 @@ class Fader : public engine::Component {
   int fadeCount() const { return m_cFade; }
   // The cover's opacity now (0 without a canvas group).
   float opacity() const;
+  // Whether the cover is drawn fully opaque this frame, hiding everything drawn before it.
+  bool coversFully() const;
+  engine::Graphic* graphic() const { return m_graphic; }
 
   void Awake() override;
   // The per-frame step on the Realtime clock.

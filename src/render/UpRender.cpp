@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "render/Fader.h"
 #include "render/PostProcessEffect.h"
 #include "render/RenderServices.h"
 
@@ -156,6 +157,9 @@ void UpRender::LateUpdate() {
   if (cam != m_camWorldPrev) {
     m_camWorldPrev = cam;
     UpdateCamera();
+    // A new world is drawn once behind a full cover, in a frame after the one that brought it.
+    m_fWarmUp = cam != nullptr;
+    m_iComposeCamera = m_cCompose;
   }
   auto& es = engine::EventSystem::instance();
   if (es.pixelDragThreshold != 100) es.pixelDragThreshold = 100;
@@ -185,7 +189,27 @@ void UpRender::ComposeFrame(engine::Renderer& renderer, bool present) {
   }
   m_fRenderWorldOnce = false;
   if (!m_rt || !m_rtWorld) return;
+  ++m_cCompose;
   engine::Camera* cam = worldCamera();
+  // Under an opaque full-screen cover nothing beneath it shows: the world, its post effects and
+  // the interface below the cover are left out, and a world drawing left out is made up the frame
+  // the cover lifts. A new world is still drawn once behind the cover, a frame after it came (not
+  // in the frame that built it), so that its first visible frame costs what any frame does.
+  if (engine::Graphic* cover = CoverNow()) {
+    const bool warm = m_fWarmUp && cam && m_cCompose > m_iComposeCamera + 1;
+    if (!warm) {
+      m_fWorldSkipped = m_fWorldSkipped || renderWorld;
+      renderer.PrepareSpanLayers(m_wRender, m_hRender);
+      renderer.SetRenderTarget(m_rt);
+      engine::UISystem::Render(renderer, cover);
+      if (present) Present(renderer);
+      return;
+    }
+    renderWorld = true;
+  }
+  if (renderWorld || m_fWorldSkipped) m_fWarmUp = false;
+  renderWorld = renderWorld || m_fWorldSkipped;
+  m_fWorldSkipped = false;
   if (renderWorld && cam) {
     cam->targetTexture = m_rtWorld;
     cam->Render(renderer);
@@ -197,10 +221,20 @@ void UpRender::ComposeFrame(engine::Renderer& renderer, bool present) {
   PostProcessEffect::PostProcess(renderer, *m_pool, m_rtWorld, m_rt);
   renderer.SetRenderTarget(m_rt);
   engine::UISystem::Render(renderer);
-  if (present) {
-    renderer.SetRenderTarget(nullptr);
-    renderer.DrawTexture(*m_rt, {}, {0, 0, static_cast<float>(renderer.outputWidth()),
-                                     static_cast<float>(renderer.outputHeight())},
-                         engine::render::kWhite, engine::BlendMode::None);
-  }
+  if (present) Present(renderer);
+}
+
+void UpRender::Present(engine::Renderer& renderer) {
+  renderer.SetRenderTarget(nullptr);
+  renderer.DrawTexture(*m_rt, {}, {0, 0, static_cast<float>(renderer.outputWidth()),
+                                   static_cast<float>(renderer.outputHeight())},
+                       engine::render::kWhite, engine::BlendMode::None);
+}
+
+engine::Graphic* UpRender::CoverNow() {
+  FadeState* fs = FadeState::instance();
+  if (!fs) return nullptr;
+  for (Fader* f : {fs->uiFader, fs->worldFader})
+    if (f && f->coversFully()) return f->graphic();
+  return nullptr;
 }

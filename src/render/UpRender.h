@@ -17,6 +17,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class Engine;
+class Graphic;
 class Renderer;
 class RenderTexturePool;
 class Texture;
@@ -63,6 +64,9 @@ class UpRender : public engine::Component {
 
  private:
   void UpdateCamera();
+  void Present(engine::Renderer& renderer);
+  // The graphic of the fader that fully covers this frame (the interface's first), or none.
+  static engine::Graphic* CoverNow();
 
   static inline UpRender* s_instance = nullptr;
   std::shared_ptr<engine::Texture> m_rt;
@@ -75,6 +79,11 @@ class UpRender : public engine::Component {
   int m_wScreenLast = 0, m_hScreenLast = 0;
   int m_wRender = 0, m_hRender = 0;
   int m_cWorldRender = 0;
+  // A world drawing left out under a full cover, made up when it lifts.
+  bool m_fWorldSkipped = false;
+  // A new world camera waits for its one drawing behind the cover; the composes before it came.
+  bool m_fWarmUp = false;
+  long long m_cCompose = 0, m_iComposeCamera = 0;
   int m_stageHandle = 0;
   engine::Engine* m_engine = nullptr;
 };

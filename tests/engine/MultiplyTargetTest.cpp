@@ -2,6 +2,7 @@
 // pixels of the software renderer's own modulate copy of that picture: into an opaque target, a
 // target with alpha (which keeps its alpha) and the screen picture, with the factors at the
 // picture's size and stretched from half of it. Reading a render texture back gives its pixels.
+// Darkening a target on the processor gives exactly the renderer's blended black fill over it.
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,54 @@ TEST_F(MultiplyTarget, ReadsARenderTextureBackAndRefusesWhatItCannotDo) {
   EXPECT_FALSE(renderer->MultiplyTarget(nullptr, 4, 4));
   const std::vector<std::uint32_t> one(16, 0xffffffffu);
   EXPECT_FALSE(renderer->MultiplyTarget(one.data(), 0, 4));
+}
+
+TEST_F(MultiplyTarget, DarkensAsTheRenderersBlendedBlackFillOverTheWholeTargetDoes) {
+  // The reference: the renderer's own fill, over all but the last column of a target one pixel
+  // wider (a rectangle that is not the whole target stays with the renderer's fill).
+  auto wider = renderer->CreateRenderTexture(W + 1, H, "wider", false);
+  auto target = renderer->CreateRenderTexture(W, H, "target", false);
+  ASSERT_TRUE(wider && target);
+  const Rect all{0, 0, static_cast<float>(W), static_cast<float>(H)};
+  auto drawn = [&](const std::shared_ptr<Texture>& into, int alpha, int how) {
+    renderer->SetRenderTarget(into);
+    renderer->Clear({0, 0, 0, 0});
+    renderer->DrawTexture(*scene, {}, all, render::kWhite, BlendMode::None);
+    const Color black = render::FromBytes(0, 0, 0, static_cast<unsigned char>(alpha));
+    if (how == 0) renderer->FillRect(all, black, BlendMode::Blend);
+    if (how == 1) {
+      EXPECT_TRUE(renderer->DarkenTarget(static_cast<std::uint8_t>(alpha)));
+    }
+    renderer->SetRenderTarget(nullptr);
+    std::vector<std::uint32_t> px, out;
+    EXPECT_TRUE(renderer->ReadTexturePixels(*into, px));
+    const int w = into->width();
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) out.push_back(px[static_cast<std::size_t>(y) * w + x]);
+    return out;
+  };
+  int mismatched = 0;
+  for (int alpha = 1; alpha < 255; ++alpha) {
+    const std::vector<std::uint32_t> expected = drawn(wider, alpha, 0);
+    // Straight, and as a full-target black rectangle drawn (a fading cover), which darkens.
+    for (int how : {1, 0}) {
+      const std::vector<std::uint32_t> got = drawn(target, alpha, how);
+      if (got != expected && ++mismatched <= 3) {
+        std::size_t i = 0;
+        while (got[i] == expected[i]) ++i;
+        ADD_FAILURE() << "alpha " << alpha << (how ? " darkened" : " filled") << ": pixel " << i << " "
+                      << std::hex << got[i] << " against " << expected[i];
+      }
+    }
+  }
+  EXPECT_EQ(mismatched, 0);
+  // Not for an opaque target or the screen picture, which keep the renderer's fill.
+  auto opaque = renderer->CreateRenderTexture(W, H, "opaque", true);
+  ASSERT_NE(opaque, nullptr);
+  renderer->SetRenderTarget(opaque);
+  EXPECT_FALSE(renderer->DarkenTarget(100));
+  renderer->SetRenderTarget(nullptr);
+  EXPECT_FALSE(renderer->DarkenTarget(100));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "render/Blur.h"
+#include "render/Fader.h"
 #include "render/GameRenderServices.h"
 #include "render/Letterbox.h"
 #include "render/RenderComponents.h"
@@ -326,6 +327,73 @@ TEST_F(Composition, ThePausedWorldKeepsItsPictureAndAResizeDrawsItOnceMore) {
   EXPECT_EQ(up->worldRenders(), renders + 1);
   EXPECT_EQ(UpRender::renderWidth(), W * 2);
   ClockState::PopPause(ClockState::Clock::World);
+}
+
+TEST_F(Composition, AFullCoverLeavesOutWhatItHidesAndTheFrameItLiftsDrawsEverything) {
+  Frame();
+  const engine::Pixel world = At(10, 45), square = At(W - 5, 5);
+  ASSERT_EQ(square.r, 255);
+  Fader& cover = *services.fades().uiFader;
+  cover.fadeTime = 0.1f;
+  int renders = up->worldRenders();
+  auto black = [&](int x, int y) {
+    engine::Pixel p = At(x, y);
+    return p.r == 0 && p.g == 0 && p.b == 0 && p.a == 255;
+  };
+  // Fully on: neither the world nor the interface under the cover is drawn, the frame is black.
+  cover.Push();
+  cover.HideImmediately();
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_EQ(up->worldRenders(), renders) << "covered frame " << i;
+    EXPECT_TRUE(black(10, 45) && black(W - 5, 5)) << "covered frame " << i;
+  }
+  // The world drawing left out while the world ran is made up the frame the cover starts to
+  // lift, though the world has stopped since; that frame shows everything, darkened.
+  ClockState::PushPause(ClockState::Clock::World);
+  cover.Pop();
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    if (cover.opacity() < 1.0f) break;
+    EXPECT_EQ(up->worldRenders(), renders) << "still fully covered";
+  }
+  ASSERT_GT(cover.opacity(), 0.0f);
+  ASSERT_LT(cover.opacity(), 1.0f);
+  EXPECT_EQ(up->worldRenders(), renders + 1);
+  const engine::Pixel dim = At(W - 5, 5);
+  EXPECT_GT(dim.r, 0);
+  EXPECT_LT(dim.r, 255);
+  cover.ShowImmediately();
+  Frame();
+  EXPECT_EQ(up->worldRenders(), renders + 1) << "the paused world is not drawn again";
+  EXPECT_EQ(At(10, 45).r, world.r);
+  EXPECT_EQ(At(W - 5, 5).r, 255);
+  ClockState::PopPause(ClockState::Clock::World);
+
+  // A new world camera under the cover is drawn once, in the frame after the one it came in.
+  renders = up->worldRenders();
+  cover.HideImmediately();
+  cover.Push();
+  Frame();
+  EXPECT_EQ(up->worldRenders(), renders);
+  auto* camGo = engine::GameObject::Create("next camera");
+  camGo->transform().SetPosition({W / 2.0f, H / 2.0f, -10});
+  engine::Camera* next = camGo->AddComponent<engine::Camera>();
+  next->projection = engine::CameraView::Projection::Orthographic;
+  next->orthographicSize = H / 2.0f;
+  services.camera = next;
+  const int expected[] = {0, 1, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    Frame();
+    EXPECT_EQ(up->worldRenders(), renders + expected[i]) << "frame " << i << " with the new camera";
+    EXPECT_TRUE(black(10, 45)) << "frame " << i << " with the new camera";
+  }
+  cover.Pop();
+  cover.ShowImmediately();
+  Frame();
+  EXPECT_EQ(up->worldRenders(), renders + 2) << "the running world is drawn again when the cover is off";
+  EXPECT_EQ(At(10, 45).r, world.r);
+  EXPECT_EQ(At(W - 5, 5).r, 255);
 }
 
 TEST_F(Composition, AMinimisedWindowKeepsTheLastSizeAndConversionsStaySafe) {

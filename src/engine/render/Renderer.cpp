@@ -361,7 +361,8 @@ bool FillSolid(Renderer::Native& native, const RectCopy& copy, BlendMode blend) 
 // Draws the upright rectangles among the triangles of native.vertices as rectangle copies and the
 // other triangles in between as geometry; false, drawing nothing, when there is no rectangle.
 bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int texHeight, bool solid,
-                    BlendMode blend, const std::vector<int>& indices, const std::function<bool(const SDL_Vertex*, std::size_t)>& spans) {
+                    BlendMode blend, const std::vector<int>& indices, const std::function<bool(const SDL_Vertex*, std::size_t)>& spans,
+                    const std::function<bool(const RectCopy&)>& whole) {
   const auto& sdl = native.vertices;
   const std::size_t count = indices.empty() ? sdl.size() : indices.size();
   if (count < 6) return false;
@@ -404,7 +405,7 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
     }
     any = true;
     flush();
-    if (solid && FillSolid(native, copy, blend)) {
+    if (solid && (whole(copy) || FillSolid(native, copy, blend))) {
       i += 6;
       continue;
     }
@@ -720,7 +721,19 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
     if (blend == BlendMode::None) return DrawOpaqueSpans(*texture, v, count);
     return blend == BlendMode::Blend && DrawBlendedSpans(*texture, v, count);
   };
-  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, blend, indices, spans)) return;
+  // A black rectangle blended over the whole of a target (a fading cover) darkens it on the
+  // processor, with the fill's exact pixels, several times faster than the fill's own loop.
+  auto whole = [&](const RectCopy& copy) {
+    if (blend != BlendMode::Blend || !m_target || copy.color.r != 0 || copy.color.g != 0 || copy.color.b != 0 ||
+        copy.color.a == 0 || copy.color.a == 255)
+      return false;
+    const SDL_FRect& d = copy.dst;
+    if (d.x != 0.0f || d.y != 0.0f || d.w != static_cast<float>(m_target->width()) ||
+        d.h != static_cast<float>(m_target->height()))
+      return false;
+    return DarkenTarget(copy.color.a);
+  };
+  if (DrawRectangles(*m_native, t, texture->width(), texture->height(), solid, blend, indices, spans, whole)) return;
   if ((blend == BlendMode::None || blend == BlendMode::Blend) && !solid && m_native->software && m_target) {
     if (indices.empty()) {
       if (spans(sdl.data(), sdl.size())) return;
@@ -888,6 +901,32 @@ RenderStats Renderer::RenderWorld(const CameraView& camera) {
   // Keep the textures alive until their triangles are drawn, then let them go.
   items.clear();
   return stats;
+}
+
+bool Renderer::PrepareSpanLayers(int width, int height) {
+  if (!isValid() || !m_native || !m_native->software || !m_token->Draws() || width <= 0 || height <= 0) return false;
+  Native& n = *m_native;
+  span::Dirty unused;
+  if (n.layerWidth != width || n.layerHeight != height)
+    return EnsureLayer(n, n.layer, n.layerWidth, n.layerHeight, n.layerDirty, width, height, 0, SDL_BLENDMODE_BLEND);
+  // The three layers of blended drawing are made one a call; the last one made starts their
+  // bands and coverage afresh, as their first drawing would.
+  bool made = false;
+  if (n.solidWidth != width || n.solidHeight != height)
+    made = EnsureLayer(n, n.solid, n.solidWidth, n.solidHeight, unused, width, height, 0, SDL_BLENDMODE_BLEND);
+  else if (n.keepWidth != width || n.keepHeight != height)
+    made = EnsureLayer(n, n.keep, n.keepWidth, n.keepHeight, unused, width, height, 0xffffffffu, SDL_BLENDMODE_MOD);
+  else if (n.addWidth != width || n.addHeight != height)
+    made = EnsureLayer(n, n.add, n.addWidth, n.addHeight, unused, width, height, 0, SDL_BLENDMODE_ADD);
+  else
+    return false;
+  if (made && n.solidWidth == width && n.solidHeight == height && n.keepWidth == width && n.keepHeight == height &&
+      n.addWidth == width && n.addHeight == height) {
+    n.solidBands.Reset(height);
+    n.blendBands.Reset(height);
+    n.covered.Reset(width, height);
+  }
+  return made;
 }
 
 void Renderer::Prepare(Texture& texture) {

@@ -18,6 +18,7 @@
 #include "engine/render/WorldProjector.h"
 
 struct SDL_Vertex;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -53,6 +54,9 @@ class Renderer {
   // Puts a picture on this renderer now, when it is not there yet, so that its first draw does not
   // have to (a load can do it while nothing is shown).
   void Prepare(Texture& texture);
+  // Makes one missing layer of the software renderer's span drawing for targets of this size,
+  // so that the first drawing into them does not; false when none was missing.
+  bool PrepareSpanLayers(int width, int height);
 
   // --- Targets -------------------------------------------------------------------------------
   // A render target of the given pixel size, cleared to transparent; none when it cannot be made.
@@ -78,6 +82,11 @@ class Renderer {
   // several times faster than the renderer's own modulate copy. False, drawing nothing, on other
   // renderers or when it cannot.
   bool MultiplyTarget(const std::uint32_t* factors, int width, int height);
+  // Darkens every pixel of the render target drawn into now exactly as a black rectangle over all
+  // of it, blended at opacity alpha/255, does (each byte times 255 - alpha over 255, rounded down,
+  // alpha then raised by alpha). Software renderer and targets with alpha only, on the processor
+  // like MultiplyTarget; false, drawing nothing, otherwise.
+  bool DarkenTarget(std::uint8_t alpha);
   // Writes the whole current target as a PNG file; false (and a log line) when it cannot.
   bool SavePng(const std::string& path);
   void Present();
@@ -129,6 +138,8 @@ class Renderer {
   void FlushBatch(Texture* texture, BlendMode blend, std::vector<ScreenVertex>& batch, RenderStats& stats);
   bool DrawOpaqueSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count);
   bool DrawBlendedSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count);
+  // The streaming layer the processor passes read the whole target into, in its pixel format.
+  SDL_Texture* ReadBackLayer(int width, int height, bool opaque);
 
   std::unique_ptr<Native> m_native;
   std::shared_ptr<RendererToken> m_token;

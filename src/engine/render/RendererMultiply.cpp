@@ -77,22 +77,16 @@ bool Renderer::ReadTexturePixels(Texture& target, std::vector<std::uint32_t>& ou
   return ok;
 }
 
-bool Renderer::MultiplyTarget(const std::uint32_t* factors, int width, int height) {
-  if (!isValid() || !factors || width <= 0 || height <= 0 || !isSoftware()) return false;
-  if (!m_token->Draws()) return true;
-  SDL_Renderer* renderer = m_token->renderer;
-  const int w = outputWidth(), h = outputHeight();
-  if (w <= 0 || h <= 0 || !WholeOutput(renderer, w, h)) return false;
-  // A streaming layer in the target's own format, so that reading back and the copy that puts
-  // the picture back convert nothing.
-  const bool opaque = m_target && m_target->isOpaque();
+// A streaming layer in the target's own format, so that reading back and the copy that puts the
+// picture back convert nothing.
+SDL_Texture* Renderer::ReadBackLayer(int w, int h, bool opaque) {
   const Uint32 format = opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
   std::shared_ptr<Texture>& layer = m_multiplyLayer;
   if (!layer || layer->width() != w || layer->height() != h || layer->isOpaque() != opaque ||
       layer->m_native->owner.lock() != m_token || !layer->m_native->texture) {
     layer.reset();
-    SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!t) return false;
+    SDL_Texture* t = SDL_CreateTexture(m_token->renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     layer = std::make_shared<Texture>();
     layer->m_native->texture = t;
@@ -102,7 +96,52 @@ bool Renderer::MultiplyTarget(const std::uint32_t* factors, int width, int heigh
     layer->m_fOpaque = opaque;
     layer->m_name = "multiplied";
   }
-  SDL_Texture* t = layer->m_native->texture;
+  return layer->m_native->texture;
+}
+
+bool Renderer::DarkenTarget(std::uint8_t alpha) {
+  if (!isValid() || !isSoftware() || !m_target || m_target->isOpaque()) return false;
+  if (!m_token->Draws()) return true;
+  SDL_Renderer* renderer = m_token->renderer;
+  const int w = outputWidth(), h = outputHeight();
+  if (w <= 0 || h <= 0 || !WholeOutput(renderer, w, h)) return false;
+  SDL_Texture* t = ReadBackLayer(w, h, false);
+  if (!t) return false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0) {
+    SDL_UnlockTexture(t);
+    return false;
+  }
+  // The renderer's blended fill of black: every byte times 255 - alpha over 255, rounded down,
+  // and alpha then raised by alpha (the fill's colour, black, adds nothing to the others).
+  const std::vector<std::uint8_t> k(static_cast<std::size_t>(w) * 4, static_cast<std::uint8_t>(255 - alpha));
+  const std::uint32_t raise = static_cast<std::uint32_t>(alpha) << 24;
+  for (int y = 0; y < h; ++y) {
+    auto* row = static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch;
+    MultiplyRow(row, k.data(), k.size());
+    auto* p = reinterpret_cast<std::uint32_t*>(row);
+    for (int x = 0; x < w; ++x) p[x] += raise;
+  }
+  SDL_UnlockTexture(t);
+  if (SDL_RenderCopy(renderer, t, nullptr, nullptr) != 0) {
+    Log::Warning(std::string("Putting back a darkened picture failed: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool Renderer::MultiplyTarget(const std::uint32_t* factors, int width, int height) {
+  if (!isValid() || !factors || width <= 0 || height <= 0 || !isSoftware()) return false;
+  if (!m_token->Draws()) return true;
+  SDL_Renderer* renderer = m_token->renderer;
+  const int w = outputWidth(), h = outputHeight();
+  if (w <= 0 || h <= 0 || !WholeOutput(renderer, w, h)) return false;
+  const bool opaque = m_target && m_target->isOpaque();
+  const Uint32 format = opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+  SDL_Texture* t = ReadBackLayer(w, h, opaque);
+  if (!t) return false;
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;

@@ -353,14 +353,20 @@ void Flush(Renderer& r, Batch& b, UISystem::Stats& stats) {
 
 }  // namespace
 
-void UISystem::Render(Renderer& renderer) {
+void UISystem::Render(Renderer& renderer, const Graphic* from) {
   Canvas::ForceUpdateCanvases();
   std::vector<UIDrawItem> list = BuildDrawList();
   float height = static_cast<float>(renderer.outputHeight());
   Stats stats;
   Batch batch;
   std::vector<ScreenVertex> poly;
-  for (const UIDrawItem& item : list) {
+  auto first = list.begin();
+  if (from) {
+    auto it = std::find_if(list.begin(), list.end(), [from](const UIDrawItem& item) { return item.graphic == from; });
+    if (it != list.end()) first = it;
+  }
+  for (auto at = first; at != list.end(); ++at) {
+    const UIDrawItem& item = *at;
     if (Invisible(item)) continue;
     const VertexHelper& mesh = item.graphic->mesh();
     if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;

@@ -98,8 +98,10 @@ class UISystem {
   // Queues the graphics of the world-space canvases on the layers of the mask as world items,
   // so that a camera draws them in perspective, sorted with the world's renderers.
   static void SubmitWorldCanvases(Renderer& renderer, unsigned layerMask);
-  // Updates the canvases and draws them into the renderer's current target.
-  static void Render(Renderer& renderer);
+  // Updates the canvases and draws them into the renderer's current target. With `from`, a
+  // graphic that hides everything drawn before it (an opaque full-screen cover), drawing starts
+  // at that graphic; when it is not in the draw list, everything is drawn.
+  static void Render(Renderer& renderer, const Graphic* from = nullptr);
   // Joins the running engine: draws after the cameras in each frame's render stage, and runs
   // the event system after input. Done once, by the first canvas enabled.
   static void EnsureAttached();
