@@ -168,4 +168,77 @@ TEST_F(RenderSpans, ShadedAddedAndRectangleTrianglesAndSeeThroughTargetsStayWith
   EXPECT_EQ(renderer->spanTriangles(), before);
 }
 
+// The world drawn as one pass, where the processor's picture of the target stays in use from
+// batch to batch: blended and opaque triangles, with SDL's own drawing (rectangle copies, shaded
+// triangles, added ones) over and under them, give the picture SDL draws alone.
+TEST_F(RenderSpans, AWorldOfSpansAndTheRenderersOwnDrawingInOnePassGivesItsPixels) {
+  CameraView camera;
+  camera.projection = CameraView::Projection::Orthographic;
+  camera.orthographicSize = H / 2.0f;
+  camera.SetPose({W / 2.0f, H / 2.0f, -10.0f}, {0, 0, 0});
+  camera.SetPixelSize(W, H);
+  std::mt19937 random(17);
+  // World points for picture points (x right, y down from the top-left corner).
+  auto world = [](const std::vector<ScreenVertex>& tris) {
+    std::vector<WorldVertex> out;
+    for (const ScreenVertex& v : tris) out.push_back({{v.x, H - v.y, 0}, {v.u, v.v}, v.color});
+    return out;
+  };
+  auto submit = [&](std::vector<WorldVertex> vertices, std::shared_ptr<Texture> texture, BlendMode blend, int order) {
+    Renderer::WorldItem item;
+    item.texture = std::move(texture);
+    item.blend = blend;
+    item.sortingOrder = order;
+    item.vertices = std::move(vertices);
+    for (int i = 0; i < static_cast<int>(item.vertices.size()); ++i) item.indices.push_back(i);
+    renderer->Submit(std::move(item));
+  };
+  struct Step {
+    std::vector<WorldVertex> vertices;
+    bool opaque;
+    BlendMode blend;
+  };
+  std::vector<Step> steps;
+  for (int i = 0; i < 24; ++i) {
+    std::vector<ScreenVertex> tris = RandomTriangles(random, i % 3 == 0 ? 12 : 4);
+    switch (i % 4) {
+      case 0: steps.push_back({world(tris), false, BlendMode::Blend}); break;
+      case 1: steps.push_back({world(tris), true, BlendMode::Blend}); break;
+      case 2: {
+        // An upright rectangle on whole texels, which SDL copies, and shaded triangles.
+        const float x0 = static_cast<float>(random() % 60), y0 = static_cast<float>(random() % 50);
+        std::vector<ScreenVertex> rect{{x0, y0, render::kWhite, 0, 0},
+                                       {x0 + 20, y0, render::kWhite, 10.0f / 37, 0},
+                                       {x0 + 20, y0 + 15, render::kWhite, 10.0f / 37, 10.0f / 23},
+                                       {x0, y0, render::kWhite, 0, 0},
+                                       {x0 + 20, y0 + 15, render::kWhite, 10.0f / 37, 10.0f / 23},
+                                       {x0, y0 + 15, render::kWhite, 0, 10.0f / 23}};
+        steps.push_back({world(rect), false, BlendMode::Blend});
+        tris[1].color = render::FromBytes(200, 255, 90, 180);
+        steps.push_back({world(tris), false, BlendMode::Blend});
+        break;
+      }
+      default: steps.push_back({world(tris), true, BlendMode::Add}); break;
+    }
+  }
+  auto draw = [&](bool intoTarget) {
+    renderer->SetRenderTarget(intoTarget ? target : nullptr);
+    renderer->Clear(render::FromBytes(10, 120, 230));
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      submit(steps[i].vertices, steps[i].opaque ? picture : seeThrough, steps[i].blend, static_cast<int>(i));
+    renderer->RenderWorld(camera);
+    std::vector<Pixel> out;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) out.push_back(renderer->ReadPixel(x, y));
+    renderer->SetRenderTarget(nullptr);
+    return out;
+  };
+  const std::size_t before = renderer->spanTriangles();
+  std::vector<Pixel> theirs = draw(false);
+  ASSERT_EQ(renderer->spanTriangles(), before);
+  std::vector<Pixel> ours = draw(true);
+  EXPECT_GT(renderer->spanTriangles(), before + 40);
+  EXPECT_EQ(Differences(theirs, ours), "");
+}
+
 }  // namespace

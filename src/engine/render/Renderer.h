@@ -127,8 +127,14 @@ class Renderer {
  private:
   Renderer() = default;
   void FlushBatch(Texture* texture, BlendMode blend, std::vector<ScreenVertex>& batch, RenderStats& stats);
-  bool DrawOpaqueSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count);
-  bool DrawBlendedSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count);
+  void DrawGeometryNow(Texture* texture, const std::vector<ScreenVertex>& vertices, const std::vector<int>& indices,
+                       BlendMode blend);
+  bool DrawSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count, bool blended);
+  // Attaches the processor's copy of the current target (see Renderer.cpp); false when it cannot.
+  bool AttachShadow();
+  // Puts the shadow's drawing on its target and lets go of it, before SDL reads or draws the
+  // target by other ways.
+  void SettleShadow();
 
   std::unique_ptr<Native> m_native;
   std::shared_ptr<RendererToken> m_token;

@@ -75,69 +75,6 @@ void Dirty::Add(int ax0, int ay0, int ax1, int ay1) {
   x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
 }
 
-void Bands::Reset(int height) {
-  bands.assign(static_cast<std::size_t>(std::max(0, (height + kRows - 1) / kRows)), Dirty{});
-  any = false;
-}
-
-void Bands::Add(int x0, int y, int x1) {
-  const std::size_t band = static_cast<std::size_t>(y / kRows);
-  if (x1 <= x0 || y < 0 || band >= bands.size()) return;
-  bands[band].Add(x0, y, x1, y + 1);
-  any = true;
-}
-
-void Coverage::Reset(int width, int height) {
-  words = std::max(0, (width + 63) / 64);
-  bits.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(std::max(0, height)), 0);
-  touched.Reset(height);
-}
-
-namespace {
-
-// Calls f(word, mask) for the words of one row that hold columns x0 up to x1.
-template <typename F>
-bool ForWords(int x0, int x1, F&& f) {
-  if (x1 <= x0) return false;
-  const int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
-  for (int w = w0; w <= w1; ++w) {
-    std::uint64_t mask = ~std::uint64_t{0};
-    if (w == w0) mask &= ~std::uint64_t{0} << (x0 & 63);
-    if (w == w1 && ((x1 & 63) != 0)) mask &= ~std::uint64_t{0} >> (64 - (x1 & 63));
-    if (f(w, mask)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool Coverage::Any(int x0, int y, int x1) const {
-  const std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
-  return ForWords(x0, x1, [&](int w, std::uint64_t mask) { return (row[w] & mask) != 0; });
-}
-
-void Coverage::Set(int x0, int y, int x1) {
-  touched.Add(x0, y, x1);
-  std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
-  ForWords(x0, x1, [&](int w, std::uint64_t mask) {
-    row[w] |= mask;
-    return false;
-  });
-}
-
-void Coverage::Clear() {
-  if (!touched.any) return;
-  for (const Dirty& band : touched.bands)
-    for (int y = band.y0; y < band.y1 && !band.empty(); ++y) {
-      std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
-      ForWords(band.x0, band.x1, [&](int w, std::uint64_t mask) {
-        row[w] &= ~mask;
-        return false;
-      });
-    }
-  touched.Reset(static_cast<int>(touched.bands.size()) * Bands::kRows);
-}
-
 bool Supported(const Corner tri[3], int textureWidth, int textureHeight) {
   Setup setup;
   return textureWidth > 0 && textureHeight > 0 && Prepare(tri, textureWidth, textureHeight, setup);
@@ -294,80 +231,28 @@ void DrawTriangle(const Pixels& target, const Texels& source, const Corner tri[3
             });
 }
 
-bool BlendTriangle(const Pixels& keep, const Pixels& add, const Texels& source, const Corner tri[3], Tint tint,
-                   Dirty& dirty) {
-  // Whether any pixel it covers was drawn already since the layers were last put in place.
-  bool overlaps = false;
-  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper&) {
-    const std::uint32_t* row = add.pixels + static_cast<std::ptrdiff_t>(y) * add.pitch;
-    for (int x = x0; x < x1 && !overlaps; ++x) overlaps = (row[x] >> 24) != 0;
-  });
-  if (overlaps) return false;
-  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper& step) {
-    std::uint32_t* k = keep.pixels + static_cast<std::ptrdiff_t>(y) * keep.pitch + x0;
-    std::uint32_t* a = add.pixels + static_cast<std::ptrdiff_t>(y) * add.pitch + x0;
-    for (int x = x0; x < x1; ++x, step.Next(), ++k, ++a) {
-      const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
-      // Tinted, then times its alpha, as the renderer blends a texel.
-      const std::uint32_t alpha = (texel >> 24) * tint.a / 255, kept = 255 - alpha;
-      std::uint32_t r = ((texel >> 16) & 0xff) * tint.r / 255, g = ((texel >> 8) & 0xff) * tint.g / 255,
-                    b = (texel & 0xff) * tint.b / 255;
-      if (alpha < 255) r = r * alpha / 255, g = g * alpha / 255, b = b * alpha / 255;
-      *k = 0xff000000u | (kept << 16) | (kept << 8) | kept;
-      *a = 0xff000000u | (r << 16) | (g << 8) | b;
-    }
-    dirty.Add(x0, y, x1, y + 1);
-  });
-  return true;
-}
-
-namespace {
-
-// Draws the split blend of one triangle known to cover no pixel drawn before.
-void DrawSplit(const Pixels& solid, const Pixels& keep, const Pixels& add, const Texels& source, const Corner tri[3],
-               Tint tint, Bands& solidDirty, Bands& blendDirty, Coverage& covered) {
+void BlendTriangle(const Pixels& target, const Texels& source, const Corner tri[3], Tint tint, Dirty& dirty) {
   const bool white = tint.white();
-  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper& step) {
-    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y);
-    std::uint32_t* s = solid.pixels + offset * solid.pitch;
-    std::uint32_t* k = keep.pixels + offset * keep.pitch;
-    std::uint32_t* a = add.pixels + offset * add.pitch;
-    int s0 = x1, s1 = x0, b0 = x1, b1 = x0;  // the columns written into each kind of layer
-    for (int x = x0; x < x1; ++x, step.Next()) {
-      const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
-      const std::uint32_t alpha = white ? texel >> 24 : (texel >> 24) * tint.a / 255;
-      if (alpha == 0) continue;
-      std::uint32_t r = (texel >> 16) & 0xff, g = (texel >> 8) & 0xff, b = texel & 0xff;
-      if (!white) r = r * tint.r / 255, g = g * tint.g / 255, b = b * tint.b / 255;
-      if (alpha == 255) {
-        s[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-        s0 = std::min(s0, x), s1 = x + 1;
-        continue;
-      }
-      // Tinted, then times its alpha, as the renderer blends a texel.
-      const std::uint32_t kept = 255 - alpha;
-      r = r * alpha / 255, g = g * alpha / 255, b = b * alpha / 255;
-      k[x] = 0xff000000u | (kept << 16) | (kept << 8) | kept;
-      a[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-      b0 = std::min(b0, x), b1 = x + 1;
-    }
-    solidDirty.Add(s0, y, s1);
-    blendDirty.Add(b0, y, b1);
-    covered.Set(x0, y, x1);
-  });
-}
-
-}  // namespace
-
-bool BlendTriangleSplit(const Pixels& solid, const Pixels& keep, const Pixels& add, const Texels& source,
-                        const Corner tri[3], Tint tint, Bands& solidDirty, Bands& blendDirty, Coverage& covered) {
-  bool overlaps = false;
-  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper&) {
-    overlaps = overlaps || covered.Any(x0, y, x1);
-  });
-  if (overlaps) return false;
-  DrawSplit(solid, keep, add, source, tri, tint, solidDirty, blendDirty, covered);
-  return true;
+  Rasterize(target.width, target.height, tri, source.width, source.height,
+            [&](int y, int x0, int x1, Stepper& step) {
+              std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+              for (int x = x0; x < x1; ++x, step.Next(), ++out) {
+                const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
+                const std::uint32_t alpha = white ? texel >> 24 : (texel >> 24) * tint.a / 255;
+                if (alpha == 0) continue;
+                std::uint32_t r = (texel >> 16) & 0xff, g = (texel >> 8) & 0xff, b = texel & 0xff;
+                if (!white) r = r * tint.r / 255, g = g * tint.g / 255, b = b * tint.b / 255;
+                if (alpha < 255) {
+                  // Tinted, then times its alpha, over what is there times 255 - alpha.
+                  const std::uint32_t kept = 255 - alpha, there = *out;
+                  r = r * alpha / 255 + ((there >> 16) & 0xff) * kept / 255;
+                  g = g * alpha / 255 + ((there >> 8) & 0xff) * kept / 255;
+                  b = b * alpha / 255 + (there & 0xff) * kept / 255;
+                }
+                *out = 0xff000000u | (r << 16) | (g << 8) | b;
+              }
+              dirty.Add(x0, y, x1, y + 1);
+            });
 }
 
 }  // namespace engine::span
