@@ -82,16 +82,41 @@ bool Supported(const Corner tri[3], int textureWidth, int textureHeight) {
 
 namespace {
 
+// One step of a quotient and remainder (0 <= r < m) by dq and dr (0 <= dr < m), without a branch
+// the processor could guess wrong: the carry is a mask.
+inline void Carry(std::int64_t& q, std::int64_t& r, std::int64_t dq, std::int64_t dr, std::int64_t m) {
+  r += dr;
+  const std::int64_t carry = -static_cast<std::int64_t>(r >= m);
+  q += dq - carry;
+  r -= m & carry;
+}
+
 // The texel position along a row: quotient and remainder of its numerator over the area.
 struct Stepper {
   std::int64_t qx, rx, qy, ry, dqx, drx, dqy, dry, area;
   void Next() {
-    qx += dqx, rx += drx;
-    if (rx >= area) rx -= area, ++qx;
-    qy += dqy, ry += dry;
-    if (ry >= area) ry -= area, ++qy;
+    Carry(qx, rx, dqx, drx, area);
+    Carry(qy, ry, dqy, dry, area);
   }
 };
+
+// Calls f(out, texel) for the n pixels of a row from `out` on, the texels as the stepper walks
+// them. A row that stays on one texel row (an upright picture, or a floor seen level) steps its
+// column alone.
+template <typename F>
+inline void ForTexels(std::uint32_t* out, int n, Stepper step, const Texels& source, F&& f) {
+  if (step.dqy == 0 && step.dry == 0) {
+    const std::uint32_t* row = source.texels + step.qy * source.pitch;
+    std::int64_t q = step.qx, r = step.rx;
+    const std::int64_t dq = step.dqx, dr = step.drx, m = step.area;
+    for (int i = 0; i < n; ++i, ++out) {
+      f(out, row[q]);
+      Carry(q, r, dq, dr, m);
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i, ++out, step.Next()) f(out, source.texels[step.qy * source.pitch + step.qx]);
+}
 
 // A quotient and remainder (0 <= r < m) of a numerator that grows by a fixed step, stepped
 // without dividing.
@@ -102,13 +127,12 @@ struct Steps {
     q = FloorDiv(n, m), r = n - q * m;
     dq = FloorDiv(step, m), dr = step - dq * m;
   }
-  void Forward() {
-    q += dq, r += dr;
-    if (r >= m) r -= m, ++q;
-  }
+  void Forward() { Carry(q, r, dq, dr, m); }
   void Back() {
-    q -= dq, r -= dr;
-    if (r < 0) r += m, --q;
+    r -= dr;
+    const std::int64_t borrow = -static_cast<std::int64_t>(r < 0);
+    q -= dq - borrow;
+    r += m & borrow;
   }
 };
 
@@ -202,10 +226,8 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
     }
     if (anchored) {
       // One row down at the same column.
-      ax.q += downAx.dq, ax.r += downAx.dr;
-      if (ax.r >= area) ax.r -= area, ++ax.q;
-      ay.q += downAy.dq, ay.r += downAy.dr;
-      if (ay.r >= area) ay.r -= area, ++ay.q;
+      Carry(ax.q, ax.r, downAx.dq, downAx.dr, area);
+      Carry(ay.q, ay.r, downAy.dq, downAy.dr, area);
     }
   }
 }
@@ -218,14 +240,13 @@ void DrawTriangle(const Pixels& target, const Texels& source, const Corner tri[3
             [&](int y, int x0, int x1, Stepper& step) {
               std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
               if (white) {
-                for (int x = x0; x < x1; ++x, step.Next()) *out++ = source.texels[step.qy * source.pitch + step.qx];
+                ForTexels(out, x1 - x0, step, source, [](std::uint32_t* o, std::uint32_t texel) { *o = texel; });
               } else {
-                for (int x = x0; x < x1; ++x, step.Next()) {
-                  const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
+                ForTexels(out, x1 - x0, step, source, [&](std::uint32_t* o, std::uint32_t texel) {
                   const std::uint32_t r = ((texel >> 16) & 0xff) * tint.r / 255, g = ((texel >> 8) & 0xff) * tint.g / 255,
                                       b = (texel & 0xff) * tint.b / 255;
-                  *out++ = 0xff000000u | (r << 16) | (g << 8) | b;
-                }
+                  *o = 0xff000000u | (r << 16) | (g << 8) | b;
+                });
               }
               dirty.Add(x0, y, x1, y + 1);
             });
@@ -236,21 +257,20 @@ void BlendTriangle(const Pixels& target, const Texels& source, const Corner tri[
   Rasterize(target.width, target.height, tri, source.width, source.height,
             [&](int y, int x0, int x1, Stepper& step) {
               std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
-              for (int x = x0; x < x1; ++x, step.Next(), ++out) {
-                const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
+              ForTexels(out, x1 - x0, step, source, [&](std::uint32_t* o, std::uint32_t texel) {
                 const std::uint32_t alpha = white ? texel >> 24 : (texel >> 24) * tint.a / 255;
-                if (alpha == 0) continue;
+                if (alpha == 0) return;
                 std::uint32_t r = (texel >> 16) & 0xff, g = (texel >> 8) & 0xff, b = texel & 0xff;
                 if (!white) r = r * tint.r / 255, g = g * tint.g / 255, b = b * tint.b / 255;
                 if (alpha < 255) {
                   // Tinted, then times its alpha, over what is there times 255 - alpha.
-                  const std::uint32_t kept = 255 - alpha, there = *out;
+                  const std::uint32_t kept = 255 - alpha, there = *o;
                   r = r * alpha / 255 + ((there >> 16) & 0xff) * kept / 255;
                   g = g * alpha / 255 + ((there >> 8) & 0xff) * kept / 255;
                   b = b * alpha / 255 + (there & 0xff) * kept / 255;
                 }
-                *out = 0xff000000u | (r << 16) | (g << 8) | b;
-              }
+                *o = 0xff000000u | (r << 16) | (g << 8) | b;
+              });
               dirty.Add(x0, y, x1, y + 1);
             });
 }
