@@ -127,6 +127,35 @@ TEST_F(RenderSpans, EachBlendedTriangleGivesTheRenderersOwnPixels) {
   }
 }
 
+// Floors seen level and upright pictures: trapezoids with level top and bottom edges, whose rows
+// each stay on one texel row, opaque and blended, large and small, stretched and shrunk.
+TEST_F(RenderSpans, LevelRowsGiveTheRenderersOwnPixels) {
+  std::mt19937 random(19);
+  std::uniform_real_distribution<float> x(-30.0f, W + 30.0f), y(-20.0f, H + 20.0f), unit(0.0f, 1.0f);
+  int drawn = 0;
+  for (int i = 0; i < 120; ++i) {
+    float top = y(random), bottom = y(random);
+    if (top > bottom) std::swap(top, bottom);
+    const float a = x(random), b = x(random), c = x(random), d = x(random);
+    const float u0 = unit(random) * 0.5f, u1 = 0.5f + unit(random) * 0.5f, v0 = unit(random) * 0.5f,
+                v1 = 0.5f + unit(random) * 0.5f;
+    const ScreenVertex tl{std::min(a, b), top, render::kWhite, u0, v0}, tr{std::max(a, b), top, render::kWhite, u1, v0},
+        br{std::max(c, d), bottom, render::kWhite, u1, v1}, bl{std::min(c, d), bottom, render::kWhite, u0, v1};
+    // Both diagonals, and one triangle alone.
+    std::vector<ScreenVertex> tris = i % 3 == 0   ? std::vector<ScreenVertex>{tl, tr, br, tl, br, bl}
+                                     : i % 3 == 1 ? std::vector<ScreenVertex>{tl, tr, bl, tr, br, bl}
+                                                  : std::vector<ScreenVertex>{tl, tr, br};
+    const bool blended = i % 2 == 1;
+    const std::size_t before = renderer->spanTriangles();
+    std::vector<Pixel> theirs = Draw(tris, false, blended, (i / 2) % 4);
+    std::vector<Pixel> ours = Draw(tris, true, blended, (i / 2) % 4);
+    EXPECT_EQ(Differences(theirs, ours), "") << "shape " << i;
+    drawn += renderer->spanTriangles() > before;
+  }
+  // Only upright rectangles go to the renderer's rectangle copy.
+  EXPECT_GT(drawn, 100);
+}
+
 TEST_F(RenderSpans, ABatchKeepsItsOrderAndLaterDrawsLeaveNoTrace) {
   std::mt19937 random(5);
   for (int variant = 0; variant < 8; ++variant) {

@@ -102,17 +102,19 @@ struct Stepper {
 
 // Calls f(out, texel) for the n pixels of a row from `out` on, the texels as the stepper walks
 // them. A row that stays on one texel row (an upright picture, or a floor seen level) steps its
-// column alone.
+// column alone, in doubles: the numerator plus one half is exact in a double all along the row
+// (whole numbers and halves below 2^32), and times the reciprocal of the area it is off by less
+// than (q + 1) area 2^-52, far less than the half step 0.5 / area that keeps it clear of the next
+// whole number, so that cutting it to an integer gives the quotient exactly (numerators inside the
+// triangle are never negative).
 template <typename F>
 inline void ForTexels(std::uint32_t* out, int n, Stepper step, const Texels& source, F&& f) {
   if (step.dqy == 0 && step.dry == 0) {
     const std::uint32_t* row = source.texels + step.qy * source.pitch;
-    std::int64_t q = step.qx, r = step.rx;
-    const std::int64_t dq = step.dqx, dr = step.drx, m = step.area;
-    for (int i = 0; i < n; ++i, ++out) {
-      f(out, row[q]);
-      Carry(q, r, dq, dr, m);
-    }
+    const double inv = 1.0 / static_cast<double>(step.area);
+    double at = static_cast<double>(step.qx * step.area + step.rx) + 0.5;
+    const double by = static_cast<double>(step.dqx * step.area + step.drx);
+    for (int i = 0; i < n; ++i, ++out, at += by) f(out, row[static_cast<std::int64_t>(at * inv)]);
     return;
   }
   for (int i = 0; i < n; ++i, ++out, step.Next()) f(out, source.texels[step.qy * source.pitch + step.qx]);
