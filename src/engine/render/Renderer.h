@@ -115,8 +115,8 @@ class Renderer {
                   int sortingLayer, int sortingOrder, BlendMode blend = BlendMode::Blend);
   void Submit(WorldItem item);
   std::size_t queuedItems() const { return m_queue.size(); }
-  // Triangles drawn on the processor instead of by SDL so far (opaque, untinted, into a render
-  // target of the software renderer).
+  // Triangles drawn on the processor instead of by SDL so far (of one colour, opaque or blended,
+  // into a render target of the software renderer).
   std::size_t spanTriangles() const { return m_spanTriangles; }
   void ClearQueue() { m_queue.clear(); }
 

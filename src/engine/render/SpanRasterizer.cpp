@@ -91,33 +91,31 @@ inline void Carry(std::int64_t& q, std::int64_t& r, std::int64_t dq, std::int64_
   r -= m & carry;
 }
 
-// The texel position along a row: quotient and remainder of its numerator over the area.
+// The texel position along a row: its numerators over the area (plus one half) at the row's first
+// pixel, their steps to the next pixel, and the area's reciprocal. A numerator plus one half is
+// exact in a double (whole numbers and halves below 2^32 inside the triangle), and times the
+// reciprocal it is off by less than (q + 1) area 2^-52, far less than the half step 0.5 / area
+// that keeps it clear of the next whole number: cut to an integer it gives the quotient exactly
+// (numerators inside the triangle are never negative).
 struct Stepper {
-  std::int64_t qx, rx, qy, ry, dqx, drx, dqy, dry, area;
-  void Next() {
-    Carry(qx, rx, dqx, drx, area);
-    Carry(qy, ry, dqy, dry, area);
-  }
+  double x = 0, y = 0, dx = 0, dy = 0, inv = 0;
+  bool level = false;  // the texel row stays the same along a row
 };
 
 // Calls f(out, texel) for the n pixels of a row from `out` on, the texels as the stepper walks
-// them. A row that stays on one texel row (an upright picture, or a floor seen level) steps its
-// column alone, in doubles: the numerator plus one half is exact in a double all along the row
-// (whole numbers and halves below 2^32), and times the reciprocal of the area it is off by less
-// than (q + 1) area 2^-52, far less than the half step 0.5 / area that keeps it clear of the next
-// whole number, so that cutting it to an integer gives the quotient exactly (numerators inside the
-// triangle are never negative).
+// them. A row on one texel row (an upright picture, or a floor seen level) steps its column alone.
 template <typename F>
-inline void ForTexels(std::uint32_t* out, int n, Stepper step, const Texels& source, F&& f) {
-  if (step.dqy == 0 && step.dry == 0) {
-    const std::uint32_t* row = source.texels + step.qy * source.pitch;
-    const double inv = 1.0 / static_cast<double>(step.area);
-    double at = static_cast<double>(step.qx * step.area + step.rx) + 0.5;
-    const double by = static_cast<double>(step.dqx * step.area + step.drx);
-    for (int i = 0; i < n; ++i, ++out, at += by) f(out, row[static_cast<std::int64_t>(at * inv)]);
+inline void ForTexels(std::uint32_t* out, int n, const Stepper& step, const Texels& source, F&& f) {
+  const double inv = step.inv, dx = step.dx;
+  double x = step.x;
+  if (step.level) {
+    const std::uint32_t* row = source.texels + static_cast<std::int64_t>(step.y * inv) * source.pitch;
+    for (int i = 0; i < n; ++i, ++out, x += dx) f(out, row[static_cast<std::int64_t>(x * inv)]);
     return;
   }
-  for (int i = 0; i < n; ++i, ++out, step.Next()) f(out, source.texels[step.qy * source.pitch + step.qx]);
+  double y = step.y;
+  for (int i = 0; i < n; ++i, ++out, x += dx, y += step.dy)
+    f(out, source.texels[static_cast<std::int64_t>(y * inv) * source.pitch + static_cast<std::int64_t>(x * inv)]);
 }
 
 // A quotient and remainder (0 <= r < m) of a numerator that grows by a fixed step, stepped
@@ -130,17 +128,10 @@ struct Steps {
     dq = FloorDiv(step, m), dr = step - dq * m;
   }
   void Forward() { Carry(q, r, dq, dr, m); }
-  void Back() {
-    r -= dr;
-    const std::int64_t borrow = -static_cast<std::int64_t>(r < 0);
-    q -= dq - borrow;
-    r += m & borrow;
-  }
 };
 
 // Calls span(y, x0, x1, stepper) for every row the triangle covers, x1 past the end, the stepper
-// at x0's texel. Each edge's first column and the texel at the row's start are stepped from row
-// to row instead of divided out again.
+// at x0's texel. Each edge's first column is stepped from row to row instead of divided out again.
 template <typename Span>
 void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWidth, int texHeight, Span&& span) {
   Setup t;
@@ -178,26 +169,16 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
   for (int k = 0; k < 3; ++k)
     if (stepX[k] != 0) bound[k].Start(row[k] - need[k], stepY[k], stepX[k] > 0 ? stepX[k] : -stepX[k]);
 
-  // Texel position: (w0 (s0 - s2) + w1 (s1 - s2) + s2 area) / area, stepped as quotient and
-  // remainder.
+  // Texel position: (w0 (s0 - s2) + w1 (s1 - s2) + s2 area) / area.
   const std::int64_t area = t.area;
   const std::int64_t s20x = t.s[0].x - t.s[2].x, s21x = t.s[1].x - t.s[2].x;
   const std::int64_t s20y = t.s[0].y - t.s[2].y, s21y = t.s[1].y - t.s[2].y;
   const std::int64_t baseX = t.s[2].x * area, baseY = t.s[2].y * area;
   const std::int64_t dNx = stepX[0] * s20x + stepX[1] * s21x, dNy = stepX[0] * s20y + stepX[1] * s21y;
-  const std::int64_t downX = stepY[0] * s20x + stepY[1] * s21x, downY = stepY[0] * s20y + stepY[1] * s21y;
-  // The texel at column `at` of the current row, moved along with the rows' first columns.
-  Steps ax, ay;
-  Steps downAx, downAy;  // the same moved one row down (quotient and remainder steps only)
-  downAx.Start(0, downX, area);
-  downAy.Start(0, downY, area);
-  std::int64_t at = 0;
-  bool anchored = false;
-  Stepper step{};
-  step.area = area;
-  step.dqx = FloorDiv(dNx, area), step.drx = dNx - step.dqx * area;
-  step.dqy = FloorDiv(dNy, area), step.dry = dNy - step.dqy * area;
-  constexpr std::int64_t kFarJump = 32;
+  Stepper step;
+  step.dx = static_cast<double>(dNx), step.dy = static_cast<double>(dNy);
+  step.inv = 1.0 / static_cast<double>(area);
+  step.level = dNy == 0;
 
   const int width = rx1 - rx;
   for (int y = ry; y < ry1; ++y) {
@@ -209,27 +190,14 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
       else if (row[k] < need[k]) hi = -1;
     }
     if (lo <= hi) {
-      if (!anchored || lo - at > kFarJump || at - lo > kFarJump) {
-        const std::int64_t w0 = row[0] + lo * stepX[0], w1 = row[1] + lo * stepX[1];
-        ax.Start(w0 * s20x + w1 * s21x + baseX, dNx, area);
-        ay.Start(w0 * s20y + w1 * s21y + baseY, dNy, area);
-        anchored = true;
-      } else {
-        for (; at < lo; ++at) ax.Forward(), ay.Forward();
-        for (; at > lo; --at) ax.Back(), ay.Back();
-      }
-      at = lo;
-      step.qx = ax.q, step.rx = ax.r, step.qy = ay.q, step.ry = ay.r;
+      const std::int64_t w0 = row[0] + lo * stepX[0], w1 = row[1] + lo * stepX[1];
+      step.x = static_cast<double>(w0 * s20x + w1 * s21x + baseX) + 0.5;
+      step.y = static_cast<double>(w0 * s20y + w1 * s21y + baseY) + 0.5;
       span(y, rx + static_cast<int>(lo), rx + static_cast<int>(hi) + 1, step);
     }
     for (int k = 0; k < 3; ++k) {
       row[k] += stepY[k];
       if (stepX[k] != 0) bound[k].Forward();
-    }
-    if (anchored) {
-      // One row down at the same column.
-      Carry(ax.q, ax.r, downAx.dq, downAx.dr, area);
-      Carry(ay.q, ay.r, downAy.dq, downAy.dr, area);
     }
   }
 }
@@ -239,7 +207,7 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
 void DrawTriangle(const Pixels& target, const Texels& source, const Corner tri[3], Tint tint, Dirty& dirty) {
   const bool white = tint.white();
   Rasterize(target.width, target.height, tri, source.width, source.height,
-            [&](int y, int x0, int x1, Stepper& step) {
+            [&](int y, int x0, int x1, const Stepper& step) {
               std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
               if (white) {
                 ForTexels(out, x1 - x0, step, source, [](std::uint32_t* o, std::uint32_t texel) { *o = texel; });
@@ -257,7 +225,7 @@ void DrawTriangle(const Pixels& target, const Texels& source, const Corner tri[3
 void BlendTriangle(const Pixels& target, const Texels& source, const Corner tri[3], Tint tint, Dirty& dirty) {
   const bool white = tint.white();
   Rasterize(target.width, target.height, tri, source.width, source.height,
-            [&](int y, int x0, int x1, Stepper& step) {
+            [&](int y, int x0, int x1, const Stepper& step) {
               std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
               ForTexels(out, x1 - x0, step, source, [&](std::uint32_t* o, std::uint32_t texel) {
                 const std::uint32_t alpha = white ? texel >> 24 : (texel >> 24) * tint.a / 255;

@@ -2,8 +2,9 @@
 // Textured triangles drawn on the processor into a 32-bit pixel buffer, pixel for pixel as
 // SDL's software renderer draws them when it copies texels straight through (vertices cut to
 // whole pixels, coverage at pixel centres with its top-left rule, the same texel chosen for every
-// pixel), but a row span at a time with the texel position stepped exactly instead of divided
-// out at every pixel, which is where the software renderer spends most of a large triangle.
+// pixel), but a row span at a time with the texel position stepped along the row and found with
+// one exact multiplication instead of two divisions at every pixel, which is where the software
+// renderer spends most of a large triangle.
 
 #include <cstdint>
 #include <vector>
