@@ -199,7 +199,7 @@ void UpRender::ComposeFrame(engine::Renderer& renderer, bool present) {
     const bool warm = m_fWarmUp && cam && m_cCompose > m_iComposeCamera + 1;
     if (!warm) {
       m_fWorldSkipped = m_fWorldSkipped || renderWorld;
-      renderer.PrepareSpanLayers(m_wRender, m_hRender);
+      renderer.PrepareSpanLayers(*m_rtWorld);
       renderer.SetRenderTarget(m_rt);
       engine::UISystem::Render(renderer, cover);
       if (present) Present(renderer);

@@ -110,6 +110,35 @@ TEST_F(RenderSpans, EachBlendedTriangleGivesTheRenderersOwnPixels) {
   }
 }
 
+// Floors seen level and upright pictures: trapezoids with level top and bottom edges, whose rows
+// each stay on one texel row, opaque and blended, large and small, stretched and shrunk.
+TEST_F(RenderSpans, LevelRowsGiveTheRenderersOwnPixels) {
+  std::mt19937 random(19);
+  std::uniform_real_distribution<float> x(-30.0f, W + 30.0f), y(-20.0f, H + 20.0f), unit(0.0f, 1.0f);
+  int drawn = 0;
+  for (int i = 0; i < 120; ++i) {
+    float top = y(random), bottom = y(random);
+    if (top > bottom) std::swap(top, bottom);
+    const float a = x(random), b = x(random), c = x(random), d = x(random);
+    const float u0 = unit(random) * 0.5f, u1 = 0.5f + unit(random) * 0.5f, v0 = unit(random) * 0.5f,
+                v1 = 0.5f + unit(random) * 0.5f;
+    const ScreenVertex tl{std::min(a, b), top, render::kWhite, u0, v0}, tr{std::max(a, b), top, render::kWhite, u1, v0},
+        br{std::max(c, d), bottom, render::kWhite, u1, v1}, bl{std::min(c, d), bottom, render::kWhite, u0, v1};
+    // Both diagonals, and one triangle alone.
+    std::vector<ScreenVertex> tris = i % 3 == 0   ? std::vector<ScreenVertex>{tl, tr, br, tl, br, bl}
+                                     : i % 3 == 1 ? std::vector<ScreenVertex>{tl, tr, bl, tr, br, bl}
+                                                  : std::vector<ScreenVertex>{tl, tr, br};
+    const bool blended = i % 2 == 1;
+    const std::size_t before = renderer->spanTriangles();
+    std::vector<Pixel> theirs = Draw(tris, false, blended, (i / 2) % 4);
+    std::vector<Pixel> ours = Draw(tris, true, blended, (i / 2) % 4);
+    EXPECT_EQ(Differences(theirs, ours, kColour), "") << "shape " << i;
+    drawn += renderer->spanTriangles() > before;
+  }
+  // Only upright rectangles go to the renderer's rectangle copy.
+  EXPECT_GT(drawn, 100);
+}
+
 TEST_F(RenderSpans, ABatchKeepsItsOrderAndLaterDrawsLeaveNoTrace) {
   std::mt19937 random(5);
   for (int variant = 0; variant < 8; ++variant) {
@@ -149,6 +178,75 @@ TEST_F(RenderSpans, ShadedAddedAndRectangleTrianglesAndSeeThroughTargetsStayWith
   renderer->DrawTriangles(seeThrough.get(), tri, BlendMode::Blend);
   renderer->SetRenderTarget(nullptr);
   EXPECT_EQ(renderer->spanTriangles(), before);
+}
+
+// The world drawn as one pass, where the processor's picture of the target stays in use from
+// batch to batch: blended and opaque triangles, with SDL's own drawing (rectangle copies, shaded
+// triangles, added ones) over and under them, give the picture SDL draws alone.
+TEST_F(RenderSpans, AWorldOfSpansAndTheRenderersOwnDrawingInOnePassGivesItsPixels) {
+  CameraView camera;
+  camera.projection = CameraView::Projection::Orthographic;
+  camera.orthographicSize = H / 2.0f;
+  camera.SetPose({W / 2.0f, H / 2.0f, -10.0f}, {0, 0, 0});
+  camera.SetPixelSize(W, H);
+  std::mt19937 random(17);
+  // World points for picture points (x right, y down from the top-left corner).
+  auto world = [](const std::vector<ScreenVertex>& tris) {
+    std::vector<WorldVertex> out;
+    for (const ScreenVertex& v : tris) out.push_back({{v.x, H - v.y, 0}, {v.u, v.v}, v.color});
+    return out;
+  };
+  auto submit = [&](std::vector<WorldVertex> vertices, std::shared_ptr<Texture> texture, BlendMode blend, int order) {
+    Renderer::WorldItem item;
+    item.texture = std::move(texture);
+    item.blend = blend;
+    item.sortingOrder = order;
+    item.vertices = std::move(vertices);
+    for (int i = 0; i < static_cast<int>(item.vertices.size()); ++i) item.indices.push_back(i);
+    renderer->Submit(std::move(item));
+  };
+  struct Step {
+    std::vector<WorldVertex> vertices;
+    bool opaque;
+    BlendMode blend;
+  };
+  std::vector<Step> steps;
+  for (int i = 0; i < 24; ++i) {
+    std::vector<ScreenVertex> tris = RandomTriangles(random, i % 3 == 0 ? 12 : 4);
+    switch (i % 4) {
+      case 0: steps.push_back({world(tris), false, BlendMode::Blend}); break;
+      case 1: steps.push_back({world(tris), true, BlendMode::Blend}); break;
+      case 2: {
+        // An upright rectangle on whole texels, which SDL copies, and shaded triangles.
+        const float x0 = static_cast<float>(random() % 60), y0 = static_cast<float>(random() % 50);
+        std::vector<ScreenVertex> rect{{x0, y0, render::kWhite, 0, 0},
+                                       {x0 + 20, y0, render::kWhite, 10.0f / 37, 0},
+                                       {x0 + 20, y0 + 15, render::kWhite, 10.0f / 37, 10.0f / 23},
+                                       {x0, y0, render::kWhite, 0, 0},
+                                       {x0 + 20, y0 + 15, render::kWhite, 10.0f / 37, 10.0f / 23},
+                                       {x0, y0 + 15, render::kWhite, 0, 10.0f / 23}};
+        steps.push_back({world(rect), false, BlendMode::Blend});
+        tris[1].color = render::FromBytes(200, 255, 90, 180);
+        steps.push_back({world(tris), false, BlendMode::Blend});
+        break;
+      }
+      default: steps.push_back({world(tris), true, BlendMode::Add}); break;
+    }
+  }
+  auto draw = [&](bool intoTarget) {
+    renderer->SetRenderTarget(intoTarget ? target : nullptr);
+    renderer->Clear(render::FromBytes(10, 120, 230));
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      submit(steps[i].vertices, steps[i].opaque ? picture : seeThrough, steps[i].blend, static_cast<int>(i));
+    renderer->RenderWorld(camera);
+    return ReadBack();
+  };
+  const std::size_t before = renderer->spanTriangles();
+  std::vector<Pixel> theirs = draw(false);
+  ASSERT_EQ(renderer->spanTriangles(), before);
+  std::vector<Pixel> ours = draw(true);
+  EXPECT_GT(renderer->spanTriangles(), before + 40);
+  EXPECT_EQ(Differences(theirs, ours, kColour), "");
 }
 
 }  // namespace

@@ -37,15 +37,6 @@ float CameraView::PixelScale() const {
   return 0.5f * m_height / std::tan(halfFov);
 }
 
-Vec3 CameraView::CameraToScreenPoint(Vec3 c) const {
-  float s = PixelScale();
-  if (projection == Projection::Perspective) {
-    float z = std::fabs(c.z) > 1e-12f ? c.z : 1e-12f;
-    return {0.5f * m_width + c.x / z * s, 0.5f * m_height + c.y / z * s, c.z};
-  }
-  return {0.5f * m_width + c.x * s, 0.5f * m_height + c.y * s, c.z};
-}
-
 Vec3 CameraView::ScreenToWorldPoint(Vec3 screen) const {
   float s = PixelScale();
   float dx = (screen.x - 0.5f * m_width) / s, dy = (screen.y - 0.5f * m_height) / s;

@@ -42,7 +42,15 @@ class CameraView {
   Vec3 WorldToCameraPoint(Vec3 world) const { return m_worldToCamera.MultiplyPoint(world); }
   // The screen point of a camera-space point; meaningless for points at or behind the eye of a
   // perspective camera (callers clip at the near plane first).
-  Vec3 CameraToScreenPoint(Vec3 camera) const;
+  Vec3 CameraToScreenPoint(Vec3 camera) const { return CameraToScreenPoint(camera, PixelScale()); }
+  // The same with the pixel scale given, for callers that project many points with one camera.
+  Vec3 CameraToScreenPoint(Vec3 c, float scale) const {
+    if (projection == Projection::Perspective) {
+      float z = c.z > 1e-12f || c.z < -1e-12f ? c.z : 1e-12f;
+      return {0.5f * m_width + c.x / z * scale, 0.5f * m_height + c.y / z * scale, c.z};
+    }
+    return {0.5f * m_width + c.x * scale, 0.5f * m_height + c.y * scale, c.z};
+  }
   Vec3 WorldToScreenPoint(Vec3 world) const { return CameraToScreenPoint(WorldToCameraPoint(world)); }
   // The world point at screen (x, y) and distance z in front of the camera.
   Vec3 ScreenToWorldPoint(Vec3 screen) const;

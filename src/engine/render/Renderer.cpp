@@ -22,23 +22,33 @@ struct Renderer::Native {
   bool owned = false;
   std::vector<SDL_Vertex> vertices;
   std::vector<SDL_Vertex> split;
+  std::vector<span::Corner> corners;
   bool software = false;
   bool warned = false;
-  // The picture that opaque triangles are drawn into on the processor before one copy puts them
-  // in place; transparent except where the last use drew.
-  SDL_Texture* layer = nullptr;
-  int layerWidth = 0, layerHeight = 0;
-  span::Dirty layerDirty;
-  // The two layers that blended triangles are drawn into: multiplied in, then added.
-  SDL_Texture* keep = nullptr;
-  SDL_Texture* add = nullptr;
-  int keepWidth = 0, keepHeight = 0, addWidth = 0, addHeight = 0;
-  // The layer that the opaque texels of blended triangles are drawn into, and what was drawn last
-  // into it and into the other two.
-  SDL_Texture* solid = nullptr;
-  int solidWidth = 0, solidHeight = 0;
-  span::Bands solidBands, blendBands;
-  span::Coverage covered;
+  // The shadow: a picture of the current target's size and format that triangles are drawn into
+  // on the processor, kept equal to the target band by band of kBand rows. A band is unknown (the
+  // target may differ anywhere), cleared (the target holds only the clear colour, not yet in the
+  // shadow) or known over some columns; `ahead` holds what was drawn into the shadow since it was
+  // last copied to the target. Attached to one target for one draw, or for the whole world.
+  static constexpr int kBand = 8;
+  enum class BandState : Uint8 { Unknown, Cleared, Known };
+  struct Band {
+    BandState state = BandState::Unknown;
+    int k0 = 0, k1 = 0;  // known columns
+    int a0 = 0, a1 = 0;  // columns drawn ahead of the target
+    int n0 = 0, n1 = 0;  // columns the draw under way needs
+  };
+  SDL_Texture* shadow = nullptr;
+  int shadowWidth = 0, shadowHeight = 0;
+  Uint32 shadowFormat = 0;
+  Texture* shadowOf = nullptr;  // the target it is attached to; none when detached
+  std::vector<Band> bands;
+  bool inWorld = false;
+  // The target last cleared with nothing drawn into it since, and the pixel it was cleared to.
+  std::weak_ptr<Texture> cleared;
+  Uint32 clearedPixel = 0;
+  // Rows and columns of the target the current draw covers (x1, y1 past the end).
+  int drawX0 = 0, drawY0 = 0, drawX1 = 0, drawY1 = 0;
 
   ~Native() {
     if (owned && renderer) SDL_DestroyRenderer(renderer);
@@ -47,6 +57,82 @@ struct Renderer::Native {
 };
 
 namespace {
+
+// Copies what was drawn into the shadow ahead of the target onto it, band by band (bands drawn
+// over the same columns in one copy).
+void PushShadow(Renderer::Native& native) {
+  if (!native.shadowOf) return;
+  bool failed = false;
+  const int height = native.shadowHeight;
+  std::size_t b = 0;
+  while (b < native.bands.size()) {
+    Renderer::Native::Band& band = native.bands[b];
+    if (band.a1 <= band.a0) {
+      ++b;
+      continue;
+    }
+    std::size_t e = b + 1;
+    while (e < native.bands.size() && native.bands[e].a0 == band.a0 && native.bands[e].a1 == band.a1) ++e;
+    const int y0 = static_cast<int>(b) * Renderer::Native::kBand;
+    const int y1 = std::min(height, static_cast<int>(e) * Renderer::Native::kBand);
+    const SDL_Rect rect{band.a0, y0, band.a1 - band.a0, y1 - y0};
+    failed |= SDL_RenderCopy(native.renderer, native.shadow, &rect, &rect) != 0;
+    for (std::size_t k = b; k < e; ++k) native.bands[k].a0 = native.bands[k].a1 = 0;
+    b = e;
+  }
+  if (failed && !native.warned) {
+    native.warned = true;
+    Log::Warning(std::string("Drawing the shadow failed: ") + SDL_GetError());
+  }
+}
+
+// Puts everything drawn into the shadow on its target and lets go of it.
+void DetachShadow(Renderer::Native& native) {
+  PushShadow(native);
+  native.shadowOf = nullptr;
+}
+
+// Before SDL draws into the target over the current draw's rectangle: the shadow's drawing goes
+// onto the target first, and those rows of the shadow are no longer known.
+void BeforeSdlDraw(Renderer::Native& native) {
+  if (!native.shadowOf) return;
+  PushShadow(native);
+  const int x0 = native.drawX0, x1 = native.drawX1;
+  if (x1 <= x0) return;
+  const int b0 = std::max(0, native.drawY0 / Renderer::Native::kBand);
+  const int b1 = std::min(static_cast<int>(native.bands.size()), (native.drawY1 + Renderer::Native::kBand - 1) / Renderer::Native::kBand);
+  for (int b = b0; b < b1; ++b) {
+    Renderer::Native::Band& band = native.bands[static_cast<std::size_t>(b)];
+    if (band.state == Renderer::Native::BandState::Known) {
+      // Keep the larger known side that the drawing leaves alone.
+      if (x1 <= band.k0 || x0 >= band.k1) continue;
+      const int left = x0 - band.k0, right = band.k1 - x1;
+      if (left <= 0 && right <= 0) band.state = Renderer::Native::BandState::Unknown;
+      else if (left >= right) band.k1 = x0;
+      else band.k0 = x1;
+    } else {
+      band.state = Renderer::Native::BandState::Unknown;
+    }
+  }
+}
+
+// The rectangle the vertices cover, widened by a pixel and cut to the target.
+void SetDrawBounds(Renderer::Native& native, const SDL_Vertex* v, std::size_t count, int width, int height) {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (std::size_t i = 0; i < count; ++i) {
+    x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+  }
+  // Positions that are not finite or far out cover the whole target.
+  auto clampTo = [](float f, int limit) {
+    if (!(f > -1e9f)) return 0;
+    if (!(f < 1e9f)) return limit;
+    return std::clamp(static_cast<int>(std::floor(f)), 0, limit);
+  };
+  native.drawX0 = clampTo(x0 - 1, width), native.drawX1 = clampTo(x1 + 2, width);
+  native.drawY0 = clampTo(y0 - 1, height), native.drawY1 = clampTo(y1 + 2, height);
+  if (count == 0) native.drawX0 = native.drawX1 = native.drawY0 = native.drawY1 = 0;
+}
 
 Uint8 ToByte(float c) { return static_cast<Uint8>(std::clamp(std::lround(c * 255.0f), 0L, 255L)); }
 
@@ -212,9 +298,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
 }
 
 Renderer::~Renderer() {
-  if (m_native && m_token && m_token->Alive())
-    for (SDL_Texture* layer : {m_native->layer, m_native->solid, m_native->keep, m_native->add})
-      if (layer) SDL_DestroyTexture(layer);
+  if (m_native && m_token && m_token->Alive() && m_native->shadow) SDL_DestroyTexture(m_native->shadow);
   m_queue.clear();
   m_target.reset();
   // Textures still holding SDL textures of this renderer see the token expire and let go of them.
@@ -233,6 +317,7 @@ bool Renderer::isSoftware() const {
 
 std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, const std::string& name, bool opaque) {
   if (!isValid() || width <= 0 || height <= 0) return nullptr;
+  DetachShadow(*m_native);
   SDL_Texture* t = SDL_CreateTexture(m_native->renderer, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_TARGET, width, height);
   if (!t) {
@@ -260,6 +345,7 @@ std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, co
 
 bool Renderer::SetRenderTarget(std::shared_ptr<Texture> target) {
   if (!isValid()) return false;
+  DetachShadow(*m_native);
   SDL_Texture* t = nullptr;
   if (target) {
     if (!target->isRenderTarget() || target->m_native->owner.lock() != m_token) {
@@ -293,13 +379,31 @@ int Renderer::outputHeight() const {
 
 void Renderer::Clear(Color color) {
   if (!isValid() || !m_token->Draws()) return;
+  SettleShadow();
   if (m_target) m_target->m_fFullAlpha = m_target->isOpaque() || ToByte(color.a) == 255;
   SDL_SetRenderDrawColor(m_native->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
   SDL_RenderClear(m_native->renderer);
+  // The pixel the clear left everywhere, for the shadow to start from without reading it back.
+  Uint32 format = 0;
+  if (m_target && m_native->software &&
+      SDL_QueryTexture(m_target->m_native->texture, &format, nullptr, nullptr, nullptr) == 0) {
+    if (SDL_PixelFormat* f = SDL_AllocFormat(format)) {
+      m_native->clearedPixel = SDL_MapRGBA(f, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+      m_native->cleared = m_target;
+      SDL_FreeFormat(f);
+    }
+  }
+}
+
+void Renderer::SettleShadow() {
+  if (!m_native) return;
+  DetachShadow(*m_native);
+  m_native->cleared.reset();
 }
 
 Pixel Renderer::ReadPixel(int x, int y) {
   if (!isValid() || x < 0 || y < 0 || x >= outputWidth() || y >= outputHeight()) return {};
+  DetachShadow(*m_native);
   SDL_Rect rect{x, y, 1, 1};
   Uint8 rgba[4] = {0, 0, 0, 0};
   if (SDL_RenderReadPixels(m_native->renderer, &rect, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return {};
@@ -308,6 +412,7 @@ Pixel Renderer::ReadPixel(int x, int y) {
 
 bool Renderer::SavePng(const std::string& path) {
   if (!isValid()) return false;
+  DetachShadow(*m_native);
   const int w = outputWidth(), h = outputHeight();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   bool ok = surface && SDL_RenderReadPixels(m_native->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
@@ -319,6 +424,7 @@ bool Renderer::SavePng(const std::string& path) {
 }
 
 void Renderer::Present() {
+  if (isValid()) DetachShadow(*m_native);
   if (isValid() && m_token->Draws()) SDL_RenderPresent(m_native->renderer);
 }
 
@@ -335,6 +441,8 @@ void Renderer::DrawTexture(Texture& texture, Rect src, Rect dst, Color tint, Ble
 }
 
 namespace {
+
+
 
 // A rectangle of one colour, copied from the white picture, drawn as the renderer's own filled
 // rectangle instead, which gives the same pixels: the copy and the fill both cut the corners to
@@ -382,6 +490,7 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
       pending.clear();
       return;
     }
+    BeforeSdlDraw(native);
     int result = SDL_RenderGeometry(native.renderer, t, pending.data(), static_cast<int>(pending.size()), nullptr, 0);
     if (result != 0 && !native.warned) {
       native.warned = true;
@@ -405,6 +514,7 @@ bool DrawRectangles(Renderer::Native& native, SDL_Texture* t, int texWidth, int 
     }
     any = true;
     flush();
+    BeforeSdlDraw(native);
     if (solid && (whole(copy) || FillSolid(native, copy, blend))) {
       i += 6;
       continue;
@@ -503,175 +613,153 @@ bool SpanCorners(Renderer::Native& native, Texture& texture, int width, int heig
   return true;
 }
 
-// A streaming layer of the target's size, filled with `fill` when made.
-bool EnsureLayer(Renderer::Native& native, SDL_Texture*& layer, int& w, int& h, span::Dirty& dirty, int width,
-                 int height, Uint32 fill, SDL_BlendMode blend) {
-  if (layer && w == width && h == height) return true;
-  if (layer) SDL_DestroyTexture(layer);
-  layer = SDL_CreateTexture(native.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  w = layer ? width : 0;
-  h = layer ? height : 0;
-  dirty = {};
-  if (!layer) return false;
-  SDL_SetTextureBlendMode(layer, blend);
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(layer, nullptr, &pixels, &pitch) != 0) return false;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-    std::fill(row, row + width, fill);
-  }
-  SDL_UnlockTexture(layer);
-  return true;
-}
+}  // namespace
 
-// Locks a layer (which first draws whatever is queued, its own last copy included) and puts the
-// part drawn last back to `fill`.
-bool LockLayer(SDL_Texture* layer, int width, int height, span::Dirty& dirty, Uint32 fill, span::Pixels& out) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(layer, nullptr, &pixels, &pitch) != 0) return false;
-  out = {static_cast<std::uint32_t*>(pixels), pitch / 4, width, height};
-  for (int y = dirty.y0; y < dirty.y1 && !dirty.empty(); ++y)
-    std::fill(out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + dirty.x0,
-              out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + dirty.x1, fill);
-  dirty = {};
-  return true;
-}
+namespace {
 
-// Locks a layer and puts every band drawn last back to `fill` (the bands stay as they are: the
-// layers that share them are put back too).
-bool LockBands(SDL_Texture* layer, int width, int height, const span::Bands& bands, Uint32 fill, span::Pixels& out) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(layer, nullptr, &pixels, &pitch) != 0) return false;
-  out = {static_cast<std::uint32_t*>(pixels), pitch / 4, width, height};
-  if (!bands.any) return true;
-  for (const span::Dirty& band : bands.bands)
-    for (int y = band.y0; y < band.y1 && !band.empty(); ++y)
-      std::fill(out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + band.x0,
-                out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + band.x1, fill);
+// The shadow made for a target of this size and format, unless it is so already; false when it
+// cannot be made.
+bool EnsureShadow(Renderer::Native& native, int width, int height, Uint32 format) {
+  if (native.shadow && native.shadowWidth == width && native.shadowHeight == height && native.shadowFormat == format)
+    return true;
+  if (native.shadow) SDL_DestroyTexture(native.shadow);
+  native.shadow = SDL_CreateTexture(native.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+  native.shadowWidth = native.shadow ? width : 0;
+  native.shadowHeight = native.shadow ? height : 0;
+  native.shadowFormat = native.shadow ? format : 0;
+  if (!native.shadow) return false;
+  SDL_SetTextureBlendMode(native.shadow, SDL_BLENDMODE_NONE);
   return true;
 }
 
 }  // namespace
 
-// Opaque, untinted triangles into a render target of the software renderer are drawn on the
-// processor a span at a time, with exactly the pixels the renderer's own triangle drawing gives
-// them, and put in place with one copy: the renderer's triangles cost two 64-bit divisions a
-// pixel, which made a large floor the dearest part of the frame. False, drawing nothing, when
-// the triangles are not of that kind.
-bool Renderer::DrawOpaqueSpans(Texture& texture, const SDL_Vertex* v, std::size_t count) {
+bool Renderer::PrepareSpanLayers(Texture& target) {
+  if (!isValid() || !m_native || !m_native->software || !m_token->Draws() || !target.isRenderTarget()) return false;
+  if (target.m_native->owner.lock() != m_token || !target.m_native->texture) return false;
   Native& native = *m_native;
-  if (!native.software || !m_target || count < 3 || texture.isRenderTarget() || !texture.isOpaque() ||
-      !texture.native().surface)
-    return false;
-  span::Tint tint;
-  if (!UniformTint(v, count, tint) || tint.a != 255) return false;
-  const int width = m_target->width(), height = m_target->height();
-  std::vector<span::Corner> corners;
-  if (!SpanCorners(native, texture, width, height, v, count, corners)) return false;
+  if (native.shadowOf) return false;  // in use by the draw under way
+  Uint32 format = 0;
+  if (SDL_QueryTexture(target.m_native->texture, &format, nullptr, nullptr, nullptr) != 0) return false;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+  const bool made = !(native.shadow && native.shadowWidth == target.width() && native.shadowHeight == target.height() &&
+                      native.shadowFormat == format);
+  return made && EnsureShadow(native, target.width(), target.height(), format);
+}
 
-  if (!EnsureLayer(native, native.layer, native.layerWidth, native.layerHeight, native.layerDirty, width, height, 0,
-                   SDL_BLENDMODE_BLEND))
-    return false;
-  span::Pixels out;
-  if (!LockLayer(native.layer, width, height, native.layerDirty, 0, out)) return false;
-  const std::vector<Uint32>& texels = ArgbTexels(texture);
-  span::Texels in{texels.data(), texture.width(), texture.width(), texture.height()};
-  span::Dirty dirty;
-  for (std::size_t i = 0; i < corners.size(); i += 3) span::DrawTriangle(out, in, &corners[i], tint, dirty);
-  m_spanTriangles += corners.size() / 3;
-  SDL_UnlockTexture(native.layer);
-  native.layerDirty = dirty;
-  if (dirty.empty()) return true;
-  const SDL_Rect rect{dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0};
-  if (SDL_RenderCopy(native.renderer, native.layer, &rect, &rect) != 0 && !native.warned) {
-    native.warned = true;
-    Log::Warning(std::string("Drawing a layer failed: ") + SDL_GetError());
-  }
+bool Renderer::AttachShadow() {
+  Native& native = *m_native;
+  Texture* target = m_target.get();
+  if (native.shadowOf == target && target) return true;
+  DetachShadow(native);
+  if (!target) return false;
+  const int width = target->width(), height = target->height();
+  Uint32 format = 0;
+  if (SDL_QueryTexture(target->m_native->texture, &format, nullptr, nullptr, nullptr) != 0) return false;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+  if (!EnsureShadow(native, width, height, format)) return false;
+  const bool cleared = native.cleared.lock().get() == target;
+  native.bands.assign(static_cast<std::size_t>((height + Native::kBand - 1) / Native::kBand), Native::Band{});
+  for (Native::Band& band : native.bands) band.state = cleared ? Native::BandState::Cleared : Native::BandState::Unknown;
+  native.shadowOf = target;
   return true;
 }
 
-// Triangles blended into an opaque render target of the software renderer are drawn on the
-// processor, each texel by what it does: fully opaque ones into a layer laid with one plain
-// blending copy, those between into two layers laid with one multiplying and one adding copy,
-// which give exactly the renderer's own blend of each texel (fully transparent ones change
-// nothing and are left out): its triangles convert and blend every pixel one by one, several
-// times slower. The layers are laid band by band over what was drawn. Triangles that cover pixels
-// drawn before them in the same batch lay the layers first. False, drawing nothing, when the
-// triangles are not of that kind.
-bool Renderer::DrawBlendedSpans(Texture& texture, const SDL_Vertex* v, std::size_t count) {
+// Triangles of one colour into a render target of the software renderer are drawn on the
+// processor into the shadow, a span at a time, with exactly the pixels the renderer's own
+// triangle drawing gives them: opaque ones (untinted or tinted at full alpha) replacing what is
+// there, blended ones (into a target of full alpha) by each texel's alpha. What they draw over is
+// read back from the target first where the shadow does not know it, and what they draw goes onto
+// the target with plain copies when SDL next draws or the drawing ends. The renderer's own
+// triangles convert and blend every pixel one by one with two divisions each, several times
+// slower. False, drawing nothing, when the triangles are not of that kind.
+bool Renderer::DrawSpans(Texture& texture, const SDL_Vertex* v, std::size_t count, bool blended) {
   Native& native = *m_native;
-  if (!native.software || !m_target || !m_target->m_fFullAlpha || count < 3 || texture.isRenderTarget() ||
-      !texture.native().surface)
+  if (!native.software || !m_target || count < 3 || texture.isRenderTarget() || !texture.native().surface)
     return false;
+  if (blended ? !m_target->m_fFullAlpha : !texture.isOpaque()) return false;
   span::Tint tint;
-  if (!UniformTint(v, count, tint)) return false;
+  if (!UniformTint(v, count, tint) || (!blended && tint.a != 255)) return false;
   const int width = m_target->width(), height = m_target->height();
-  std::vector<span::Corner> corners;
+  std::vector<span::Corner>& corners = native.corners;
   if (!SpanCorners(native, texture, width, height, v, count, corners)) return false;
-  span::Dirty unused;
-  const bool fresh = native.solidWidth != width || native.solidHeight != height || native.keepWidth != width ||
-                     native.keepHeight != height || native.addWidth != width || native.addHeight != height;
-  if (!EnsureLayer(native, native.solid, native.solidWidth, native.solidHeight, unused, width, height, 0,
-                   SDL_BLENDMODE_BLEND) ||
-      !EnsureLayer(native, native.keep, native.keepWidth, native.keepHeight, unused, width, height, 0xffffffffu,
-                   SDL_BLENDMODE_MOD) ||
-      !EnsureLayer(native, native.add, native.addWidth, native.addHeight, unused, width, height, 0,
-                   SDL_BLENDMODE_ADD))
+  if (!AttachShadow()) return false;
+
+  // The columns each band needs, from the triangles' bounding rectangles.
+  for (Native::Band& band : native.bands) band.n0 = band.n1 = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < corners.size(); i += 3) {
+    const span::Corner* c = &corners[i];
+    const float fx0 = std::min({c[0].x, c[1].x, c[2].x}), fx1 = std::max({c[0].x, c[1].x, c[2].x});
+    const float fy0 = std::min({c[0].y, c[1].y, c[2].y}), fy1 = std::max({c[0].y, c[1].y, c[2].y});
+    // Corners are cut to whole pixels toward zero before the coverage test.
+    const int x0 = std::max(0, static_cast<int>(fx0) - 1), x1 = std::min(width, static_cast<int>(fx1) + 2);
+    const int y0 = std::max(0, static_cast<int>(fy0) - 1), y1 = std::min(height, static_cast<int>(fy1) + 2);
+    if (x1 <= x0 || y1 <= y0) continue;
+    any = true;
+    for (int b = y0 / Native::kBand, e = (y1 - 1) / Native::kBand; b <= e; ++b) {
+      Native::Band& band = native.bands[static_cast<std::size_t>(b)];
+      if (band.n1 <= band.n0) band.n0 = x0, band.n1 = x1;
+      else band.n0 = std::min(band.n0, x0), band.n1 = std::max(band.n1, x1);
+    }
+  }
+  m_spanTriangles += corners.size() / 3;
+  if (!any) return true;
+  // A band known over other columns is read again over both: what was drawn into it goes onto
+  // the target first.
+  for (Native::Band& band : native.bands)
+    if (band.n1 > band.n0 && band.state == Native::BandState::Known && (band.n0 < band.k0 || band.n1 > band.k1) &&
+        band.a1 > band.a0) {
+      PushShadow(native);
+      break;
+    }
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(native.shadow, nullptr, &locked, &pitch) != 0) return false;
+  span::Pixels out{static_cast<std::uint32_t*>(locked), pitch / 4, width, height};
+  bool failed = false;
+  for (std::size_t b = 0; b < native.bands.size(); ++b) {
+    Native::Band& band = native.bands[b];
+    if (band.n1 <= band.n0) continue;
+    const int y0 = static_cast<int>(b) * Native::kBand, y1 = std::min(height, y0 + Native::kBand);
+    if (band.state == Native::BandState::Cleared) {
+      for (int y = y0; y < y1; ++y)
+        std::fill(out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch,
+                  out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch + width, native.clearedPixel);
+      band.state = Native::BandState::Known, band.k0 = 0, band.k1 = width;
+      continue;
+    }
+    int r0 = band.n0, r1 = band.n1;
+    if (band.state == Native::BandState::Known) {
+      if (band.n0 >= band.k0 && band.n1 <= band.k1) continue;
+      r0 = std::min(r0, band.k0), r1 = std::max(r1, band.k1);
+    }
+    const SDL_Rect rect{r0, y0, r1 - r0, y1 - y0};
+    if (SDL_RenderReadPixels(native.renderer, &rect, native.shadowFormat,
+                             out.pixels + static_cast<std::ptrdiff_t>(y0) * out.pitch + r0, pitch) != 0) {
+      failed = true;
+      break;
+    }
+    band.state = Native::BandState::Known, band.k0 = r0, band.k1 = r1;
+  }
+  if (failed) {
+    SDL_UnlockTexture(native.shadow);
+    m_spanTriangles -= corners.size() / 3;
     return false;
-  if (fresh) {
-    native.solidBands.Reset(height);
-    native.blendBands.Reset(height);
-    native.covered.Reset(width, height);
   }
   const std::vector<Uint32>& texels = ArgbTexels(texture);
   const span::Texels in{texels.data(), texture.width(), texture.width(), texture.height()};
-  span::Pixels solid, keep, add;
-  auto lock = [&] {
-    if (!LockBands(native.solid, width, height, native.solidBands, 0, solid) ||
-        !LockBands(native.keep, width, height, native.blendBands, 0xffffffffu, keep) ||
-        !LockBands(native.add, width, height, native.blendBands, 0, add))
-      return false;
-    native.solidBands.Reset(height);
-    native.blendBands.Reset(height);
-    native.covered.Clear();
-    return true;
-  };
-  auto lay = [&] {
-    SDL_UnlockTexture(native.solid);
-    SDL_UnlockTexture(native.keep);
-    SDL_UnlockTexture(native.add);
-    bool failed = false;
-    for (const span::Dirty& band : native.solidBands.bands) {
-      if (band.empty()) continue;
-      const SDL_Rect rect{band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0};
-      failed |= SDL_RenderCopy(native.renderer, native.solid, &rect, &rect) != 0;
-    }
-    for (const span::Dirty& band : native.blendBands.bands) {
-      if (band.empty()) continue;
-      const SDL_Rect rect{band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0};
-      failed |= SDL_RenderCopy(native.renderer, native.keep, &rect, &rect) != 0;
-      failed |= SDL_RenderCopy(native.renderer, native.add, &rect, &rect) != 0;
-    }
-    if (failed && !native.warned) {
-      native.warned = true;
-      Log::Warning(std::string("Drawing a layer failed: ") + SDL_GetError());
-    }
-  };
-  if (!lock()) return false;
+  span::Dirty dirty;
   for (std::size_t i = 0; i < corners.size(); i += 3) {
-    if (span::BlendTriangleSplit(solid, keep, add, in, &corners[i], tint, native.solidBands, native.blendBands,
-                                  native.covered))
-      continue;
-    lay();
-    if (!lock()) return true;  // what was laid stays; the rest cannot be drawn
-    span::BlendTriangleSplit(solid, keep, add, in, &corners[i], tint, native.solidBands, native.blendBands,
-                                  native.covered);
+    if (blended) span::BlendTriangle(out, in, &corners[i], tint, dirty);
+    else span::DrawTriangle(out, in, &corners[i], tint, dirty);
   }
-  lay();
-  m_spanTriangles += corners.size() / 3;
+  SDL_UnlockTexture(native.shadow);
+  for (Native::Band& band : native.bands) {
+    if (band.n1 <= band.n0) continue;
+    if (band.a1 <= band.a0) band.a0 = band.n0, band.a1 = band.n1;
+    else band.a0 = std::min(band.a0, band.n0), band.a1 = std::max(band.a1, band.n1);
+  }
   return true;
 }
 
@@ -683,6 +771,15 @@ void Renderer::DrawTriangles(Texture* texture, const std::vector<ScreenVertex>& 
 void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& vertices,
                             const std::vector<int>& indices, BlendMode blend) {
   if (!isValid() || vertices.empty() || !m_token->Draws()) return;
+  DrawGeometryNow(texture, vertices, indices, blend);
+  // The target is no longer only its clear colour; outside the world the shadow's drawing goes
+  // onto the target at once.
+  if (m_target && m_native->cleared.lock() == m_target) m_native->cleared.reset();
+  if (!m_native->inWorld) DetachShadow(*m_native);
+}
+
+void Renderer::DrawGeometryNow(Texture* texture, const std::vector<ScreenVertex>& vertices,
+                               const std::vector<int>& indices, BlendMode blend) {
   // Untextured triangles are drawn with a white texture, so that every blend mode goes through
   // the same textured path on every renderer.
   bool solid = texture == nullptr;
@@ -707,6 +804,7 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
     sdl.push_back(ToSdl(v));
     if (solid) sdl.back().tex_coord = {0.5f, 0.5f};
   }
+  SetDrawBounds(*m_native, sdl.data(), sdl.size(), outputWidth(), outputHeight());
   // Drawing without blending copies alpha: a target that was all of full alpha stays so only
   // when what is drawn is.
   if (m_target && blend == BlendMode::None && m_target->m_fFullAlpha && !m_target->isOpaque() &&
@@ -718,8 +816,8 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
   // modulate included.
   auto spans = [&](const SDL_Vertex* v, std::size_t count) {
     if (solid) return false;
-    if (blend == BlendMode::None) return DrawOpaqueSpans(*texture, v, count);
-    return blend == BlendMode::Blend && DrawBlendedSpans(*texture, v, count);
+    if (blend == BlendMode::None) return DrawSpans(*texture, v, count, false);
+    return blend == BlendMode::Blend && DrawSpans(*texture, v, count, true);
   };
   // A black rectangle blended over the whole of a target (a fading cover) darkens it on the
   // processor, with the fill's exact pixels, several times faster than the fill's own loop.
@@ -773,6 +871,7 @@ void Renderer::DrawGeometry(Texture* texture, const std::vector<ScreenVertex>& v
     static const std::vector<int> none;
     used = &none;
   }
+  BeforeSdlDraw(*m_native);
   int result = SDL_RenderGeometry(m_native->renderer, t, sdl.data(), static_cast<int>(sdl.size()),
                                   used->empty() ? nullptr : used->data(), static_cast<int>(used->size()));
   if (result != 0 && !m_native->warned) {
@@ -880,6 +979,9 @@ RenderStats Renderer::RenderWorld(const CameraView& camera) {
   });
 
   WorldProjector projector(camera);
+  // The shadow stays attached from batch to batch of the world, and its drawing goes onto the
+  // target only where SDL draws in between and at the end.
+  m_native->inWorld = true;
   Texture* batchTexture = nullptr;
   BlendMode batchBlend = BlendMode::Blend;
   auto& batch = m_scratch;
@@ -898,35 +1000,11 @@ RenderStats Renderer::RenderWorld(const CameraView& camera) {
     if (batch.size() > before) ++stats.items;
   }
   FlushBatch(batchTexture, batchBlend, batch, stats);
+  m_native->inWorld = false;
+  DetachShadow(*m_native);
   // Keep the textures alive until their triangles are drawn, then let them go.
   items.clear();
   return stats;
-}
-
-bool Renderer::PrepareSpanLayers(int width, int height) {
-  if (!isValid() || !m_native || !m_native->software || !m_token->Draws() || width <= 0 || height <= 0) return false;
-  Native& n = *m_native;
-  span::Dirty unused;
-  if (n.layerWidth != width || n.layerHeight != height)
-    return EnsureLayer(n, n.layer, n.layerWidth, n.layerHeight, n.layerDirty, width, height, 0, SDL_BLENDMODE_BLEND);
-  // The three layers of blended drawing are made one a call; the last one made starts their
-  // bands and coverage afresh, as their first drawing would.
-  bool made = false;
-  if (n.solidWidth != width || n.solidHeight != height)
-    made = EnsureLayer(n, n.solid, n.solidWidth, n.solidHeight, unused, width, height, 0, SDL_BLENDMODE_BLEND);
-  else if (n.keepWidth != width || n.keepHeight != height)
-    made = EnsureLayer(n, n.keep, n.keepWidth, n.keepHeight, unused, width, height, 0xffffffffu, SDL_BLENDMODE_MOD);
-  else if (n.addWidth != width || n.addHeight != height)
-    made = EnsureLayer(n, n.add, n.addWidth, n.addHeight, unused, width, height, 0, SDL_BLENDMODE_ADD);
-  else
-    return false;
-  if (made && n.solidWidth == width && n.solidHeight == height && n.keepWidth == width && n.keepHeight == height &&
-      n.addWidth == width && n.addHeight == height) {
-    n.solidBands.Reset(height);
-    n.blendBands.Reset(height);
-    n.covered.Reset(width, height);
-  }
-  return made;
 }
 
 void Renderer::Prepare(Texture& texture) {

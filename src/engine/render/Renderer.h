@@ -54,9 +54,9 @@ class Renderer {
   // Puts a picture on this renderer now, when it is not there yet, so that its first draw does not
   // have to (a load can do it while nothing is shown).
   void Prepare(Texture& texture);
-  // Makes one missing layer of the software renderer's span drawing for targets of this size,
-  // so that the first drawing into them does not; false when none was missing.
-  bool PrepareSpanLayers(int width, int height);
+  // Makes the software renderer's processor copy of a target like this one (its size and pixel
+  // format), so that the first span drawing into it does not; false when there was nothing to make.
+  bool PrepareSpanLayers(Texture& target);
 
   // --- Targets -------------------------------------------------------------------------------
   // A render target of the given pixel size, cleared to transparent; none when it cannot be made.
@@ -124,8 +124,8 @@ class Renderer {
                   int sortingLayer, int sortingOrder, BlendMode blend = BlendMode::Blend);
   void Submit(WorldItem item);
   std::size_t queuedItems() const { return m_queue.size(); }
-  // Triangles drawn on the processor instead of by SDL so far (opaque, untinted, into a render
-  // target of the software renderer).
+  // Triangles drawn on the processor instead of by SDL so far (of one colour, opaque or blended,
+  // into a render target of the software renderer).
   std::size_t spanTriangles() const { return m_spanTriangles; }
   void ClearQueue() { m_queue.clear(); }
 
@@ -136,8 +136,14 @@ class Renderer {
  private:
   Renderer() = default;
   void FlushBatch(Texture* texture, BlendMode blend, std::vector<ScreenVertex>& batch, RenderStats& stats);
-  bool DrawOpaqueSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count);
-  bool DrawBlendedSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count);
+  void DrawGeometryNow(Texture* texture, const std::vector<ScreenVertex>& vertices, const std::vector<int>& indices,
+                       BlendMode blend);
+  bool DrawSpans(Texture& texture, const SDL_Vertex* vertices, std::size_t count, bool blended);
+  // Attaches the processor's copy of the current target (see Renderer.cpp); false when it cannot.
+  bool AttachShadow();
+  // Puts the shadow's drawing on its target and lets go of it, before SDL reads or draws the
+  // target by other ways.
+  void SettleShadow();
   // The streaming layer the processor passes read the whole target into, in its pixel format.
   SDL_Texture* ReadBackLayer(int width, int height, bool opaque);
 

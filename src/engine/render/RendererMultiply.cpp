@@ -66,6 +66,7 @@ bool Renderer::ReadTexturePixels(Texture& target, std::vector<std::uint32_t>& ou
   out.clear();
   if (!isValid() || !target.isRenderTarget() || target.m_native->owner.lock() != m_token || !target.m_native->texture)
     return false;
+  SettleShadow();
   SDL_Renderer* renderer = m_token->renderer;
   const int w = target.width(), h = target.height();
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
@@ -102,6 +103,7 @@ SDL_Texture* Renderer::ReadBackLayer(int w, int h, bool opaque) {
 bool Renderer::DarkenTarget(std::uint8_t alpha) {
   if (!isValid() || !isSoftware() || !m_target || m_target->isOpaque()) return false;
   if (!m_token->Draws()) return true;
+  SettleShadow();
   SDL_Renderer* renderer = m_token->renderer;
   const int w = outputWidth(), h = outputHeight();
   if (w <= 0 || h <= 0 || !WholeOutput(renderer, w, h)) return false;
@@ -135,6 +137,7 @@ bool Renderer::DarkenTarget(std::uint8_t alpha) {
 bool Renderer::MultiplyTarget(const std::uint32_t* factors, int width, int height) {
   if (!isValid() || !factors || width <= 0 || height <= 0 || !isSoftware()) return false;
   if (!m_token->Draws()) return true;
+  SettleShadow();
   SDL_Renderer* renderer = m_token->renderer;
   const int w = outputWidth(), h = outputHeight();
   if (w <= 0 || h <= 0 || !WholeOutput(renderer, w, h)) return false;

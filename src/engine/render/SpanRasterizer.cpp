@@ -75,69 +75,6 @@ void Dirty::Add(int ax0, int ay0, int ax1, int ay1) {
   x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
 }
 
-void Bands::Reset(int height) {
-  bands.assign(static_cast<std::size_t>(std::max(0, (height + kRows - 1) / kRows)), Dirty{});
-  any = false;
-}
-
-void Bands::Add(int x0, int y, int x1) {
-  const std::size_t band = static_cast<std::size_t>(y / kRows);
-  if (x1 <= x0 || y < 0 || band >= bands.size()) return;
-  bands[band].Add(x0, y, x1, y + 1);
-  any = true;
-}
-
-void Coverage::Reset(int width, int height) {
-  words = std::max(0, (width + 63) / 64);
-  bits.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(std::max(0, height)), 0);
-  touched.Reset(height);
-}
-
-namespace {
-
-// Calls f(word, mask) for the words of one row that hold columns x0 up to x1.
-template <typename F>
-bool ForWords(int x0, int x1, F&& f) {
-  if (x1 <= x0) return false;
-  const int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
-  for (int w = w0; w <= w1; ++w) {
-    std::uint64_t mask = ~std::uint64_t{0};
-    if (w == w0) mask &= ~std::uint64_t{0} << (x0 & 63);
-    if (w == w1 && ((x1 & 63) != 0)) mask &= ~std::uint64_t{0} >> (64 - (x1 & 63));
-    if (f(w, mask)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool Coverage::Any(int x0, int y, int x1) const {
-  const std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
-  return ForWords(x0, x1, [&](int w, std::uint64_t mask) { return (row[w] & mask) != 0; });
-}
-
-void Coverage::Set(int x0, int y, int x1) {
-  touched.Add(x0, y, x1);
-  std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
-  ForWords(x0, x1, [&](int w, std::uint64_t mask) {
-    row[w] |= mask;
-    return false;
-  });
-}
-
-void Coverage::Clear() {
-  if (!touched.any) return;
-  for (const Dirty& band : touched.bands)
-    for (int y = band.y0; y < band.y1 && !band.empty(); ++y) {
-      std::uint64_t* row = bits.data() + static_cast<std::ptrdiff_t>(y) * words;
-      ForWords(band.x0, band.x1, [&](int w, std::uint64_t mask) {
-        row[w] &= ~mask;
-        return false;
-      });
-    }
-  touched.Reset(static_cast<int>(touched.bands.size()) * Bands::kRows);
-}
-
 bool Supported(const Corner tri[3], int textureWidth, int textureHeight) {
   Setup setup;
   return textureWidth > 0 && textureHeight > 0 && Prepare(tri, textureWidth, textureHeight, setup);
@@ -145,16 +82,41 @@ bool Supported(const Corner tri[3], int textureWidth, int textureHeight) {
 
 namespace {
 
-// The texel position along a row: quotient and remainder of its numerator over the area.
+// One step of a quotient and remainder (0 <= r < m) by dq and dr (0 <= dr < m), without a branch
+// the processor could guess wrong: the carry is a mask.
+inline void Carry(std::int64_t& q, std::int64_t& r, std::int64_t dq, std::int64_t dr, std::int64_t m) {
+  r += dr;
+  const std::int64_t carry = -static_cast<std::int64_t>(r >= m);
+  q += dq - carry;
+  r -= m & carry;
+}
+
+// The texel position along a row: its numerators over the area (plus one half) at the row's first
+// pixel, their steps to the next pixel, and the area's reciprocal. A numerator plus one half is
+// exact in a double (whole numbers and halves below 2^32 inside the triangle), and times the
+// reciprocal it is off by less than (q + 1) area 2^-52, far less than the half step 0.5 / area
+// that keeps it clear of the next whole number: cut to an integer it gives the quotient exactly
+// (numerators inside the triangle are never negative).
 struct Stepper {
-  std::int64_t qx, rx, qy, ry, dqx, drx, dqy, dry, area;
-  void Next() {
-    qx += dqx, rx += drx;
-    if (rx >= area) rx -= area, ++qx;
-    qy += dqy, ry += dry;
-    if (ry >= area) ry -= area, ++qy;
-  }
+  double x = 0, y = 0, dx = 0, dy = 0, inv = 0;
+  bool level = false;  // the texel row stays the same along a row
 };
+
+// Calls f(out, texel) for the n pixels of a row from `out` on, the texels as the stepper walks
+// them. A row on one texel row (an upright picture, or a floor seen level) steps its column alone.
+template <typename F>
+inline void ForTexels(std::uint32_t* out, int n, const Stepper& step, const Texels& source, F&& f) {
+  const double inv = step.inv, dx = step.dx;
+  double x = step.x;
+  if (step.level) {
+    const std::uint32_t* row = source.texels + static_cast<std::int64_t>(step.y * inv) * source.pitch;
+    for (int i = 0; i < n; ++i, ++out, x += dx) f(out, row[static_cast<std::int64_t>(x * inv)]);
+    return;
+  }
+  double y = step.y;
+  for (int i = 0; i < n; ++i, ++out, x += dx, y += step.dy)
+    f(out, source.texels[static_cast<std::int64_t>(y * inv) * source.pitch + static_cast<std::int64_t>(x * inv)]);
+}
 
 // A quotient and remainder (0 <= r < m) of a numerator that grows by a fixed step, stepped
 // without dividing.
@@ -165,19 +127,11 @@ struct Steps {
     q = FloorDiv(n, m), r = n - q * m;
     dq = FloorDiv(step, m), dr = step - dq * m;
   }
-  void Forward() {
-    q += dq, r += dr;
-    if (r >= m) r -= m, ++q;
-  }
-  void Back() {
-    q -= dq, r -= dr;
-    if (r < 0) r += m, --q;
-  }
+  void Forward() { Carry(q, r, dq, dr, m); }
 };
 
 // Calls span(y, x0, x1, stepper) for every row the triangle covers, x1 past the end, the stepper
-// at x0's texel. Each edge's first column and the texel at the row's start are stepped from row
-// to row instead of divided out again.
+// at x0's texel. Each edge's first column is stepped from row to row instead of divided out again.
 template <typename Span>
 void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWidth, int texHeight, Span&& span) {
   Setup t;
@@ -215,26 +169,16 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
   for (int k = 0; k < 3; ++k)
     if (stepX[k] != 0) bound[k].Start(row[k] - need[k], stepY[k], stepX[k] > 0 ? stepX[k] : -stepX[k]);
 
-  // Texel position: (w0 (s0 - s2) + w1 (s1 - s2) + s2 area) / area, stepped as quotient and
-  // remainder.
+  // Texel position: (w0 (s0 - s2) + w1 (s1 - s2) + s2 area) / area.
   const std::int64_t area = t.area;
   const std::int64_t s20x = t.s[0].x - t.s[2].x, s21x = t.s[1].x - t.s[2].x;
   const std::int64_t s20y = t.s[0].y - t.s[2].y, s21y = t.s[1].y - t.s[2].y;
   const std::int64_t baseX = t.s[2].x * area, baseY = t.s[2].y * area;
   const std::int64_t dNx = stepX[0] * s20x + stepX[1] * s21x, dNy = stepX[0] * s20y + stepX[1] * s21y;
-  const std::int64_t downX = stepY[0] * s20x + stepY[1] * s21x, downY = stepY[0] * s20y + stepY[1] * s21y;
-  // The texel at column `at` of the current row, moved along with the rows' first columns.
-  Steps ax, ay;
-  Steps downAx, downAy;  // the same moved one row down (quotient and remainder steps only)
-  downAx.Start(0, downX, area);
-  downAy.Start(0, downY, area);
-  std::int64_t at = 0;
-  bool anchored = false;
-  Stepper step{};
-  step.area = area;
-  step.dqx = FloorDiv(dNx, area), step.drx = dNx - step.dqx * area;
-  step.dqy = FloorDiv(dNy, area), step.dry = dNy - step.dqy * area;
-  constexpr std::int64_t kFarJump = 32;
+  Stepper step;
+  step.dx = static_cast<double>(dNx), step.dy = static_cast<double>(dNy);
+  step.inv = 1.0 / static_cast<double>(area);
+  step.level = dNy == 0;
 
   const int width = rx1 - rx;
   for (int y = ry; y < ry1; ++y) {
@@ -246,29 +190,14 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
       else if (row[k] < need[k]) hi = -1;
     }
     if (lo <= hi) {
-      if (!anchored || lo - at > kFarJump || at - lo > kFarJump) {
-        const std::int64_t w0 = row[0] + lo * stepX[0], w1 = row[1] + lo * stepX[1];
-        ax.Start(w0 * s20x + w1 * s21x + baseX, dNx, area);
-        ay.Start(w0 * s20y + w1 * s21y + baseY, dNy, area);
-        anchored = true;
-      } else {
-        for (; at < lo; ++at) ax.Forward(), ay.Forward();
-        for (; at > lo; --at) ax.Back(), ay.Back();
-      }
-      at = lo;
-      step.qx = ax.q, step.rx = ax.r, step.qy = ay.q, step.ry = ay.r;
+      const std::int64_t w0 = row[0] + lo * stepX[0], w1 = row[1] + lo * stepX[1];
+      step.x = static_cast<double>(w0 * s20x + w1 * s21x + baseX) + 0.5;
+      step.y = static_cast<double>(w0 * s20y + w1 * s21y + baseY) + 0.5;
       span(y, rx + static_cast<int>(lo), rx + static_cast<int>(hi) + 1, step);
     }
     for (int k = 0; k < 3; ++k) {
       row[k] += stepY[k];
       if (stepX[k] != 0) bound[k].Forward();
-    }
-    if (anchored) {
-      // One row down at the same column.
-      ax.q += downAx.dq, ax.r += downAx.dr;
-      if (ax.r >= area) ax.r -= area, ++ax.q;
-      ay.q += downAy.dq, ay.r += downAy.dr;
-      if (ay.r >= area) ay.r -= area, ++ay.q;
     }
   }
 }
@@ -278,96 +207,42 @@ void Rasterize(int targetWidth, int targetHeight, const Corner tri[3], int texWi
 void DrawTriangle(const Pixels& target, const Texels& source, const Corner tri[3], Tint tint, Dirty& dirty) {
   const bool white = tint.white();
   Rasterize(target.width, target.height, tri, source.width, source.height,
-            [&](int y, int x0, int x1, Stepper& step) {
+            [&](int y, int x0, int x1, const Stepper& step) {
               std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
               if (white) {
-                for (int x = x0; x < x1; ++x, step.Next()) *out++ = source.texels[step.qy * source.pitch + step.qx];
+                ForTexels(out, x1 - x0, step, source, [](std::uint32_t* o, std::uint32_t texel) { *o = texel; });
               } else {
-                for (int x = x0; x < x1; ++x, step.Next()) {
-                  const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
+                ForTexels(out, x1 - x0, step, source, [&](std::uint32_t* o, std::uint32_t texel) {
                   const std::uint32_t r = ((texel >> 16) & 0xff) * tint.r / 255, g = ((texel >> 8) & 0xff) * tint.g / 255,
                                       b = (texel & 0xff) * tint.b / 255;
-                  *out++ = 0xff000000u | (r << 16) | (g << 8) | b;
-                }
+                  *o = 0xff000000u | (r << 16) | (g << 8) | b;
+                });
               }
               dirty.Add(x0, y, x1, y + 1);
             });
 }
 
-bool BlendTriangle(const Pixels& keep, const Pixels& add, const Texels& source, const Corner tri[3], Tint tint,
-                   Dirty& dirty) {
-  // Whether any pixel it covers was drawn already since the layers were last put in place.
-  bool overlaps = false;
-  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper&) {
-    const std::uint32_t* row = add.pixels + static_cast<std::ptrdiff_t>(y) * add.pitch;
-    for (int x = x0; x < x1 && !overlaps; ++x) overlaps = (row[x] >> 24) != 0;
-  });
-  if (overlaps) return false;
-  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper& step) {
-    std::uint32_t* k = keep.pixels + static_cast<std::ptrdiff_t>(y) * keep.pitch + x0;
-    std::uint32_t* a = add.pixels + static_cast<std::ptrdiff_t>(y) * add.pitch + x0;
-    for (int x = x0; x < x1; ++x, step.Next(), ++k, ++a) {
-      const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
-      // Tinted, then times its alpha, as the renderer blends a texel.
-      const std::uint32_t alpha = (texel >> 24) * tint.a / 255, kept = 255 - alpha;
-      std::uint32_t r = ((texel >> 16) & 0xff) * tint.r / 255, g = ((texel >> 8) & 0xff) * tint.g / 255,
-                    b = (texel & 0xff) * tint.b / 255;
-      if (alpha < 255) r = r * alpha / 255, g = g * alpha / 255, b = b * alpha / 255;
-      *k = 0xff000000u | (kept << 16) | (kept << 8) | kept;
-      *a = 0xff000000u | (r << 16) | (g << 8) | b;
-    }
-    dirty.Add(x0, y, x1, y + 1);
-  });
-  return true;
-}
-
-namespace {
-
-// Draws the split blend of one triangle known to cover no pixel drawn before.
-void DrawSplit(const Pixels& solid, const Pixels& keep, const Pixels& add, const Texels& source, const Corner tri[3],
-               Tint tint, Bands& solidDirty, Bands& blendDirty, Coverage& covered) {
+void BlendTriangle(const Pixels& target, const Texels& source, const Corner tri[3], Tint tint, Dirty& dirty) {
   const bool white = tint.white();
-  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper& step) {
-    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y);
-    std::uint32_t* s = solid.pixels + offset * solid.pitch;
-    std::uint32_t* k = keep.pixels + offset * keep.pitch;
-    std::uint32_t* a = add.pixels + offset * add.pitch;
-    int s0 = x1, s1 = x0, b0 = x1, b1 = x0;  // the columns written into each kind of layer
-    for (int x = x0; x < x1; ++x, step.Next()) {
-      const std::uint32_t texel = source.texels[step.qy * source.pitch + step.qx];
-      const std::uint32_t alpha = white ? texel >> 24 : (texel >> 24) * tint.a / 255;
-      if (alpha == 0) continue;
-      std::uint32_t r = (texel >> 16) & 0xff, g = (texel >> 8) & 0xff, b = texel & 0xff;
-      if (!white) r = r * tint.r / 255, g = g * tint.g / 255, b = b * tint.b / 255;
-      if (alpha == 255) {
-        s[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-        s0 = std::min(s0, x), s1 = x + 1;
-        continue;
-      }
-      // Tinted, then times its alpha, as the renderer blends a texel.
-      const std::uint32_t kept = 255 - alpha;
-      r = r * alpha / 255, g = g * alpha / 255, b = b * alpha / 255;
-      k[x] = 0xff000000u | (kept << 16) | (kept << 8) | kept;
-      a[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-      b0 = std::min(b0, x), b1 = x + 1;
-    }
-    solidDirty.Add(s0, y, s1);
-    blendDirty.Add(b0, y, b1);
-    covered.Set(x0, y, x1);
-  });
-}
-
-}  // namespace
-
-bool BlendTriangleSplit(const Pixels& solid, const Pixels& keep, const Pixels& add, const Texels& source,
-                        const Corner tri[3], Tint tint, Bands& solidDirty, Bands& blendDirty, Coverage& covered) {
-  bool overlaps = false;
-  Rasterize(keep.width, keep.height, tri, source.width, source.height, [&](int y, int x0, int x1, Stepper&) {
-    overlaps = overlaps || covered.Any(x0, y, x1);
-  });
-  if (overlaps) return false;
-  DrawSplit(solid, keep, add, source, tri, tint, solidDirty, blendDirty, covered);
-  return true;
+  Rasterize(target.width, target.height, tri, source.width, source.height,
+            [&](int y, int x0, int x1, const Stepper& step) {
+              std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+              ForTexels(out, x1 - x0, step, source, [&](std::uint32_t* o, std::uint32_t texel) {
+                const std::uint32_t alpha = white ? texel >> 24 : (texel >> 24) * tint.a / 255;
+                if (alpha == 0) return;
+                std::uint32_t r = (texel >> 16) & 0xff, g = (texel >> 8) & 0xff, b = texel & 0xff;
+                if (!white) r = r * tint.r / 255, g = g * tint.g / 255, b = b * tint.b / 255;
+                if (alpha < 255) {
+                  // Tinted, then times its alpha, over what is there times 255 - alpha.
+                  const std::uint32_t kept = 255 - alpha, there = *o;
+                  r = r * alpha / 255 + ((there >> 16) & 0xff) * kept / 255;
+                  g = g * alpha / 255 + ((there >> 8) & 0xff) * kept / 255;
+                  b = b * alpha / 255 + (there & 0xff) * kept / 255;
+                }
+                *o = 0xff000000u | (r << 16) | (g << 8) | b;
+              });
+              dirty.Add(x0, y, x1, y + 1);
+            });
 }
 
 }  // namespace engine::span

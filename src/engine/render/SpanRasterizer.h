@@ -1,9 +1,10 @@
 #pragma once
-// Opaque textured triangles drawn on the processor into a 32-bit pixel buffer, pixel for pixel as
+// Textured triangles drawn on the processor into a 32-bit pixel buffer, pixel for pixel as
 // SDL's software renderer draws them when it copies texels straight through (vertices cut to
 // whole pixels, coverage at pixel centres with its top-left rule, the same texel chosen for every
-// pixel), but a row span at a time with the texel position stepped exactly instead of divided
-// out at every pixel, which is where the software renderer spends most of a large triangle.
+// pixel), but a row span at a time with the texel position stepped along the row and found with
+// one exact multiplication instead of two divisions at every pixel, which is where the software
+// renderer spends most of a large triangle.
 
 #include <cstdint>
 #include <vector>
@@ -40,31 +41,6 @@ struct Dirty {
   void Add(int ax0, int ay0, int ax1, int ay1);
 };
 
-// What was drawn into so far, band by band of kRows rows, so that laying it afterwards follows
-// the shape drawn (a wavy skyline, a sprite's outline) rather than its bounding rectangle.
-struct Bands {
-  static constexpr int kRows = 8;
-  std::vector<Dirty> bands;
-  bool any = false;
-  // Every band empty, as many as a picture of that height has.
-  void Reset(int height);
-  // One row's columns x0 up to x1.
-  void Add(int x0, int y, int x1);
-};
-
-// One bit a pixel: which pixels a batch has covered since its layers were last laid, so that a
-// triangle over one of them is found with a few word tests a row instead of reading the layers.
-struct Coverage {
-  std::vector<std::uint64_t> bits;
-  int words = 0;  // a row
-  void Reset(int width, int height);
-  bool Any(int x0, int y, int x1) const;
-  void Set(int x0, int y, int x1);
-  // Clears every mark.
-  void Clear();
-  Bands touched;  // where marks were set
-};
-
 // Whether a triangle is one this drawing gives exactly as the software renderer would: corners
 // near enough to the picture that its integer arithmetic cannot overflow, and texture coordinates
 // that stay inside the texture.
@@ -74,24 +50,10 @@ bool Supported(const Corner tri[3], int textureWidth, int textureHeight);
 // Opaque texels, so `tint` must be of full alpha.
 void DrawTriangle(const Pixels& target, const Texels& source, const Corner tri[3], Tint tint, Dirty& dirty);
 
-// The same triangle blended over a picture of full alpha, split into two layers that SDL's own
-// copies then lay on it: `keep`, multiplied in, holds 255 - alpha of each texel; `add`, added
-// after, holds the texel's colour times its alpha, in full opacity. Together they give exactly
-// the software renderer's blend of that texel (colour times alpha, plus 255 - alpha of what is
-// there, each in whole steps of 1/255). `keep` starts white and `add` transparent. False, drawing
-// nothing, when the triangle covers a pixel drawn into them already: the layers must be laid
-// first.
-bool BlendTriangle(const Pixels& keep, const Pixels& add, const Texels& source, const Corner tri[3], Tint tint,
-                   Dirty& dirty);
-
-// The same blend split by what each texel does: a fully transparent one leaves the picture as it
-// is and is not drawn at all; a fully opaque one replaces it, so its colour goes into `solid` (of
-// full alpha there, transparent elsewhere), which a plain blending copy lays exactly; only texels
-// between go into `keep` and `add` as above. `solid` starts transparent. Each pixel lands in one
-// layer at most, so the layers may be laid in any order. The pixels drawn before are those marked
-// in `covered`, where the triangle marks every pixel it covers, whatever its texel. False,
-// drawing nothing, when it covers a marked pixel: the layers must be laid first.
-bool BlendTriangleSplit(const Pixels& solid, const Pixels& keep, const Pixels& add, const Texels& source,
-                        const Corner tri[3], Tint tint, Bands& solidDirty, Bands& blendDirty, Coverage& covered);
+// The same triangle blended into a picture of full alpha where it lies, texel by texel exactly as
+// the software renderer blends it: a fully transparent texel leaves the pixel as it is, a fully
+// opaque one replaces it, and one between gives colour times alpha plus 255 - alpha of what is
+// there, each in whole steps of 1/255 (tinted first).
+void BlendTriangle(const Pixels& target, const Texels& source, const Corner tri[3], Tint tint, Dirty& dirty);
 
 }  // namespace engine::span

@@ -35,7 +35,7 @@ int WorldProjector::SubdivisionsFor(const Vec3 c[3]) const {
   float edge = std::max({(c[1] - c[0]).Length(), (c[2] - c[1]).Length(), (c[0] - c[2]).Length()});
   // The affine error of a piece spanning depth ratio r and e pixels is about e (r - 1) / 4; cutting
   // each edge n times divides both e and (r - 1) by n. Keep it near a pixel.
-  float extentPixels = edge * m_camera.PixelScale() / zMin;
+  float extentPixels = edge * m_scale / zMin;
   float error = extentPixels * (zMax / zMin - 1.0f) / 4.0f;
   if (!Finite(error)) return MAX_SUBDIVISIONS;
   int n = static_cast<int>(std::ceil(std::sqrt(std::max(error, 0.0f))));
@@ -135,7 +135,7 @@ int WorldProjector::EmitClipped(const CamVertex tri[3], std::vector<ScreenVertex
   ScreenVertex screen[4];
   float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
   for (int k = 0; k < count; ++k) {
-    Vec3 s = m_camera.CameraToScreenPoint(poly[k].p);
+    Vec3 s = m_camera.CameraToScreenPoint(poly[k].p, m_scale);
     if (!Finite(s.x) || !Finite(s.y)) return 0;
     screen[k] = {s.x, height - s.y, poly[k].color, poly[k].uv.x, poly[k].uv.y};
     minX = std::min(minX, screen[k].x), maxX = std::max(maxX, screen[k].x);

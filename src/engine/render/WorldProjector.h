@@ -31,7 +31,7 @@ class WorldProjector {
  public:
   static constexpr int MAX_SUBDIVISIONS = 16;
 
-  explicit WorldProjector(const CameraView& camera) : m_camera(camera) {}
+  explicit WorldProjector(const CameraView& camera) : m_camera(camera), m_scale(camera.PixelScale()) {}
 
   // Appends the visible parts of the indexed triangles to `out` as independent triangles (three
   // vertices each, in order). Returns the number of triangles appended.
@@ -53,6 +53,7 @@ class WorldProjector {
   int EmitClipped(const CamVertex tri[3], std::vector<ScreenVertex>& out) const;
 
   const CameraView& m_camera;
+  float m_scale;  // the camera's pixel scale, worked out once
 };
 
 }  // namespace engine
