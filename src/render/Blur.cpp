@@ -139,22 +139,28 @@ void Stretch(const Level& from, int w, int h, std::uint32_t* out, int pitch, con
     const std::uint32_t* below = under ? under + static_cast<std::ptrdiff_t>(y) * w : nullptr;
     int x = 0;
 #if defined(__SSE2__)
-    // Two pixels at a time: each pair of neighbours' channels weighed across in one multiply-add.
+    // Each pair of neighbours' channels weighed across in one multiply-add, two pixels at a time;
+    // two pixels between the same neighbours (a stretch to twice the size) share their load.
     const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xff000000u)), low = _mm_set1_epi16(0xff);
-    const __m128i opacity = _mm_set1_epi16(static_cast<short>(a));
-    auto across2 = [&](int at) {
+    const __m128i opacity = _mm_set1_epi16(static_cast<short>(a)), zero = _mm_setzero_si128();
+    auto neighbours = [&](int at) {
       const std::size_t j = static_cast<std::size_t>(across.index[static_cast<std::size_t>(at)]) * 4;
-      const int wx = across.weight[static_cast<std::size_t>(at)];
       const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed.data() + j));
-      const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(wx) << 16) | static_cast<unsigned>(128 - wx)));
-      const __m128i channels = _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair));
+      return _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair));
+    };
+    auto weighed = [&](const __m128i& channels, int at) {
+      const int wx = across.weight[static_cast<std::size_t>(at)];
+      const __m128i weights =
+          _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(wx) << 16) | static_cast<unsigned>(128 - wx)));
       return _mm_srli_epi32(_mm_madd_epi16(channels, weights), 14);
     };
-    for (; x + 2 <= w; x += 2) {
-      __m128i v = _mm_packs_epi32(across2(x), across2(x + 1));
+    // Lays one or two weighed pixels (16-bit channels) over what is below and stores them.
+    auto put = [&](__m128i v, int count) {
       if (below) {
         if (a < 255) {
-          const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + x)), _mm_setzero_si128());
+          const __m128i under2 = count == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + x))
+                                            : _mm_cvtsi32_si128(static_cast<int>(below[x]));
+          const __m128i d = _mm_unpacklo_epi8(under2, zero);
           const __m128i t = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(v, d), opacity), 8);
           v = _mm_and_si128(_mm_add_epi16(d, t), low);
         }
@@ -162,7 +168,22 @@ void Stretch(const Level& from, int w, int h, std::uint32_t* out, int pitch, con
       } else {
         v = _mm_packus_epi16(v, v);
       }
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), v);
+      if (count == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), v);
+      else row[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+    };
+    const int* index = across.index.data();
+    while (x < w) {
+      const __m128i first = neighbours(x);
+      if (x + 1 < w && index[x] == index[x + 1]) {
+        put(_mm_packs_epi32(weighed(first, x), weighed(first, x + 1)), 2);
+        x += 2;
+      } else if (x + 1 < w && (x + 2 >= w || index[x + 1] != index[x + 2])) {
+        put(_mm_packs_epi32(weighed(first, x), weighed(neighbours(x + 1), x + 1)), 2);
+        x += 2;
+      } else {
+        put(_mm_packs_epi32(weighed(first, x), zero), 1);
+        x += 1;
+      }
     }
 #endif
     for (; x < w; ++x) {
