@@ -299,12 +299,16 @@ bool Blur::RunOnProcessor(engine::Renderer& renderer, const TexturePtr& source, 
     Stretch(levels[static_cast<std::size_t>(d) + 1], to.w, to.h, to.px.data(), to.w, to.px.data(),
             opacity[static_cast<std::size_t>(d)]);
   }
-  if (!m_result || engine::IsTextureLost(*m_result) || m_result->width() != w || m_result->height() != h)
-    m_result = renderer.CreateStreamingTexture(w, h, "blurred");
-  if (!m_result) return false;
-  const bool written = renderer.WriteTexturePixels(*m_result, [&](std::uint32_t* rows, int pitch) {
+  auto write = [&](std::uint32_t* rows, int pitch) {
     Stretch(levels[1], w, h, rows, pitch, levels[0].px.data(), opacity[0]);
-  });
+  };
+  bool written = m_result && !engine::IsTextureLost(*m_result) && m_result->width() == w && m_result->height() == h &&
+                 renderer.WriteTexturePixels(*m_result, write);
+  // A picture of another size, or of another renderer, is made again.
+  if (!written) {
+    m_result = renderer.CreateStreamingTexture(w, h, "blurred");
+    written = m_result && renderer.WriteTexturePixels(*m_result, write);
+  }
   if (!written) {
     m_result = nullptr;
     return false;

@@ -27,9 +27,11 @@ class BlurChain : public ::testing::Test {
     renderer = Renderer::CreateOffscreen(64, 64);
     ASSERT_TRUE(renderer && renderer->isValid());
     pool = std::make_unique<RenderTexturePool>(*renderer);
+    blurPool = std::make_unique<RenderTexturePool>(*renderer);
   }
   void TearDown() override {
     pool.reset();
+    blurPool.reset();
     renderer.reset();
     Resets::RunAll();
   }
@@ -109,7 +111,7 @@ class BlurChain : public ::testing::Test {
     return blur;
   }
   std::vector<std::uint32_t> Blurred(Blur& blur, const TexturePtr& source, const TexturePtr& destination) {
-    blur.Run(*renderer, *pool, source, destination);
+    blur.Run(*renderer, *blurPool, source, destination);
     std::vector<std::uint32_t> out;
     EXPECT_TRUE(renderer->ReadTexturePixels(*destination, out));
     return out;
@@ -124,7 +126,8 @@ class BlurChain : public ::testing::Test {
   }
 
   std::unique_ptr<Renderer> renderer;
-  std::unique_ptr<RenderTexturePool> pool;
+  std::unique_ptr<RenderTexturePool> pool;      // the drawn chain's temporaries
+  std::unique_ptr<RenderTexturePool> blurPool;  // the blur's own
 };
 
 TEST_F(BlurChain, TheProcessorsChainGivesTheRenderersPixelsExactly) {
@@ -151,6 +154,8 @@ TEST_F(BlurChain, TheProcessorsChainGivesTheRenderersPixelsExactly) {
     EXPECT_EQ(Differing(Blurred(*blur, source, destination), expected, first), 0) << what << ", first " << first;
     engine::Destroy(&blur->gameObject());
   }
+  // Worked out on the processor: the blur drew through no temporary target.
+  EXPECT_EQ(blurPool->created(), 0);
 }
 
 // The kept result is shown again only while the source is as it was; a source drawn again (or
