@@ -126,6 +126,16 @@ void Stretch(const Level& from, int w, int h, std::uint32_t* out, int pitch, con
   Taps across, down;
   MakeTaps(from.w, w, across);
   MakeTaps(from.h, h, down);
+#if defined(__SSE2__)
+  // Whether the stretch is to exactly twice the size with the filter's usual places (see below).
+  bool twice = w == 2 * from.w;
+  for (int x = 0; x < w && twice; ++x) {
+    const int j = across.index[static_cast<std::size_t>(x)], wx = across.weight[static_cast<std::size_t>(x)];
+    if (x == 0) twice = j == 0 && wx == 0;
+    else if (x == w - 1) twice = j == from.w - 2 && wx == 128;
+    else twice = j == (x - 1) / 2 && wx == (x % 2 == 1 ? 32 : 96);
+  }
+#endif
   // A row of the two source rows weighed together, four 16-bit channels a pixel.
   std::vector<std::uint16_t> mixed(static_cast<std::size_t>(from.w) * 4);
   for (int y = 0; y < h; ++y) {
@@ -172,6 +182,37 @@ void Stretch(const Level& from, int w, int h, std::uint32_t* out, int pitch, con
       else row[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
     };
     const int* index = across.index.data();
+    if (twice && x == 0 && w >= 6) {
+      // To twice the size, pixel 2j + 1 lies a quarter and 2j + 2 three quarters of the way from
+      // neighbour j to j + 1: four pixels from two overlapping loads with fixed weights.
+      put(_mm_packs_epi32(weighed(neighbours(0), 0), zero), 1);
+      x = 1;
+      const __m128i nearFirst = _mm_set1_epi32((32 << 16) | 96), nearSecond = _mm_set1_epi32((96 << 16) | 32);
+      for (; x + 4 <= w - 1; x += 4) {
+        const std::size_t j = static_cast<std::size_t>(x - 1) / 2 * 4;
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed.data() + j));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed.data() + j + 4));
+        const __m128i c0 = _mm_unpacklo_epi16(p0, _mm_unpackhi_epi64(p0, p0));
+        const __m128i c1 = _mm_unpacklo_epi16(p1, _mm_unpackhi_epi64(p1, p1));
+        __m128i lo = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(c0, nearFirst), 14),
+                                     _mm_srli_epi32(_mm_madd_epi16(c0, nearSecond), 14));
+        __m128i hi = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(c1, nearFirst), 14),
+                                     _mm_srli_epi32(_mm_madd_epi16(c1, nearSecond), 14));
+        __m128i v;
+        if (below) {
+          if (a < 255) {
+            const __m128i under4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x));
+            const __m128i dlo = _mm_unpacklo_epi8(under4, zero), dhi = _mm_unpackhi_epi8(under4, zero);
+            lo = _mm_and_si128(_mm_add_epi16(dlo, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(lo, dlo), opacity), 8)), low);
+            hi = _mm_and_si128(_mm_add_epi16(dhi, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(hi, dhi), opacity), 8)), low);
+          }
+          v = _mm_or_si128(_mm_packus_epi16(lo, hi), alphaByte);
+        } else {
+          v = _mm_packus_epi16(lo, hi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+      }
+    }
     while (x < w) {
       const __m128i first = neighbours(x);
       if (x + 1 < w && index[x] == index[x + 1]) {
