@@ -86,3 +86,4 @@ void RealFrame(benchmark::State& state, int width, int height, bool walking) {
 BENCHMARK_CAPTURE(RealFrame, scaled, 1280, 720, false)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RealFrame, native, 1920, 1080, false)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RealFrame, scaled_dialog_walking, 1280, 720, true)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RealFrame, native_dialog_walking, 1920, 1080, true)->Iterations(6)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,31 @@
 #include "render/Blur.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/ClockState.h"
+#include "engine/Engine.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resets.h"
 #include "engine/render/RenderTargets.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+
+// The levels of the chain on the processor, kept between frames.
+struct Blur::Chain {
+  // Rows of 0xAARRGGBB.
+  struct Level {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+  };
+  std::vector<Level> levels;
+};
 
 namespace {
 
@@ -52,6 +71,219 @@ void DrawBlended(engine::Renderer& renderer, engine::RenderTexturePool& pool, en
   renderer.DrawTexture(source, {}, all, tint, engine::BlendMode::Blend);
 }
 
+
+// --- The chain on the processor -------------------------------------------------------------
+// The software renderer's own chain stretches every level through a temporary picture of the
+// target's size and blends it pixel by pixel; reading the source back once, working the levels
+// out here and putting the result in place with one plain copy costs a fraction of that. Every
+// step gives exactly the renderer's pixels: its linear filter weighs each pair of neighbours in
+// 128ths (first down, then across, rounded down once after both), and its blend of a picture
+// without alpha at an opacity a adds (s - d) * a / 256 rounded down to what is there, leaving the
+// pixel fully opaque.
+
+using Level = Blur::Chain::Level;
+
+// Where each of `to` places samples a linear stretch from `from` places (at least two): the first
+// of the two neighbours and the weight, of 128, of the second.
+struct Taps {
+  std::vector<int> index, weight;
+};
+
+void MakeTaps(int from, int to, Taps& taps) {
+  taps.index.resize(static_cast<std::size_t>(to));
+  taps.weight.resize(static_cast<std::size_t>(to));
+  // The step and the first place in 16.16 fixed point, the first place centred as the filter
+  // centres it (half a step, rounded, less half a place).
+  const std::int64_t step = (static_cast<std::int64_t>(from) << 16) / to;
+  std::int64_t place = ((step * 32768 + 32768) >> 16) - 32768;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(to); ++i, place += step) {
+    const std::int64_t first = place >> 16;
+    if (place < 0) {
+      taps.index[i] = 0;
+      taps.weight[i] = 0;
+    } else if (first > from - 2) {
+      taps.index[i] = from - 2;
+      taps.weight[i] = 128;
+    } else {
+      taps.index[i] = static_cast<int>(first);
+      taps.weight[i] = static_cast<int>((place >> 9) & 127);
+    }
+  }
+}
+
+// One channel of a pixel laid over another at opacity `a` (1-254): the difference times a, kept
+// to 16 bits and shifted down a byte, added to what is there and kept to a byte, as the renderer
+// works it out (for a difference below zero this rounds down too).
+inline std::uint32_t BlendChannel(std::uint32_t s, std::uint32_t d, int a) {
+  const int t = ((static_cast<int>(s) - static_cast<int>(d)) * a) & 0xffff;
+  return (d + static_cast<std::uint32_t>(t >> 8)) & 0xff;
+}
+
+// Stretches `from` over a picture of `w` x `h` with linear filtering, row by row into `out`
+// (pitch in pixels). With `under`, each stretched pixel is laid over the one at the same place
+// of `under` at opacity `a` (1-254, or 255 to replace it), fully opaque; without, it is written.
+void Stretch(const Level& from, int w, int h, std::uint32_t* out, int pitch, const std::uint32_t* under, int a) {
+  Taps across, down;
+  MakeTaps(from.w, w, across);
+  MakeTaps(from.h, h, down);
+#if defined(__SSE2__)
+  // Whether the stretch is to exactly twice the size with the filter's usual places (see below).
+  bool twice = w == 2 * from.w;
+  for (int x = 0; x < w && twice; ++x) {
+    const int j = across.index[static_cast<std::size_t>(x)], wx = across.weight[static_cast<std::size_t>(x)];
+    if (x == 0) twice = j == 0 && wx == 0;
+    else if (x == w - 1) twice = j == from.w - 2 && wx == 128;
+    else twice = j == (x - 1) / 2 && wx == (x % 2 == 1 ? 32 : 96);
+  }
+#endif
+  // A row of the two source rows weighed together, four 16-bit channels a pixel.
+  std::vector<std::uint16_t> mixed(static_cast<std::size_t>(from.w) * 4);
+  for (int y = 0; y < h; ++y) {
+    const int fy = down.index[static_cast<std::size_t>(y)], wy = down.weight[static_cast<std::size_t>(y)];
+    const auto* top = reinterpret_cast<const std::uint8_t*>(from.px.data() + static_cast<std::size_t>(fy) * from.w);
+    const auto* bottom = top + static_cast<std::size_t>(from.w) * 4;
+    const std::size_t n = static_cast<std::size_t>(from.w) * 4;
+    for (std::size_t i = 0; i < n; ++i)
+      mixed[i] = static_cast<std::uint16_t>(top[i] * (128 - wy) + bottom[i] * wy);
+    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+    const std::uint32_t* below = under ? under + static_cast<std::ptrdiff_t>(y) * w : nullptr;
+    int x = 0;
+#if defined(__SSE2__)
+    // Each pair of neighbours' channels weighed across in one multiply-add, two pixels at a time;
+    // two pixels between the same neighbours (a stretch to twice the size) share their load.
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xff000000u)), low = _mm_set1_epi16(0xff);
+    const __m128i opacity = _mm_set1_epi16(static_cast<short>(a)), zero = _mm_setzero_si128();
+    auto neighbours = [&](int at) {
+      const std::size_t j = static_cast<std::size_t>(across.index[static_cast<std::size_t>(at)]) * 4;
+      const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed.data() + j));
+      return _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair));
+    };
+    auto weighed = [&](const __m128i& channels, int at) {
+      const int wx = across.weight[static_cast<std::size_t>(at)];
+      const __m128i weights =
+          _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(wx) << 16) | static_cast<unsigned>(128 - wx)));
+      return _mm_srli_epi32(_mm_madd_epi16(channels, weights), 14);
+    };
+    // Lays one or two weighed pixels (16-bit channels) over what is below and stores them.
+    auto put = [&](__m128i v, int count) {
+      if (below) {
+        if (a < 255) {
+          const __m128i under2 = count == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + x))
+                                            : _mm_cvtsi32_si128(static_cast<int>(below[x]));
+          const __m128i d = _mm_unpacklo_epi8(under2, zero);
+          const __m128i t = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(v, d), opacity), 8);
+          v = _mm_and_si128(_mm_add_epi16(d, t), low);
+        }
+        v = _mm_or_si128(_mm_packus_epi16(v, v), alphaByte);
+      } else {
+        v = _mm_packus_epi16(v, v);
+      }
+      if (count == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), v);
+      else row[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+    };
+    const int* index = across.index.data();
+    if (twice && x == 0 && w >= 6) {
+      // To twice the size, pixel 2j + 1 lies a quarter and 2j + 2 three quarters of the way from
+      // neighbour j to j + 1: four pixels from two overlapping loads with fixed weights.
+      put(_mm_packs_epi32(weighed(neighbours(0), 0), zero), 1);
+      x = 1;
+      const __m128i nearFirst = _mm_set1_epi32((32 << 16) | 96), nearSecond = _mm_set1_epi32((96 << 16) | 32);
+      for (; x + 4 <= w - 1; x += 4) {
+        const std::size_t j = static_cast<std::size_t>(x - 1) / 2 * 4;
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed.data() + j));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed.data() + j + 4));
+        const __m128i c0 = _mm_unpacklo_epi16(p0, _mm_unpackhi_epi64(p0, p0));
+        const __m128i c1 = _mm_unpacklo_epi16(p1, _mm_unpackhi_epi64(p1, p1));
+        __m128i lo = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(c0, nearFirst), 14),
+                                     _mm_srli_epi32(_mm_madd_epi16(c0, nearSecond), 14));
+        __m128i hi = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(c1, nearFirst), 14),
+                                     _mm_srli_epi32(_mm_madd_epi16(c1, nearSecond), 14));
+        __m128i v;
+        if (below) {
+          if (a < 255) {
+            const __m128i under4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x));
+            const __m128i dlo = _mm_unpacklo_epi8(under4, zero), dhi = _mm_unpackhi_epi8(under4, zero);
+            lo = _mm_and_si128(_mm_add_epi16(dlo, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(lo, dlo), opacity), 8)), low);
+            hi = _mm_and_si128(_mm_add_epi16(dhi, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(hi, dhi), opacity), 8)), low);
+          }
+          v = _mm_or_si128(_mm_packus_epi16(lo, hi), alphaByte);
+        } else {
+          v = _mm_packus_epi16(lo, hi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+      }
+    }
+    while (x < w) {
+      const __m128i first = neighbours(x);
+      if (x + 1 < w && index[x] == index[x + 1]) {
+        put(_mm_packs_epi32(weighed(first, x), weighed(first, x + 1)), 2);
+        x += 2;
+      } else if (x + 1 < w && (x + 2 >= w || index[x + 1] != index[x + 2])) {
+        put(_mm_packs_epi32(weighed(first, x), weighed(neighbours(x + 1), x + 1)), 2);
+        x += 2;
+      } else {
+        put(_mm_packs_epi32(weighed(first, x), zero), 1);
+        x += 1;
+      }
+    }
+#endif
+    for (; x < w; ++x) {
+      const std::size_t j = static_cast<std::size_t>(across.index[static_cast<std::size_t>(x)]) * 4;
+      const std::uint32_t wx = static_cast<std::uint32_t>(across.weight[static_cast<std::size_t>(x)]);
+      std::uint32_t p = 0;
+      for (std::size_t c = 0; c < 4; ++c) {
+        std::uint32_t v = (mixed[j + c] * (128 - wx) + mixed[j + 4 + c] * wx) >> 14;
+        if (below && c < 3 && a < 255) v = BlendChannel(v, (below[x] >> (8 * c)) & 0xff, a);
+        p |= v << (8 * c);
+      }
+      if (below) p |= 0xff000000u;
+      row[x] = p;
+    }
+  }
+}
+
+// The picture at half size, each pixel the mean of four rounded down (the linear filter's result
+// at exactly half size); other sizes go through the stretch.
+void Reduce(const Level& from, Level& to) {
+  to.w = from.w / 2;
+  to.h = from.h / 2;
+  to.px.resize(static_cast<std::size_t>(to.w) * static_cast<std::size_t>(to.h));
+  if (from.w != 2 * to.w || from.h != 2 * to.h) {
+    Stretch(from, to.w, to.h, to.px.data(), to.w, nullptr, 0);
+    return;
+  }
+  for (int y = 0; y < to.h; ++y) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(from.px.data() + static_cast<std::size_t>(2 * y) * from.w);
+    const auto* b = a + static_cast<std::size_t>(from.w) * 4;
+    auto* o = reinterpret_cast<std::uint8_t*>(to.px.data() + static_cast<std::size_t>(y) * to.w);
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 2 <= to.w; x += 2) {
+      const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * x));
+      const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * x));
+      const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+      const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+      const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+      const __m128i mean = _mm_srli_epi16(sum, 2);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 4 * x), _mm_packus_epi16(mean, zero));
+    }
+#endif
+    for (; x < to.w; ++x)
+      for (int c = 0; c < 4; ++c)
+        o[4 * x + c] = static_cast<std::uint8_t>((a[8 * x + c] + a[8 * x + 4 + c] + b[8 * x + c] + b[8 * x + 4 + c]) >> 2);
+  }
+}
+
+// The opacity byte of a blended draw at `alpha` (255: a plain copy); -1 where the draw is not
+// one of those worked out here (nothing drawn, or a blend at 0 or 255, which the renderer does
+// another way).
+int OpacityByte(float alpha) {
+  if (alpha >= 1.0f) return 255;
+  const long a = std::lround(alpha * 255.0f);
+  return alpha > 0 && a >= 1 && a <= 254 ? static_cast<int>(a) : -1;
+}
+
 }  // namespace
 
 void Blur::Reflect(engine::Reflector& r) {
@@ -71,20 +303,89 @@ void Blur::StepLevel(float dt) {
 
 void Blur::LateUpdate() { StepLevel(ClockState::Dt(ClockState::Clock::Dialog)); }
 
+Blur::Blur() : m_chain(std::make_unique<Chain>()) {}
+Blur::~Blur() = default;
+
+float Blur::Opacity(int k) const {
+  static const float kX[] = {0.5f, 0.4f, 0.47826087f, 0.4893617f};
+  float x = k < 4 ? kX[k] : 0.49473685f;
+  if (k == std::max(0, blurIterations)) x *= m_uCur;
+  // The two passes of the 9-tap blend (alpha x / (1 - x), then x) leave the reduced picture with a
+  // weight of 2x over what was there: one draw at 2x gives the same picture at half the cost.
+  return 2 * x;
+}
+
+bool Blur::RunOnProcessor(engine::Renderer& renderer, const TexturePtr& source, const TexturePtr& destination) {
+  if (!renderer.isSoftware() || (engine::Engine::instance && !engine::Engine::instance->drawsFrames())) return false;
+  const int w = source->width(), h = source->height();
+  if (destination->width() != w || destination->height() != h) return false;
+  const int depth = std::max(0, blurIterations);
+  std::vector<Level>& levels = m_chain->levels;
+  levels.resize(static_cast<std::size_t>(depth) + 2);
+  std::vector<int> opacity(static_cast<std::size_t>(depth) + 1);
+  // Level d + 1 is level d at half size; level d gets level d + 1 laid back over it. Every level
+  // must be at least two pixels across and down for the filter's pairs.
+  for (int d = 0, lw = w, lh = h; d <= depth; ++d) {
+    lw /= 2;
+    lh /= 2;
+    opacity[static_cast<std::size_t>(d)] = OpacityByte(Opacity(depth - d));
+    if (lw < 2 || lh < 2 || opacity[static_cast<std::size_t>(d)] < 0) return false;
+  }
+  if (!renderer.ReadTexturePixels(*source, levels[0].px)) return false;
+  levels[0].w = w;
+  levels[0].h = h;
+  for (int d = 0; d <= depth; ++d) Reduce(levels[static_cast<std::size_t>(d)], levels[static_cast<std::size_t>(d) + 1]);
+  for (int d = depth; d >= 1; --d) {
+    Level& to = levels[static_cast<std::size_t>(d)];
+    Stretch(levels[static_cast<std::size_t>(d) + 1], to.w, to.h, to.px.data(), to.w, to.px.data(),
+            opacity[static_cast<std::size_t>(d)]);
+  }
+  auto write = [&](std::uint32_t* rows, int pitch) {
+    Stretch(levels[1], w, h, rows, pitch, levels[0].px.data(), opacity[0]);
+  };
+  bool written = m_result && !engine::IsTextureLost(*m_result) && m_result->width() == w && m_result->height() == h &&
+                 renderer.WriteTexturePixels(*m_result, write);
+  // A picture of another size, or of another renderer, is made again.
+  if (!written) {
+    m_result = renderer.CreateStreamingTexture(w, h, "blurred");
+    written = m_result && renderer.WriteTexturePixels(*m_result, write);
+  }
+  if (!written) {
+    m_result = nullptr;
+    return false;
+  }
+  CopyTexture(renderer, *m_result, destination);
+  return true;
+}
+
 void Blur::Run(engine::Renderer& renderer, engine::RenderTexturePool& pool, const TexturePtr& source,
                const TexturePtr& destination) {
   if (m_uCur <= 0 || !destination) {
     CopyTexture(renderer, *source, destination);
     return;
   }
-  const bool same = m_cache && !engine::IsTextureLost(*m_cache) && m_cache->width() == destination->width() &&
-                    m_cache->height() == destination->height() && m_cacheSource.lock() == source &&
+  const TexturePtr& kept = m_cacheOnProcessor ? m_result : m_cache;
+  const bool same = kept && !engine::IsTextureLost(*kept) && kept->width() == destination->width() &&
+                    kept->height() == destination->height() && m_cacheSource.lock() == source &&
                     m_cacheVersion == source->drawVersion() && m_cacheLevel == m_uCur &&
                     m_cacheIterations == blurIterations;
   if (same) {
-    CopyTexture(renderer, *m_cache, destination);
+    CopyTexture(renderer, *kept, destination);
     return;
   }
+  m_cacheSource.reset();
+  if (RunOnProcessor(renderer, source, destination)) {
+    // The picture just written is the one kept.
+    if (m_cache) pool.Release(m_cache);
+    m_cache = nullptr;
+    m_cacheOnProcessor = true;
+    m_cacheSource = source;
+    m_cacheVersion = source->drawVersion();
+    m_cacheLevel = m_uCur;
+    m_cacheIterations = blurIterations;
+    return;
+  }
+  m_cacheOnProcessor = false;
   CopyTexture(renderer, *source, destination);
   Step(renderer, pool, std::max(0, blurIterations), source, destination);
   if (m_cache && (engine::IsTextureLost(*m_cache) || m_cache->width() != destination->width() ||
@@ -110,11 +411,6 @@ void Blur::Step(engine::Renderer& renderer, engine::RenderTexturePool& pool, int
   if (!half) return;
   DrawReduced(renderer, *source, half);
   if (k >= 1) Step(renderer, pool, k - 1, half, half);
-  static const float kX[] = {0.5f, 0.4f, 0.47826087f, 0.4893617f};
-  float x = k < 4 ? kX[k] : 0.49473685f;
-  if (k == std::max(0, blurIterations)) x *= m_uCur;
-  // The two passes of the 9-tap blend (alpha x / (1 - x), then x) leave the reduced picture with a
-  // weight of 2x over what was there: one draw at 2x gives the same picture at half the cost.
-  DrawBlended(renderer, pool, *half, destination, 2 * x);
+  DrawBlended(renderer, pool, *half, destination, Opacity(k));
   pool.Release(half);
 }

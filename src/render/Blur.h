@@ -4,7 +4,8 @@
 // the Dialog clock, and the effect runs in the chain while the level is above zero. The picture
 // is reduced through chained half-size targets drawn with linear filtering (each pixel the mean
 // of four), and the reduced picture is laid back over the sharp one by the level. A frame whose
-// source picture and level are those of the last one reuses the last result.
+// source picture and level are those of the last one reuses the last result. The software
+// renderer's chain is worked out on the processor with the same pixels.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,10 @@
 
 class Blur : public PostProcessEffect {
  public:
+  struct Chain;
+  Blur();
+  ~Blur() override;
+
   int blurIterations = 2;
   float fadeTime = 0.5f;
 
@@ -34,6 +39,11 @@ class Blur : public PostProcessEffect {
   void Reflect(engine::Reflector& r) override;
 
  private:
+  // The opacity the level k steps below the top lays its reduced picture over the one above with.
+  float Opacity(int k) const;
+  // The whole chain worked out on the processor from the source read back, into the destination
+  // with one plain copy (software renderer only); false, drawing nothing, when it cannot.
+  bool RunOnProcessor(engine::Renderer& renderer, const TexturePtr& source, const TexturePtr& destination);
   void Step(engine::Renderer& renderer, engine::RenderTexturePool& pool, int k, const TexturePtr& source,
             const TexturePtr& destination);
 
@@ -46,4 +56,9 @@ class Blur : public PostProcessEffect {
   std::uint64_t m_cacheVersion = 0;
   float m_cacheLevel = -1;
   int m_cacheIterations = -1;
+  // On the software renderer the chain runs on the processor and its result, written into
+  // m_result, is what is kept (m_cacheOnProcessor).
+  std::unique_ptr<Chain> m_chain;
+  TexturePtr m_result;
+  bool m_cacheOnProcessor = false;
 };

@@ -6,6 +6,7 @@
 // Only the standard blend modes are used, so the software renderer draws the same picture.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,12 @@ class Renderer {
   // alpha then raised by alpha). Software renderer and targets with alpha only, on the processor
   // like MultiplyTarget; false, drawing nothing, otherwise.
   bool DarkenTarget(std::uint8_t alpha);
+  // A picture of the given pixel size whose pixels the processor writes (see WriteTexturePixels),
+  // drawn like any other picture; none when it cannot be made.
+  std::shared_ptr<Texture> CreateStreamingTexture(int width, int height, const std::string& name);
+  // Lets `write` replace every pixel of such a picture: rows of 0xAARRGGBB from the top, `pitch`
+  // pixels apart. False, calling nothing, when the picture is not one of this renderer's.
+  bool WriteTexturePixels(Texture& texture, const std::function<void(std::uint32_t* rows, int pitch)>& write);
   // Writes the whole current target as a PNG file; false (and a log line) when it cannot.
   bool SavePng(const std::string& path);
   void Present();
