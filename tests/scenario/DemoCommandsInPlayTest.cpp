@@ -45,13 +45,6 @@ namespace {
 
 class DemoInPlay : public GameScenario {
  protected:
-  bool InArea(const std::string& waaid) { return Top() == "gameplay" && AreaReady(waaid) && !DialogOpen(); }
-  std::string Where() { return Stack() + " in " + WaaServices::Instance().Waaid(); }
-  Waa* Area() {
-    engine::GameObject* area = WaaServices::Instance().AreaObject();
-    return area ? area->GetComponentInChildren<Waa>() : nullptr;
-  }
-  Element* El(const std::string& id) { return Area() ? Area()->ElementForId(id) : nullptr; }
   engine::Vec3 PlayerPos() {
     auto* player = engine::SceneGraph::instance().FindObjectOfType<PlayerController>();
     return player ? player->transform().position() : engine::Vec3{};

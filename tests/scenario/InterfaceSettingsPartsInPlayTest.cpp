@@ -43,13 +43,6 @@ class InterfaceParts : public GameScenario {
     pad.reset();
     GameScenario::TearDown();
   }
-  bool InArea(const std::string& waaid) { return Top() == "gameplay" && AreaReady(waaid) && !DialogOpen(); }
-  std::string Where() { return Stack() + " in " + WaaServices::Instance().Waaid(); }
-  Waa* Area() {
-    engine::GameObject* area = WaaServices::Instance().AreaObject();
-    return area ? area->GetComponentInChildren<Waa>() : nullptr;
-  }
-  Element* El(const std::string& id) { return Area() ? Area()->ElementForId(id) : nullptr; }
   void IntoTown() {
     NewCharacterToTheClassChoice();
     if (HasFatalFailure()) return;

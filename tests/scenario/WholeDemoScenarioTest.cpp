@@ -49,16 +49,10 @@ class WholeDemo : public GameScenario {
     GameScenario::TearDown();
   }
 
-  bool InArea(const std::string& waaid) { return Top() == "gameplay" && AreaReady(waaid) && !DialogOpen(); }
-  std::string Where() { return Stack() + " in " + WaaServices::Instance().Waaid(); }
   // The walking player (a fight's staging leaves other bodies that answer to "player").
   engine::Vec3 PlayerPos() {
     auto* player = engine::SceneGraph::instance().FindObjectOfType<PlayerController>();
     return player ? player->transform().position() : engine::Vec3{};
-  }
-  Waa* Area() {
-    engine::GameObject* area = WaaServices::Instance().AreaObject();
-    return area ? area->GetComponentInChildren<Waa>() : nullptr;
   }
 
   // --- Walking: arrow keys, or the controller's pad -----------------------------------------------

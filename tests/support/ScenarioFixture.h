@@ -44,6 +44,8 @@
 #include "support/GameBoot.h"
 #include "support/GameLookups.h"
 #include "world/WaaServices.h"
+#include "world/areas/Waa.h"
+#include "world/elements/Element.h"
 
 namespace scenario {
 
@@ -112,6 +114,15 @@ class GameScenario : public gametest::BootedGame {
     ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay" && AreaReady("cinder_flats") && !DialogOpen(); }, 1200)) << Stack();
   }
   bool DialogOpen() const { return DialogServices::Instance().FIsTriggered(DialogServices::Window::Main); }
+  // In play in that area, with no conversation open.
+  bool InArea(const std::string& waaid) { return Top() == "gameplay" && AreaReady(waaid) && !DialogOpen(); }
+  // The state stack and the current area, for failure messages.
+  std::string Where() { return Stack() + " in " + WaaServices::Instance().Waaid(); }
+  Waa* Area() {
+    engine::GameObject* area = WaaServices::Instance().AreaObject();
+    return area ? area->GetComponentInChildren<Waa>() : nullptr;
+  }
+  Element* El(const std::string& id) { return Area() ? Area()->ElementForId(id) : nullptr; }
 
   // The title reached and settled, then a new game past the gallery and the class (see
   // NewGameFromTheTitle).
