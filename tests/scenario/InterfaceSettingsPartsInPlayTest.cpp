@@ -1,6 +1,7 @@
 // Interface parts the demo's screens place, met in play through the real start-up: the settings
 // screens opened from the town (the game options' adaptive grid, the key-layout dropdown opened by
-// a click, the change-keys list's scroll view and its waiting overlay that a click cancels), and
+// a click, the change-keys list's scroll view and its waiting overlay that a click cancels, the
+// keys left to the screen a click opened), and
 // the town itself (an option's controller glyph on the crate's page kicked with a pad in hand and
 // on the deputy's page walked into by the keys, a fight's status count following the font mode,
 // the notice board's hero notice once the dam is open).
@@ -17,6 +18,9 @@
 #include "data/player/MPlayer.h"
 #include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/text/TextMesh.h"
 #include "ui/FontSwitcher.h"
 #include "ui/GulTextMesh.h"
@@ -141,6 +145,60 @@ TEST_F(InterfaceParts, TheSettingsScreensFromTown) {
   EXPECT_FALSE(remapping->isWaitingForBinding()) << "the click cancelled the wait";
   EXPECT_FALSE(remapping->waitForBindingOverlay->activeSelf());
   EXPECT_EQ(Top(), "remap_keys") << "and nothing else";
+}
+
+// A button clicked on a settings screen opens the next screen; the keys then belong to that
+// screen alone, so Return there does not press the clicked button again under it.
+TEST_F(InterfaceParts, AClickedSettingsButtonLeavesTheKeysToTheScreenItOpened) {
+  NewGameWithoutTheClass();
+  if (HasFatalFailure()) return;
+  CloseDialogs();
+  Frames(30);
+  Key("Escape", 3);
+  ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 60)) << Stack();
+  Frames(30);
+  auto Count = [&](const std::string& name) {
+    std::string stack = " " + Stack() + " ";
+    int n = 0;
+    for (size_t at = stack.find(" " + name + " "); at != std::string::npos; at = stack.find(" " + name + " ", at + 1)) ++n;
+    return n;
+  };
+
+  Options* options = Live<Options>();
+  ASSERT_NE(options, nullptr);
+  ClickObject(options->keyboardButton.get());
+  ASSERT_TRUE(RunUntil([&] { return Top() == "keyboard_options"; }, 60)) << Stack();
+  EXPECT_EQ(engine::EventSystem::instance().currentSelectedGameObject(), nullptr)
+      << "the clicked button is let go once another screen has the keys";
+  Frames(10);
+  Key("Return");
+  Frames(10);
+  EXPECT_EQ(Count("keyboard_options"), 1) << "one keyboard screen: " << Stack();
+
+  // The same one screen further: the change-keys button clicked, then Return on its screen.
+  KeyboardOptions* keys = Live<KeyboardOptions>();
+  ASSERT_NE(keys, nullptr);
+  if (engine::Dropdown* dd = keys->keymapDropdown.get()) dd->Hide();
+  Frames(5);
+  engine::GameObject* remap = nullptr;
+  for (engine::Button* b : keys->GetComponentsInChildren<engine::Button>())
+    if (b->gameObject().name() == "remap") remap = &b->gameObject();
+  ClickObject(remap);
+  ASSERT_TRUE(RunUntil([&] { return Top() == "remap_keys"; }, 60)) << Stack();
+  Frames(10);
+  Key("Return");
+  Frames(10);
+  EXPECT_EQ(Count("remap_keys"), 1) << "one change-keys screen: " << Stack();
+  EXPECT_EQ(Count("keyboard_options"), 1) << Stack();
+
+  // Closed again by its key, the screen below takes its keys back, and the button clicked on
+  // it earlier is not pressed by Return either.
+  Key("Escape");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "keyboard_options"; }, 60)) << Stack();
+  Key("Escape");
+  ASSERT_TRUE(RunUntil([&] { return Top() == "options"; }, 60)) << Stack();
+  Frames(10);
+  EXPECT_EQ(engine::EventSystem::instance().currentSelectedGameObject(), nullptr);
 }
 
 TEST_F(InterfaceParts, TheTownsGlyphsNoticeAndWorldTexts) {

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resets.h"
+#include "engine/ui/EventSystem.h"
 
 namespace {
 const bool s_registeredReset = engine::Resets::Register(&ControlLegend::ResetStatics);
@@ -16,6 +17,9 @@ int ControlLegend::activeGroup() { return s_aryNPushed.empty() ? 0 : s_aryNPushe
 
 int ControlLegend::NGroupPush() {
   s_aryNPushed.push_back(++s_nGroupLast);
+  // The new group takes the keys. A control clicked on the screen that had them stays the
+  // toolkit's selection, whose Return and arrows would still reach that screen: let it go.
+  engine::EventSystem::instance().SetSelectedGameObject(nullptr);
   UpdateAll();
   return activeGroup();
 }

@@ -23,7 +23,8 @@ class ControlLegend : public engine::Component {
 
   // The top of the group stack; 0 when it is empty.
   static int activeGroup();
-  // Hands out the next group id and pushes it; returns the active group.
+  // Hands out the next group id and pushes it; returns the active group. The interface toolkit's
+  // selected control, made on the screen that had the keys until now, is let go.
   static int NGroupPush();
   // Removes the first occurrence of the id wherever it is; returns the active group.
   static int NGroupPop(int id);
