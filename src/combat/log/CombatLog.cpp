@@ -113,4 +113,5 @@ void CombatLog::Reflect(engine::Reflector& r) {
   r.Ref("scrollbar", scrollbar);
   r.Ref("contentParent", contentParent);
   r.Asset("linePrefab", linePrefab);
+  r.Handler("ToggleOpen", &CombatLog::ToggleOpen);
 }

@@ -34,6 +34,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/text/TextMesh.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -972,6 +974,42 @@ TEST_F(Fight, TheCombatLogTakesEveryLineShowsInNerdModeAndSlides) {
   EXPECT_EQ(lines().back(), "Unseen.");
   // The closed offset follows the font mode a log starts with.
   EXPECT_FLOAT_EQ(log->closedOffset(), log->closedOffsetDefault);
+}
+
+// The log's own button, clicked with the mouse in the fight, slides it open and then closed.
+TEST_F(Fight, TheLogsButtonClickedInTheFightOpensAndClosesIt) {
+  MPlayer::instance().nerdMode(true);
+  ASSERT_NO_FATAL_FAILURE(StartGravelBoysFight(true));
+  ASSERT_TRUE(RunUntil([&] { return !RenderServices::Instance().FIsFading(); }, 300));
+  EXPECT_FALSE(boot.Logged("no handler [ToggleOpen]")) << "the template's button finds the log's handler";
+  CombatLog* log = CombatLog::instance;
+  ASSERT_NE(log, nullptr);
+  engine::Button* button = nullptr;
+  for (engine::Button* b : log->GetComponentsInChildren<engine::Button>())
+    if (b->gameObject().name() == "toggle") button = b;
+  ASSERT_NE(button, nullptr) << "the log's button";
+  auto ClickButton = [&] {
+    auto* rect = button->GetComponent<engine::RectTransform>();
+    engine::Vec3 c[4];
+    rect->GetWorldCorners(c);
+    // Its middle in canvas pixels (y up), carried to window pixels (y down).
+    const engine::Vec2 canvas = engine::Canvas::renderSize();
+    const float x = (c[0].x + c[2].x) * 0.5f, y = (c[0].y + c[2].y) * 0.5f;
+    engine::SdlInputTesting::WarpMouse(boot.engine(), static_cast<int>(x * kWidth / canvas.x),
+                                       static_cast<int>((canvas.y - y) * kHeight / canvas.y));
+    RunUntil([] { return false; }, 1);
+    engine::SdlInputTesting::PushMouseButton(0, true);
+    RunUntil([] { return false; }, 3);
+    engine::SdlInputTesting::PushMouseButton(0, false);
+    RunUntil([] { return false; }, 2);
+  };
+  ASSERT_FALSE(log->isOpen());
+  ClickButton();
+  EXPECT_TRUE(log->isOpen()) << "the click opened the log";
+  ASSERT_TRUE(RunUntil([&] { return log->uOpen() >= 1; }, 60)) << "and it slid open";
+  ClickButton();  // where the button has slid to
+  EXPECT_FALSE(log->isOpen()) << "a second click closes it";
+  ASSERT_TRUE(RunUntil([&] { return log->uOpen() <= 0; }, 60));
 }
 
 TEST_F(Fight, TargetMarkersArePooledAndTheDescriptionComesFromItsScript) {
