@@ -12,6 +12,7 @@
 #include "app/ClockState.h"
 #include "app/input/KeyFixtures.h"
 #include "engine/Log.h"
+#include "engine/ui/Button.h"
 #include "menus/MenuScreenFixture.h"
 #include "menus/map/MapIcon.h"
 #include "menus/map/MapScroll.h"
@@ -199,6 +200,44 @@ TEST_F(MapScrollScreen, AWanderClipsAtTheObstacleAndComesBackToThePicks) {
   ASSERT_EQ(map->state(), State::Interactable);
   EXPECT_FALSE(map->isTravelling());
   EXPECT_EQ(Top(), "map") << "a wander stays on the map";
+}
+
+// Both templates (pointer and controller): the two close buttons are found, show while the map
+// takes picks, go while it rides, come back with a wander's return, and each closes the map.
+TEST_F(MapScrollScreen, TheCloseButtonsShowOnlyWhileTheMapTakesPicksAndCloseIt) {
+  struct Case {
+    bool fGamepad;
+    bool fAlt;  // which of the two buttons is pressed
+  };
+  for (const Case& c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(std::string(c.fGamepad ? "map_scrolling_switch" : "map_scrolling") + (c.fAlt ? ", the other button" : ""));
+    Gulchward::lastMenuKeyWasFromGamepad = c.fGamepad;
+    log.clear();
+    MapScroll* map = Open();
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(Logged("no object at path")) << "the template names what it holds";
+    engine::GameObject* close = map->closeButton.get();
+    engine::GameObject* alt = map->closeButtonAlt.get();
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(alt, nullptr);
+    ASSERT_EQ(map->state(), State::Interactable);
+    EXPECT_TRUE(close->activeInHierarchy());
+    EXPECT_TRUE(alt->activeInHierarchy());
+    map->Wander();
+    Frames(2);
+    EXPECT_FALSE(close->activeSelf()) << "no closing mid-ride";
+    EXPECT_FALSE(alt->activeSelf());
+    for (int i = 0; i < 2000 && map->state() != State::Interactable; ++i) Frames(1);
+    ASSERT_EQ(map->state(), State::Interactable);
+    EXPECT_TRUE(close->activeSelf()) << "back with the picks";
+    engine::Button* button = (c.fAlt ? alt : close)->GetComponent<engine::Button>();
+    ASSERT_NE(button, nullptr);
+    button->Press();
+    Frames(8);
+    EXPECT_EQ(MapScroll::instance, nullptr) << "the button closed the map";
+    EXPECT_EQ(Top(), "gameplay");
+  }
+  Gulchward::lastMenuKeyWasFromGamepad = false;
 }
 
 TEST_F(MapScrollScreen, KeysSteerTheReticleAndZoomWithinTheLimitsAndTheWheelZoomsToo) {
