@@ -1,7 +1,8 @@
 // The travel map in play: M opens the frontier map in town, a pick rides the trail, the coyote
 // meets the first ride on the road, turning back bends the trail home, and a later ride reaches
 // the canyon; standing one's ground fights the coyote over the map, and the ride ends where the
-// fight's end sends the player; a wander rides out and back and stays on the map.
+// fight's end sends the player; a wander rides out and back and stays on the map, whose close
+// button goes while it rides and closes it when clicked.
 
 #include "support/ScenarioFixture.h"
 #include "app/ClockState.h"
@@ -132,8 +133,12 @@ TEST_F(TravelMap, AWanderRidesOutAndBackAndTheMapStaysOpen) {
   MapScroll* map = OpenMap();
   ASSERT_NE(map, nullptr);
   ASSERT_EQ(MPlayer::instance().horseId().value_or(""), "horse_biscuit") << "the town lends a horse";
+  ASSERT_NE(map->closeButton.get(), nullptr) << "the map's close button";
+  EXPECT_TRUE(map->closeButton->activeInHierarchy());
+  EXPECT_FALSE(boot.Logged("no object at path [close]"));
   Key("R");
   EXPECT_TRUE(map->isTravelling());
+  EXPECT_FALSE(map->closeButton->activeSelf()) << "no closing while riding";
   EXPECT_TRUE(MPlayer::instance().GetBool("wandering", false));
   float out = std::hypot(map->posPathEnd().x - map->posPathStart().x, map->posPathEnd().y - map->posPathStart().y);
   EXPECT_LE(out, map->wanderRange + 0.01f) << "a wander rides at most its range";
@@ -143,8 +148,19 @@ TEST_F(TravelMap, AWanderRidesOutAndBackAndTheMapStaysOpen) {
   EXPECT_EQ(Top(), "map") << "a wander returns to the map";
   int prints = Prints(*map);
   EXPECT_GT(prints, 0);
+  EXPECT_TRUE(map->closeButton->activeSelf()) << "back on the map, it can close again";
   Key("M");
   ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 300)) << Stack();
+
+  // Its close button, clicked, closes it too.
+  Frames(30);
+  map = OpenMap();
+  ASSERT_NE(map, nullptr);
+  auto* close = map->closeButton->GetComponent<engine::RectTransform>();
+  ASSERT_NE(close, nullptr);
+  ClickRect(*close);
+  ASSERT_TRUE(RunUntil([&] { return Top() == "gameplay"; }, 300)) << Stack();
+  EXPECT_EQ(MapScroll::instance, nullptr);
 }
 
 }  // namespace
