@@ -1,10 +1,10 @@
 // Interface parts the demo's screens place, met in play through the real start-up: the settings
 // screens opened from the town (the game options' adaptive grid, the key-layout dropdown opened by
-// a click, the change-keys list's scroll view and its waiting overlay that a click cancels, the
-// keys left to the screen a click opened), and
-// the town itself (an option's controller glyph on the crate's page kicked with a pad in hand and
-// on the deputy's page walked into by the keys, a fight's status count following the font mode,
-// the notice board's hero notice once the dam is open).
+// a click, the change-keys list's scroll view and its waiting overlay that a click cancels, and
+// the keys left to the screen a click opened), and the town itself (an option's controller glyph
+// on the crate's page kicked with a pad in hand and on the deputy's page walked into by the keys,
+// a fight's status count following the font mode, the notice board's hero notice once the dam is
+// open).
 
 #include "support/ScenarioFixture.h"
 #include "app/input/GamepadGlyph.h"

@@ -12,6 +12,7 @@
 #include "data/player/MPlayer.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/Log.h"
 #include "engine/core/Resets.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Template.h"
@@ -20,6 +21,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "render/RenderServices.h"
 #include "support/FakeRenderServices.h"
+#include "world/areas/GameWaaServices.h"
 #include "world/scene/ConditionalPrefabs.h"
 #include "world/scene/FlagConditionHider.h"
 #include "world/scene/FollowerTransform.h"
@@ -148,6 +150,22 @@ TEST_F(SceneHelpers, FollowerKeepsItsStartingOffset) {
   EXPECT_NEAR(p.x, 22, 1e-4);
   EXPECT_NEAR(p.y, 6, 1e-4);
   EXPECT_NEAR(p.z, 3, 1e-4);
+}
+
+TEST_F(SceneHelpers, AFollowersTemplateSetsWhatItFollowsBesideItsOwnKind) {
+  RegisterAreaComponents();
+  std::vector<std::string> lines;
+  engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel, std::string_view t) { lines.emplace_back(t); });
+  auto tmpl = engine::Template::Parse(
+      R"({"name":"glow","components":[{"type":"FollowerTransform","followType":2,"maintainOffset":false}]})", "glow");
+  ASSERT_NE(tmpl, nullptr);
+  GameObject* go = engine::Instantiate(*tmpl);
+  engine::Log::SetSink(previous);
+  auto* f = go->GetComponent<FollowerTransform>();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->type, FollowerTransform::Type::Orientation);
+  EXPECT_FALSE(f->maintainOffset);
+  EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
 TEST_F(SceneHelpers, WorldInteractionDragsWhilePlayerKeysAreAllowed) {

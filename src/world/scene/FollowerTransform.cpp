@@ -25,6 +25,7 @@ void FollowerTransform::LateUpdate() {
 
 void FollowerTransform::Reflect(engine::Reflector& r) {
   r.Ref("leader", leader);
-  r.Field("type", type);
+  // A template's "type" is the component's own kind, so the kind of following has a key of its own.
+  r.Field("followType", type);
   r.Field("maintainOffset", maintainOffset);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Follows a leader late in each frame: its position, its orientation or both, keeping the offset
-// it had when it started.
+// it had when it started. Templates set `type` as "followType" (their "type" names the component).
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
