@@ -21,6 +21,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "render/lights/CookieLight.h"
 #include "render/lights/LightSource.h"
+#include "render/particles/DestroyParticleSystemWhenEnded.h"
 #include "render/particles/Particle2D.h"
 #include "render/shadows/MeshShadowCaster.h"
 #include "render/shadows/ShadowGroup.h"
@@ -221,4 +222,19 @@ void GameRenderServices::AddElementShadows(engine::GameObject& element, const en
       place(*shadow);
       group->AddShadow(*caster);
     }
+}
+
+void GameRenderServices::DestroyWhenParticlesEnd(engine::GameObject& object) {
+  engine::Component* system = object.GetComponentInChildren<Particle2D>(true);
+  if (!system) system = object.GetComponentInChildren<SpriteParticle>(true);
+  auto* emitter = dynamic_cast<ParticleEmitter*>(system);
+  if (!emitter || !emitter->isRunning()) {
+    engine::Destroy(&object);
+    return;
+  }
+  // A looping system would never end by itself.
+  if (emitter->isLooping()) emitter->Untrigger();
+  auto* remover = object.GetComponent<DestroyParticleSystemWhenEnded>();
+  if (!remover) remover = object.AddComponent<DestroyParticleSystemWhenEnded>();
+  remover->particleSystemToDestroy.reset(system);
 }

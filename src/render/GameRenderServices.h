@@ -43,6 +43,7 @@ class GameRenderServices : public RenderServices {
   bool TriggerEmitterTimed(engine::GameObject& object, float dT) override;
   std::unique_ptr<AddonEffects> AddonEffectsOf(engine::GameObject& object) override;
   bool FAddEmitterFromRecord(engine::GameObject& object, const std::string& emitter) override;
+  void DestroyWhenParticlesEnd(engine::GameObject& object) override;
   // The camera under the loaded area's object; none while no area exists.
   engine::Camera* WorldCamera() override;
   int SubscribeSignHit(std::function<void(const std::string&)> handler) override;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resets.h"
 
 namespace {
@@ -78,6 +79,7 @@ std::unique_ptr<RenderServices::AddonEffects> RenderServices::AddonEffectsOf(eng
   return std::make_unique<NoAddonEffects>();
 }
 bool RenderServices::FAddEmitterFromRecord(engine::GameObject&, const std::string&) { return false; }
+void RenderServices::DestroyWhenParticlesEnd(engine::GameObject& object) { engine::Destroy(&object); }
 
 RenderServices& RenderServices::Null() {
   static NullRenderServices s_null;

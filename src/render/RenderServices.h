@@ -135,6 +135,11 @@ class RenderServices : public engine::ServiceSlot<RenderServices> {
   };
   // The add-on effects found on the object now. The null service finds none.
   virtual std::unique_ptr<AddonEffects> AddonEffectsOf(engine::GameObject& object);
+  // Removes an object that carries a particle system (DestroyParticleSystemWhenEnded): at once when
+  // its system (the first Particle2D or SpriteParticle on it or below it) is stopped or missing;
+  // a running one is first stopped when it loops and the object goes once the system has ended.
+  // The null service destroys the object at once.
+  virtual void DestroyWhenParticlesEnd(engine::GameObject& object);
   // Adds to the object the emitter of the emitter record: a beam (BeamEmitter2::Init) when the
   // record is a beam, else a sprite emitter (SpriteParticle::Init), each triggered when it
   // starts. False, with nothing added, when no record has that name.

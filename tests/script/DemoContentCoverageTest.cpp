@@ -1,6 +1,7 @@
-// Where the demo's content uses each command of the script language and each registered component
-// kind. The names come from the running registries (the op table and the component registry), so
-// a command or component added later shows up here. A name that nothing in content/ uses must be
+// Where the demo's content uses each command of the script language, each registered component
+// kind and each animator state behaviour. The names come from the running registries (the op
+// table, the component registry and the state behaviour registry), so a name added later shows
+// up here. A name that nothing in content/ uses must be
 // on a list below with its reason; a listed name that the content does use must leave the list.
 // GULCH_CONTENT_USES=1 prints the table of uses.
 
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Reflect.h"
 #include "script/MCommand.h"
 #include "script/MScript.h"
@@ -67,6 +69,10 @@ constexpr Unused kUnusedComponents[] = {
     {"ReloadingSpinner", "all it does is destroy its fade group when made (its spinner and status are never read), and the data reload it would cover never runs in play"},
     {"Selectable", "the base of every control the screens place (buttons, toggles, sliders, input fields, dropdowns); a bare one would be a focus stop that does nothing"},
     {"SliderShim", "nothing calls its steps: the options screens step their sliders by keys themselves, and no screen has step buttons beside a slider"},
+};
+
+constexpr Unused kUnusedBehaviours[] = {
+    {"AnimControllerNotifier", "its only work is to call its exit callback, and nothing in the game sets it"},
 };
 
 const fs::path kContent = GULCH_CONTENT_DIR;
@@ -135,6 +141,37 @@ Uses ComponentUses() {
     nlohmann::json doc = nlohmann::json::parse(ReadText(file.path()), nullptr, false);
     EXPECT_FALSE(doc.is_discarded()) << file.path();
     NoteTypes(doc, fs::relative(file.path(), kContent).generic_string(), uses);
+  }
+  return uses;
+}
+
+// The behaviours of the states and sub-state machines of a machine (a layer is the outermost one).
+void NoteBehaviours(const nlohmann::json& machine, const std::string& where, Uses& uses) {
+  auto list = [&](const nlohmann::json& node, const char* key) {
+    auto it = node.find(key);
+    return it != node.end() && it->is_array() ? *it : nlohmann::json::array();
+  };
+  auto note = [&](const nlohmann::json& owner) {
+    for (const nlohmann::json& b : list(owner, "behaviours"))
+      if (b.is_object() && b.contains("type") && b["type"].is_string()) uses[b["type"].get<std::string>()].insert(where);
+  };
+  for (const nlohmann::json& state : list(machine, "states")) note(state);
+  for (const nlohmann::json& sub : list(machine, "machines")) {
+    note(sub);
+    NoteBehaviours(sub, where, uses);
+  }
+}
+
+// Every behaviour named in the states and sub-state machines of the content's animator controllers.
+Uses BehaviourUses() {
+  Uses uses;
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(kContent)) {
+    if (file.path().extension() != ".controller") continue;
+    nlohmann::json doc = nlohmann::json::parse(ReadText(file.path()), nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << file.path();
+    const std::string where = fs::relative(file.path(), kContent).generic_string();
+    if (doc.contains("layers") && doc["layers"].is_array())
+      for (const nlohmann::json& layer : doc["layers"]) NoteBehaviours(layer, where, uses);
   }
   return uses;
 }
@@ -209,6 +246,23 @@ TEST(DemoContentCoverage, EveryComponentKindIsPlacedByATemplateOrListedWithItsRe
     if (std::isupper(static_cast<unsigned char>(type[0])) && !engine::ComponentRegistry::IsRegistered(type))
       ADD_FAILURE() << "no component kind " << type << " (" << *where.begin() << ")";
   CheckCoverage("component", names, uses, kUnusedComponents);
+}
+
+TEST(DemoContentCoverage, EveryStateBehaviourIsInAnAnimatorOrListedWithItsReason) {
+  std::vector<std::string> names;
+  {
+    gametest::GameBoot game;
+    ASSERT_TRUE(game.Start(MakeTempFolder("gulch_coverage_"), 320, 180)) << game.error();
+    names = engine::StateMachineBehaviourRegistry::Names();
+  }
+  ASSERT_GE(names.size(), 10u);
+  Uses uses = BehaviourUses();
+  ASSERT_TRUE(uses.contains("Foley"));
+  // A behaviour type that is not registered is a broken controller.
+  for (const auto& [type, where] : uses)
+    if (std::find(names.begin(), names.end(), type) == names.end())
+      ADD_FAILURE() << "no state behaviour " << type << " (" << *where.begin() << ")";
+  CheckCoverage("state behaviour", names, uses, kUnusedBehaviours);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The demo bodies from the packs: the cowboy and cowgirl templates with their controller, a walk
 // with foley, an animation whose marker ends the wait, state objects that give back the picture
-// they replaced, and a headless picture of both bodies standing and mid-walk.
+// they replaced, particle copies that play out before they go, and a headless picture of both bodies standing and mid-walk.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,10 @@
 #include "engine/render/RenderReflect.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "render/GameRenderServices.h"
+#include "render/RenderComponents.h"
+#include "render/particles/DestroyParticleSystemWhenEnded.h"
+#include "render/particles/SpriteParticle.h"
 #include "world/bodies/AnimObjects.h"
 #include "world/bodies/BodyBuilder.h"
 #include "world/bodies/BodyComponents.h"
@@ -143,6 +147,57 @@ TEST_F(BodyContentTest, StateObjectsGiveBackTheReplacedPicture) {
   objects.OnStateExit(ator, info, 0);
   EXPECT_EQ(hat->sprite, former);  // the template's picture is back
   EXPECT_TRUE(feather->isMarkedForDestroy());
+}
+
+// A copy that carries a particle system outlives its state until its particles have played out (a
+// looping system is stopped first); a stopped one, and any other copy, goes at once. Without the
+// render services no system is seen and every copy goes at once.
+TEST_F(BodyContentTest, StateParticleCopiesPlayOutTheirParticlesBeforeTheyGo) {
+  RegisterRenderComponents();
+  using K = AnimObjects::Kind;
+  using T = AnimObjects::Entry::AssetType;
+  for (bool fRender : {true, false}) {
+    SCOPED_TRACE(fRender ? "render services" : "null services");
+    GameRenderServices render;
+    engine::ServiceScope<RenderServices> scope(fRender ? &render : nullptr);
+    BodyBuilder* body = Spawn("body_cowboy", {});
+    ASSERT_TRUE(body);
+    engine::Animator& ator = *body->animator();
+    AnimObjects objects;
+    objects.objects = {{T::Template, "prefabs/scuff_dust", "fronthip"},     // loops
+                       {T::Template, "prefabs/bottle_green", "backhip"},    // never triggered
+                       {T::Template, "prefabs/lantern", "fronthand"}};
+    engine::AnimatorStateInfo info = ator.GetCurrentAnimatorStateInfo(0);
+    objects.OnStateUpdate(ator, info, 0);
+    if (fRender) {
+      EXPECT_EQ(objects.kinds(), (std::vector<K>{K::ParticleCopy, K::ParticleCopy, K::ObjectCopy}));
+    } else {
+      EXPECT_EQ(objects.kinds(), (std::vector<K>{K::ObjectCopy, K::ObjectCopy, K::ObjectCopy}));
+    }
+    Step(4);
+    engine::Ref<SpriteParticle> dust(body->transform().Find("fronthip")->gameObject().GetComponentInChildren<SpriteParticle>());
+    engine::Ref<GameObject> bottle(&body->transform().Find("backhip/bottle_green")->gameObject());
+    engine::Transform* lantern = body->transform().Find("frontshoulder/frontarm/fronthand/lantern");
+    ASSERT_TRUE(dust && bottle && lantern);
+    ASSERT_TRUE(dust->isLooping());
+    ASSERT_GT(dust->liveCount(), 0);
+    objects.OnStateExit(ator, info, 0);
+    EXPECT_TRUE(bottle->isMarkedForDestroy());
+    EXPECT_TRUE(lantern->gameObject().isMarkedForDestroy());
+    if (!fRender) {
+      EXPECT_TRUE(dust->gameObject().isMarkedForDestroy());
+      continue;
+    }
+    EXPECT_FALSE(dust->gameObject().isMarkedForDestroy());
+    EXPECT_FALSE(dust->isTriggered());  // stopped, its particles fading
+    EXPECT_TRUE(dust->GetComponent<DestroyParticleSystemWhenEnded>());
+    Step();
+    EXPECT_TRUE(dust && !dust->gameObject().isMarkedForDestroy());
+    int frames = 0;
+    while (dust && frames++ < 40) Step();
+    EXPECT_FALSE(dust) << "the copy outlived its particles";
+    EXPECT_LT(frames, 20);  // the longest particle lives 0.5 s
+  }
 }
 
 TEST_F(BodyContentTest, PictureOfBothBodiesStandingAndMidWalk) {

@@ -20,4 +20,10 @@ std::unique_ptr<StateMachineBehaviour> StateMachineBehaviourRegistry::Create(std
   return it == Factories().end() ? nullptr : it->second();
 }
 
+std::vector<std::string> StateMachineBehaviourRegistry::Names() {
+  std::vector<std::string> names;
+  for (const auto& [name, factory] : Factories()) names.push_back(name);
+  return names;
+}
+
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 namespace engine {
 
@@ -47,6 +48,8 @@ class StateMachineBehaviourRegistry {
   static void RegisterFactory(std::string name, Factory factory);
   // A new behaviour of that type; none when the name is not registered.
   static std::unique_ptr<StateMachineBehaviour> Create(std::string_view name);
+  // The registered names, sorted.
+  static std::vector<std::string> Names();
 };
 
 }  // namespace engine

@@ -48,6 +48,7 @@ class Particle2D : public engine::Component, public ParticleEmitter {
   void TriggerTimed(float dT, engine::Vec2 vInherit) override;
   void Untrigger() override;
   bool isRunning() const override { return m_fTriggered || m_cPart > 0; }
+  bool isLooping() const override { return m_fTriggered && m_tUntrigger < 0; }
 
   void Start() override;
   void Update() override;

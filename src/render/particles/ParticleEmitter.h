@@ -13,4 +13,6 @@ class ParticleEmitter {
   virtual void Untrigger() = 0;
   // Triggered, or at least one particle alive in the last frame step.
   virtual bool isRunning() const = 0;
+  // Triggered without an end: it emits until it is untriggered.
+  virtual bool isLooping() const = 0;
 };

@@ -90,6 +90,7 @@ class SpriteParticle : public engine::Component, public ParticleEmitter {
   void TriggerTimed(float dT, engine::Vec2 vInherit) override;
   void Untrigger() override;
   bool isRunning() const override { return m_fTriggered || m_cPart > 0; }
+  bool isLooping() const override { return m_fTriggered && m_tUntrigger < 0; }
 
   void Start() override;
   void LateUpdate() override;

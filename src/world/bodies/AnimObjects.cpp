@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/render/SpriteRenderer.h"
+#include "render/RenderServices.h"
 #include "world/DepthSortingElement.h"
 #include "world/SelfDepthSorter.h"
 
@@ -74,7 +75,8 @@ void AnimObjects::Add(engine::Animator& animator) {
       if (!tmpl) continue;
       made = engine::Instantiate(*tmpl, parent);
       if (!made) continue;
-      m_aKind[i] = Kind::ObjectCopy;
+      auto effects = RenderServices::Instance().AddonEffectsOf(*made);
+      m_aKind[i] = effects->FHasParticleSystem() || effects->FHasSpriteEmitter() ? Kind::ParticleCopy : Kind::ObjectCopy;
     } else {
       continue;
     }
@@ -102,8 +104,11 @@ void AnimObjects::Remove() {
         break;
       case Kind::SpriteObject:
       case Kind::ObjectCopy:
-      case Kind::ParticleCopy:
         if (auto* go = m_aGobj[i].get()) engine::Destroy(go);
+        break;
+      case Kind::ParticleCopy:
+        // A running system plays out its particles before its object goes.
+        if (auto* go = m_aGobj[i].get()) RenderServices::Instance().DestroyWhenParticlesEnd(*go);
         break;
       case Kind::None:
         break;

@@ -2,7 +2,8 @@
 // Objects that exist while a state plays: a sprite put on a named descendant of the animator's
 // object (or shown by a new object under it), or a copy of an object template under it. They are
 // removed when a transition leaves the state, or at the latest when it exits; a replaced picture
-// gets its former picture back.
+// gets its former picture back, and a copy carrying a particle system (Particle2D or
+// SpriteParticle) is removed once its particles have played out.
 
 #include <cstdint>
 #include <memory>
