@@ -9,11 +9,11 @@ namespace engine {
 
 namespace {
 
-// Three threads besides the caller at most: the rows split four ways cost a quarter of the time
+// Four threads besides the caller at most: the rows split five ways cost a fifth of the time
 // on the caller, and the machine keeps cores for everything else it runs.
 int SharedWorkers() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : static_cast<int>(std::min(3u, cores - 1));
+  return cores <= 1 ? 0 : static_cast<int>(std::min(4u, cores - 1));
 }
 
 const bool s_registeredReset = Resets::Register(&WorkerPool::Shutdown, Resets::Order::Platform);
