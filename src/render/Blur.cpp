@@ -366,9 +366,9 @@ bool Blur::RunOnProcessor(engine::Renderer& renderer, const TexturePtr& source, 
   const int depth = std::max(0, blurIterations);
   std::vector<int> opacity(static_cast<std::size_t>(depth) + 1);
   for (int d = 0; d <= depth; ++d) opacity[static_cast<std::size_t>(d)] = OpacityByte(Opacity(depth - d));
-  if (!PrepareChain(renderer, w, h)) return false;
   for (int o : opacity)
     if (o < 0) return false;
+  if (!PrepareChain(renderer, w, h)) return false;
   std::vector<Level>& levels = m_chain->levels;
   // The source is read straight into the result picture, reduced level by level from there, and
   // the levels laid back over it in place: level d + 1 is level d at half size; level d gets
