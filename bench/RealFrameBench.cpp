@@ -8,7 +8,9 @@
 // window of the render size ("native").
 //
 // Counters: "frame_ms" the mean frame (thread processor time), "of_budget" that over the 16.7 ms
-// frame budget, "worst_ms" the slowest frame, "x_town" the dialog frame over the town frame. The
+// frame budget, "worst_ms" the slowest frame, "x_town" the dialog frame over the town frame. Work
+// the frame hands to the worker pool does not count in the thread's processor time, so the same
+// are also given in wall time ("wall_ms", "x_town_wall"): what the player waits for. The
 // two are measured in turns within each iteration: five town frames, then the dialog opens (its
 // opening frames not measured), five dialog frames, and the dialog closes again (not measured).
 
@@ -39,17 +41,20 @@ void RealFrame(benchmark::State& state, int width, int height, bool walking) {
     return;
   }
   bench::Stopwatch town, dialog;
+  bench::Stopwatch townWall(bench::Stopwatch::Kind::Wall), dialogWall(bench::Stopwatch::Kind::Wall);
   double worstTown = 0, worstDialog = 0, blurLevel = 1;
-  auto measured = [&](bench::Stopwatch& watch, double& worst) {
+  auto measured = [&](bench::Stopwatch& watch, bench::Stopwatch& wall, double& worst) {
     game.Walk();
     const double before = watch.seconds();
+    wall.Start();
     watch.Start();
     game.Step();
     watch.Stop();
+    wall.Stop();
     worst = std::max(worst, watch.seconds() - before);
   };
   for (auto _ : state) {
-    for (int i = 0; i < kFramesPerTurn; ++i) measured(town, worstTown);
+    for (int i = 0; i < kFramesPerTurn; ++i) measured(town, townWall, worstTown);
     state.PauseTiming();
     const bool open = game.OpenConversation(walking);
     state.ResumeTiming();
@@ -57,7 +62,7 @@ void RealFrame(benchmark::State& state, int width, int height, bool walking) {
       state.SkipWithError("the deputy's conversation did not open");
       return;
     }
-    for (int i = 0; i < kFramesPerTurn; ++i) measured(dialog, worstDialog);
+    for (int i = 0; i < kFramesPerTurn; ++i) measured(dialog, dialogWall, worstDialog);
     const Blur* blur = engine::SceneGraph::instance().FindObjectOfType<Blur>();
     blurLevel = std::min(blurLevel, blur ? static_cast<double>(blur->level()) : 0.0);
     state.PauseTiming();
@@ -77,6 +82,10 @@ void RealFrame(benchmark::State& state, int width, int height, bool walking) {
   state.counters["dialog_of_budget"] = dialogFrame / kBudget;
   state.counters["dialog_worst_ms"] = worstDialog * 1000;
   state.counters["x_town"] = townFrame > 0 ? dialogFrame / townFrame : 0;
+  const double townWallFrame = townWall.seconds() / n, dialogWallFrame = dialogWall.seconds() / n;
+  state.counters["town_wall_ms"] = townWallFrame * 1000;
+  state.counters["dialog_wall_ms"] = dialogWallFrame * 1000;
+  state.counters["x_town_wall"] = townWallFrame > 0 ? dialogWallFrame / townWallFrame : 0;
   // The blur really stood at its full level behind every measured dialog frame.
   state.counters["blur_level_min"] = blurLevel;
 }

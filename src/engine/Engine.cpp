@@ -12,6 +12,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneGraph.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 
@@ -133,6 +134,7 @@ bool Engine::FIsUnaskedHeadless(std::string_view requested, std::string_view cho
 }
 
 void Engine::Shutdown() {
+  WorkerPool::Shutdown();
   if (m_fOwnsScene) {
     if (SceneGraph::instance().objectCount() > 0) SceneGraph::instance().SendApplicationQuit();
     SceneGraph::Reset();

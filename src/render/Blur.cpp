@@ -13,11 +13,13 @@
 #include "engine/Engine.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resets.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/RenderTargets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
-// The levels of the chain on the processor, kept between frames.
+// The levels of the chain on the processor, kept between frames. Level 0 is the result picture
+// itself (its size only is kept here); the others are held here.
 struct Blur::Chain {
   // Rows of 0xAARRGGBB.
   struct Level {
@@ -83,6 +85,20 @@ void DrawBlended(engine::Renderer& renderer, engine::RenderTexturePool& pool, en
 
 using Level = Blur::Chain::Level;
 
+// Rows of a picture `pitch` pixels apart: a level of the chain, or the picture being written.
+struct View {
+  std::uint32_t* px = nullptr;
+  int w = 0, h = 0, pitch = 0;
+};
+
+View Of(Level& level) { return {level.px.data(), level.w, level.h, level.w}; }
+
+// Rows of a picture this size or larger are split across the worker pool, each band at least
+// this many pixels; the rows are independent, so the pixels are those of one thread.
+constexpr int kSplitPixels = 32768;
+
+int MinRows(int width) { return std::max(8, kSplitPixels / std::max(1, width)); }
+
 // Where each of `to` places samples a linear stretch from `from` places (at least two): the first
 // of the two neighbours and the weight, of 128, of the second.
 struct Taps {
@@ -119,16 +135,22 @@ inline std::uint32_t BlendChannel(std::uint32_t s, std::uint32_t d, int a) {
   return (d + static_cast<std::uint32_t>(t >> 8)) & 0xff;
 }
 
-// Stretches `from` over a picture of `w` x `h` with linear filtering, row by row into `out`
-// (pitch in pixels). With `under`, each stretched pixel is laid over the one at the same place
-// of `under` at opacity `a` (1-254, or 255 to replace it), fully opaque; without, it is written.
-void Stretch(const Level& from, int w, int h, std::uint32_t* out, int pitch, const std::uint32_t* under, int a) {
+// Rows y0 to y1 of `from` stretched over `out` (see Stretch).
+void StretchRows(const View& from, const View& out, bool over, int a, const Taps& across, const Taps& down, bool twice,
+                 int y0, int y1);
+
+// Stretches `from` over the whole of `out` with linear filtering, row by row, the rows split
+// across the worker pool. With `over`, each stretched pixel is laid over the one already at its
+// place at opacity `a` (1-254, or 255 to replace it), fully opaque; without, it is written.
+void Stretch(const View& from, const View& out, bool over, int a) {
+  const int w = out.w, h = out.h;
   Taps across, down;
   MakeTaps(from.w, w, across);
   MakeTaps(from.h, h, down);
+  bool twice = false;
 #if defined(__SSE2__)
   // Whether the stretch is to exactly twice the size with the filter's usual places (see below).
-  bool twice = w == 2 * from.w;
+  twice = w == 2 * from.w;
   for (int x = 0; x < w && twice; ++x) {
     const int j = across.index[static_cast<std::size_t>(x)], wx = across.weight[static_cast<std::size_t>(x)];
     if (x == 0) twice = j == 0 && wx == 0;
@@ -136,17 +158,28 @@ void Stretch(const Level& from, int w, int h, std::uint32_t* out, int pitch, con
     else twice = j == (x - 1) / 2 && wx == (x % 2 == 1 ? 32 : 96);
   }
 #endif
-  // A row of the two source rows weighed together, four 16-bit channels a pixel.
-  std::vector<std::uint16_t> mixed(static_cast<std::size_t>(from.w) * 4);
-  for (int y = 0; y < h; ++y) {
+  engine::WorkerPool::instance().For(h, MinRows(w), [&](int y0, int y1) {
+    StretchRows(from, out, over, a, across, down, twice, y0, y1);
+  });
+}
+
+void StretchRows(const View& from, const View& out, bool over, int a, const Taps& across, const Taps& down,
+                 [[maybe_unused]] bool twice, int y0, int y1) {
+  const int w = out.w;
+  // A row of the two source rows weighed together, four 16-bit channels a pixel; one for each
+  // thread, kept between frames.
+  thread_local std::vector<std::uint16_t> mixed;
+  mixed.resize(static_cast<std::size_t>(from.w) * 4);
+  for (int y = y0; y < y1; ++y) {
     const int fy = down.index[static_cast<std::size_t>(y)], wy = down.weight[static_cast<std::size_t>(y)];
-    const auto* top = reinterpret_cast<const std::uint8_t*>(from.px.data() + static_cast<std::size_t>(fy) * from.w);
-    const auto* bottom = top + static_cast<std::size_t>(from.w) * 4;
+    const auto* top = reinterpret_cast<const std::uint8_t*>(from.px + static_cast<std::ptrdiff_t>(fy) * from.pitch);
+    const auto* bottom = top + static_cast<std::ptrdiff_t>(from.pitch) * 4;
     const std::size_t n = static_cast<std::size_t>(from.w) * 4;
     for (std::size_t i = 0; i < n; ++i)
       mixed[i] = static_cast<std::uint16_t>(top[i] * (128 - wy) + bottom[i] * wy);
-    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-    const std::uint32_t* below = under ? under + static_cast<std::ptrdiff_t>(y) * w : nullptr;
+    std::uint32_t* row = out.px + static_cast<std::ptrdiff_t>(y) * out.pitch;
+    // Laid over what is there: each pixel is read before it is written, and only by its own.
+    const std::uint32_t* below = over ? row : nullptr;
     int x = 0;
 #if defined(__SSE2__)
     // Each pair of neighbours' channels weighed across in one multiply-add, two pixels at a time;
@@ -242,20 +275,12 @@ void Stretch(const Level& from, int w, int h, std::uint32_t* out, int pitch, con
   }
 }
 
-// The picture at half size, each pixel the mean of four rounded down (the linear filter's result
-// at exactly half size); other sizes go through the stretch.
-void Reduce(const Level& from, Level& to) {
-  to.w = from.w / 2;
-  to.h = from.h / 2;
-  to.px.resize(static_cast<std::size_t>(to.w) * static_cast<std::size_t>(to.h));
-  if (from.w != 2 * to.w || from.h != 2 * to.h) {
-    Stretch(from, to.w, to.h, to.px.data(), to.w, nullptr, 0);
-    return;
-  }
-  for (int y = 0; y < to.h; ++y) {
-    const auto* a = reinterpret_cast<const std::uint8_t*>(from.px.data() + static_cast<std::size_t>(2 * y) * from.w);
-    const auto* b = a + static_cast<std::size_t>(from.w) * 4;
-    auto* o = reinterpret_cast<std::uint8_t*>(to.px.data() + static_cast<std::size_t>(y) * to.w);
+// Rows y0 to y1 of the half-size picture (see Reduce).
+void ReduceRows(const View& from, const View& to, int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(from.px + static_cast<std::ptrdiff_t>(2 * y) * from.pitch);
+    const auto* b = a + static_cast<std::ptrdiff_t>(from.pitch) * 4;
+    auto* o = reinterpret_cast<std::uint8_t*>(to.px + static_cast<std::ptrdiff_t>(y) * to.pitch);
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -273,6 +298,25 @@ void Reduce(const Level& from, Level& to) {
       for (int c = 0; c < 4; ++c)
         o[4 * x + c] = static_cast<std::uint8_t>((a[8 * x + c] + a[8 * x + 4 + c] + b[8 * x + c] + b[8 * x + 4 + c]) >> 2);
   }
+}
+
+// The level's size for a picture of from.w x from.h at half size.
+void SizeHalf(const View& from, Level& to) {
+  to.w = from.w / 2;
+  to.h = from.h / 2;
+  to.px.resize(static_cast<std::size_t>(to.w) * static_cast<std::size_t>(to.h));
+}
+
+// The picture at half size, each pixel the mean of four rounded down (the linear filter's result
+// at exactly half size); other sizes go through the stretch. The rows are split across the pool.
+void Reduce(const View& from, Level& level) {
+  SizeHalf(from, level);
+  const View to = Of(level);
+  if (from.w != 2 * to.w || from.h != 2 * to.h) {
+    Stretch(from, to, false, 0);
+    return;
+  }
+  engine::WorkerPool::instance().For(to.h, MinRows(to.w), [&](int y0, int y1) { ReduceRows(from, to, y0, y1); });
 }
 
 // The opacity byte of a blended draw at `alpha` (255: a plain copy); -1 where the draw is not
@@ -303,8 +347,8 @@ void Blur::StepLevel(float dt) {
 
 void Blur::LateUpdate() { StepLevel(ClockState::Dt(ClockState::Clock::Dialog)); }
 
-Blur::Blur() : m_chain(std::make_unique<Chain>()) {}
-Blur::~Blur() = default;
+Blur::Blur() : m_chain(std::make_unique<Chain>()) { s_all.push_back(this); }
+Blur::~Blur() { s_all.erase(std::remove(s_all.begin(), s_all.end(), this), s_all.end()); }
 
 float Blur::Opacity(int k) const {
   static const float kX[] = {0.5f, 0.4f, 0.47826087f, 0.4893617f};
@@ -320,42 +364,63 @@ bool Blur::RunOnProcessor(engine::Renderer& renderer, const TexturePtr& source, 
   const int w = source->width(), h = source->height();
   if (destination->width() != w || destination->height() != h) return false;
   const int depth = std::max(0, blurIterations);
-  std::vector<Level>& levels = m_chain->levels;
-  levels.resize(static_cast<std::size_t>(depth) + 2);
   std::vector<int> opacity(static_cast<std::size_t>(depth) + 1);
-  // Level d + 1 is level d at half size; level d gets level d + 1 laid back over it. Every level
-  // must be at least two pixels across and down for the filter's pairs.
-  for (int d = 0, lw = w, lh = h; d <= depth; ++d) {
-    lw /= 2;
-    lh /= 2;
-    opacity[static_cast<std::size_t>(d)] = OpacityByte(Opacity(depth - d));
-    if (lw < 2 || lh < 2 || opacity[static_cast<std::size_t>(d)] < 0) return false;
-  }
-  if (!renderer.ReadTexturePixels(*source, levels[0].px)) return false;
-  levels[0].w = w;
-  levels[0].h = h;
-  for (int d = 0; d <= depth; ++d) Reduce(levels[static_cast<std::size_t>(d)], levels[static_cast<std::size_t>(d) + 1]);
-  for (int d = depth; d >= 1; --d) {
-    Level& to = levels[static_cast<std::size_t>(d)];
-    Stretch(levels[static_cast<std::size_t>(d) + 1], to.w, to.h, to.px.data(), to.w, to.px.data(),
-            opacity[static_cast<std::size_t>(d)]);
-  }
+  for (int d = 0; d <= depth; ++d) opacity[static_cast<std::size_t>(d)] = OpacityByte(Opacity(depth - d));
+  for (int o : opacity)
+    if (o < 0) return false;
+  if (!PrepareChain(renderer, w, h)) return false;
+  std::vector<Level>& levels = m_chain->levels;
+  // The source is read straight into the result picture, reduced level by level from there, and
+  // the levels laid back over it in place: level d + 1 is level d at half size; level d gets
+  // level d + 1 stretched and laid back over it.
+  bool done = false;
   auto write = [&](std::uint32_t* rows, int pitch) {
-    Stretch(levels[1], w, h, rows, pitch, levels[0].px.data(), opacity[0]);
+    if (!renderer.ReadTexturePixels(*source, rows, pitch)) return;
+    const View top{rows, w, h, pitch};
+    Reduce(top, levels[1]);
+    for (int d = 1; d <= depth; ++d) Reduce(Of(levels[static_cast<std::size_t>(d)]), levels[static_cast<std::size_t>(d) + 1]);
+    for (int d = depth; d >= 1; --d)
+      Stretch(Of(levels[static_cast<std::size_t>(d) + 1]), Of(levels[static_cast<std::size_t>(d)]), true,
+              opacity[static_cast<std::size_t>(d)]);
+    Stretch(Of(levels[1]), top, true, opacity[0]);
+    done = true;
   };
-  bool written = m_result && !engine::IsTextureLost(*m_result) && m_result->width() == w && m_result->height() == h &&
-                 renderer.WriteTexturePixels(*m_result, write);
-  // A picture of another size, or of another renderer, is made again.
-  if (!written) {
-    m_result = renderer.CreateStreamingTexture(w, h, "blurred");
-    written = m_result && renderer.WriteTexturePixels(*m_result, write);
-  }
-  if (!written) {
+  if (!renderer.WriteTexturePixels(*m_result, write)) {
     m_result = nullptr;
     return false;
   }
+  if (!done) return false;
   CopyTexture(renderer, *m_result, destination);
   return true;
+}
+
+bool Blur::PrepareChain(engine::Renderer& renderer, int w, int h) {
+  if (!renderer.isSoftware() || (engine::Engine::instance && !engine::Engine::instance->drawsFrames())) return false;
+  const int depth = std::max(0, blurIterations);
+  // Every level must be at least two pixels across and down for the filter's pairs.
+  for (int d = 0, lw = w, lh = h; d <= depth; ++d) {
+    lw /= 2;
+    lh /= 2;
+    if (lw < 2 || lh < 2) return false;
+  }
+  std::vector<Level>& levels = m_chain->levels;
+  levels.resize(static_cast<std::size_t>(depth) + 2);
+  // Level 0 is the result picture itself.
+  levels[0].w = w;
+  levels[0].h = h;
+  for (std::size_t d = 1; d < levels.size(); ++d)
+    SizeHalf({nullptr, levels[d - 1].w, levels[d - 1].h, levels[d - 1].w}, levels[d]);
+  // A picture of another size, or of another renderer, is made again.
+  if (!m_result || engine::IsTextureLost(*m_result) || m_result->width() != w || m_result->height() != h) {
+    m_result = nullptr;
+    m_cacheSource.reset();
+    m_result = renderer.CreateStreamingTexture(w, h, "blurred");
+  }
+  return m_result != nullptr;
+}
+
+void Blur::PrepareAll(engine::Renderer& renderer, int width, int height) {
+  for (Blur* blur : s_all) blur->PrepareChain(renderer, width, height);
 }
 
 void Blur::Run(engine::Renderer& renderer, engine::RenderTexturePool& pool, const TexturePtr& source,
@@ -413,4 +478,10 @@ void Blur::Step(engine::Renderer& renderer, engine::RenderTexturePool& pool, int
   if (k >= 1) Step(renderer, pool, k - 1, half, half);
   DrawBlended(renderer, pool, *half, destination, Opacity(k));
   pool.Release(half);
+}
+
+std::size_t Blur::chainBytes() const {
+  std::size_t bytes = 0;
+  for (const Chain::Level& level : m_chain->levels) bytes += level.px.capacity() * sizeof(std::uint32_t);
+  return bytes;
 }

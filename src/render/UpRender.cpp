@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "render/Blur.h"
 #include "render/Fader.h"
 #include "render/PostProcessEffect.h"
 #include "render/RenderServices.h"
@@ -199,7 +200,12 @@ void UpRender::ComposeFrame(engine::Renderer& renderer, bool present) {
     const bool warm = m_fWarmUp && cam && m_cCompose > m_iComposeCamera + 1;
     if (!warm) {
       m_fWorldSkipped = m_fWorldSkipped || renderWorld;
+      // What the frames after the cover draw with is made here, at the render size, where nothing
+      // shows: the span drawing's copy of the target, the layer the fades read back into and the
+      // blur's chain, so that no dialog or fade in play makes a picture or buffer of its own.
       renderer.PrepareSpanLayers(*m_rtWorld);
+      renderer.PrepareReadBackLayer(*m_rt);
+      Blur::PrepareAll(renderer, m_wRender, m_hRender);
       renderer.SetRenderTarget(m_rt);
       engine::UISystem::Render(renderer, cover);
       if (present) Present(renderer);

@@ -141,6 +141,8 @@ TEST_F(BlurChain, TheProcessorsChainGivesTheRenderersPixelsExactly) {
       {1280, 720, 2, 0.02f, true},  {333, 187, 1, 0.8f, false},    {256, 32, 3, 1.0f, false},
       {64, 32, 1, 0.5f, true},      {101, 77, 0, 0.6f, false},     {200, 120, 4, 1.0f, false},
       {97, 41, 2, 0.71f, true},
+      // Split across the worker pool at every level, with odd sizes whose bands end mid-pair.
+      {1366, 769, 3, 0.9f, true},  {1001, 999, 2, 1.0f, false},
   };
   unsigned seed = 3;
   for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -394,6 +396,40 @@ TEST_F(Composition, AFullCoverLeavesOutWhatItHidesAndTheFrameItLiftsDrawsEveryth
   EXPECT_EQ(up->worldRenders(), renders + 2) << "the running world is drawn again when the cover is off";
   EXPECT_EQ(At(10, 45).r, world.r);
   EXPECT_EQ(At(W - 5, 5).r, 255);
+}
+
+// What the frames of play draw with is made behind the first full cover at a render size: the
+// blur's chain and picture, the fade's read-back layer and the span drawing's copy. A dialog's
+// blur and a fade after it make no picture and grow no buffer.
+TEST_F(Composition, AfterTheFirstCoveredFrameADialogAndAFadeMakeNothingNew) {
+  Frame();
+  Fader& cover = *services.fades().uiFader;
+  cover.fadeTime = 0.1f;
+  cover.Push();
+  cover.HideImmediately();
+  Frame();
+  const std::int64_t made = renderer->picturesMade();
+  const std::size_t chain = services.blur().chainBytes();
+  EXPECT_GT(chain, 0u) << "the chain is made behind the cover";
+  cover.Pop();
+  cover.ShowImmediately();
+  Frame();
+  // The dialog's blur at its full level, over a world that runs.
+  RenderServices::Instance().PushBlur();
+  services.blur().StepLevel(1.0f);
+  const double sharp = LocalVariance();
+  Frame();
+  EXPECT_LT(LocalVariance(), sharp) << "the blur ran";
+  RenderServices::Instance().PopBlur();
+  services.blur().StepLevel(1.0f);
+  // A fade over it, part of the way.
+  cover.Push();
+  Frame();
+  Frame();
+  ASSERT_GT(cover.opacity(), 0.0f);
+  ASSERT_LT(cover.opacity(), 1.0f);
+  EXPECT_EQ(renderer->picturesMade(), made);
+  EXPECT_EQ(services.blur().chainBytes(), chain);
 }
 
 TEST_F(Composition, AMinimisedWindowKeepsTheLastSizeAndConversionsStaySafe) {

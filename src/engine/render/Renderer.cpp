@@ -40,6 +40,7 @@ struct Renderer::Native {
   };
   SDL_Texture* shadow = nullptr;
   int shadowWidth = 0, shadowHeight = 0;
+  std::int64_t shadowsMade = 0;  // shadows made so far, counted in picturesMade
   Uint32 shadowFormat = 0;
   Texture* shadowOf = nullptr;  // the target it is attached to; none when detached
   std::vector<Band> bands;
@@ -307,6 +308,10 @@ Renderer::~Renderer() {
   if (instance == this) instance = nullptr;
 }
 
+std::int64_t Renderer::picturesMade() const {
+  return m_cPicturesMade + (m_native ? m_native->shadowsMade : 0);
+}
+
 bool Renderer::isValid() const { return m_native && m_native->renderer && m_token && m_token->Alive(); }
 
 bool Renderer::isSoftware() const {
@@ -315,25 +320,34 @@ bool Renderer::isSoftware() const {
   return (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, const std::string& name, bool opaque) {
-  if (!isValid() || width <= 0 || height <= 0) return nullptr;
-  DetachShadow(*m_native);
-  SDL_Texture* t = SDL_CreateTexture(m_native->renderer, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_TARGET, width, height);
-  if (!t) {
-    Log::Error("Could not create render texture [" + name + "]: " + SDL_GetError());
-    return nullptr;
-  }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+std::shared_ptr<Texture> Renderer::MakePicture(std::uint32_t format, int access, int width, int height,
+                                               const std::string& name, bool opaque) {
+  SDL_Texture* t = SDL_CreateTexture(m_native->renderer, format, access, width, height);
+  if (!t) return nullptr;
+  ++m_cPicturesMade;
   auto texture = std::make_shared<Texture>();
   texture->m_native->texture = t;
   texture->m_native->owner = m_token;
   texture->m_width = width;
   texture->m_height = height;
-  texture->m_fTarget = true;
   texture->m_fOpaque = opaque;
-  texture->m_fFullAlpha = opaque;
   texture->m_name = name;
+  return texture;
+}
+
+std::shared_ptr<Texture> Renderer::CreateRenderTexture(int width, int height, const std::string& name, bool opaque) {
+  if (!isValid() || width <= 0 || height <= 0) return nullptr;
+  DetachShadow(*m_native);
+  auto texture = MakePicture(opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                             width, height, name, opaque);
+  if (!texture) {
+    Log::Error("Could not create render texture [" + name + "]: " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_Texture* t = texture->m_native->texture;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  texture->m_fTarget = true;
+  texture->m_fFullAlpha = opaque;
   // Start transparent, then go back to what was drawn into before.
   SDL_Texture* previous = SDL_GetRenderTarget(m_native->renderer);
   SDL_SetRenderTarget(m_native->renderer, t);
@@ -624,6 +638,7 @@ bool EnsureShadow(Renderer::Native& native, int width, int height, Uint32 format
     return true;
   if (native.shadow) SDL_DestroyTexture(native.shadow);
   native.shadow = SDL_CreateTexture(native.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (native.shadow) ++native.shadowsMade;
   native.shadowWidth = native.shadow ? width : 0;
   native.shadowHeight = native.shadow ? height : 0;
   native.shadowFormat = native.shadow ? format : 0;

@@ -58,6 +58,13 @@ class Renderer {
   // Makes the software renderer's processor copy of a target like this one (its size and pixel
   // format), so that the first span drawing into it does not; false when there was nothing to make.
   bool PrepareSpanLayers(Texture& target);
+  // Makes the layer that DarkenTarget and MultiplyTarget read a target like this one back into
+  // (software renderer only), so that the first fade or multiply over it does not; false when
+  // there was nothing to make.
+  bool PrepareReadBackLayer(Texture& target);
+  // Pictures this renderer has made so far: render textures, streaming pictures and its own
+  // layers (not the pictures put on it from images).
+  std::int64_t picturesMade() const;
 
   // --- Targets -------------------------------------------------------------------------------
   // A render target of the given pixel size, cleared to transparent; none when it cannot be made.
@@ -76,6 +83,8 @@ class Renderer {
   // Reads a whole render texture of this renderer into `out` as rows of 0xAARRGGBB from the top;
   // false, leaving `out` empty, when it cannot.
   bool ReadTexturePixels(Texture& target, std::vector<std::uint32_t>& out);
+  // The same into rows `pitch` pixels apart (room for the whole texture); false when it cannot.
+  bool ReadTexturePixels(Texture& target, std::uint32_t* rows, int pitch);
   // Multiplies the colour of every pixel of what is drawn into now by a picture of factors
   // (0x..RRGGBB rows from the top, 255 keeping a channel) stretched over the whole of it, nearest
   // factor, alpha untouched: the pixels a modulate copy of that picture gives. Software renderer
@@ -153,6 +162,10 @@ class Renderer {
   void SettleShadow();
   // The streaming layer the processor passes read the whole target into, in its pixel format.
   SDL_Texture* ReadBackLayer(int width, int height, bool opaque);
+  // A new SDL texture of this renderer wrapped as our picture (counted in picturesMade); none
+  // when SDL cannot make it.
+  std::shared_ptr<Texture> MakePicture(std::uint32_t format, int access, int width, int height,
+                                       const std::string& name, bool opaque);
 
   std::unique_ptr<Native> m_native;
   std::shared_ptr<RendererToken> m_token;
@@ -161,7 +174,10 @@ class Renderer {
   std::vector<WorldItem> m_queue;
   std::vector<ScreenVertex> m_scratch;
   std::size_t m_spanTriangles = 0;
-  std::shared_ptr<Texture> m_multiplyLayer;  // what MultiplyTarget puts back, of the target's size
+  // What DarkenTarget and MultiplyTarget put back, of the target's size: one for targets with
+  // alpha, one for opaque ones, so that passes over both kinds do not make them again in turn.
+  std::shared_ptr<Texture> m_readBackLayers[2];
+  std::int64_t m_cPicturesMade = 0;
 };
 
 }  // namespace engine

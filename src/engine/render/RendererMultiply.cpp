@@ -66,38 +66,48 @@ bool Renderer::ReadTexturePixels(Texture& target, std::vector<std::uint32_t>& ou
   out.clear();
   if (!isValid() || !target.isRenderTarget() || target.m_native->owner.lock() != m_token || !target.m_native->texture)
     return false;
-  SettleShadow();
-  SDL_Renderer* renderer = m_token->renderer;
-  const int w = target.width(), h = target.height();
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  if (SDL_SetRenderTarget(renderer, target.m_native->texture) != 0) return false;
-  out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  const bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) == 0;
-  SDL_SetRenderTarget(renderer, previous);
+  out.resize(static_cast<std::size_t>(target.width()) * static_cast<std::size_t>(target.height()));
+  const bool ok = ReadTexturePixels(target, out.data(), target.width());
   if (!ok) out.clear();
   return ok;
 }
 
+bool Renderer::ReadTexturePixels(Texture& target, std::uint32_t* rows, int pitch) {
+  if (!isValid() || !rows || pitch < target.width() || !target.isRenderTarget() ||
+      target.m_native->owner.lock() != m_token || !target.m_native->texture)
+    return false;
+  SettleShadow();
+  SDL_Renderer* renderer = m_token->renderer;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  if (SDL_SetRenderTarget(renderer, target.m_native->texture) != 0) return false;
+  const bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, rows, pitch * 4) == 0;
+  SDL_SetRenderTarget(renderer, previous);
+  return ok;
+}
+
 // A streaming layer in the target's own format, so that reading back and the copy that puts the
-// picture back convert nothing.
+// picture back convert nothing; one is kept for each of the two formats.
 SDL_Texture* Renderer::ReadBackLayer(int w, int h, bool opaque) {
   const Uint32 format = opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
-  std::shared_ptr<Texture>& layer = m_multiplyLayer;
-  if (!layer || layer->width() != w || layer->height() != h || layer->isOpaque() != opaque ||
-      layer->m_native->owner.lock() != m_token || !layer->m_native->texture) {
+  std::shared_ptr<Texture>& layer = m_readBackLayers[opaque ? 1 : 0];
+  if (!layer || layer->width() != w || layer->height() != h || layer->m_native->owner.lock() != m_token ||
+      !layer->m_native->texture) {
     layer.reset();
-    SDL_Texture* t = SDL_CreateTexture(m_token->renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    layer = std::make_shared<Texture>();
-    layer->m_native->texture = t;
-    layer->m_native->owner = m_token;
-    layer->m_width = w;
-    layer->m_height = h;
-    layer->m_fOpaque = opaque;
-    layer->m_name = "multiplied";
+    layer = MakePicture(format, SDL_TEXTUREACCESS_STREAMING, w, h, "multiplied", opaque);
+    if (!layer) return nullptr;
+    SDL_SetTextureBlendMode(layer->m_native->texture, SDL_BLENDMODE_NONE);
   }
   return layer->m_native->texture;
+}
+
+bool Renderer::PrepareReadBackLayer(Texture& target) {
+  if (!isValid() || !isSoftware() || !m_token->Draws() || !target.isRenderTarget()) return false;
+  if (target.m_native->owner.lock() != m_token || !target.m_native->texture) return false;
+  const std::shared_ptr<Texture>& layer = m_readBackLayers[target.isOpaque() ? 1 : 0];
+  if (layer && layer->width() == target.width() && layer->height() == target.height() &&
+      layer->m_native->owner.lock() == m_token && layer->m_native->texture)
+    return false;
+  return ReadBackLayer(target.width(), target.height(), target.isOpaque()) != nullptr;
 }
 
 bool Renderer::DarkenTarget(std::uint8_t alpha) {

@@ -11,19 +11,13 @@ namespace engine {
 
 std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height, const std::string& name) {
   if (!isValid() || width <= 0 || height <= 0) return nullptr;
-  SDL_Texture* t =
-      SDL_CreateTexture(m_token->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!t) {
+  auto texture =
+      MakePicture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height, name, false);
+  if (!texture) {
     Log::Error("Could not create streaming texture [" + name + "]: " + SDL_GetError());
     return nullptr;
   }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  auto texture = std::make_shared<Texture>();
-  texture->m_native->texture = t;
-  texture->m_native->owner = m_token;
-  texture->m_width = width;
-  texture->m_height = height;
-  texture->m_name = name;
+  SDL_SetTextureBlendMode(texture->m_native->texture, SDL_BLENDMODE_BLEND);
   return texture;
 }
 
