@@ -1,7 +1,9 @@
 #include "world/areas/Waa.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "app/ClockState.h"
@@ -19,6 +21,7 @@
 #include "data/store/ModelManager.h"
 #include "data/text/NumberText.h"
 #include "data/constants/WorldConstants.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -32,6 +35,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderReflect.h"
 #include "menus/MenuServices.h"
 #include "render/RenderServices.h"
 #include "script/ScriptContext.h"
@@ -311,17 +315,36 @@ engine::Routine Waa::IenLoad() {
   while (!WaaFaders::FIsOn(fUI)) co_await engine::NextFrame{};
 
   ScriptQueue::ClearAllQueues();
+  // An area read ahead complete has nothing left to read: it builds in this frame.
+  const bool fReadAhead = req.waaid && !req.waaid->empty() && *req.waaid == m_strReadAheadDone;
+  m_strReadAheadDone.clear();
   // Spread over the frames behind the cover: what the build reads first, then the build.
-  if (FPrefetches()) {
+  if (FPrefetches() && !fReadAhead) {
     std::vector<PictureRequest> pictures;
     if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr)
       pictures = PicturesToRead(*next);
     if (!pictures.empty()) {
-      for (const PictureRequest& picture : pictures) ReadPictures(picture);
+      // A first visit reads every picture: a frame that has spent PICTURE_FRAME_MS on them leaves
+      // the rest to the next, up to PICTURE_FRAMES frames, so that no covered frame runs long.
+      using Clock = std::chrono::steady_clock;
+      Clock::time_point t0 = Clock::now();
+      int frames = 1;
+      for (size_t i = 0; i < pictures.size(); ++i) {
+        ReadPictures(pictures[i]);
+        const bool spent = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= PICTURE_FRAME_MS;
+        if (spent && i + 1 < pictures.size() && frames < PICTURE_FRAMES) {
+          SkipPaceBehindCover();
+          co_await engine::NextFrame{};
+          t0 = Clock::now();
+          ++frames;
+        }
+      }
+      SkipPaceBehindCover();
       co_await engine::NextFrame{};
     }
     if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr) {
       PrefetchScenery(*next);
+      SkipPaceBehindCover();
       co_await engine::NextFrame{};
     }
     ScriptQueue::ClearAllQueues();  // nothing queued meanwhile runs into the new area
@@ -450,6 +473,11 @@ engine::Routine Waa::IenLoad() {
 
 bool Waa::FPrefetches() const { return engine::Renderer::instance != nullptr; }
 
+void Waa::SkipPaceBehindCover() {
+  // The frames behind the settled cover show nothing new: the next comes without a sleep.
+  if (engine::Engine* engine = engine::Engine::instance) engine->SkipNextPace();
+}
+
 void Waa::PrepareTextures() {
   engine::Renderer* renderer = engine::Renderer::instance;
   if (!renderer) return;
@@ -460,6 +488,61 @@ void Waa::PrepareTextures() {
   for (engine::SpriteRenderer* sr : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
     if (sr->sprite) prepare(sr->sprite->texture());
   for (engine::MeshRenderer* mr : gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) prepare(mr->texture);
+}
+
+bool Waa::FReadAhead(const std::string& waaid, double budgetMs) {
+  if (waaid.empty()) return true;
+  if (waaid == m_strReadAheadDone) return true;
+  if (waaid != m_strReadAheadWaaid) {
+    m_strReadAheadWaaid = waaid;
+    m_aryReadAhead.clear();
+    m_iReadAhead = 0;
+    MWaa* record = FPrefetches() ? ModelManager::GetWaa(waaid) : nullptr;
+    if (!record) return true;  // nothing to read: the load reads as usual
+    for (const PictureRequest& picture : PicturesToRead(*record))
+      m_aryReadAhead.push_back([picture] { ReadPictures(picture); });
+    for (const std::shared_ptr<MWaa::MElement>& element : record->elements) {
+      std::string name = element ? element->GetStr("prefab") : std::string();
+      if (!name.empty()) m_aryReadAhead.push_back([name] { ReadTemplatePictures(name); });
+    }
+    m_aryReadAhead.push_back([this, waaid] {
+      if (MWaa* again = ModelManager::GetWaa(waaid)) PrefetchScenery(*again);
+    });
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  while (m_iReadAhead < m_aryReadAhead.size()) {
+    m_aryReadAhead[m_iReadAhead++]();
+    if (std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= budgetMs) break;
+  }
+  if (m_iReadAhead < m_aryReadAhead.size()) return false;
+  m_strReadAheadDone = waaid;
+  m_strReadAheadWaaid.clear();
+  m_aryReadAhead.clear();
+  m_iReadAhead = 0;
+  return true;
+}
+
+void Waa::ReadTemplatePictures(const std::string& name) {
+  engine::TemplateHandle tmpl = PrefabLoader::Load("prefabs/" + name);
+  if (!tmpl) return;
+  engine::Renderer* renderer = engine::Renderer::instance;
+  std::vector<const nlohmann::json*> nodes{&tmpl->root()};
+  while (!nodes.empty()) {
+    const nlohmann::json& node = *nodes.back();
+    nodes.pop_back();
+    if (!node.is_object()) continue;
+    if (auto components = node.find("components"); components != node.end() && components->is_array())
+      for (const nlohmann::json& component : *components) {
+        if (!component.is_object() || component.value("type", std::string()) != "SpriteRenderer") continue;
+        auto sprite = component.find("sprite");
+        if (sprite == component.end() || !sprite->is_string()) continue;
+        std::shared_ptr<engine::Sprite> read = engine::SpriteAssets::Find(sprite->get<std::string>());
+        if (read && read->texture() && renderer) renderer->Prepare(*read->texture());
+      }
+    if (auto children = node.find("children"); children != node.end() && children->is_array())
+      for (const nlohmann::json& child : *children) nodes.push_back(&child);
+  }
 }
 
 void Waa::PrefetchScenery(MWaa& record) {
