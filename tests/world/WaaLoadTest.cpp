@@ -462,7 +462,7 @@ TEST_F(WaaLoad, TheDemosDoorsAndFurnitureStandOnTheFloor) {
 }  // namespace
 
 // The title's area read ahead piece by piece (one a call on no budget) builds in the first frame
-// behind the cover, where reading in its own frames takes two more or so, and builds the same elements
+// behind the cover, where reading in its own frames takes one more or several, and builds the same elements
 // from the same pictures; the read-ahead serves one load, and an unknown area has nothing to read.
 TEST_F(WaaLoad, AnAreaReadAheadBuildsInItsFirstFrameBehindTheCover) {
   auto renderer = engine::Renderer::CreateOffscreen(640, 360);
@@ -490,7 +490,7 @@ TEST_F(WaaLoad, AnAreaReadAheadBuildsInItsFirstFrameBehindTheCover) {
     if (c.readAhead)
       EXPECT_EQ(frames, 1);
     else
-      EXPECT_GE(frames, 3) << "the pictures, the scenery and the build (a slow read takes more)";
+      EXPECT_GE(frames, 2) << "reading (in a frame or more) and the build";
     EXPECT_EQ(waa->waaid(), "title_screen");
     if (elements == 0) elements = waa->m_mpStrElement.size();
     EXPECT_EQ(waa->m_mpStrElement.size(), elements);

@@ -318,32 +318,26 @@ engine::Routine Waa::IenLoad() {
   // An area read ahead complete has nothing left to read: it builds in this frame.
   const bool fReadAhead = req.waaid && !req.waaid->empty() && *req.waaid == m_strReadAheadDone;
   m_strReadAheadDone.clear();
-  // Spread over the frames behind the cover: what the build reads first, then the build.
+  // Spread over the frames behind the cover: what the build reads first, then the build. A first
+  // visit reads every picture: a frame that has spent READ_FRAME_MS leaves the rest to the next,
+  // up to READ_FRAMES frames, so that no covered frame runs long.
   if (FPrefetches() && !fReadAhead) {
-    std::vector<PictureRequest> pictures;
-    if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr)
-      pictures = PicturesToRead(*next);
-    if (!pictures.empty()) {
-      // A first visit reads every picture: a frame that has spent PICTURE_FRAME_MS on them leaves
-      // the rest to the next, up to PICTURE_FRAMES frames, so that no covered frame runs long.
-      using Clock = std::chrono::steady_clock;
-      Clock::time_point t0 = Clock::now();
-      int frames = 1;
-      for (size_t i = 0; i < pictures.size(); ++i) {
-        ReadPictures(pictures[i]);
-        const bool spent = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= PICTURE_FRAME_MS;
-        if (spent && i + 1 < pictures.size() && frames < PICTURE_FRAMES) {
-          SkipPaceBehindCover();
-          co_await engine::NextFrame{};
-          t0 = Clock::now();
-          ++frames;
-        }
+    MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr;
+    const std::vector<std::function<void()>> pieces = next ? ReadPieces(*next) : std::vector<std::function<void()>>{};
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point t0 = Clock::now();
+    int frames = 1;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      pieces[i]();
+      const bool spent = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= READ_FRAME_MS;
+      if (spent && i + 1 < pieces.size() && frames < READ_FRAMES) {
+        SkipPaceBehindCover();
+        co_await engine::NextFrame{};
+        t0 = Clock::now();
+        ++frames;
       }
-      SkipPaceBehindCover();
-      co_await engine::NextFrame{};
     }
-    if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr) {
-      PrefetchScenery(*next);
+    if (!pieces.empty()) {
       SkipPaceBehindCover();
       co_await engine::NextFrame{};
     }
@@ -499,15 +493,7 @@ bool Waa::FReadAhead(const std::string& waaid, double budgetMs) {
     m_iReadAhead = 0;
     MWaa* record = FPrefetches() ? ModelManager::GetWaa(waaid) : nullptr;
     if (!record) return true;  // nothing to read: the load reads as usual
-    for (const PictureRequest& picture : PicturesToRead(*record))
-      m_aryReadAhead.push_back([picture] { ReadPictures(picture); });
-    for (const std::shared_ptr<MWaa::MElement>& element : record->elements) {
-      std::string name = element ? element->GetStr("prefab") : std::string();
-      if (!name.empty()) m_aryReadAhead.push_back([name] { ReadTemplatePictures(name); });
-    }
-    m_aryReadAhead.push_back([this, waaid] {
-      if (MWaa* again = ModelManager::GetWaa(waaid)) PrefetchScenery(*again);
-    });
+    m_aryReadAhead = ReadPieces(*record);
   }
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
@@ -523,6 +509,21 @@ bool Waa::FReadAhead(const std::string& waaid, double budgetMs) {
   return true;
 }
 
+std::vector<std::function<void()>> Waa::ReadPieces(MWaa& record) {
+  std::vector<std::function<void()>> pieces;
+  for (const PictureRequest& picture : PicturesToRead(record)) pieces.push_back([picture] { ReadPictures(picture); });
+  for (const std::shared_ptr<MWaa::MElement>& element : record.elements) {
+    std::string name = element ? element->GetStr("prefab") : std::string();
+    if (!name.empty()) pieces.push_back([name] { ReadTemplatePictures(name); });
+  }
+  if (std::string sky = record.GetStr("sky"); !sky.empty()) pieces.push_back([sky] { ReadTemplatePictures("sky_" + sky); });
+  std::string waaid = record.id;
+  pieces.push_back([this, waaid] {
+    if (MWaa* again = ModelManager::GetWaa(waaid)) PrefetchScenery(*again);
+  });
+  return pieces;
+}
+
 void Waa::ReadTemplatePictures(const std::string& name) {
   engine::TemplateHandle tmpl = PrefabLoader::Load("prefabs/" + name);
   if (!tmpl) return;
@@ -534,11 +535,20 @@ void Waa::ReadTemplatePictures(const std::string& name) {
     if (!node.is_object()) continue;
     if (auto components = node.find("components"); components != node.end() && components->is_array())
       for (const nlohmann::json& component : *components) {
-        if (!component.is_object() || component.value("type", std::string()) != "SpriteRenderer") continue;
-        auto sprite = component.find("sprite");
-        if (sprite == component.end() || !sprite->is_string()) continue;
-        std::shared_ptr<engine::Sprite> read = engine::SpriteAssets::Find(sprite->get<std::string>());
-        if (read && read->texture() && renderer) renderer->Prepare(*read->texture());
+        if (!component.is_object()) continue;
+        // Fields named "sprite..." name pictures: one, or a list (a cloud system's).
+        for (auto field = component.begin(); field != component.end(); ++field) {
+          if (field.key().rfind("sprite", 0) != 0) continue;
+          std::vector<std::string> names;
+          if (field->is_string()) names.push_back(field->get<std::string>());
+          if (field->is_array())
+            for (const nlohmann::json& item : *field)
+              if (item.is_string()) names.push_back(item.get<std::string>());
+          for (const std::string& picture : names) {
+            std::shared_ptr<engine::Sprite> read = picture.empty() ? nullptr : engine::SpriteAssets::Find(picture);
+            if (read && read->texture() && renderer) renderer->Prepare(*read->texture());
+          }
+        }
       }
     if (auto children = node.find("children"); children != node.end() && children->is_array())
       for (const nlohmann::json& child : *children) nodes.push_back(&child);

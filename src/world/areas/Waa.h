@@ -185,12 +185,12 @@ class Waa : public engine::Component {
   engine::Transform* Parent(const engine::Ref<engine::GameObject>& ref) const;
 
   // Behind the load's cover, where a renderer draws: the next area's pictures (read and put on
-  // the renderer) in one frame, or in up to PICTURE_FRAMES where they take long, its sky and camera
-  // templates and its sounds in the next, read into their caches before the frame that builds the
-  // area, which then finds them there.
+  // the renderer), those its elements' and its sky's templates name, its sky and camera templates
+  // and its sounds, read into their caches in up to READ_FRAMES frames before the frame that builds
+  // the area, which then finds them there.
   bool FPrefetches() const;
-  static constexpr double PICTURE_FRAME_MS = 12.0;
-  static constexpr int PICTURE_FRAMES = 3;
+  static constexpr double READ_FRAME_MS = 12.0;
+  static constexpr int READ_FRAMES = 4;
   static void SkipPaceBehindCover();
   // The geometry's pictures: one name, or a list as the walls and planes name theirs.
   struct PictureRequest {
@@ -202,8 +202,11 @@ class Waa : public engine::Component {
   void PrefetchScenery(MWaa& record);
   // The built area's pictures put on the renderer before anything draws them.
   void PrepareTextures();
-  // The pictures the sprite renderers of a template (prefabs/<name>) name, read and put on the
-  // renderer, as instantiating it would find them.
+  // The pieces of that reading, in order: the geometry's pictures, each element's template, the
+  // sky's template, the scenery.
+  std::vector<std::function<void()>> ReadPieces(MWaa& record);
+  // The pictures the "sprite..." fields of a template's (prefabs/<name>) components name, read and
+  // put on the renderer, as instantiating it would find them.
   static void ReadTemplatePictures(const std::string& name);
 
   // The read-ahead: the area it reads, its pieces and how many are done; the area whose
