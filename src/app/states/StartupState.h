@@ -1,7 +1,9 @@
 #pragma once
 // The start-up state: one start-up step per frame, from the culture to the area object, with
 // waits only where a step must (the splash fades, the asset packs, the main scene). When the
-// last step is reached it runs its completion action.
+// last step is reached it runs its completion action. The steps' frames between the splash's
+// fades draw nothing (the splash stands still), and the fade-out's frames read the title's area
+// ahead of its load.
 
 #include <cstdint>
 #include <functional>
