@@ -504,3 +504,20 @@ TEST_F(WaaLoad, AnAreaReadAheadBuildsInItsFirstFrameBehindTheCover) {
   renderer.reset();
   engine::RenderPipeline::Reset();
 }
+
+// Every area of the demo reads ahead without a word in the log: a template's texts that name
+// objects (a grid tile's "sprite", a tracker's "spriteRenderer") are not taken for pictures.
+TEST_F(WaaLoad, EveryDemoAreaReadsAheadWithoutMissingPictures) {
+  auto renderer = engine::Renderer::CreateOffscreen(640, 360);
+  ASSERT_NE(renderer, nullptr);
+  for (const char* id : {"title_screen", "cinder_flats", "thirsty_mule", "bonebrush_canyon", "old_tick_mine", "c_mine"}) {
+    SCOPED_TRACE(id);
+    log.clear();
+    int calls = 1;
+    while (!waa->FReadAhead(id, 1000) && calls < 100) ++calls;
+    EXPECT_EQ(calls, 1) << "a budget of a second reads it all in one call";
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+  }
+  renderer.reset();
+  engine::RenderPipeline::Reset();
+}

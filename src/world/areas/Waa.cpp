@@ -536,12 +536,14 @@ void Waa::ReadTemplatePictures(const std::string& name) {
     if (auto components = node.find("components"); components != node.end() && components->is_array())
       for (const nlohmann::json& component : *components) {
         if (!component.is_object()) continue;
-        // A "sprite" field names a picture, a list in a "sprite..." field names several (a cloud
-        // system's); other "sprite..." texts name objects or templates.
+        // A sprite renderer's or image's "sprite" names a picture, a list in a "sprite..." field
+        // names several (a cloud system's); other "sprite..." texts name objects or templates.
+        const std::string type = component.value("type", std::string());
+        const bool fPictureSprite = type == "SpriteRenderer" || type == "Image";
         for (auto field = component.begin(); field != component.end(); ++field) {
           if (field.key().rfind("sprite", 0) != 0) continue;
           std::vector<std::string> names;
-          if (field->is_string() && field.key() == "sprite") names.push_back(field->get<std::string>());
+          if (field->is_string() && field.key() == "sprite" && fPictureSprite) names.push_back(field->get<std::string>());
           if (field->is_array())
             for (const nlohmann::json& item : *field)
               if (item.is_string()) names.push_back(item.get<std::string>());

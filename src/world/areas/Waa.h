@@ -205,8 +205,9 @@ class Waa : public engine::Component {
   // The pieces of that reading, in order: the geometry's pictures, each element's template, the
   // sky's template, the scenery.
   std::vector<std::function<void()>> ReadPieces(MWaa& record);
-  // The pictures the "sprite" fields (and "sprite..." lists) of a template's (prefabs/<name>)
-  // components name, read and put on the renderer, as instantiating it would find them.
+  // The pictures a template (prefabs/<name>) names (its sprite renderers' and images' "sprite"
+  // fields, its components' "sprite..." lists), read and put on the renderer, as instantiating it
+  // would find them.
   static void ReadTemplatePictures(const std::string& name);
 
   // The read-ahead: the area it reads, its pieces and how many are done; the area whose
