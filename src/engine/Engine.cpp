@@ -176,14 +176,17 @@ void Engine::Frame(double dt) {
   RunStage(FrameStage::Animation);
   graph.RunLateUpdate();
   RunStage(FrameStage::PostLateUpdate);
-  const bool draws = running && m_fDraws;
-  if (draws) {
-    SDL_SetRenderTarget(m_impl->renderer, nullptr);
-    SDL_SetRenderDrawColor(m_impl->renderer, 0xf4, 0xe9, 0xd2, 0xff);
-    SDL_RenderClear(m_impl->renderer);
+  // A frame told not to draw leaves out the whole drawing stage: the window keeps its picture.
+  if (!std::exchange(m_fSkipDraw, false)) {
+    const bool draws = running && m_fDraws;
+    if (draws) {
+      SDL_SetRenderTarget(m_impl->renderer, nullptr);
+      SDL_SetRenderDrawColor(m_impl->renderer, 0xf4, 0xe9, 0xd2, 0xff);
+      SDL_RenderClear(m_impl->renderer);
+    }
+    RunStage(FrameStage::Render);
+    if (draws) SDL_RenderPresent(m_impl->renderer);
   }
-  RunStage(FrameStage::Render);
-  if (draws) SDL_RenderPresent(m_impl->renderer);
   graph.RunEndOfFrameRoutines();
   RunStage(FrameStage::EndOfFrame);
   graph.FlushDestroyed();

@@ -68,6 +68,9 @@ class Engine {
   std::string rasterizerName() const;
   // The next Pace returns at once: for work that only waits for the next frame to go on.
   void SkipNextPace() { m_fSkipPace = true; }
+  // This frame runs its logic but draws and presents nothing, so the window keeps the picture it
+  // shows: for a frame that would only draw that same picture again.
+  void SkipDrawingThisFrame() { m_fSkipDraw = true; }
   // Whether presenting a frame waits for the screen's refresh (then Pace does not sleep).
   bool presentWaits() const;
 
@@ -123,6 +126,7 @@ class Engine {
   bool m_fFocused = true;
   long long m_cFrames = 0;
   bool m_fSkipPace = false;
+  bool m_fSkipDraw = false;
   bool m_fDraws = true;
 };
 

@@ -60,6 +60,13 @@ class WaaServices : public engine::ServiceSlot<WaaServices> {
   // Waa::instance's cameraTilt: the tilt of the area's camera about x in degrees; 0 without an
   // area.
   virtual float CameraTilt() { return 0; }
+  // Reads that area's pictures and templates ahead of its load, for about budgetMs a call
+  // (Waa::FReadAhead); true once all is read, and always without an area object.
+  virtual bool FReadAhead(const std::string& waaid, double budgetMs) {
+    (void)waaid;
+    (void)budgetMs;
+    return true;
+  }
   // Re-makes the area's changed elements after a script run or command that asked for it.
   virtual void UpdateElementsAfterScript() = 0;
   // Waa::RunPostTransitionScript: the script an area transition left to run once it is over.

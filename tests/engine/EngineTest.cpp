@@ -90,6 +90,46 @@ TEST(Engine, FramesThatAreNotDrawnRunEveryStageButLeaveThePixels) {
   EXPECT_TRUE(engine.drawsFrames());
 }
 
+// A frame told not to draw runs its logic but no drawing stage, keeps the window's picture, and
+// only that frame: the next one draws again.
+TEST(Engine, AFrameToldNotToDrawKeepsThePictureForThatFrameOnly) {
+  engine::Engine engine;
+  ASSERT_TRUE(engine.Init(engine::EngineConfig{}));
+  engine::Renderer renderer(engine);
+  engine::Color fill{1, 0, 0, 1};
+  int renders = 0, updates = 0;
+  engine.AddStageHandler(engine::FrameStage::PostLateUpdate, [&] { ++updates; });
+  engine.AddStageHandler(engine::FrameStage::Render, [&] {
+    ++renders;
+    renderer.FillRect({0, 0, 16, 16}, fill, engine::BlendMode::None);
+  });
+  engine::FrameDriver driver(engine);
+  driver.Step(1.0 / 60);  // red
+  ASSERT_EQ(renderer.ReadPixel(4, 4).r, 255);
+
+  struct Step {
+    const char* what;
+    bool skip;
+    engine::Color fill;
+    int red, renders;  // the screen's red after the frame, the drawing stages run so far
+  };
+  const Step steps[] = {
+      {"a skipped frame keeps the red picture", true, {0, 0, 1, 1}, 255, 1},
+      {"the next frame draws blue again", false, {0, 0, 1, 1}, 0, 2},
+      {"and skipping is asked for each frame anew", false, {1, 0, 0, 1}, 255, 3},
+  };
+  for (const Step& step : steps) {
+    fill = step.fill;
+    const int before = updates;
+    if (step.skip) engine.SkipDrawingThisFrame();
+    driver.Step(1.0 / 60);
+    EXPECT_EQ(updates, before + 1) << step.what;
+    EXPECT_EQ(renders, step.renders) << step.what;
+    EXPECT_EQ(renderer.ReadPixel(4, 4).r, step.red) << step.what;
+  }
+  EXPECT_TRUE(engine.drawsFrames());
+}
+
 // An OpenGL library that draws on the processor costs several cores at 60 frames a second: the
 // loop is paced at 30 there, and at 60 on a graphics card or SDL's own software renderer.
 TEST(Engine, FramesArePacedAt30WhereOpenGlDrawsOnTheProcessor) {

@@ -460,3 +460,64 @@ TEST_F(WaaLoad, TheDemosDoorsAndFurnitureStandOnTheFloor) {
 }
 
 }  // namespace
+
+// The title's area read ahead piece by piece (one a call on no budget) builds in the first frame
+// behind the cover, where reading in its own frames takes one more or several, and builds the same elements
+// from the same pictures; the read-ahead serves one load, and an unknown area has nothing to read.
+TEST_F(WaaLoad, AnAreaReadAheadBuildsInItsFirstFrameBehindTheCover) {
+  auto renderer = engine::Renderer::CreateOffscreen(640, 360);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_TRUE(waa->FReadAhead("no_such_area", 0));
+  EXPECT_TRUE(waa->FReadAhead("", 0));
+  struct Case {
+    const char* what;
+    bool readAhead;
+  };
+  const Case cases[] = {
+      {"reading in the load's own frames", false}, {"read ahead", true}, {"a second load reads again", false}};
+  int32_t uid = 0;
+  size_t elements = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.readAhead) {
+      int calls = 1;
+      while (!waa->FReadAhead("title_screen", 0) && calls < 100) ++calls;
+      EXPECT_GT(calls, 5) << "one piece a call: the pictures, each element's template, the scenery";
+      EXPECT_TRUE(waa->FReadAhead("title_screen", 0)) << "done stays done until a load uses it";
+    }
+    Request("title_screen", WaaRequestFlags::None, ++uid);
+    const int frames = FramesUntilLoaded();
+    if (c.readAhead)
+      EXPECT_EQ(frames, 1);
+    else
+      EXPECT_GE(frames, 2) << "reading (in a frame or more) and the build";
+    EXPECT_EQ(waa->waaid(), "title_screen");
+    if (elements == 0) elements = waa->m_mpStrElement.size();
+    EXPECT_EQ(waa->m_mpStrElement.size(), elements);
+    Element* sign = waa->ElementForId("new_game");
+    ASSERT_NE(sign, nullptr);
+    auto* board = sign->GetComponentInChildren<engine::SpriteRenderer>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_NE(board->sprite, nullptr) << "the sign's picture, read ahead or not";
+  }
+  EXPECT_GT(elements, 5u);
+  renderer.reset();
+  engine::RenderPipeline::Reset();
+}
+
+// Every area of the demo reads ahead without a word in the log: a template's texts that name
+// objects (a grid tile's "sprite", a tracker's "spriteRenderer") are not taken for pictures.
+TEST_F(WaaLoad, EveryDemoAreaReadsAheadWithoutMissingPictures) {
+  auto renderer = engine::Renderer::CreateOffscreen(640, 360);
+  ASSERT_NE(renderer, nullptr);
+  for (const char* id : {"title_screen", "cinder_flats", "thirsty_mule", "bonebrush_canyon", "old_tick_mine", "c_mine"}) {
+    SCOPED_TRACE(id);
+    log.clear();
+    int calls = 1;
+    while (!waa->FReadAhead(id, 1000) && calls < 100) ++calls;
+    EXPECT_EQ(calls, 1) << "a budget of a second reads it all in one call";
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+  }
+  renderer.reset();
+  engine::RenderPipeline::Reset();
+}

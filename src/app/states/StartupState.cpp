@@ -14,6 +14,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "app/SplashScreen.h"
+#include "app/states/TitleStateWaa.h"
+#include "world/WaaServices.h"
 #include "engine/core/Template.h"
 
 namespace {
@@ -42,12 +44,23 @@ float StartupState::TimeInState() const { return static_cast<float>(engine::Time
 
 void StartupState::OnUpdate() {
   if (m_state == State::Done) return;
-  if (m_state != State::Nil && !FStepDone()) return;
+  if (m_state != State::Nil && !FStepDone()) {
+    // The splash fading out leaves time in its frames: the title's area is read meanwhile.
+    if (m_state == State::HideSplash && !m_fReadAhead)
+      m_fReadAhead = WaaServices::Instance().FReadAhead(TitleStateWaa::TITLE_WAA, READ_AHEAD_MS);
+    return;
+  }
   SetState(static_cast<State>(static_cast<int32_t>(m_state) + 1));
+  engine::Engine* engine = engine::Engine::instance;
+  if (!engine) return;
   // The next frame comes without a sleep: a new step waits at most for that frame (the loads
   // finish in it). The fades stay timed, and a load still going is polled at the frame rate.
-  if (m_state != State::ShowSplash && m_state != State::HideSplash && engine::Engine::instance)
-    engine::Engine::instance->SkipNextPace();
+  if (m_state != State::ShowSplash && m_state != State::HideSplash) engine->SkipNextPace();
+  // Between the splash's fades the screen shows the splash alone, fully shown since the frame
+  // before the first of these steps: their frames would draw that same picture again.
+  SplashScreen* splash = m_splash.get();
+  if (m_state > State::LoadPermaFlags && m_state < State::HideSplash && splash && splash->isFullyOn())
+    engine->SkipDrawingThisFrame();
 }
 
 bool StartupState::FStepDone() {

@@ -1,7 +1,9 @@
 #pragma once
 // The start-up state: one start-up step per frame, from the culture to the area object, with
 // waits only where a step must (the splash fades, the asset packs, the main scene). When the
-// last step is reached it runs its completion action.
+// last step is reached it runs its completion action. The steps' frames between the splash's
+// fades draw nothing (the splash stands still), and the fade-out's frames read the title's area
+// ahead of its load.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,8 @@ class StartupState : public GameState {
  public:
   static constexpr const char* NAME = "startup";
   static constexpr float MAX_STATE_TIME = 1.0f;
+  // The reading done in one frame of the splash's fade-out, which draws in a few milliseconds.
+  static constexpr double READ_AHEAD_MS = 8.0;
 
   enum class State : int32_t {
     Nil = 0,
@@ -63,6 +67,7 @@ class StartupState : public GameState {
   State m_state = State::Nil;
   float m_tState = 0;  // real time since start-up when the current step began
   int32_t m_cBeat = 0;
+  bool m_fReadAhead = false;  // the title's area is read ahead
   std::shared_ptr<engine::SceneLoadOperation> m_asyncLoadScene;
   engine::Ref<SplashScreen> m_splash;
 };

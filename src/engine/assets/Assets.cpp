@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "engine/Log.h"
@@ -46,6 +48,87 @@ bool EnsurePhysfs() {
     return false;
   }
   return true;
+}
+
+// A pack file read through the C library's buffered streams. PhysicsFS reads a pack's index in
+// pieces of a few bytes, each a system call on its own stream; through a buffer of BUFFER bytes
+// mounting reads the index in a few calls. Each file opened in the pack gets a stream of its own.
+namespace buffered {
+
+constexpr std::size_t BUFFER = 64 * 1024;
+
+struct File {
+  std::FILE* stream = nullptr;
+  std::string path;
+  PHYSFS_sint64 length = 0;
+};
+
+PHYSFS_Io* Open(const std::string& path);
+
+File& Of(PHYSFS_Io* io) { return *static_cast<File*>(io->opaque); }
+
+PHYSFS_sint64 Read(PHYSFS_Io* io, void* buffer, PHYSFS_uint64 len) {
+  File& f = Of(io);
+  std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(len), f.stream);
+  if (got < len && std::ferror(f.stream)) return -1;
+  return static_cast<PHYSFS_sint64>(got);
+}
+PHYSFS_sint64 Write(PHYSFS_Io*, const void*, PHYSFS_uint64) { return -1; }
+int Seek(PHYSFS_Io* io, PHYSFS_uint64 offset) {
+  return fseeko(Of(io).stream, static_cast<off_t>(offset), SEEK_SET) == 0 ? 1 : 0;
+}
+PHYSFS_sint64 Tell(PHYSFS_Io* io) { return static_cast<PHYSFS_sint64>(ftello(Of(io).stream)); }
+PHYSFS_sint64 Length(PHYSFS_Io* io) { return Of(io).length; }
+PHYSFS_Io* Duplicate(PHYSFS_Io* io) { return Open(Of(io).path); }
+int Flush(PHYSFS_Io*) { return 1; }
+void Destroy(PHYSFS_Io* io) {
+  File* f = &Of(io);
+  std::fclose(f->stream);
+  delete f;
+  delete io;
+}
+
+PHYSFS_Io* Open(const std::string& path) {
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (!stream) return nullptr;
+  std::setvbuf(stream, nullptr, _IOFBF, BUFFER);
+  PHYSFS_sint64 length = -1;
+  if (fseeko(stream, 0, SEEK_END) == 0) length = static_cast<PHYSFS_sint64>(ftello(stream));
+  if (length < 0 || fseeko(stream, 0, SEEK_SET) != 0) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  auto* io = new PHYSFS_Io{};
+  io->version = 0;
+  io->opaque = new File{stream, path, length};
+  io->read = Read;
+  io->write = Write;
+  io->seek = Seek;
+  io->tell = Tell;
+  io->length = Length;
+  io->duplicate = Duplicate;
+  io->flush = Flush;
+  io->destroy = Destroy;
+  return io;
+}
+
+}  // namespace buffered
+
+// Mounts a pack file through a buffered stream, a folder as PhysicsFS does; false when it is not
+// a pack PhysicsFS reads.
+bool MountPackPath(const std::string& fileOrFolder, const std::string& mountPoint) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(fileOrFolder, ec)) {
+    if (PHYSFS_Io* io = buffered::Open(fileOrFolder)) {
+      // On failure PhysicsFS leaves the stream to its caller.
+      if (PHYSFS_mountIo(io, fileOrFolder.c_str(), mountPoint.c_str(), 1)) return true;
+      const PHYSFS_ErrorCode error = PHYSFS_getLastErrorCode();
+      io->destroy(io);
+      PHYSFS_setErrorCode(error);
+      return false;
+    }
+  }
+  return PHYSFS_mount(fileOrFolder.c_str(), mountPoint.c_str(), 1) != 0;
 }
 
 // The path without leading '/', or none when it is not a safe path.
@@ -161,7 +244,7 @@ bool Assets::MountPack(const std::string& name, const std::string& fileOrFolder)
     return false;
   }
   if (IsPackMounted(name)) UnmountPack(name);
-  if (!PHYSFS_mount(fileOrFolder.c_str(), name.c_str(), 1)) {
+  if (!MountPackPath(fileOrFolder, name)) {
     Log::Error("Could not open asset pack [" + name + "] at [" + fileOrFolder + "]: " + PhysfsError());
     return false;
   }

@@ -34,6 +34,9 @@ engine::GameObject* GameWaaServices::AreaObject() { return Waa::instance ? &Waa:
 bool GameWaaServices::FIsLoadingOrGoingToLoad() { return Waa::instance && Waa::instance->isLoadingOrGoingToLoad(); }
 bool GameWaaServices::FHidePlayer() { return Waa::instance && Waa::instance->hidePlayer(); }
 std::string GameWaaServices::Waaid() { return Waa::instance ? Waa::instance->waaid() : std::string(); }
+bool GameWaaServices::FReadAhead(const std::string& waaid, double budgetMs) {
+  return !Waa::instance || Waa::instance->FReadAhead(waaid, budgetMs);
+}
 WaaRequest GameWaaServices::WaareqTeleport() { return Waa::waareqTeleport(); }
 void GameWaaServices::SetWaareqTeleport(const WaaRequest& waareq) { Waa::s_waareqTeleport = waareq; }
 void GameWaaServices::FadeUINextTeleport() { Waa::FadeUINextTeleport(); }

@@ -12,6 +12,7 @@ class GameWaaServices : public WaaServices {
   bool FIsLoadingOrGoingToLoad() override;
   bool FHidePlayer() override;
   std::string Waaid() override;
+  bool FReadAhead(const std::string& waaid, double budgetMs) override;
   WaaRequest WaareqTeleport() override;
   void SetWaareqTeleport(const WaaRequest& waareq) override;
   void FadeUINextTeleport() override;

@@ -1,7 +1,9 @@
 #include "world/areas/Waa.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "app/ClockState.h"
@@ -19,6 +21,7 @@
 #include "data/store/ModelManager.h"
 #include "data/text/NumberText.h"
 #include "data/constants/WorldConstants.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -32,6 +35,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderReflect.h"
 #include "menus/MenuServices.h"
 #include "render/RenderServices.h"
 #include "script/ScriptContext.h"
@@ -311,17 +315,30 @@ engine::Routine Waa::IenLoad() {
   while (!WaaFaders::FIsOn(fUI)) co_await engine::NextFrame{};
 
   ScriptQueue::ClearAllQueues();
-  // Spread over the frames behind the cover: what the build reads first, then the build.
-  if (FPrefetches()) {
-    std::vector<PictureRequest> pictures;
-    if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr)
-      pictures = PicturesToRead(*next);
-    if (!pictures.empty()) {
-      for (const PictureRequest& picture : pictures) ReadPictures(picture);
-      co_await engine::NextFrame{};
+  // An area read ahead complete has nothing left to read: it builds in this frame.
+  const bool fReadAhead = req.waaid && !req.waaid->empty() && *req.waaid == m_strReadAheadDone;
+  m_strReadAheadDone.clear();
+  // Spread over the frames behind the cover: what the build reads first, then the build. A first
+  // visit reads every picture: a frame that has spent READ_FRAME_MS leaves the rest to the next,
+  // up to READ_FRAMES frames, so that no covered frame runs long.
+  if (FPrefetches() && !fReadAhead) {
+    MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr;
+    const std::vector<std::function<void()>> pieces = next ? ReadPieces(*next) : std::vector<std::function<void()>>{};
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point t0 = Clock::now();
+    int frames = 1;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      pieces[i]();
+      const bool spent = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= READ_FRAME_MS;
+      if (spent && i + 1 < pieces.size() && frames < READ_FRAMES) {
+        SkipPaceBehindCover();
+        co_await engine::NextFrame{};
+        t0 = Clock::now();
+        ++frames;
+      }
     }
-    if (MWaa* next = req.waaid && !req.waaid->empty() ? ModelManager::GetWaa(*req.waaid) : nullptr) {
-      PrefetchScenery(*next);
+    if (!pieces.empty()) {
+      SkipPaceBehindCover();
       co_await engine::NextFrame{};
     }
     ScriptQueue::ClearAllQueues();  // nothing queued meanwhile runs into the new area
@@ -450,6 +467,11 @@ engine::Routine Waa::IenLoad() {
 
 bool Waa::FPrefetches() const { return engine::Renderer::instance != nullptr; }
 
+void Waa::SkipPaceBehindCover() {
+  // The frames behind the settled cover show nothing new: the next comes without a sleep.
+  if (engine::Engine* engine = engine::Engine::instance) engine->SkipNextPace();
+}
+
 void Waa::PrepareTextures() {
   engine::Renderer* renderer = engine::Renderer::instance;
   if (!renderer) return;
@@ -460,6 +482,80 @@ void Waa::PrepareTextures() {
   for (engine::SpriteRenderer* sr : gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
     if (sr->sprite) prepare(sr->sprite->texture());
   for (engine::MeshRenderer* mr : gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) prepare(mr->texture);
+}
+
+bool Waa::FReadAhead(const std::string& waaid, double budgetMs) {
+  if (waaid.empty()) return true;
+  if (waaid == m_strReadAheadDone) return true;
+  if (waaid != m_strReadAheadWaaid) {
+    m_strReadAheadWaaid = waaid;
+    m_aryReadAhead.clear();
+    m_iReadAhead = 0;
+    MWaa* record = FPrefetches() ? ModelManager::GetWaa(waaid) : nullptr;
+    if (!record) return true;  // nothing to read: the load reads as usual
+    m_aryReadAhead = ReadPieces(*record);
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  while (m_iReadAhead < m_aryReadAhead.size()) {
+    m_aryReadAhead[m_iReadAhead++]();
+    if (std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= budgetMs) break;
+  }
+  if (m_iReadAhead < m_aryReadAhead.size()) return false;
+  m_strReadAheadDone = waaid;
+  m_strReadAheadWaaid.clear();
+  m_aryReadAhead.clear();
+  m_iReadAhead = 0;
+  return true;
+}
+
+std::vector<std::function<void()>> Waa::ReadPieces(MWaa& record) {
+  std::vector<std::function<void()>> pieces;
+  for (const PictureRequest& picture : PicturesToRead(record)) pieces.push_back([picture] { ReadPictures(picture); });
+  for (const std::shared_ptr<MWaa::MElement>& element : record.elements) {
+    std::string name = element ? element->GetStr("prefab") : std::string();
+    if (!name.empty()) pieces.push_back([name] { ReadTemplatePictures(name); });
+  }
+  if (std::string sky = record.GetStr("sky"); !sky.empty()) pieces.push_back([sky] { ReadTemplatePictures("sky_" + sky); });
+  std::string waaid = record.id;
+  pieces.push_back([this, waaid] {
+    if (MWaa* again = ModelManager::GetWaa(waaid)) PrefetchScenery(*again);
+  });
+  return pieces;
+}
+
+void Waa::ReadTemplatePictures(const std::string& name) {
+  engine::TemplateHandle tmpl = PrefabLoader::Load("prefabs/" + name);
+  if (!tmpl) return;
+  engine::Renderer* renderer = engine::Renderer::instance;
+  std::vector<const nlohmann::json*> nodes{&tmpl->root()};
+  while (!nodes.empty()) {
+    const nlohmann::json& node = *nodes.back();
+    nodes.pop_back();
+    if (!node.is_object()) continue;
+    if (auto components = node.find("components"); components != node.end() && components->is_array())
+      for (const nlohmann::json& component : *components) {
+        if (!component.is_object()) continue;
+        // A sprite renderer's or image's "sprite" names a picture, a list in a "sprite..." field
+        // names several (a cloud system's); other "sprite..." texts name objects or templates.
+        const std::string type = component.value("type", std::string());
+        const bool fPictureSprite = type == "SpriteRenderer" || type == "Image";
+        for (auto field = component.begin(); field != component.end(); ++field) {
+          if (field.key().rfind("sprite", 0) != 0) continue;
+          std::vector<std::string> names;
+          if (field->is_string() && field.key() == "sprite" && fPictureSprite) names.push_back(field->get<std::string>());
+          if (field->is_array())
+            for (const nlohmann::json& item : *field)
+              if (item.is_string()) names.push_back(item.get<std::string>());
+          for (const std::string& picture : names) {
+            std::shared_ptr<engine::Sprite> read = picture.empty() ? nullptr : engine::SpriteAssets::Find(picture);
+            if (read && read->texture() && renderer) renderer->Prepare(*read->texture());
+          }
+        }
+      }
+    if (auto children = node.find("children"); children != node.end() && children->is_array())
+      for (const nlohmann::json& child : *children) nodes.push_back(&child);
+  }
 }
 
 void Waa::PrefetchScenery(MWaa& record) {

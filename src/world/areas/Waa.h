@@ -160,6 +160,12 @@ class Waa : public engine::Component {
   bool FGetNearestInterestPosition(float xRef, engine::Vec3& pos) const;
   bool FIsIntersecting(engine::Vec3 pos, float dX, float dZ) const;
 
+  // Reads the pictures and templates of that area's load into their caches ahead of it, piece by
+  // piece until the call has spent budgetMs (at least one piece a call), for a caller with spare
+  // time in its frames (the splash fading out before the title); true once all of it is read. A load of that area that follows then builds in its first frame
+  // behind the cover instead of spending frames on reading.
+  bool FReadAhead(const std::string& waaid, double budgetMs);
+
   // Pushes per fader that loads have made and not yet popped.
   int cFaderPushesUI() const { return m_cPushedUI; }
   int cFaderPushesWorld() const { return m_cPushedWorld; }
@@ -179,9 +185,13 @@ class Waa : public engine::Component {
   engine::Transform* Parent(const engine::Ref<engine::GameObject>& ref) const;
 
   // Behind the load's cover, where a renderer draws: the next area's pictures (read and put on
-  // the renderer) in one frame, its sky and camera templates and its sounds in the next, read into
-  // their caches before the frame that builds the area, which then finds them there.
+  // the renderer), those its elements' and its sky's templates name, its sky and camera templates
+  // and its sounds, read into their caches in up to READ_FRAMES frames before the frame that builds
+  // the area, which then finds them there.
   bool FPrefetches() const;
+  static constexpr double READ_FRAME_MS = 12.0;
+  static constexpr int READ_FRAMES = 4;
+  static void SkipPaceBehindCover();
   // The geometry's pictures: one name, or a list as the walls and planes name theirs.
   struct PictureRequest {
     std::string text;
@@ -192,6 +202,19 @@ class Waa : public engine::Component {
   void PrefetchScenery(MWaa& record);
   // The built area's pictures put on the renderer before anything draws them.
   void PrepareTextures();
+  // The pieces of that reading, in order: the geometry's pictures, each element's template, the
+  // sky's template, the scenery.
+  std::vector<std::function<void()>> ReadPieces(MWaa& record);
+  // The pictures a template (prefabs/<name>) names (its sprite renderers' and images' "sprite"
+  // fields, its components' "sprite..." lists), read and put on the renderer, as instantiating it
+  // would find them.
+  static void ReadTemplatePictures(const std::string& name);
+
+  // The read-ahead: the area it reads, its pieces and how many are done; the area whose
+  // read-ahead is complete (a load of it skips its reading frames, once).
+  std::string m_strReadAheadWaaid, m_strReadAheadDone;
+  std::vector<std::function<void()>> m_aryReadAhead;
+  size_t m_iReadAhead = 0;
 
   std::unique_ptr<MWaa> m_waa;
   WaaRequest m_waareqLoading;  // this load's request copy
