@@ -64,6 +64,13 @@ class InterfaceParts : public GameScenario {
     ASSERT_NE(rect, nullptr) << go->name();
     ClickRect(*rect);
   }
+  // The object of the button of that name on the screen (the last one, as the screens hold one).
+  static engine::GameObject* ButtonNamed(engine::Component& screen, const std::string& name) {
+    engine::GameObject* found = nullptr;
+    for (engine::Button* b : screen.GetComponentsInChildren<engine::Button>())
+      if (b->gameObject().name() == name) found = &b->gameObject();
+    return found;
+  }
   template <typename T>
   T* Live() {
     return engine::SceneGraph::instance().FindObjectOfType<T>();
@@ -119,10 +126,7 @@ TEST_F(InterfaceParts, TheSettingsScreensFromTown) {
 
   // Changing keys: the list scrolls by the game's own step, and a click beside the waiting
   // prompt stops waiting for a key, as its cancel button does.
-  engine::GameObject* remap = nullptr;
-  for (engine::Button* b : keys->GetComponentsInChildren<engine::Button>())
-    if (b->gameObject().name() == "remap") remap = &b->gameObject();
-  ClickObject(remap);
+  ClickObject(ButtonNamed(*keys, "remap"));
   ASSERT_TRUE(RunUntil([&] { return Top() == "remap_keys"; }, 60)) << Stack();
   Frames(10);
   RemapKeys* remapping = Live<RemapKeys>();
@@ -180,10 +184,7 @@ TEST_F(InterfaceParts, AClickedSettingsButtonLeavesTheKeysToTheScreenItOpened) {
   ASSERT_NE(keys, nullptr);
   if (engine::Dropdown* dd = keys->keymapDropdown.get()) dd->Hide();
   Frames(5);
-  engine::GameObject* remap = nullptr;
-  for (engine::Button* b : keys->GetComponentsInChildren<engine::Button>())
-    if (b->gameObject().name() == "remap") remap = &b->gameObject();
-  ClickObject(remap);
+  ClickObject(ButtonNamed(*keys, "remap"));
   ASSERT_TRUE(RunUntil([&] { return Top() == "remap_keys"; }, 60)) << Stack();
   Frames(10);
   Key("Return");
